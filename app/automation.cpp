@@ -17,6 +17,7 @@
 #include "core/errors.h"
 #include "core/headless_text.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "macros/macro_language.h"
@@ -35,9 +36,6 @@ TAutomationHooks AutomationHooks;
 namespace {
 
 constexpr std::size_t kCommandRoom = 255;
-constexpr int32_t kMsgFileNotFound = 374;
-constexpr int32_t kMsgRefusedWhileBusy = 870;
-constexpr int32_t kMsgRefusedWhileAsking = 871;
 
 std::string TrimBlanks(std::string text, bool leading, bool trailing) {
   if (leading) text.erase(0, text.find_first_not_of(' ') == std::string::npos
@@ -231,8 +229,8 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     TFlagScope macro(Automation.MacroRunning, true);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
-      SetError(kMsgFileNotFound, file);
-      ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+      SetError(kErrFileNotFound, file);
+      ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
       TellPending();
       return Reply(false);
     }

@@ -12,6 +12,7 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "diagram/diagram_input.h"
 #include "macros/macro_language.h"
 #include "model/program_units.h"
@@ -23,11 +24,6 @@ namespace kyv {
 TLinkCommands LinkCommands;
 
 namespace {
-
-constexpr int32_t kErrIllegalName = 16;
-constexpr int32_t kMsgFileNotFound = 374;
-constexpr int32_t kMsgMacroExtension = 625;
-constexpr int32_t kMsgNotAChildWindow = 744;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -120,7 +116,7 @@ std::string HelpFilePath(const std::string& name, const std::string& modelFileNa
   }
   if (const std::string found = name.empty() ? std::string() : FindFileInLibraryPath(name); !found.empty())
     return fs::absolute(found).string();
-  ShowMessage(kMsgFileNotFound, name);
+  ShowMessage(kErrFileNotFound, name);
   return {};
 }
 
@@ -185,7 +181,7 @@ void PlayLinkedMacro(const std::string& target) {
   const std::string name = target.substr(0, emf + 4);
   const std::string found = FindFileInLibraryPath(name);
   if (found.empty()) {
-    ShowMessage(kMsgFileNotFound, name);
+    ShowMessage(kErrFileNotFound, name);
     return;
   }
   std::string list = text.substr(emf + 4);
@@ -215,7 +211,7 @@ void FollowLink(int32_t kind, const std::string& target) {
       const std::string found = FindFileInLibraryPath(target);
       if (found.empty()) {
         Err.MessageArgs = {target, "", "", ""};
-        ShowMessageBox(GetMessageText(kMsgFileNotFound), 1, true);
+        ShowMessageBox(GetMessageText(kErrFileNotFound), 1, true);
         return;
       }
       if (LinkCommands.CanClear && !LinkCommands.CanClear()) return;

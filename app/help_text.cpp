@@ -11,13 +11,12 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgFileTooLarge = 409;
 
 std::string LeftTrimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');

@@ -8,6 +8,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/unit_system.h"
 #include "diagram/diagram_model.h"
 #include "files/model_file.h"
@@ -27,12 +28,6 @@
 #include "tables/table_model.h"
 
 namespace kyv {
-
-namespace {
-
-constexpr int32_t kMsgSaveCaption = 501;
-
-}  // namespace
 
 void NewProblem() {
   TModelViews& views = ModelViews();
@@ -89,7 +84,6 @@ void NewProblem() {
   Model.CurrentProgramUnit = Model.MainProgramUnit;
   views.ActivateEquationsWindow();
   FreeIncidenceLists();
-  ForgetCurrentEquation = ForgetLastEquation;
 }
 
 }  // namespace kyv

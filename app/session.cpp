@@ -17,6 +17,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
@@ -31,7 +32,6 @@ TSessionHooks SessionHooks;
 namespace {
 
 constexpr std::size_t kPathRoom = 255;
-constexpr int32_t kMsgComplexModeCaption = 505;
 
 std::string InProgramFolder(const std::string& name) {
   return (std::filesystem::path(AppState.ProgramDir) / name).string();

@@ -58,18 +58,12 @@ struct TSessionHooks {
   // Writes the current model to a file; false when it could not be written.
   bool (*SaveModelFile)(const std::string& path, bool olderFormat, bool purge,
                         bool noBackup) = nullptr;
-  // Opens a model file as the current model (the model reader reports its
-  // own failures); the program's hook also runs the check compile that
-  // File > Open runs after reading.
-  void (*ReadaFile)(const std::string& path) = nullptr;
   // Runs a macro file and, with endProgram, ends the program afterwards.
   void (*RunMacro)(const std::string& path, bool endProgram) = nullptr;
   // Loads the user library while the splash box shows.
   void (*LoadUserLibrary)() = nullptr;
   // Asks whether the current model may be replaced or dropped; false: Cancel.
   bool (*CanClear)() = nullptr;
-  // Frees the user library's external routines and unloads their libraries.
-  void (*FreeExternalRoutines)() = nullptr;
 };
 
 extern TSessionHooks SessionHooks;

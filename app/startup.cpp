@@ -1,5 +1,5 @@
 // Start-up of the engine's global state before the first model, and the
-// installation of the model-file readers into the lower layers.
+// reading of a model file as the current model.
 
 #include "app/startup.h"
 
@@ -7,12 +7,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "app/new_problem.h"
+#include "app/engine_hooks.h"
 #include "app/session.h"
-#include "app/substance_types.h"
-#include "app/user_library.h"
-
-#include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
@@ -22,31 +18,18 @@
 #include "core/defaults_file.h"
 #include "core/files.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
 #include "core/byte_io.h"
 #include "files/model_file.h"
-#include "files/table_body.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/var_info_lines.h"
-#include "results/debug_report.h"
-#include "results/solution_text.h"
 #include "results/var_info_file.h"
-#include "solver/solve_sequence.h"
-#include "solver/solver_services.h"
-#include "tables/arrays_table.h"
-#include "tables/lookup_table_files.h"
 
 namespace kyv {
-
-namespace {
-constexpr int32_t kMsgOpenMacroLine = 502;
-constexpr int32_t kMsgFileNotFound = 374;
-constexpr int32_t kMsgReadError = 368;
-constexpr int32_t kMsgEditorLimit = 399;
-}  // namespace
 
 void ApplyLocaleDecimalSeparator(char localeSeparator) {
   char separator = localeSeparator;
@@ -58,17 +41,6 @@ void ApplyLocaleDecimalSeparator(char localeSeparator) {
   Chars.SourceDecimalSeparator = localeSeparator;
 }
 
-namespace {
-
-void ReadaFile(const std::string& path) { ReadModelFile(path); }
-
-// "$INCLUDE 'X.VAR'" gives the unit being compiled the file's information.
-void IncludeVariableInfoFile(const std::string& path) {
-  LoadVariableInfoFile(path, true, false, Session.ModelFileName, false, TVarInfoKeep::ThisCompile);
-}
-
-}  // namespace
-
 bool ReadModelFile(const std::string& path) {
   DeleteAutoSaveCopy();
   ClearVarInfoNotes();
@@ -78,7 +50,7 @@ bool ReadModelFile(const std::string& path) {
   // The export reader has no answer of its own; a file that exists was read,
   // unless it was refused whole (unreadable, or too long for the Equations window).
   const bool opened = OpenModelFile(false, path) == 1;
-  const bool refused = ModelFile.LastMessage == kMsgReadError || ModelFile.LastMessage == kMsgEditorLimit;
+  const bool refused = ModelFile.LastMessage == kErrReadFailed || ModelFile.LastMessage == kMsgEditorLimit;
   const bool read = opened || (ModelExtension(path) == ".XPT" && exists && !refused);
   // The name is the model's only once its file was read: a failed read has
   // reset the model, and Save must not write that over the file.
@@ -136,7 +108,7 @@ void TakeStoredSolution() {
 void SetUnreadModelFileError(const std::string& path) {
   if (ModelFile.LastMessage == 0 || ModelFile.LastMessageText.empty()) {
     // A routine library is refused without a message of its own.
-    SetError(kMsgFileNotFound, path);
+    SetError(kErrFileNotFound, path);
     return;
   }
   Err.CalcErrorCode = kErrComposed;
@@ -144,26 +116,11 @@ void SetUnreadModelFileError(const std::string& path) {
   Err.ComposedFrom = ModelFile.LastMessage;
 }
 
-void InstallModelFiles() {
-  ModelFileHooks.NewProblem = &NewProblem;
-  SessionHooks.SaveModelFile = &SaveModelFile;
-  SessionHooks.ReadaFile = &ReadaFile;
-  IncludeServices.LoadVariableInfoFile = &IncludeVariableInfoFile;
-  EncodeLookupTableBody = [](TByteWriter& w) { WriteTableBody(w, 6); };
-  DecodeLookupTableBody = &ReadLookupTableFile;
-}
-
 bool StartupInit() {
   // A file that would pass the process's size limit fails its write (and is
   // reported) instead of ending the program with the model unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
-  InstallSolveSteps();
-  InstallModelFiles();
-  InstallUserLibrary();
-  InstallSubstanceTypes();
-  InstallUnitsCheck();
-  InstallUncertaintyResults();
-  SolveSteps.BuildArraysTable = &BuildArraysTable;
+  InstallEngineHooks();
   const char localeSeparator = Chars.DecimalSeparator;
   Chars.SourceDecimalSeparator = localeSeparator;
 

@@ -15,10 +15,6 @@ namespace kyv {
 // holds 560, and the program must end.
 bool StartupInit();
 
-// Puts the model-file reader and writer behind the session's Open and Save
-// and gives them the reset of a new problem.
-void InstallModelFiles();
-
 // Reads a model file as the current model: the autosave copy of the model it
 // replaces goes, and the model takes the file's full path, counts as saved
 // and becomes the newest recent file, but only when the file was read.

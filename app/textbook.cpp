@@ -8,12 +8,11 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgTextbookFormat = 394;
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t");

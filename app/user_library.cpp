@@ -19,6 +19,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/native_library.h"
 #include "core/startup_state.h"
 #include "core/text_helpers.h"
@@ -40,12 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kErrReadFailed = 368;
-constexpr int32_t kErrNoFunction = 407;
-constexpr int32_t kErrNoProcedure = 408;
-constexpr int32_t kMsgTrustNativeCode = 675;
-constexpr int32_t kErrNativeCodeRefused = 676;
-constexpr int32_t kErrNameListTooLong = 677;
 constexpr const char* kManagerFile = "LibraryManager.txt";
 // What message 368 names as the error of a library file cut short.
 constexpr const char* kIncompleteLibrary = "(incomplete library file)";
@@ -106,6 +101,8 @@ bool Inside(const std::string& path, const std::string& folder) {
   return p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
 }
 
+}  // namespace
+
 // Native code runs with the user's rights: it is opened from the user-library
 // folders, or from a file the user agreed to once (remembered as a Y line).
 bool MayLoadNativeCode(const std::string& path) {
@@ -127,6 +124,8 @@ bool MayLoadNativeCode(const std::string& path) {
   if (AppState.FolderWritable) SaveManager();
   return true;
 }
+
+namespace {
 
 std::string HelpFileFor(const std::string& folder, const std::string& stem) {
   // Both names with one listing of the folder: a library usually has
@@ -451,15 +450,6 @@ void FreeExternalRoutines() {
   for (auto& p : ExternalRoutines.ExternalProcedureList)
     if (p.OwnsModule && p.Module) dlclose(p.Module);
   ExternalRoutines = TExternalRoutineState{};
-}
-
-void InstallUserLibrary() {
-  IncludeServices.LoadLibraryFile = &LoadLibraryFile;
-  IncludeServices.SortRoutineTable = &SortRoutineTable;
-  SessionHooks.LoadUserLibrary = &ReadExternals;
-  SessionHooks.FreeExternalRoutines = &FreeExternalRoutines;
-  MayLoadPropertyLibrary = &MayLoadNativeCode;
-  RegisterBuiltInProcedure = &RegisterPropertyProcedure;
 }
 
 }  // namespace kyv

@@ -53,7 +53,9 @@ std::string LibraryHelpCaption(const std::string& helpFile);
 // Closes the shared objects and forgets their routines.
 void FreeExternalRoutines();
 
-// Installs the loader in the compiler's and the session's hooks.
-void InstallUserLibrary();
+// Whether native code may be loaded from `path`: from the user-library
+// folders, or from a file the user agreed to (asked once, then remembered).
+// A refusal leaves message 676 pending.
+bool MayLoadNativeCode(const std::string& path);
 
 }  // namespace kyv

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/engine_hooks.h"
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
 #include "core/builtin_functions.h"
@@ -59,7 +60,7 @@ void BM_CompiledUserEquationFit(benchmark::State& state) {
     y[i] = 3 * std::exp(-0.7L * x[i]) + 0.5L + 0.001L * std::sin(37.0L * i);
   }
   if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
-  InstallSolveSteps();
+  InstallEngineHooks();
   TTextEquationDocument document;
   SetEquationDocument(&document);
   CreateMainProgramUnit();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/engine_hooks.h"
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
 #include "core/builtin_functions.h"
@@ -16,6 +17,7 @@
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "solver/newton.h"
+#include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 
 namespace {
@@ -39,7 +41,9 @@ std::string ChainOnTheIntegral(int n) {
 
 void SolveIntegral(benchmark::State& state, const std::string& text) {
   if (kyv::BuiltInFunctions.BuiltInFunctionTable.empty()) kyv::BuildFunctionTable();
-  kyv::InstallSolveSteps();
+  kyv::InstallEngineHooks();
+  // The integration is timed, not the Arrays table after it.
+  kyv::SolveSteps.BuildArraysTable = nullptr;
   kyv::TTextEquationDocument document;
   kyv::SetEquationDocument(&document);
   document.SetText(text);

@@ -197,7 +197,7 @@
 // program folder (JANAF.DLP too) with the debug sections stripped
 // (objcopy --strip-debug: valgrind 3.19 cannot read the split DWARF):
 //   valgrind --tool=callgrind ./kyv-solve grid100.txt (chain.txt)
-//   GLIBC_TUNABLES=glibc.malloc.hugetlb=1 valgrind --tool=callgrind \
+//   GLIBC_TUNABLES=glibc.malloc.hugetlb=1 valgrind --tool=callgrind
 //       kinsol_klu_compare grid 100 --newton (chain 10000 --newton)
 //                                        grid 100 x 100   chain 10,000
 //   kyv-solve, whole                     505.1 -> 489.2   202.8 -> 201.0

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/engine_hooks.h"
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
 #include "core/builtin_functions.h"
@@ -61,11 +62,17 @@ void BM_MinMaxChain(benchmark::State& state) {
   const int m = static_cast<int>(state.range(1));
   const int16_t method = static_cast<int16_t>(state.range(2));
   if (kyv::BuiltInFunctions.BuiltInFunctionTable.empty()) kyv::BuildFunctionTable();
-  kyv::InstallSolveSteps();
+  kyv::InstallEngineHooks();
+  // Only the optimisation is timed: no Arrays table after it.
+  kyv::SolveSteps.BuildArraysTable = nullptr;
   kyv::TTextEquationDocument document;
   kyv::SetEquationDocument(&document);
   document.SetText(SourceChain(n, m));
-  kyv::MinMaxHooks.Dialog = [m, method](bool) {
+  // The optimisation alone, without the compile before it: from the dialog's
+  // question to the end of the solve.
+  std::chrono::steady_clock::time_point asked;
+  kyv::MinMaxHooks.Dialog = [m, method, &asked](bool) {
+    asked = std::chrono::steady_clock::now();
     kyv::MinMaxSetup = kyv::TMinMaxSetup{};
     kyv::MinMaxSetup.MaxIterations = 30000;
     kyv::MinMaxSetup.Algorithm = method;
@@ -80,15 +87,7 @@ void BM_MinMaxChain(benchmark::State& state) {
     }
     return kyv::ValidateBounds();
   };
-  // Times the optimisation alone, without the compile before it.
   double runSeconds = 0;
-  const auto run = kyv::SolveSteps.RunMinMax;
-  kyv::SolveSteps.RunMinMax = [&] {
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = run();
-    runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return ok;
-  };
   double solves = 0, solveSeconds = 0;
   for (auto _ : state) {
     kyv::CreateMainProgramUnit();
@@ -96,6 +95,7 @@ void BM_MinMaxChain(benchmark::State& state) {
     kyv::Solver.MinMaxMode = true;
     kyv::Compile.CheckMode = false;
     kyv::CompileEquations(false, true);
+    runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
     if (kyv::Err.CalcErrorCode > 0) {
       state.SkipWithError(("code " + std::to_string(kyv::Err.CalcErrorCode)).c_str());
       break;

@@ -12,6 +12,7 @@
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
@@ -19,8 +20,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrArgumentCount = 312;
 
 // Opcodes whose arguments are resolved while compiling.
 bool IsSpecialForm(const TBuiltInFunctionRecord& f) {

@@ -5,6 +5,7 @@
 
 #include "compiler/call_arguments.h"
 #include "compiler/table_call_forms.h"
+#include "compiler/duplicate_loops.h"
 
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -25,17 +27,6 @@ namespace kyv {
 TBuiltInCallState BuiltInCalls;
 
 namespace {
-
-constexpr int32_t kErrSyntax = 3;
-constexpr int32_t kErrSubscript = 14;
-constexpr int32_t kErrUnitSystemQuotes = 181;
-constexpr int32_t kErrMissingQuote = 182;
-constexpr int32_t kErrDuplicateIndex = 224;
-constexpr int32_t kErrNestedSum = 231;
-constexpr int32_t kErrSumForm = 233;
-constexpr int32_t kErrSumLimits = 235;
-constexpr int32_t kErrTooManyValues = 267;
-constexpr int32_t kErrConvertTempArguments = 497;
 
 constexpr int32_t kHelpSubscripts = 4;
 constexpr int32_t kHelpDuplicate = 102;
@@ -159,7 +150,7 @@ void CompileListCall(TNameOperand& name, int32_t subCode, TCall& call) {
     }
     count += elements.size();
     if (count > static_cast<std::size_t>(kMostListValues)) {
-      SetError(kErrTooManyValues);
+      SetError(kErrStackLimit);
       return;
     }
     valuesPerArgument.push_back(static_cast<int16_t>(elements.size()));
@@ -242,7 +233,8 @@ void ExpandSumProduct(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall
   const std::string lowerText = range.substr(equals + 1);
   const std::string upperText = call.Arg(text, 2);
 
-  if (BuiltInCalls.IsDuplicateIndex && BuiltInCalls.IsDuplicateIndex(indexName)) {
+  // A DUPLICATE loop's index may not be a SUM's or PRODUCT's.
+  if (IsDuplicateIndex(indexName)) {
     SetError(kErrDuplicateIndex, indexName, indexName, f.Name + " function");
     Err.CalcErrorContext = kHelpDuplicate;
     return;

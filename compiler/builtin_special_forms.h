@@ -16,9 +16,6 @@ namespace kyv {
 struct TBuiltInCallState {
   // An equation of the last compile (outside Check) calls UNCERTAINTY.
   bool UncertaintyUsed = false;
-  // Set by the DUPLICATE rewriting: whether a name (upper case) is the index
-  // of a DUPLICATE loop being expanded, which a SUM or PRODUCT may not reuse.
-  bool (*IsDuplicateIndex)(std::string_view upperName) = nullptr;
 };
 
 extern TBuiltInCallState BuiltInCalls;

@@ -4,15 +4,12 @@
 
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 
 namespace kyv {
-
-namespace {
-constexpr int32_t kErrArgumentCount = 312;
-}  // namespace
 
 bool ScanCall(const std::string& text, std::size_t open, TCall& call) {
   call.Open = open;

@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 #include "diagram/diagram_model.h"
 #include "model/compile_state.h"
@@ -14,13 +15,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgMinMaxFreedom = 59;
-constexpr int32_t kMsgUnderspecified = 61;
-constexpr int32_t kMsgOverspecified = 62;
-constexpr int32_t kMsgNoSyntaxErrors = 63;
-constexpr int32_t kMsgOneEquation = 64;
-constexpr int32_t kMsgNoOutputs = 185;
 
 std::string Num(int32_t n) { return std::to_string(n); }
 

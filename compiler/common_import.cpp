@@ -13,6 +13,7 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_codec.h"
@@ -31,16 +32,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrCommonAfterEquations = 252;
-constexpr int32_t kErrCommonInLibrary = 342;
-constexpr int32_t kErrReadFailed = 368;
-constexpr int32_t kErrIllegalCharacter = 370;
-constexpr int32_t kErrFileNotFound = 374;
-constexpr int32_t kErrBadFileName = 566;
-constexpr int32_t kErrNoClipboardText = 653;
-constexpr int32_t kErrEndOfData = 654;
-constexpr int32_t kErrAlreadySpecified = 177;
 
 std::string TrimLeft(std::string_view text) {
   std::size_t i = 0;

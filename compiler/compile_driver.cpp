@@ -28,6 +28,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/reference_states.h"
 #include "core/text_helpers.h"
@@ -54,40 +55,7 @@ TCompileSteps CompileSteps;
 
 namespace {
 
-// Routines, program units and the DUPLICATE rewriting take their places in the
-// reader and the compile once.
-struct InstallProgramStructure {
-  InstallProgramStructure() {
-    StatementHandlers.HandleDirective = &HandleDirective;
-    StatementHandlers.HandleCommonStatement = &HandleCommonStatement;
-    RunImportDirective = &ImportValues;
-    CompileSteps.ApplyDiagramInputs = &ApplyDiagramInputs;
-    StatementHandlers.BeginProcedure = &BeginProcedure;
-    StatementHandlers.BeginFunction = &BeginFunction;
-    StatementHandlers.BeginModule = &BeginModule;
-    StatementHandlers.TranslateIfThenElse = &TranslateIfThenElse;
-    StatementForms.TakeBodyStatementForms = &TakeBodyStatementForms;
-    StatementForms.CompileCallStatement = &CompileCallStatement;
-    StatementHandlers.ExpandDuplicateLoop = &ExpandDuplicateLoop;
-    CompileSteps.CheckRoutinesAtEnd = &CheckRoutinesAtEnd;
-    StatementForms.CompileBodyStatement = &CompileBodyStatement;
-    CompileSteps.DuplicateLoopOpen = &DuplicateLoopOpen;
-    CompileSteps.DisposeRewriteRecords = [] {
-      FreeDuplicateRecords();
-      DisposeOpenUnit();
-      DisposeOpenRoutine();
-    };
-    BuiltInCalls.IsDuplicateIndex = &IsDuplicateIndex;
-  }
-} installProgramStructure;
-
-constexpr int32_t kErrUnclosedComment = 17;
-constexpr int32_t kErrNoVariable = 21;
-constexpr int32_t kErrLineTooLong = 42;
-constexpr int32_t kMsgShowDebug = 47;
 constexpr int32_t kErrModuleCounts = 251;
-constexpr int32_t kErrDuplicateOpen = 222;
-constexpr int32_t kErrNotEnoughMemory = 405;
 constexpr int32_t kHelpDuplicate = 102;
 constexpr std::size_t kMaxLine = 253;
 
@@ -387,21 +355,23 @@ void DropWhatTheTextLost(bool wholeText, bool mainReached) {
   if (wholeText && Err.CalcErrorCode == 0) DropUnitsNotInText();
 }
 
-// Writes a variable's stored spelling where the text names it. Asked at
-// every name met again, mostly with uniform spelling off: that is seen here
-// before the general respelling is entered.
-void RespellVariableName(std::string_view storedName, int32_t textPosition) {
-  if (!Options.UniformVariableCase) return;
-  NormalizeNameCase({}, storedName, textPosition, TNameKind::Variable);
-}
-
 }  // namespace
 
 namespace {
 // Counts the discards, so that a compile whose equations were thrown away
 // before it ended (a No to the counts question) is not taken as compiled.
 uint32_t DiscardCount = 0;
+// No name is respelled before the first compile: a model read at start-up
+// keeps its text as the file holds it.
+bool FirstCompileBegun = false;
 }  // namespace
+
+void RespellVariableName(std::string_view storedName, int32_t textPosition) {
+  // Asked at every name met again, mostly with uniform spelling off: that is
+  // seen here before the general respelling is entered.
+  if (!Options.UniformVariableCase || !FirstCompileBegun) return;
+  NormalizeNameCase({}, storedName, textPosition, TNameKind::Variable);
+}
 
 void DiscardCompiledEquations() {
   ++DiscardCount;
@@ -428,7 +398,11 @@ void ReportCompileError() {
     std::string text;
     if (Model.CurrentProgramUnit) text = BuildCheckReport(*Model.CurrentProgramUnit, 0);
     text += CatalogueText(kMsgShowDebug);
-    LastErrorReport = {kErrModuleCounts, text, Compile.StatementStart, Compile.StatementEnd + 1};
+    LastErrorReport = TErrorReport{};
+    LastErrorReport.Code = kErrModuleCounts;
+    LastErrorReport.Text = text;
+    LastErrorReport.Start = Compile.StatementStart;
+    LastErrorReport.End = Compile.StatementEnd + 1;
     if (ShowMessageBox(text, 3, true) == platform::mrYes) {
       if (CompileSteps.BlockUnits) CompileSteps.BlockUnits();
       Solver.DebugWindowOffered = true;
@@ -450,10 +424,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
 
   SetupForWarnings();
   ForgetSharedFluidObjects();
-  NormalizeVariableNameCase = &RespellVariableName;
-  // Postfix is made at start-up after the installers may have run: the
-  // body's name compiler takes its place here.
-  Postfix.CompileLocalVariable = &CompileLocalVariable;
+  FirstCompileBegun = true;
   Compile.CompileStartTime = ui.TickCount();
   CompileRequests.IntegralTableRequest.clear();
   CompileRequests.SaveLookupRequested = false;
@@ -511,8 +482,8 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   Compile.CurrentLineNumber = 0;
   Reader.ReadPosition = 0;
 
-  if (!Compile.LibraryLoading && CompileSteps.ApplyDiagramInputs) {
-    CompileSteps.ApplyDiagramInputs();
+  if (!Compile.LibraryLoading) {
+    ApplyDiagramInputs();
     if (Err.CalcErrorCode != 0) {
       if (Compile.CheckMode && !showReport)
         Err.CalcErrorCode = 0;
@@ -546,8 +517,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   // again, so this pass neither solves nor reports.
   const bool recompiling = ReferenceStates.RecompileOnChange && ReferenceStates.ReferencesChanged;
 
-  if (Err.CalcErrorCode == 0 && !cancelled && CompileSteps.DuplicateLoopOpen &&
-      CompileSteps.DuplicateLoopOpen()) {
+  if (Err.CalcErrorCode == 0 && !cancelled && DuplicateLoopOpen()) {
     Err.CalcErrorContext = kHelpDuplicate;
     Err.CalcErrorCode = kErrDuplicateOpen;
     Compile.StatementStart = Reader.LastGoodStatementStart;
@@ -562,10 +532,13 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   if (!Compile.CheckMode && unit)
     for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get())
       if (e->SolvedAtCompile == 0) e->Residual = EmptyValue;
-  if (CompileSteps.DisposeRewriteRecords) CompileSteps.DisposeRewriteRecords();
+  // What the DUPLICATE and IF rewriting kept for this compile.
+  FreeDuplicateRecords();
+  DisposeOpenUnit();
+  DisposeOpenRoutine();
 
   if (Err.CalcErrorCode == 0 && !cancelled) {
-    if (CompileSteps.CheckRoutinesAtEnd) CompileSteps.CheckRoutinesAtEnd();
+    CheckRoutinesAtEnd();
     if (Err.CalcErrorCode > 0) {
       ReportCompileError();
     } else if (Reader.CommentDepth > 0) {

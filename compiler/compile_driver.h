@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,24 +25,16 @@ struct TCompileRequests {
 
 extern TCompileRequests CompileRequests;
 
-// Steps of other parts that the compile runs at its fixed places. An unset
-// step is skipped.
+// Steps of the solver and the windows that the compile runs at its fixed
+// places. An unset step is skipped.
 struct TCompileSteps {
-  // Sets the variables of the Diagram's input fields before the text is read.
-  void (*ApplyDiagramInputs)() = nullptr;
-  // After the text: open routines and modules, parameter names, GOTO labels.
-  void (*CheckRoutinesAtEnd)() = nullptr;
-  // After the text: a DUPLICATE still open leaves message 222.
-  bool (*DuplicateLoopOpen)() = nullptr;
-  // Frees what the DUPLICATE and IF rewriting kept for this compile.
-  void (*DisposeRewriteRecords)() = nullptr;
   // Prepares the Integral table before solving.
   void (*SetUpIntegralTable)() = nullptr;
   // Shows and hides the compile progress window.
   void (*ShowProgressWindow)(bool show) = nullptr;
   // Shows the Debug window after a Module's equations and variables differ in number.
   void (*ShowDebugWindow)() = nullptr;
-  // The solver's part, which it installs (InstallSolveSteps): blocks every
+  // The solver's part, installed at engine start-up: blocks every
   // program unit for the Debug window, gives the integration variables their
   // slots for the count report, and solves the compiled model.
   void (*BlockUnits)() = nullptr;
@@ -66,5 +59,10 @@ void ReportCompileError();
 
 // Runs before a compile: drops what the last compile made.
 void DiscardCompiledEquations();
+
+// With "Display uniform case for variable names" on, writes a variable's
+// stored spelling where the text names it (model/variables.h); nothing
+// before the first compile.
+void RespellVariableName(std::string_view storedName, int32_t textPosition);
 
 }  // namespace kyv

@@ -11,8 +11,10 @@
 
 #include "compiler/equation_builder.h"
 #include "compiler/equation_document.h"
+#include "compiler/module_calls.h"
 #include "compiler/infix_to_postfix.h"
 #include "compiler/plain_equation.h"
+#include "compiler/routine_headers.h"
 #include "compiler/statement_flags.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
@@ -20,6 +22,7 @@
 #include "core/constants.h"
 #include "core/error_place.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -32,16 +35,10 @@
 
 namespace kyv {
 
-TStatementForms StatementForms;
 TErrorReport LastErrorReport;
 
 namespace {
 
-constexpr int32_t kErrTwoEqualSigns = 13;
-constexpr int32_t kErrCallFormat = 15;
-constexpr int32_t kErrIntegrationVariable = 309;
-constexpr int32_t kErrPreviouslySet = 310;
-constexpr int32_t kMsgInformation = 54;
 constexpr int32_t kHelpCall = 148;
 constexpr int32_t kBlockSolvedAtCompile = -32766;
 constexpr std::size_t kMaxStatementLength = 255;
@@ -130,21 +127,15 @@ void CompileStatementText(std::string& text, int32_t sourceLine) {
     TrimShortStr(text, std::string::npos);
   // In a body the statement handler sees CALL too, so a one-line IF before it
   // falls through to the call rather than past it.
-  if (StartsWithCall(text) &&
-      !(InRoutineBody() && StatementForms.CompileBodyStatement)) {
-    if (StatementForms.CompileCallStatement) {
-      StatementForms.CompileCallStatement(text);
-    } else {
-      SetError(kErrCallFormat);
-      Err.CalcErrorContext = kHelpCall;
-    }
+  if (StartsWithCall(text) && !InRoutineBody()) {
+    CompileCallStatement(text);
     return;
   }
-  if (!InRoutineBody() || !StatementForms.CompileBodyStatement) {
+  if (!InRoutineBody()) {
     CompilePlainText(text, false, sourceLine);
     return;
   }
-  StatementForms.CompileBodyStatement(text);
+  CompileBodyStatement(text);
 }
 
 void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
@@ -172,8 +163,7 @@ void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
       if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) routine->ResultAssigned = 1;
     // The new record holds the text already.
     bool done = false;
-    if (InRoutineBody() && StatementForms.TakeBodyStatementForms)
-      done = StatementForms.TakeBodyStatementForms(text, condition);
+    if (InRoutineBody()) done = TakeBodyStatementForms(text, condition);
     if (!done && Err.CalcErrorCode == 0 && !condition &&
         (walked ? CompileReadPlainEquation(text) : plainAgain && CompilePlainForm(text)))
       done = true;
@@ -646,7 +636,11 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
                                                                        : GetMessageText(code);
   if (Reader.StatementFromQueue && code != kErrComposed)
     text = Err.CalcErrorText + ".  " + text;
-  LastErrorReport = {code, text, start, end};
+  LastErrorReport = TErrorReport{};
+  LastErrorReport.Code = code;
+  LastErrorReport.Text = text;
+  LastErrorReport.Start = start;
+  LastErrorReport.End = end;
   if (!cause.Set) {
     cause.Place = TakeErrorPlace(code, nullptr);
     if (ReadingIncludedFile()) cause.Included = IncludedLineText();
@@ -663,7 +657,7 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
   if (select) NoteReportedStatement(doc, start, end);
   if (select) doc.ShowRange(start, end);
   if (!nobodyAtScreen) {
-    const bool information = code == kErrWarningText || code == kMsgInformation;
+    const bool information = code == kErrWarningText || code == kErrConstrained;
     // The selection shows the statement; what it cannot show is said.
     std::string box = text;
     std::string more = cause.Included;

@@ -12,22 +12,6 @@ namespace kyv {
 
 struct TEquationRecord;
 
-// The statement forms of Function and Procedure bodies and CALL statements,
-// which their own compilers plug in. Each works on the statement text and
-// leaves CalcErrorCode on failure.
-struct TStatementForms {
-  // A statement that begins with "CALL ".
-  void (*CompileCallStatement)(std::string& statement) = nullptr;
-  // A statement of a Function or Procedure body (REPEAT/UNTIL, labels, IF);
-  // it calls CompilePlainEquation for what remains.
-  void (*CompileBodyStatement)(std::string& statement) = nullptr;
-  // Inside CompilePlainEquation for a body statement: GOTO, ":=" and the
-  // statement label. Returns true when nothing is left to compile.
-  bool (*TakeBodyStatementForms)(std::string& text, bool condition) = nullptr;
-};
-
-extern TStatementForms StatementForms;
-
 // What the last error report showed, for tools that print it.
 struct TErrorReport {
   int32_t Code = 0;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "compiler/char_scan.h"
+#include "compiler/common_import.h"
 #include "compiler/compile_driver.h"
+#include "core/message_ids.h"
 #include "diagram/diagram_dropdown.h"
 #include "core/app_state.h"
 #include "core/errors.h"
@@ -39,17 +41,7 @@
 
 namespace kyv {
 
-void (*RunImportDirective)(const std::string& arguments) = nullptr;
-
 namespace {
-
-constexpr int32_t kMsgComplexModeChanged = 264;
-constexpr int32_t kErrNoLookupTable = 643;
-constexpr int32_t kErrSaveLookupExtension = 645;
-constexpr int32_t kErrSaveLookup = 647;
-constexpr int32_t kErrNotStringVariable = 648;
-constexpr int32_t kErrDirectiveFileName = 649;
-constexpr int32_t kErrNotInMainBody = 650;
 
 constexpr long double kRadianAngleFactor = 1.0L;
 
@@ -190,7 +182,7 @@ void RecordSaveLookup(const std::string& statement) {
       }
     if (found < 0 && name.empty() && tabs.size() == 1) found = 0;
     if (found < 0) {
-      SetError(kErrNoLookupTable, name);
+      SetError(kErrNoSuchLookupTable, name);
       return;
     }
     reference = found;
@@ -398,7 +390,7 @@ static bool HandleDirectiveRest(std::string& statement) {
   } else if (keyword == "EXPORT") {
     CompileRequests.ExportRequests.push_back(TrimLeft(After(text, 7)));
   } else if (keyword == "IMPORT") {
-    if (RunImportDirective) RunImportDirective(TrimLeft(After(text, 7)));
+    ImportValues(TrimLeft(After(text, 7)));
   } else if (keyword == "OPENLOOK") {
     OpenLookup(text);
   }

@@ -13,10 +13,6 @@ namespace kyv {
 // CalcErrorCode with MessageArgs.
 bool HandleDirective(std::string& statement);
 
-// Reads the values of an $IMPORT (the text after the keyword) at once; set
-// by the part that reads files and the clipboard. Unset: nothing is read.
-extern void (*RunImportDirective)(const std::string& arguments);
-
 // The filter of the dialogs that $OPENLOOKUP and $SAVELOOKUP open for "?".
 inline constexpr const char* kLookupFileFilter =
     "KYV Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|"

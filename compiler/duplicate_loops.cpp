@@ -8,10 +8,12 @@
 
 #include "compiler/char_scan.h"
 #include "compiler/compile_equation.h"
+#include "compiler/routine_headers.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -23,11 +25,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNestedTwice = 219;
-constexpr int32_t kErrDuplicateForm = 221;
-constexpr int32_t kErrIndexInUse = 224;
-constexpr int32_t kErrExpandedTooLong = 340;
-constexpr int32_t kWarnDuplicateInRoutine = 477;
 constexpr int32_t kHelpDuplicate = 102;
 constexpr std::size_t kMaxExpanded = 252;
 constexpr std::size_t kIndexNameLength = 30;
@@ -195,8 +192,7 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
       const bool firstIteration = SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
       if (Err.CalcErrorCode != 0) break;
       TEquationRecord* before = ChainEnd();
-      if (Compile.CurrentRoutineIndex > 0 && StatementHandlers.TranslateIfThenElse &&
-          (StatementHandlers.TranslateIfThenElse(text) || Err.CalcErrorCode != 0)) {
+      if (Compile.CurrentRoutineIndex > 0 && (TranslateIfThenElse(text) || Err.CalcErrorCode != 0)) {
         // The rewritten IF of a later copy is not shown again.
         if (Err.CalcErrorCode == 0 && !firstIteration) MarkDuplicateCopies(before);
         continue;
@@ -220,7 +216,7 @@ bool CheckDuplicateIndexName(std::string& name) {
   if (Err.CalcErrorCode != 0) return false;
   for (TDuplicateRecord* r = DuplicateRecords.get(); r; r = r->Nested.get()) {
     if (r->IndexName == UpperCase(name)) {
-      SetError(kErrIndexInUse, r->IndexName, r->IndexName, "Duplicate statement");
+      SetError(kErrDuplicateIndex, r->IndexName, r->IndexName, "Duplicate statement");
       return false;
     }
   }

@@ -12,6 +12,7 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -25,8 +26,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrStack = 229;
 
 TEquationRecord* Current() { return Compile.CurrentEquation; }
 
@@ -242,10 +241,6 @@ void AddNumericConstant(Extended value) {
   TEquationRecord* e = Current();
   if (!e || !Append(e->Consts, value)) return;
   AppendCode(op::kConstant);
-}
-
-void StoreStringConstant(int32_t index) {
-  if (TEquationRecord* e = Current()) Append(e->StrConsts, index);
 }
 
 void AddStringConstant(int32_t index) {

@@ -21,7 +21,6 @@ void AppendCode(int32_t code);
 void AddNumericConstant(Extended value);    // the value and code -1
 void StoreNumericConstant(Extended value);  // the value only
 void AddStringConstant(int32_t index);      // the index and code -5
-void StoreStringConstant(int32_t index);    // the index only
 
 // Appends the code of a named constant (-7 and its index) and binds the
 // index to the constant's name, so that a record whose constant moved in the

@@ -9,6 +9,7 @@
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
@@ -21,7 +22,6 @@ void (*RegisterBuiltInProcedure)() = nullptr;
 
 namespace {
 
-constexpr int32_t kErrColonMissing = 83;
 constexpr int32_t kHelpCall = 148;
 
 const TExternalProcedureRecord* FindProcedure(const std::string& upperName) {

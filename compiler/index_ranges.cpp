@@ -8,6 +8,7 @@
 
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -16,10 +17,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrSyntax = 3;
-constexpr int32_t kErrIndexRange = 265;
-constexpr int32_t kErrTooManyRanges = 266;
 
 std::string Trim(std::string_view text) {
   std::size_t i = 0;

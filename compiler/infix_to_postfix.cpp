@@ -12,6 +12,7 @@
 #include "compiler/equation_builder.h"
 #include "compiler/external_procedure_calls.h"
 #include "compiler/property_calls.h"
+#include "compiler/routine_headers.h"
 #include "compiler/user_calls.h"
 #include "compiler/statement_flags.h"
 #include "compiler/syntax_check.h"
@@ -20,6 +21,7 @@
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
@@ -36,18 +38,6 @@ namespace kyv {
 TPostfixState Postfix;
 
 namespace {
-
-constexpr int32_t kErrInterpret = 2;
-constexpr int32_t kErrSyntax = 3;
-constexpr int32_t kErrSyntaxOperator = 9;
-constexpr int32_t kErrSubscript = 14;
-constexpr int32_t kErrIllegalName = 16;
-constexpr int32_t kErrNameTooLong = 18;
-constexpr int32_t kErrColon = 85;
-constexpr int32_t kErrStringOperation = 245;
-constexpr int32_t kErrIllegalCharacter = 376;
-constexpr int32_t kErrNotDefined = 378;
-constexpr int32_t kErrSubscriptNotSet = 481;
 
 constexpr int32_t kHelpStrings = 190;
 constexpr int32_t kHelpUndefinedFunction = 84;
@@ -181,9 +171,16 @@ bool ReadPlainDecimal(std::string_view token) {
 
 int32_t NameWindowPosition(const TNameOperand& name) { return WindowPosition(name.Text, name.Start); }
 
-void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer) {
-  Postfix.Recognizers[static_cast<std::size_t>(place)] = recognizer;
-}
+namespace {
+
+// The services that may take a name, in the order they are asked. Each
+// returns true when it took the name (also when it then set CalcErrorCode).
+constexpr bool (*kNameRecognizers[])(TNameOperand& name) = {
+    &RecognizeBuiltInFunction, &CompileExternalFunctionCall, &CompilePropertyCall,
+    &CompileSubprogramCall,    &CompileUserFunctionCall,     &CompileNamedConstant,
+    &CompileSpecialName,       &CompileExternalProcedureName};
+
+}  // namespace
 
 // ---- The main loop --------------------------------------------------------
 
@@ -319,7 +316,7 @@ void ReadNumberOperand(std::string& text, std::size_t& position) {
   }
   for (char c : token) {
     if (Chars.NumberChars.find(c) == std::string::npos) {
-      SetError(kErrIllegalCharacter, std::string(1, c), token);
+      SetError(kErrIllegalCharacterEvaluating, std::string(1, c), token);
       return;
     }
   }
@@ -412,8 +409,7 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
                     q < text.size() ? text[q] : '\0',
                     deferred};
   for (std::size_t i = 0; i < name.Name.size(); ++i) name.UName[i] = UpperChar(name.Name[i]);
-  for (NameRecognizer recognizer : Postfix.Recognizers) {
-    if (!recognizer) continue;
+  for (auto recognizer : kNameRecognizers) {
     if (recognizer(name)) {
       position = last;
       return;
@@ -425,8 +421,8 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
     Err.CalcErrorContext = kHelpUndefinedFunction;
     return;
   }
-  if (InRoutineBody() && Postfix.CompileLocalVariable) {
-    Postfix.CompileLocalVariable(name);
+  if (InRoutineBody()) {
+    CompileLocalVariable(name);
   } else {
     CompileMainVariable(name);
   }
@@ -574,20 +570,5 @@ bool CompileSpecialName(TNameOperand& name) {
   return false;
 }
 
-namespace {
-// The recognizers of this pass take their places once.
-struct InstallOwnRecognizers {
-  InstallOwnRecognizers() {
-    SetNameRecognizer(TRecognizer::BuiltInFunction, &RecognizeBuiltInFunction);
-    SetNameRecognizer(TRecognizer::ExternalFunction, &CompileExternalFunctionCall);
-    SetNameRecognizer(TRecognizer::PropertyFunction, &CompilePropertyCall);
-    SetNameRecognizer(TRecognizer::Subprogram, &CompileSubprogramCall);
-    SetNameRecognizer(TRecognizer::UserFunction, &CompileUserFunctionCall);
-    SetNameRecognizer(TRecognizer::NamedConstant, &CompileNamedConstant);
-    SetNameRecognizer(TRecognizer::SpecialName, &CompileSpecialName);
-    SetNameRecognizer(TRecognizer::ExternalProcedure, &CompileExternalProcedureName);
-  }
-} installOwnRecognizers;
-}  // namespace
 
 }  // namespace kyv

@@ -29,26 +29,7 @@ struct TNameOperand {
   bool DeferredSubscript;   // a subscript that only the evaluation can know
 };
 
-// Returns true when it took the name (also when it then set CalcErrorCode).
-using NameRecognizer = bool (*)(TNameOperand& name);
-
-// The recognizers in the order they are asked.
-enum class TRecognizer : std::size_t {
-  BuiltInFunction,
-  ExternalFunction,
-  PropertyFunction,
-  Subprogram,
-  UserFunction,
-  NamedConstant,
-  SpecialName,
-  ExternalProcedure,
-  Count
-};
-
 struct TPostfixState {
-  std::array<NameRecognizer, static_cast<std::size_t>(TRecognizer::Count)> Recognizers{};
-  // Compiles a name inside a Function or Procedure body.
-  void (*CompileLocalVariable)(TNameOperand& name) = nullptr;
   // Pieces of an expanded SUM or PRODUCT, read in turn at each character 194.
   std::deque<std::string> PendingTexts;
   // Characters the recognizers removed from the text (for positions in the window).
@@ -58,9 +39,6 @@ struct TPostfixState {
 };
 
 extern TPostfixState Postfix;
-
-// Installs a recognizer in its place of the chain (nullptr empties the place).
-void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer);
 
 // Appends the code of the text to CurrentEquation; CalcErrorCode on failure.
 void InfixToPostfix(std::string& text);

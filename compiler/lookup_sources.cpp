@@ -13,6 +13,7 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
@@ -31,14 +32,6 @@ namespace kyv {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t kErrNotFound = 354;
-constexpr int32_t kErrIO = 355;
-constexpr int32_t kErrColumnNotFound = 356;
-constexpr int32_t kErrTableMissing = 304;
-constexpr int32_t kErrEvaluating = 326;
-constexpr int32_t kErrReading = 368;
-constexpr int32_t kErrLookupRead = 153;
 
 constexpr int32_t kHelpParametric = 6;
 constexpr int32_t kHelpLookup = 8;
@@ -107,7 +100,7 @@ bool ReadLookupTableFile(const std::string& bytes, TLookupFile& file, const std:
   TTableBodyHead head;
   const std::string damage = LookupFileDamage(bytes);
   if (damage.empty() && ReadTableBodyHead(r, head) && ReadLookupColumns(r, head, file)) return true;
-  SetError(kErrReading, damage.empty() ? std::string("999") : damage, name);
+  SetError(kErrReadFailed, damage.empty() ? std::string("999") : damage, name);
   return false;
 }
 
@@ -283,7 +276,7 @@ Extended GetLookupColumnArg(int32_t stringIndex, const TLookupFile* file, int32_
     bool ok = false;
     const Extended value = StrToValue(text.substr(1), ok);
     if (ok) return value;
-    SetError(kErrEvaluating, text);
+    SetError(kErrUnexpected, text);
     return EmptyValue;
   }
   return FindLookupColumn(text, file, tableCode);

@@ -17,6 +17,7 @@
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -31,16 +32,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrCallFormat = 15;
-constexpr int32_t kErrRecursion = 38;
-constexpr int32_t kErrColonMissing = 83;
-constexpr int32_t kErrProcedureCounts = 84;
-constexpr int32_t kErrCallOnlyInRoutine = 171;
-constexpr int32_t kErrColonInHeader = 183;
-constexpr int32_t kErrArgumentCount = 184;
-constexpr int32_t kErrNotForComplex = 261;
-constexpr int32_t kErrComplexModule = 313;
-constexpr int32_t kErrTooManyIntegrationVariables = 316;
 constexpr int16_t kOrderIntegration = -3;
 constexpr int32_t kHelpCall = 148;
 constexpr int32_t kHelpModuleCall = 361;
@@ -628,7 +619,7 @@ void CompileCallStatement(std::string& statement) {
   if (static_cast<int32_t>(inputs.size()) != unit->InputCount ||
       static_cast<int32_t>(outputs.size()) != unit->OutputCount) {
     Err.CalcErrorContext = kHelpModuleCall;
-    SetError(kErrArgumentCount, kind);
+    SetError(kErrCallArgumentCount, kind);
     return;
   }
   NormalizeNameCase(std::string_view(statement).substr(0, 4), "CALL", Compile.StatementStart,

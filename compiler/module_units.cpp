@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -27,13 +28,7 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrLeftOpen = 30;
-constexpr int32_t kErrNested = 31;
-constexpr int32_t kErrHeaderSyntax = 32;
-constexpr int32_t kErrEndMisplaced = 35;
-constexpr int32_t kErrColonMissing = 83;
 constexpr int32_t kErrModuleCounts = 251;
-constexpr int32_t kErrTooManyParameters = 622;
 constexpr std::size_t kParameterLimit = 300;
 
 // The main program's reusable chain while a unit's body is compiled.

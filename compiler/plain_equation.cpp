@@ -360,19 +360,9 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
 }
 
 // The recognizers leave a name alone unless it is followed by "(", ends in
-// "#" or "$", is PI or names a called subprogram: true while only the
-// installed chain is in place and no subprogram is called.
+// "#" or "$", is PI or names a called subprogram: true while no subprogram
+// is called.
 bool RecognizersLeavePlainNames() {
-  static constexpr NameRecognizer kInstalled[] = {
-      &RecognizeBuiltInFunction, &CompileExternalFunctionCall, &CompilePropertyCall,
-      &CompileSubprogramCall,    &CompileUserFunctionCall,     &CompileNamedConstant,
-      &CompileSpecialName,       &CompileExternalProcedureName};
-  static_assert(std::size(kInstalled) == static_cast<std::size_t>(TRecognizer::Count));
-  // Mostly the installed chain itself: one comparison of the whole.
-  static_assert(sizeof(Postfix.Recognizers) == sizeof(kInstalled));
-  if (std::memcmp(Postfix.Recognizers.data(), kInstalled, sizeof kInstalled) != 0)
-    for (std::size_t i = 0; i < std::size(kInstalled); ++i)
-      if (Postfix.Recognizers[i] && Postfix.Recognizers[i] != kInstalled[i]) return false;
   const auto& units = Model.ProgramUnitList;
   for (std::size_t i = 1; i < units.size(); ++i)
     if (units[i] && units[i]->CallCount > 0) return false;

@@ -10,6 +10,7 @@
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
@@ -17,15 +18,13 @@
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
+#include "substances/basic/property_methods.h"
 #include "substances/basic/substance.h"
 
 namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrPropertySyntax = 27;
-constexpr int32_t kErrPropertyIndicator = 28;
-constexpr int32_t kErrUnknownSubstance = 29;
 constexpr int32_t kHelpPropertyFunctions = 129;
 constexpr int32_t kHelpSubstances = 360;
 
@@ -140,48 +139,12 @@ void ParsePropertyInputs(std::string& text, std::size_t at, TSubstance& object,
 void TrialCall(TSubstance& object, int32_t opcode, int32_t subCode) {
   TPropertyInputs inputs{1, 1, 1};
   object.CheckOnly = true;
-  switch (opcode) {
-    case op::kTemperature: object.Temperature(inputs); break;
-    case op::kPressure: object.Pressure(inputs); break;
-    case op::kEnthalpy: object.Enthalpy(inputs); break;
-    case op::kIntEnergy: object.IntEnergy(inputs); break;
-    case op::kEntropy: object.Entropy(inputs); break;
-    case op::kVolume:
-    case op::kDensity: object.Volume(inputs); break;
-    case op::kQuality: object.Quality(inputs); break;
-    case op::kWetBulb: object.WetBulb(inputs); break;
-    case op::kDewPoint: object.DewPoint(inputs); break;
-    case op::kHumRat: object.HumRat(inputs); break;
-    case op::kRelHum: object.RelHum(inputs); break;
-    case op::kTransportProperty:
-      switch (subCode) {
-        case op::sub::kSpecHeat: object.SpecHeat(inputs); break;
-        case op::sub::kViscosity: object.Viscosity(inputs); break;
-        case op::sub::kConductivity: object.Conductivity(inputs); break;
-        case op::sub::kPrandtl: object.Prandtl(inputs); break;
-        case op::sub::kSoundSpeed: object.SoundSpeed(inputs); break;
-        case op::sub::kSurfaceTension: object.SurfaceTension(inputs); break;
-        case op::sub::kVolExpCoef: object.VolExpCoef(inputs); break;
-        case op::sub::kCp: object.SpecHeat(inputs); break;
-        case op::sub::kCv: object.Cv(inputs); break;
-        case op::sub::kFugacity: object.Fugacity(inputs); break;
-        default: break;
-      }
-      break;
-    case op::kSubstanceConstant:
-      switch (subCode) {
-        case op::sub::kMolarMass: object.MolarMass(); break;
-        case op::sub::kTCrit: object.TCrit(); break;
-        case op::sub::kPCrit: object.PCrit(); break;
-        case op::sub::kVCrit: object.VCrit(); break;
-        case op::sub::kIsIdealGas: object.IsIdealGas(); break;
-        case op::sub::kAcentricFactor: object.AcentricFactor(); break;
-        default: break;
-      }
-      break;
-    default:
-      break;
-  }
+  // Only the family's refusal counts, not the value.
+  const TPropertyMethod method = PropertyMethod(opcode, subCode);
+  if (method.OfState)
+    (object.*method.OfState)(inputs);
+  else if (method.Constant)
+    (object.*method.Constant)();
   object.CheckOnly = false;
 }
 

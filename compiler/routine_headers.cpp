@@ -11,6 +11,7 @@
 #include "compiler/compile_equation.h"
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_builder.h"
+#include "compiler/module_calls.h"
 #include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
 #include "compiler/syntax_check.h"
@@ -20,6 +21,7 @@
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/text_helpers.h"
@@ -34,33 +36,12 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNested = 31;
-constexpr int32_t kErrHeaderSyntax = 32;
-constexpr int32_t kErrParameterSyntax = 34;
-constexpr int32_t kErrEndMisplaced = 35;
-constexpr int32_t kErrBelowMain = 36;
-constexpr int32_t kErrResultNotAssigned = 39;
-constexpr int32_t kErrTooManyRoutines = 40;
-constexpr int32_t kErrParameterIsRoutine = 41;
-constexpr int32_t kErrBuiltInName = 82;
-constexpr int32_t kErrColonMissing = 83;
-constexpr int32_t kErrEqualSign = 88;
-constexpr int32_t kErrNameTaken = 387;
-constexpr int32_t kErrMissingDelimiter = 339;
 constexpr int32_t kUnboundedRangeCount = 100;
 constexpr int32_t kHelpAssignment = 210;
-constexpr int32_t kErrBadLabel = 86;
-constexpr int32_t kErrBadGoto = 87;
-constexpr int32_t kErrLabelTwice = 92;
-constexpr int32_t kErrLabelMissing = 341;
 constexpr int32_t kHelpLabels = 324;
 constexpr int32_t kEndLabel = 99999;
 constexpr int32_t kLastUserLabel = 30000;
 constexpr int32_t kLastGotoLabel = 32766;
-constexpr int32_t kErrBooleanOperator = 89;
-constexpr int32_t kErrEndifMissing = 90;
-constexpr int32_t kErrThenMissing = 91;
-constexpr int32_t kErrIfSyntax = 314;
 constexpr int32_t kHelpBoolean = 176;
 constexpr char kIfRelationChar = static_cast<char>(op::kIfRelation);
 
@@ -82,7 +63,6 @@ TEquationRecord* PendingIf = nullptr;
 int32_t RepeatCounter = 0;
 std::vector<int32_t> RepeatStack;
 constexpr int32_t kRepeatLabelBase = 32000;
-constexpr int32_t kErrUnbalancedRepeat = 80;
 constexpr int32_t kHelpRepeat = 177;
 
 // The main program's reusable chain while a body is compiled.
@@ -502,8 +482,8 @@ void CompileIfStatement(const std::string& text) {
     if (part.empty()) return nullptr;
     if (StartsWith(UpperCase(part), "GOTO "))
       CompileGoto(part);
-    else if (StartsWith(UpperCase(part), "CALL ") && StatementForms.CompileCallStatement)
-      StatementForms.CompileCallStatement(part);
+    else if (StartsWith(UpperCase(part), "CALL "))
+      CompileCallStatement(part);
     else
       CompilePlainEquation(part, Compile.StatementStart, false, Compile.CurrentLineNumber,
                            Compile.StatementEnd);
@@ -615,8 +595,8 @@ void CompileBodyStatement(std::string& statement) {
   PendingIf = nullptr;
   TProgramUnit* unit = Model.CurrentProgramUnit;
   TEquationRecord* before = unit ? unit->LastEquation : nullptr;
-  if (StartsWith(upper, "CALL ") && StatementForms.CompileCallStatement) {
-    StatementForms.CompileCallStatement(text);
+  if (StartsWith(upper, "CALL ")) {
+    CompileCallStatement(text);
   } else if (StartsWith(upper, "REPEAT")) {
     RepeatStack.push_back(++RepeatCounter);
     GeneratingIfCode = true;

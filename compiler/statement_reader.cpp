@@ -9,17 +9,23 @@
 #include <new>
 
 #include "compiler/char_scan.h"
+#include "compiler/common_import.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
+#include "compiler/directives.h"
+#include "compiler/duplicate_loops.h"
 #include "compiler/equation_document.h"
 #include "compiler/module_calls.h"
+#include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
+#include "compiler/routine_headers.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
@@ -35,24 +41,9 @@
 namespace kyv {
 
 TReaderState Reader;
-TStatementHandlers StatementHandlers;
 TIncludeServices IncludeServices;
 
 namespace {
-
-constexpr int32_t kErrLineTooLong = 42;
-constexpr int32_t kErrModelFileIncluded = 238;
-constexpr int32_t kMsgIncludeReferenced = 257;
-constexpr int32_t kErrDiagramIncludeNotText = 258;
-constexpr int32_t kMsgDiagramInputError = 259;
-constexpr int32_t kErrFileNotFound = 374;
-constexpr int32_t kErrAccessDenied = 388;
-constexpr int32_t kErrUnexpectedIO = 389;
-constexpr int32_t kErrNotEnoughMemory = 405;
-constexpr int32_t kAskBrowseForFile = 424;
-constexpr int32_t kMsgUnheldCharactersRead = 733;
-constexpr int32_t kErrCallFormat = 15;
-constexpr int32_t kErrNotForComplex = 261;
 
 constexpr std::size_t kMaxLine = 253;
 
@@ -356,7 +347,7 @@ void IncludeLibrary(const std::string& path) {
        at = text.find("\r\n", at + 2))
     doc.SetLineOffset(line++, static_cast<int32_t>(at) + 2);
   Err.CalcErrorCode = error;
-  if (IncludeServices.SortRoutineTable) IncludeServices.SortRoutineTable();
+  SortRoutineTable();
   Compile.LibraryLoading = false;
   Compile.CurrentLineNumber = savedFlags.CurrentLineNumber + 1;
   Compile.StatementStart = savedFlags.StatementStart;
@@ -700,8 +691,10 @@ void ProcessEquationLine(std::string line) {
 
 namespace {
 
-bool Offer(StatementHandler handler, std::string& statement) {
-  if (!handler) return false;
+// The later stages of the compile, in the order a statement is offered to
+// them. Each returns true when it took the statement; it may leave
+// CalcErrorCode set, which also ends the offering.
+bool Offer(bool (*handler)(std::string& statement), std::string& statement) {
   return handler(statement) || Err.CalcErrorCode != 0;
 }
 
@@ -711,7 +704,7 @@ bool Offer(StatementHandler handler, std::string& statement) {
 // D), or any statement while a DUPLICATE is open. Most equations begin
 // otherwise and are offered to none of them.
 bool MayOpenBlock(const std::string& statement) {
-  if (CompileSteps.DuplicateLoopOpen && CompileSteps.DuplicateLoopOpen()) return true;
+  if (DuplicateLoopOpen()) return true;
   if (statement.empty() || statement[0] == ' ' || statement[0] == '\t') return true;
   const char initial = UpperChar(statement[0]);
   switch (initial) {
@@ -729,25 +722,24 @@ void OfferStatement(std::string& statement) {
   else if (StatementsOffered++ % 64 == 0)
     CheckUserBreak();
   if (Err.CalcErrorCode != 0) return;
-  const auto& h = StatementHandlers;
   bool mayOpen = MayOpenBlock(statement);
   // A handler that saw the statement and left it may have rewritten it: the
   // DUPLICATE handler's question is then asked again.
   bool offered = false;
   if (mayOpen) {
     offered = true;
-    if (Offer(h.HandleDirective, statement)) return;
-    if (Offer(h.BeginProcedure, statement)) return;
-    if (Offer(h.BeginFunction, statement)) return;
-    if (Compile.CurrentRoutineIndex == 0 && Offer(h.BeginModule, statement)) return;
+    if (Offer(&HandleDirective, statement)) return;
+    if (Offer(&BeginProcedure, statement)) return;
+    if (Offer(&BeginFunction, statement)) return;
+    if (Compile.CurrentRoutineIndex == 0 && Offer(&BeginModule, statement)) return;
   }
   if (Compile.CurrentRoutineIndex > 0 || Compile.CurrentModuleNumber > 0) {
     offered = true;
-    if (Offer(h.HandleCommonStatement, statement)) return;
-    if (Offer(h.TranslateIfThenElse, statement)) return;
+    if (Offer(&HandleCommonStatement, statement)) return;
+    if (Offer(&TranslateIfThenElse, statement)) return;
   }
   if (offered) mayOpen = MayOpenBlock(statement);
-  if (mayOpen && Offer(h.ExpandDuplicateLoop, statement)) return;
+  if (mayOpen && Offer(&ExpandDuplicateLoop, statement)) return;
   // The reader's own statement is not read again once compiled, except by
   // a complex unit's second compile and a Diagram statement's message.
   const TProgramUnit* unit = Model.CurrentProgramUnit;
@@ -799,14 +791,6 @@ void CompileReadStatement(const std::string& statement, std::string* own) {
   TEquationRecord* equation = Compile.CurrentEquation;
   if (!equation || Err.CalcErrorCode != 0) return;
   if (Reader.StatementFromQueue) equation->FromLibrary = 1;
-  const bool mainBody = Compile.CurrentModuleNumber == 0 && Compile.CurrentRoutineIndex == 0;
-  if (mainBody && equation->SolvedAtCompile == 0 && equation->Typeset == 1 &&
-      IncludeServices.SolveOneUnknownEquation) {
-    IncludeServices.SolveOneUnknownEquation();
-    // A failed early solve leaves the equation to the solver proper.
-    Err.CalcErrorCode = 0;
-    Compile.CurrentEquation = equation;
-  }
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (unit && unit->ComplexMode && Compile.CurrentRoutineIndex == 0 && equation->ComplexPart == 0) {
     if (equation->LeftIsReal || AssignsString(*unit, *equation)) return;

@@ -75,25 +75,6 @@ bool TakeEquationText(TEquationDocument& doc);
 // Gives the text back once the reading is done.
 void DropEquationText();
 
-// What the later stages of the compiler plug into the statement reader, in
-// the order a statement is offered to them. Each returns true when it took
-// the statement; it may leave CalcErrorCode set. An unset stage is skipped.
-using StatementHandler = bool (*)(std::string& statement);
-
-struct TStatementHandlers {
-  StatementHandler HandleDirective = nullptr;
-  StatementHandler BeginProcedure = nullptr;
-  StatementHandler BeginFunction = nullptr;
-  // Only while no Function or Procedure is open.
-  StatementHandler BeginModule = nullptr;
-  // Only while a Function, Procedure, Module or Subprogram is open.
-  StatementHandler HandleCommonStatement = nullptr;
-  StatementHandler TranslateIfThenElse = nullptr;
-  StatementHandler ExpandDuplicateLoop = nullptr;
-};
-
-extern TStatementHandlers StatementHandlers;
-
 // Services of other parts that an $INCLUDE calls. An unset hook means the
 // service is not available in this program.
 struct TIncludeServices {
@@ -102,12 +83,9 @@ struct TIncludeServices {
   // Loads an equation library or external routines; fromInclude: the
   // library's text is compiled through the Equations document.
   void (*LoadLibraryFile)(const std::string& path, bool fromInclude) = nullptr;
-  void (*SortRoutineTable)() = nullptr;
   // Asks the user for the file that replaces a missing one; "" on Cancel.
   std::string (*BrowseForIncludeFile)(const std::string& name, const std::string& filter,
                                       int32_t filterIndex) = nullptr;
-  // Solves a main-program equation with a single unknown as soon as it is compiled.
-  void (*SolveOneUnknownEquation)() = nullptr;
   // Updates the compile progress window with the line number and polls its Abort.
   void (*ShowCompileProgress)(int32_t line) = nullptr;
 };

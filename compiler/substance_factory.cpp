@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
@@ -19,7 +20,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrUnknownSubstance = 29;
 // Entries from this index on pass no help number to their objects.
 constexpr int32_t kFirstWithoutHelp = 65;
 

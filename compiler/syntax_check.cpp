@@ -18,6 +18,7 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -30,25 +31,6 @@ namespace kyv {
 TStatementFlags Statement;
 
 namespace {
-
-constexpr int32_t kErrUnmatchedParentheses = 1;
-constexpr int32_t kErrSyntax = 3;
-constexpr int32_t kErrDivisionByZero = 4;
-constexpr int32_t kErrSyntaxOperator = 9;
-constexpr int32_t kErrNoEqualSign = 12;
-constexpr int32_t kErrTwoEqualSigns = 13;
-constexpr int32_t kErrSubscript = 14;
-constexpr int32_t kErrIllegalName = 16;
-constexpr int32_t kErrNameTooLong = 18;
-constexpr int32_t kErrUnmatchedBrackets = 76;
-constexpr int32_t kErrBoundNotKnown = 227;
-constexpr int32_t kErrIfOutsideRoutine = 244;
-constexpr int32_t kErrStringOperation = 245;
-constexpr int32_t kErrStringAssignment = 246;
-constexpr int32_t kErrUnmatchedQuotes = 343;
-constexpr int32_t kErrNotDefined = 378;
-constexpr int32_t kErrSubscriptNotSet = 481;
-constexpr int32_t kErrUncertaintyIndex = 661;
 
 constexpr int32_t kHelpSubscripts = 4;
 constexpr int32_t kHelpNames = 2;
@@ -957,13 +939,6 @@ bool IsStringExpression(std::string_view text) {
       return false;
   }
   return end < text.size() ? name.back() == '$' : IsStringName(name);
-}
-
-std::size_t FindNameStart(std::string_view text, std::size_t position) {
-  for (std::size_t i = std::min(position, text.size()); i > 0; --i)
-    if (IsDelimiter(text[i - 1])) return i - 1;
-  Fail(kErrSyntax);
-  return std::string_view::npos;
 }
 
 int32_t NextListSeparator(std::string_view text, std::size_t& position, bool& found) {

@@ -69,9 +69,6 @@ bool IsStringName(std::string_view name);
 // are compared as texts without regard to case.
 bool IsStringExpression(std::string_view text);
 
-// The index of the nearest delimiter before `position`; npos with message 3
-// when there is none.
-std::size_t FindNameStart(std::string_view text, std::size_t position);
 
 // Moves `position` to the next list separator outside parentheses and
 // brackets (found false when the text ends first) and returns the

@@ -12,6 +12,7 @@
 #include "compiler/user_calls.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
@@ -29,24 +30,7 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrSyntax = 3;
-constexpr int32_t kErrIntegralSyntax = 24;
-constexpr int32_t kErrIntegralVariable = 25;
-constexpr int32_t kErrIntegralTable = 71;
-constexpr int32_t kErrColumnNumberOrName = 93;
-constexpr int32_t kErrColumnName = 94;
 constexpr int32_t kErrLookupFormat = 164;  // 165 LOOKUPCOL, 166 LOOKUPROW
-constexpr int32_t kErrIntegralInModule = 254;
-constexpr int32_t kErrIntegralInRoutine = 255;
-constexpr int32_t kErrConvertArguments = 303;
-constexpr int32_t kErrSameColumns = 305;
-constexpr int32_t kErrColumnTwice = 306;
-constexpr int32_t kErrIndependentVariable = 308;
-constexpr int32_t kErrIntegralArguments = 311;
-constexpr int32_t kErrTooManyIntegrationVariables = 316;
-constexpr int32_t kErrArgumentCount = 312;
-constexpr int32_t kErrFormat = 377;
-constexpr int32_t kErrIntegrationVariableFixed = 612;
 
 constexpr int32_t kHelpIntegral = 107;
 constexpr int32_t kHelpLookupFunction = 110;
@@ -363,7 +347,7 @@ void CompileIntegralCall(TNameOperand& name, TCall& call) {
 void CompileIntegralValueCall(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall& call) {
   std::string& text = name.Text;
   if (call.Args.size() != 2) {
-    SetError(kErrFormat, "IntegralValue");
+    SetError(kErrFunctionFormat, "IntegralValue");
     return;
   }
   const std::string variableName = StripEnclosingQuotes(call.Arg(text, 1));
@@ -506,7 +490,7 @@ void CompileInterpolateCall(TNameOperand& name, const TBuiltInFunctionRecord& f,
 void CompileInterpolate2DCall(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall& call) {
   std::string& text = name.Text;
   const auto formatError = [] {
-    SetError(kErrFormat, "Interpolate2D");
+    SetError(kErrFunctionFormat, "Interpolate2D");
     Err.CalcErrorContext = kHelpInterpolate2D;
   };
   if (call.Args.size() != 6 && call.Args.size() != 7) {
@@ -624,7 +608,7 @@ bool ContainsArithmeticOperator(std::string_view text) {
 
 void ReportFunctionFormatError(int32_t subCode) {
   const bool differentiate = subCode >= 4 && subCode <= 6;
-  SetError(kErrFormat, differentiate ? "Differentiate" : "Interpolate");
+  SetError(kErrFunctionFormat, differentiate ? "Differentiate" : "Interpolate");
   Err.CalcErrorContext = differentiate ? kHelpDifferentiate : kHelpInterpolate;
 }
 

@@ -13,6 +13,7 @@
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -26,10 +27,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrArgumentCount = 7;
-constexpr int32_t kErrSyntax = 9;
-constexpr int32_t kErrRecursion = 38;
-constexpr int32_t kErrSubscriptNotSet = 481;
 constexpr int32_t kExternalCallNumber = -3;
 
 bool IsStringReference(std::string_view text) {
@@ -113,7 +110,7 @@ bool CompileUserFunctionCall(TNameOperand& name) {
   }
   TCall call;
   if (!ScanCall(text, name.Start + name.Name.size(), call)) {
-    SetError(kErrArgumentCount);
+    SetError(kErrFunctionArgumentCount);
     return true;
   }
   TFunctionCallRecord* record = NewCallRecord(number, name.UName, Compile.PendingCalls);
@@ -125,13 +122,13 @@ bool CompileUserFunctionCall(TNameOperand& name) {
   // its inputs, it could never run, and the run would report the failure at
   // a statement of its body.
   if (routine.OutputCount > 0 && !Statement.CallArgumentList && values == routine.InputCount) {
-    SetError(kErrSyntax);
+    SetError(kErrSyntaxOperator);
     return true;
   }
   if (values != routine.InputCount && routine.OutputCount == 0) {
     const int32_t declared = routine.CallTemplate ? routine.CallTemplate->ArgumentCount : 0;
     if (record->ArgumentCount != declared) {
-      SetError(kErrArgumentCount);
+      SetError(kErrFunctionArgumentCount);
       return true;
     }
   }
@@ -168,7 +165,7 @@ bool CompileExternalFunctionCall(TNameOperand& name) {
   TCall call;
   const std::size_t open = name.Start + name.Name.size();
   if (!ScanCall(text, open, call)) {
-    SetError(kErrArgumentCount);
+    SetError(kErrFunctionArgumentCount);
     return true;
   }
   // A quoted text among the arguments goes first, as a string index.
@@ -255,33 +252,6 @@ int32_t FindLocalVariable(std::string_view name, int32_t& state, Extended& value
     return local->LocalNumber;
   }
   return 0;
-}
-
-std::string GetStringVariableText(std::string_view name, int32_t& stringIndex) {
-  stringIndex = 0;
-  if (!IsStringReference(name)) return std::string(name);
-  const int32_t entries = StringValueCount();
-  std::string text(name);
-  if (Compile.CurrentRoutineIndex > 0) {
-    int32_t state = 0;
-    Extended value = 0;
-    if (FindLocalVariable(name, state, value) != 0 && value >= 1 && value <= entries) {
-      stringIndex = static_cast<int32_t>(std::lround(value));
-      text = GetStringValue(stringIndex);
-    }
-  } else {
-    const int32_t index = FindVariableIndex(name);
-    if (index > 0 && Model.CurrentProgramUnit) {
-      const TVariableRecord& v = Model.CurrentProgramUnit->Variable(index);
-      if (!v.IsString) return text;
-      if (v.Value >= 0 && v.Value <= entries) {
-        stringIndex = static_cast<int32_t>(std::lround(v.Value));
-        if (stringIndex > 0) text = GetStringValue(stringIndex);
-      }
-    }
-  }
-  MarkNotReusable();
-  return text;
 }
 
 }  // namespace kyv

@@ -29,8 +29,5 @@ void InitLocalVariableRecord(TLocalVariableRecord& record, int32_t routine, int3
 // fixed yet.
 int32_t FindLocalVariable(std::string_view name, int32_t& state, Extended& value);
 
-// The text a string variable holds while compiling, and its string index
-// (0 with the name itself as the text when it is not known).
-std::string GetStringVariableText(std::string_view name, int32_t& stringIndex);
 
 }  // namespace kyv

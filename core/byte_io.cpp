@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 
 namespace kyv {
@@ -30,7 +31,6 @@ void TByteWriter::Ext(Extended v) {
 }
 
 std::string FieldOverflowText(const std::string& fileName, const TFieldOverflow& overflow) {
-  constexpr int32_t kMsgNotSaved = 811;
   // The pending error, if any, keeps its arguments.
   const auto pending = Err.MessageArgs;
   // The name without its folder: a long folder would cut the message short.

@@ -13,9 +13,4 @@ inline std::size_t ByteOrderMarkLength(std::string_view text) {
   return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
 }
 
-// `text` without the mark at its start.
-inline std::string_view WithoutByteOrderMark(std::string_view text) {
-  return text.substr(ByteOrderMarkLength(text));
-}
-
 }  // namespace kyv

@@ -10,12 +10,9 @@
 #include <utility>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
-
-inline constexpr int32_t kErrLogOfNonPositive = 6;
-inline constexpr int32_t kErrSqrtOfNegative = 8;
-inline constexpr int32_t kErrInvalidOperation = 317;
 
 // x^y as exp(y ln x); 0 for x <= 0, without a code.
 Extended RealPower(Extended x, Extended y);
@@ -43,7 +40,6 @@ Extended RoundHalfUp(Extended x);
 // Truncated toward zero; out of the int64 range (or NaN) gives the x87
 // "integer indefinite", INT64_MIN.
 int64_t TruncReal(Extended x);
-inline Extended IntToReal(int32_t n) { return static_cast<Extended>(n); }
 inline int32_t SignOfReal(Extended x) { return x < 0 ? -1 : 1; }
 inline Extended SignReal(Extended x) { return x < 0 ? -1.0L : 1.0L; }
 inline int32_t SignOfInt(int32_t n) { return n < 0 ? -1 : 1; }

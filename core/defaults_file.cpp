@@ -14,6 +14,7 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/startup_state.h"
 
@@ -28,7 +29,6 @@ constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 // Room of the units text in a default-variable entry.
 constexpr std::size_t kUnitsRoom = 30;
 constexpr std::size_t kDviHeaderSize = 11;
-constexpr int32_t kMsgBadDviFile = 695;
 constexpr std::size_t kDviBodySize = 26 * TDefaultVarInfo::kStoredSize;
 
 // Initial integration settings for files that carry none.

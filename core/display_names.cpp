@@ -245,10 +245,4 @@ std::vector<TDisplayRun> NameDisplayRuns(const std::string& name) {
   return DisplayRunsOfFormattedName(formatted, isSymbol);
 }
 
-std::string DisplayRunsText(const std::vector<TDisplayRun>& runs) {
-  std::string text;
-  for (const auto& r : runs) text += r.Utf8Text;
-  return text;
-}
-
 }  // namespace kyv

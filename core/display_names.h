@@ -49,7 +49,5 @@ std::vector<TDisplayRun> DisplayRunsOfFormattedName(const std::string& formatted
 // the formatted notation while ShowSubscripts is on, else one plain run.
 std::vector<TDisplayRun> NameDisplayRuns(const std::string& name);
 
-// The runs joined, each run's text only: for a plain-text rendering.
-std::string DisplayRunsText(const std::vector<TDisplayRun>& runs);
 
 }  // namespace kyv

@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/message_ids.h"
+
 namespace kyv {
 
 // Codes with a meaning of their own.
-inline constexpr int32_t kErrCancelled = 58;
 inline constexpr int32_t kErrComposed = 100;    // CalcErrorText holds the whole text
 inline constexpr int32_t kErrWarningText = 900; // warning whose text is in CalcErrorText
-inline constexpr int32_t kErrOutOfMemory = 75;
 
 struct TErrorState {
   // 0 nothing pending; > 0 a failure (catalogue message number); < 0 a warning.
@@ -78,7 +78,8 @@ void BeepOnce();
 void StartBusyCursorCycle();
 
 // Hook for AbortIfCancelled: forgets the current program unit's last equation
-// so that the report of a cancel highlights none. Set by the program-unit code.
+// so that the report of a cancel highlights none: the program units'
+// ForgetLastEquation, installed at start-up.
 extern void (*ForgetCurrentEquation)();
 
 }  // namespace kyv

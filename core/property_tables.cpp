@@ -12,6 +12,7 @@
 #include "core/byte_order_mark.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/startup_state.h"
 #include "core/text_helpers.h"
 
@@ -22,8 +23,6 @@ namespace kyv {
 TPropertyTables PropertyTables;
 
 namespace {
-constexpr int32_t kErrReadingFile = 336;
-
 struct PropertyRow {
   const char* name;
   uint8_t opcode;
@@ -272,7 +271,7 @@ void LoadPropertyDataFile(const std::string& path) {
   // A file whose first line holds no name would register a substance that
   // no equation can call.
   if (name.find_first_not_of(" \t") == std::string::npos) {
-    SetError(kErrReadingFile, path, "1");
+    SetError(kErrReadingLine, path, "1");
     return;
   }
 

@@ -4,6 +4,7 @@
 #include "core/reference_states.h"
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "core/text_helpers.h"
 
@@ -14,10 +15,6 @@ THighAccuracySubstanceTest HighAccuracySubstanceHook = nullptr;
 
 namespace {
 
-constexpr int32_t kErrUnknownSubstance = 29;
-constexpr int32_t kErrNotChangeable = 671;
-constexpr int32_t kErrUnknownDesignation = 672;
-constexpr int32_t kErrFormat = 673;
 constexpr int32_t kHelpReference = 409;
 constexpr int32_t kHelpSubstanceName = 360;
 
@@ -35,18 +32,13 @@ bool IsHighAccuracySubstance(int32_t fluidIndex) {
   return table[fluidIndex].Kind == kFluidHighAccuracy;
 }
 
-const char* ReferenceDesignation(int32_t option) {
-  static const char* const kNames[] = {"DFT", "NBP", "ASH", "IIR"};
-  return option >= 0 && option <= 3 ? kNames[option] : "DFT";
-}
-
 void HandleReferenceDirective(const std::string& text) {
   const std::size_t firstBlank = text.find(' ');
   if (firstBlank == std::string::npos) return;
   const std::string rest = WithoutLeadingBlanks(text.substr(firstBlank + 1));
   const std::size_t blank = rest.find(' ');
   if (blank == std::string::npos) {
-    SetError(kErrFormat);
+    SetError(kErrReferenceFormat);
     Err.CalcErrorContext = kHelpReference;
     return;
   }

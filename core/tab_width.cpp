@@ -9,6 +9,7 @@
 #include "core/char_conventions.h"
 #include "core/app_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
@@ -18,8 +19,6 @@ namespace kyv {
 void (*TabWidthChanged)() = nullptr;
 
 namespace {
-
-constexpr int32_t kTabWidthMessage = 607;
 
 // Widths beyond the 16-bit field are held at its limit.
 int16_t Bounded(long double pixels100) {
@@ -48,7 +47,7 @@ void HandleTabWidthDirective(const std::string& text) {
   StrToFloatLocale(rest, value, errorPos);
   if (errorPos != 0 || rest.empty()) {
     Err.MessageArgs[0] = "TABWIDTH";
-    ShowMessageBox(GetMessageText(kTabWidthMessage), 4, false);
+    ShowMessageBox(GetMessageText(kMsgDirectiveSyntax), 4, false);
     return;
   }
   const int16_t width = Bounded(value * factor * AppState.ScreenPixelsPerInch * 100);

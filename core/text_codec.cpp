@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,8 +17,6 @@
 
 namespace kyv {
 namespace {
-
-constexpr int32_t kMsgUnheldCharactersRead = 733;
 
 // Code points of 0x80..0x9F; 0 where Windows-1252 leaves the byte undefined.
 constexpr char32_t kHigh[32] = {

@@ -122,10 +122,6 @@ void TrimShortStr(std::string& text, std::size_t max) {
 
 void StripBlanks(std::string& text) { std::erase(text, ' '); }
 
-std::string IntToShortStr(int32_t value, std::size_t max) {
-  return CutText(std::to_string(value), max);
-}
-
 void RemoveQuoteMarks(std::string& text) {
   auto removed = std::erase(text, '\'');
   if (removed != 0 && removed != 2) {

@@ -62,7 +62,6 @@ std::string ReplaceAllNoCase(std::string_view pattern, std::string_view replacem
 void TrimShortStr(std::string& text, std::size_t max = 255);
 // Deletes every blank.
 void StripBlanks(std::string& text);
-std::string IntToShortStr(int32_t value, std::size_t max = 255);
 
 // Deletes every single quote; a count other than 0 or 2 leaves code 343.
 void RemoveQuoteMarks(std::string& text);

@@ -7,12 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/message_ids.h"
 #include "diagram/diagram_model.h"
 
 namespace kyv {
-
-inline constexpr int32_t kMsgIllegalInput = 437;
-inline constexpr int32_t kMsgInputOutOfRange = 438;
 
 // The input state of one Diagram window; inputs are positions in
 // Diagram.TextItems, -1 for none.

@@ -11,6 +11,7 @@
 #include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
@@ -34,7 +35,6 @@ constexpr int32_t kIOBadNumber = 106;  // invalid numeric format
 constexpr int32_t kIOReadPastEnd = 100;
 constexpr int64_t kMaxLine = 255;
 constexpr int32_t kMaxTableCount = 32767;
-constexpr int32_t kMsgStringsAsNumbers = 813;
 
 void Line(std::string& out, const std::string& text) {
   out += text;

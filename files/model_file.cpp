@@ -21,6 +21,7 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
@@ -69,13 +70,6 @@ namespace {
 constexpr std::size_t kHeaderRoom = 15;
 constexpr const char* kOlderVersionText = "5.182";
 constexpr std::size_t kLibraryHeaderRoom = 30;
-constexpr int32_t kMsgEditorLimit = 399;
-constexpr int32_t kMsgReadError = 368;
-constexpr int32_t kMsgNewerVersion = 561;
-constexpr int32_t kMsgUnheldCharactersRead = 733;
-constexpr int32_t kMsgUnheldCharactersSaved = 734;
-constexpr int32_t kMsgNotSaved = 811;
-constexpr int32_t kMsgExportStrings = 812;
 constexpr int32_t kShortTransfer = 999;
 constexpr Extended kFormatsAlwaysWritten = 6.481L;
 
@@ -612,7 +606,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     if (!r.Ok() || length < 1 || static_cast<uint64_t>(length) > r.Remaining()) {
       Err.MessageArgs[0] = std::to_string(kShortTransfer);
       Err.MessageArgs[1] = fileName;
-      ShowOpenMessage(kMsgReadError);
+      ShowOpenMessage(kErrReadFailed);
       return 0;
     }
     text = r.Raw(length);
@@ -622,7 +616,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
       if (nul + 1 != text.size()) {
         Err.MessageArgs[0] = "(equations)";
         Err.MessageArgs[1] = fileName;
-        ShowOpenMessage(kMsgReadError);
+        ShowOpenMessage(kErrReadFailed);
         return 0;
       }
       text = text.substr(0, nul);
@@ -670,7 +664,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
 
 bool FailRead(const std::string& what) {
   if (Err.CalcErrorCode > 0) return false;
-  SetError(kMsgReadError, what, ModelFileBeingRead);
+  SetError(kErrReadFailed, what, ModelFileBeingRead);
   return false;
 }
 

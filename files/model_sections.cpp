@@ -10,6 +10,7 @@
 
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
@@ -30,9 +31,6 @@ namespace kyv {
 namespace {
 
 constexpr std::size_t kNameRoom = 30;
-constexpr int32_t kMsgTooManyVariables = 397;
-constexpr int32_t kMsgBadUncertainty = 636;
-constexpr int32_t kMsgNumberWithStringFormat = 901;
 constexpr Extended kOldLimit = 9E98L;
 
 void PutI32At(uint8_t* p, int32_t v) {
@@ -130,7 +128,7 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
   if (count > VariableLimit) {
     ClearError();
     Err.MessageArgs[0] = std::to_string(count);
-    return ShowReadFailure(kMsgTooManyVariables, GetMessageText(kMsgTooManyVariables), 0, true);
+    return ShowReadFailure(kErrVariableLimit, GetMessageText(kErrVariableLimit), 0, true);
   }
   const int32_t size = version < 3.2L ? kOldVariableRecordSize : kVariableRecordSize;
   if (static_cast<uint64_t>(count) * size > r.Remaining()) return FailRead();

@@ -10,6 +10,7 @@
 
 #include "core/byte_io.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
@@ -27,7 +28,6 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout = false,
 // set, when the section does not fit the file.
 bool ReadPlots(TByteReader& r, Extended version, bool letterHeader);
 
-inline constexpr int32_t kErrPlotDamaged = 368;
 // The reader of model files: a plot that fails to read ends the section
 // with message 368 ("plot k in " and the file name) shown at once and left
 // pending; the plots before it are kept and the first is made current. A

@@ -10,6 +10,7 @@
 #include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/startup_state.h"
 #include "core/text_helpers.h"
 #include "files/read_failure.h"
@@ -22,8 +23,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kMsgIllegalCharacter = 370;
-constexpr int32_t kMsgOtherModel = 395;
 constexpr int32_t kParametricSlot = 4;
 constexpr int32_t kStoredTableMode = -4;
 
@@ -94,8 +93,8 @@ bool RetrieveTable(const std::string& fileName, const std::string& modelFileName
   if (!r.Ok()) return FailRead();
   Extended version = 0;
   if (const std::size_t bad = VersionError(versionText, version); bad != 0) {
-    SetError(kMsgIllegalCharacter, std::to_string(bad), versionText, fileName);
-    ShowMessageBox(GetMessageText(kMsgIllegalCharacter), 0, true);
+    SetError(kErrIllegalCharacter, std::to_string(bad), versionText, fileName);
+    ShowMessageBox(GetMessageText(kErrIllegalCharacter), 0, true);
     return false;
   }
   const std::string storedModel = r.ShortString(255);

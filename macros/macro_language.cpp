@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/headless_text.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
@@ -503,7 +504,6 @@ bool PlainWhole(const std::string& text, int32_t& value) {
   }
 }
 
-bool MacroLogIsOpen() { return g_log.is_open(); }
 
 const std::string& LastMacroLogPath() { return g_logPath; }
 
@@ -596,8 +596,6 @@ bool OpenLog() {
 }
 
 std::string Now() { return MacroRunHooks.Now ? MacroRunHooks.Now() : std::string(); }
-
-constexpr int32_t kMsgUnheldCharactersRead = 733;
 
 }  // namespace
 

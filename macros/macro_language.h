@@ -77,7 +77,6 @@ void MacroMessage(const std::string& text);
 
 // The open macro log; writes while none is open are dropped.
 void MacroLogWrite(const std::string& line);
-bool MacroLogIsOpen();
 
 // A line on what the running command's result misses (the variables a
 // limit holds, the equations off their tolerance): written to the log and

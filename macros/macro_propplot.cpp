@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
@@ -18,7 +19,6 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kMaxSetValues = 10;
-constexpr int32_t kErrUnknownSubstance = 29;
 
 std::string UpperText(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
@@ -22,7 +23,6 @@ TModel Model;
 
 namespace {
 
-constexpr int32_t kMsgMain = 506;
 constexpr int32_t kUnitCallNumber = -20;
 
 TModelViews NoViews;
@@ -68,7 +68,6 @@ void CreateMainProgramUnit() {
   main->SolvedSeparately = 1;
   main->InUse = 1;
   Model.MainProgramUnit = Model.CurrentProgramUnit = main;
-  ForgetCurrentEquation = ForgetLastEquation;
 }
 
 TProgramUnit* FindOrCreateProgramUnit(std::string_view name) {

@@ -11,6 +11,7 @@
 #include "core/char_conventions.h"
 #include "core/default_var_info.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -19,12 +20,6 @@
 #include "model/solve_state.h"
 
 namespace kyv {
-
-namespace {
-
-constexpr int32_t kMsgNamedLikeUnit = 253;
-
-}  // namespace
 
 int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
   return VariableSlotOf(unit, upperName, VariableNameHash(upperName));

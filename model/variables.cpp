@@ -11,6 +11,7 @@
 #include "core/default_var_info.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/slot_pool.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -40,7 +41,6 @@ TVariablePool& VariablePool() {
   return *pool;
 }
 
-constexpr int32_t kMsgTooManyVariables = 70;
 constexpr int32_t kHelpTooManyVariables = 17;
 
 // Whether a name holds a "$" at all, which a new variable's name mostly does
@@ -161,7 +161,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return 0;
   if (unit->VariableCount() >= VariableLimit && !RoomForModelVariable(*unit)) {
-    SetError(kMsgTooManyVariables, std::to_string(VariableLimit));
+    SetError(kErrTooManyVariables, std::to_string(VariableLimit));
     Err.CalcErrorContext = kHelpTooManyVariables;
     return 0;
   }

@@ -42,8 +42,8 @@ void AddToVariableOrder(int32_t index, std::string_view name);
 void CopyLinkedLimits(TVariableRecord& variable);
 
 // With "Display uniform case for variable names" on, rewrites the name
-// written at a text position of the Equations window to the stored spelling.
-// Set by the compiler's name services.
+// written at a text position of the Equations window to the stored spelling:
+// the compiler's RespellVariableName, installed at start-up.
 extern void (*NormalizeVariableNameCase)(std::string_view storedName, int32_t textPosition);
 
 inline int32_t ReferToFoundVariable(int32_t index, std::string_view name, int32_t textPosition) {

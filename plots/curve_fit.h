@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "tables/gauss_jordan.h"
 
 namespace kyv {
@@ -20,8 +21,6 @@ inline constexpr int32_t kCurveFitPower = 3;
 inline constexpr int32_t kCurveFitLogarithmic = 4;
 inline constexpr int32_t kCurveFitUserEquation = 5;
 inline constexpr int32_t kCurveFitMaxParameters = 10;
-inline constexpr int32_t kErrNegativeToPower = 5;
-inline constexpr int32_t kErrFitIterationLimit = 415;
 
 // The settings the curve-fit dialogs keep for the whole run.
 struct TCurveFitSettings {

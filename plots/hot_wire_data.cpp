@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "plots/modify_plot.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
@@ -16,9 +17,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgMissingRow = 429;
-constexpr int32_t kMsgUpdateLost = 482;
 
 const char* const kKindCaptions[] = {"", "Parametric Table", "Lookup Table", "Arrays Table", "Integral Table"};
 
@@ -128,7 +126,7 @@ bool CheckRows(const TTableColumn& column, const std::string& name, int32_t firs
     if (r < 1 || r > static_cast<int32_t>(column.Values.size()) || column.Values[r - 1] != EmptyValue) continue;
     Err.MessageArgs = {};
     Err.MessageArgs[0] = std::to_string(r + shownBase) + " for " + name + ".  Continue?";
-    return ShowMessageBox(GetMessageText(kMsgMissingRow), 6, true) == platform::mrYes;
+    return ShowMessageBox(GetMessageText(kErrMissingData), 6, true) == platform::mrYes;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "core/message_ids.h"
 #include "plots/plot_model.h"
 #include "plots/plot_scale.h"
 
@@ -38,8 +39,6 @@ struct TPlotLineResult {
 
 // The most rows one curve can hold.
 inline constexpr int32_t kMaxCurveRows = kMaxCurvePoints;
-// "A curve holds at most 32767 points ..." (the row range is refused).
-inline constexpr int32_t kMsgTooManyRows = 781;
 
 // A table row as the plot dialogs show it: the Arrays table shows array indices.
 int32_t PlotRowOffset(int32_t tableKind);

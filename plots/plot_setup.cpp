@@ -10,6 +10,7 @@
 #include "core/automation_state.h"
 #include "core/display_names.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
@@ -24,10 +25,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgNewPlotSetup = 426;
-constexpr int32_t kMsgOverlaySetup = 427;
-constexpr int32_t kMsgNoData = 425;
 
 int32_t PositionOfId(int32_t kind, int32_t id) {
   if (kind == tkLookup || kind == tkArrays) return id - 1;

@@ -4,6 +4,7 @@
 #include "plots/plot_tabs.h"
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "diagram/plot_buttons.h"
 
 namespace kyv {
@@ -44,7 +45,6 @@ bool LoadWorkingCopy(TPlotWorkingCopy& copy, int32_t n) {
 }
 
 std::string PlotWindowCaption(const std::string& title, int32_t plotNumber) {
-  constexpr int32_t kMsgPlotWindow = 559;  // "Plot Window "
   return title.empty() ? CatalogueText(kMsgPlotWindow) + std::to_string(plotNumber) : title;
 }
 

@@ -3,6 +3,8 @@
 
 #include "plots/xyz_plot_build.h"
 
+#include "core/message_ids.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -43,7 +45,7 @@ XYZGatherResult GatherXYZColumns(const std::vector<XYZColumnValue>& columns, con
       const Extended v = columns[i](r);
       if (v == EmptyValue) {
         out = XYZPoints{};
-        return XYZGatherResult{kXYZMissingData, r - rowOffset};
+        return XYZGatherResult{kErrMissingData, r - rowOffset};
       }
       arrays[i]->push_back(v);
     }
@@ -71,7 +73,7 @@ XYZGatherResult GatherXYZBlock(const XYZCellValue& cell, int firstColumn, int la
       const Extended v = cell(c, r);
       if (v == EmptyValue) {
         out = XYZPoints{};
-        return XYZGatherResult{kXYZMissingData, r - rowOffset};
+        return XYZGatherResult{kErrMissingData, r - rowOffset};
       }
       out.X.push_back(Spaced(c, firstColumn, lastColumn, curve.XMin, curve.XMax, curve.XLog));
       out.Y.push_back(Spaced(r, curve.FirstRow, curve.LastRow, curve.YMin, curve.YMax, curve.YLog));

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "plots/plot_model.h"
 #include "plots/xyz_contours.h"
 #include "plots/xyz_grid.h"
 
 namespace kyv {
 
-inline constexpr int kXYZMissingData = 429;
 inline constexpr int kXYZIntervalTooSmall = 436;
 // The curve kinds of X-Y-Z plots, and the marker while the grid is computed.
 inline constexpr uint8_t kContourKind = 4, kBandKind = 5, kComputingKind = 7;

@@ -9,6 +9,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
@@ -26,11 +27,6 @@ namespace kyv {
 TXYZSetupState XYZSetup;
 
 namespace {
-
-constexpr int32_t kMsgNoData = 425;
-constexpr int32_t kMsgIncludeLegend = 434;
-constexpr int32_t kMsgLabelContours = 435;
-constexpr int32_t kMsgLogOfNonPositive = 430;
 
 int32_t Rows(int32_t kind) { return kind >= 1 && kind <= 4 ? std::max(0, Tables.TableRows[kind]) : 0; }
 int32_t Cols(int32_t kind) { return kind >= 1 && kind <= 4 ? std::max(0, Tables.TableCols[kind]) : 0; }

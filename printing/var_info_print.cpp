@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "printing/print_engine.h"
@@ -16,8 +17,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgFirstHeading = 539;  // "Variable" .. "Units"
 
 std::string DisplayText(const TVariableRecord& v) {
   std::string text;
@@ -52,7 +51,7 @@ void PrintVariableInfoTable(const TProgramUnit& unit, const std::vector<int32_t>
     p.Surface->DrawText(x, p.PrintLine * p.PrintLineHeight, text);
   };
 
-  for (int k = 0; k < 6; ++k) draw(columns[k], CatalogueText(kMsgFirstHeading + k), kPrintBold);
+  for (int k = 0; k < 6; ++k) draw(columns[k], CatalogueText(kMsgVariable + k), kPrintBold);
   AdvancePrintLine(1);
   draw(name, std::string(static_cast<std::size_t>((columns[5] - name) / w + 10), '_'), kPrintNormal);
   AdvancePrintLine(1);

@@ -34,7 +34,6 @@ class TEquationWriter {
 
   // The whole section for the equation text (lines end in CR; LF is ignored).
   void WriteLatexEquations(const std::string& equationText);
-  int32_t EquationCounter() const { return Counter; }
 
   // Passes of their own, open for the tests.
   static void ConvertConvertCalls(std::string& text);

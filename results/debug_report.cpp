@@ -13,6 +13,7 @@
 #include "compiler/equation_document.h"
 #include "core/app_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
@@ -33,23 +34,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kMsgNoUnitProblems = 461;
-constexpr int32_t kMsgRightClickEquation = 462;
-constexpr int32_t kMsgOnlyOnce = 545;
-constexpr int32_t kMsgVariableHeader = 546;
-constexpr int32_t kMsgLineHeader = 547;
-constexpr int32_t kMsgNoDebugInformation = 548;
-constexpr int32_t kMsgClickVariable = 549;
-constexpr int32_t kMsgConstrainedVariables = 550;
-constexpr int32_t kMsgValue = 551;
-constexpr int32_t kMsgBlockHeader = 552;
-constexpr int32_t kMsgBlockingOrder = 553;
-constexpr int32_t kMsgConstrainedEquations = 554;
-constexpr int32_t kMsgClickVariableInfo = 555;
-constexpr int32_t kMsgClickEquation = 556;
-constexpr int32_t kMsgVariable = 539;
-constexpr int32_t kMsgLower = 541;
-constexpr int32_t kMsgUpper = 542;
 constexpr int32_t kHelpDebugUnits = 259;
 constexpr char kBooleanMarker = '\xC7';  // character 199
 
@@ -638,8 +622,6 @@ int32_t UnitsCheckCode(TEquationRecord& equation, int32_t routine, int32_t unitP
   Err = saved;
   return code;
 }
-
-void InstallUnitsCheck() { SolutionServices.CheckEquationUnits = &UnitsCheckCode; }
 
 }  // namespace kyv
 

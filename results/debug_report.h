@@ -124,9 +124,6 @@ bool ApplyLocalUnits(const std::vector<TLocalVariableRecord*>& locals,
 // it leaves (0 no problem). The pending error state is left as it was.
 int32_t UnitsCheckCode(TEquationRecord& equation, int32_t routine, int32_t unitPosition);
 
-// Gives the Solution window its units check.
-void InstallUnitsCheck();
-
 }  // namespace kyv
 
 namespace kyv {

@@ -9,14 +9,13 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "model/program_units.h"
 
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgBadDviFile = 695;
 
 bool UnitsDiffer(const TDefaultVarInfo& a, const TDefaultVarInfo& b) { return a.Units != b.Units; }
 bool FormatDiffers(const TDefaultVarInfo& a, const TDefaultVarInfo& b) {

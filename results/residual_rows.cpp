@@ -11,6 +11,7 @@
 
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/stop_criteria.h"
 #include "diagram/diagram_model.h"
@@ -25,9 +26,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kMsgIntegrationRed = 470;
-constexpr int32_t kMsgBoldVariables = 471;
-constexpr int32_t kMsgNotToTolerance = 475;
 constexpr int32_t kExcludedBlock = -32766;
 constexpr int16_t kUnmarked = 32766;
 

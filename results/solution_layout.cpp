@@ -11,6 +11,7 @@
 
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -36,7 +37,6 @@ constexpr int32_t kStyleBlue = 3;
 constexpr int32_t kStyleGreen = 4;
 constexpr int32_t kStyleSymbol = 5;
 constexpr int32_t kStyleBold = 6;
-constexpr int32_t kMsgNoUnitProblems = 461;
 
 int32_t Round(Extended x) { return static_cast<int32_t>(std::lround(static_cast<double>(x))); }
 

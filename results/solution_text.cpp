@@ -14,6 +14,7 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/string_values.h"
@@ -34,8 +35,6 @@ TSolutionServices SolutionServices;
 
 namespace {
 
-constexpr int32_t kMsgUnitProblemsIn = 459;
-constexpr int32_t kMsgUnitProblems = 460;
 constexpr const char* kCrLf = "\r\n";
 constexpr char kPlusMinus = '\xB1';
 constexpr char kDegreeSign = '\xB0';
@@ -289,8 +288,6 @@ bool FindUncertaintyResult(int32_t variable, TUncertaintyEntry& entry) {
     }
   return false;
 }
-
-void InstallUncertaintyResults() { SolutionServices.FindUncertaintyEntry = &FindUncertaintyResult; }
 
 std::string UnitSettingsText() {
   const TUnitSystem& u = UnitSystem;

@@ -99,9 +99,8 @@ extern TSolutionServices SolutionServices;
 
 // The entries of the last uncertainty propagation: its calculated variable
 // and its measured ones with their partial derivatives. What the program
-// installs as FindUncertaintyEntry (InstallUncertaintyResults).
+// installs as FindUncertaintyEntry.
 bool FindUncertaintyResult(int32_t variable, TUncertaintyEntry& entry);
-void InstallUncertaintyResults();
 
 // ---- The lines around the variables ------------------------------------------
 

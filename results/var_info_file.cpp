@@ -15,6 +15,7 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_codec.h"
@@ -33,8 +34,6 @@ char VarFileDecimalSeparator = 0;
 
 namespace {
 
-constexpr int32_t kMsgFileNotFound = 374;
-constexpr int32_t kMsgSavedWithOtherModel = 567;
 constexpr std::size_t kUnitsRoom = 30;
 constexpr std::size_t kLineRoom = 255;
 
@@ -284,8 +283,8 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
   const std::string found = FindFileInLibraryPath(path);
   if (found.empty()) {
     Err.MessageArgs[0] = path;
-    Err.CalcErrorCode = kMsgFileNotFound;
-    ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+    Err.CalcErrorCode = kErrFileNotFound;
+    ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
     return;
   }
   std::string bytes;

@@ -9,6 +9,7 @@
 #include "core/char_conventions.h"
 #include "compiler/equation_document.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "diagram/diagram_model.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -17,9 +18,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgIllegalName = 472;
-constexpr int32_t kMsgNameTaken = 473;
 
 std::string Upper(std::string_view s) {
   std::string u(s);

@@ -819,33 +819,6 @@ void BlockProgramUnit() {
   if (n >= kKeepBlockingWorkBelow) Work = TBlockingWork{};
 }
 
-void PermuteEquationLists(const std::vector<int32_t>& order) {
-  auto& tmp = Work.Scratch;
-  const int32_t first = Blocks.BlockFirst;
-  const int32_t last = Blocks.BlockLast;
-  tmp.resize(std::max<std::size_t>(tmp.size(), last + 1));
-  for (int32_t i = first; i <= last; ++i) tmp[i] = Blocks.RowHead[order[i]];
-  PermuteByOrder(Blocks.RowEquations, order, first, last);
-  for (int32_t i = first; i <= last; ++i) {
-    Blocks.RowHead[i] = tmp[i];
-    for (int32_t e = tmp[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow) Blocks.Node(e).Row = i;
-  }
-}
-
-void PermuteVariableLists(const std::vector<int32_t>& order) {
-  auto& tmp = Work.Scratch;
-  const int32_t first = Blocks.BlockFirst;
-  const int32_t last = Blocks.BlockLast;
-  tmp.resize(std::max<std::size_t>(tmp.size(), last + 1));
-  for (int32_t i = first; i <= last; ++i) tmp[i] = Blocks.ColumnHead[order[i]];
-  PermuteByOrder(Blocks.ColumnVariables, order, first, last);
-  for (int32_t i = first; i <= last; ++i) {
-    Blocks.ColumnHead[i] = tmp[i];
-    for (int32_t e = tmp[i]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
-      Blocks.Node(e).Column = i;
-  }
-}
-
 void RelinkIncidenceLists() {
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
@@ -24,10 +25,6 @@ inline constexpr int32_t kNoEntry = -1;
 inline constexpr int32_t kMaxUnknowns = 10000;
 // The block number of an equation that is not solved at all.
 inline constexpr int32_t kExcludedBlock = -32766;
-
-inline constexpr int32_t kErrTooManyEquations = 26;
-inline constexpr int32_t kErrGuessOutsideLimits = 52;
-inline constexpr int32_t kErrComponentSearch = 307;
 
 // 32 bytes: the extended value and four links. The equation of an entry
 // is its row's and the variable its column's (RowEquation, ColumnVariable),
@@ -128,10 +125,6 @@ struct TEquationReferences {
 // While set, the next blocking of a unit records into it.
 void RecordReferencesOfNextBlocking(TEquationReferences* references);
 
-// For positions BlockFirst..BlockLast, chain i becomes the chain that was at
-// position order[i], and its entries take number i.
-void PermuteEquationLists(const std::vector<int32_t>& order);
-void PermuteVariableLists(const std::vector<int32_t>& order);
 
 // Rebuilds the chains of BlockFirst..BlockLast so that every row chain runs in
 // ascending column order and every column chain in ascending row order.

@@ -4,6 +4,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "solver/evaluation.h"
 #include "solver/evaluator.h"
 #include "solver/special_functions.h"
@@ -11,7 +12,6 @@
 namespace kyv {
 
 namespace {
-constexpr int32_t kErrLogOfZero = 6;
 constexpr Extended kDivisionByZeroMark = -100;
 }  // namespace
 
@@ -44,7 +44,7 @@ void ComplexLn(Extended a, Extended b, Extended& re, Extended& im) {
   RectToPolar(r, theta, a, b);
   if (r <= 0) {
     re = im = 0;
-    SetError(kErrLogOfZero);
+    SetError(kErrLogOfNonPositive);
     return;
   }
   re = std::log(r);

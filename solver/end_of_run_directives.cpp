@@ -18,6 +18,7 @@
 #include "core/errors.h"
 #include "core/file_question.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
@@ -26,23 +27,15 @@
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "platform/user_interface.h"
+#include "solver/integral_table.h"
 #include "tables/lookup_table_files.h"
 #include "tables/lookup_text_reader.h"
 #include "tables/table_model.h"
 
 namespace kyv {
 
-void (*BuildIntegralTableWindow)(int32_t slot) = nullptr;
-
 namespace {
 
-constexpr int32_t kErrExportVariable = 564;
-constexpr int32_t kErrExportExtension = 565;
-constexpr int32_t kErrExportFileName = 566;
-constexpr int32_t kMsgBadIncrement = 604;
-constexpr int32_t kMsgNotIntegrationVariable = 605;
-constexpr int32_t kMsgIntegralVariableMissing = 606;
-constexpr int32_t kMsgDirectiveSyntax = 607;
 constexpr std::size_t kClipboardCapacity = 32765;
 constexpr Extended kNotInModel = -999;
 
@@ -200,7 +193,7 @@ void SetUpIntegralTable() {
   Tables.NewTableKind = tkIntegral;
   Tables.TableCols[tkIntegral] = slot.ColumnCount + 1;
   Tables.TableRows[tkIntegral] = 21;
-  if (BuildIntegralTableWindow) BuildIntegralTableWindow(found);
+  BuildIntegralTable(found);
 }
 
 // ---- $EXPORT ---------------------------------------------------------------
@@ -280,7 +273,7 @@ void ExportOne(std::string text, int32_t run) {
   if (!fileName.empty() && fileName[0] != '\'' && fileName.back() == '$') {
     TVariableRecord* v = MainVariableNamed(fileName);
     if (!v) {
-      SetError(kErrExportFileName, fileName, "$Export");
+      SetError(kErrBadFileName, fileName, "$Export");
       return;
     }
     fileName = GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value))));
@@ -308,7 +301,7 @@ void ExportOne(std::string text, int32_t run) {
     const std::string existing = appending ? found : std::string();
     target = existing.empty() ? path : existing;
     if (appending && !ReadWholeFile(target, out.buffer)) {
-      SetError(kErrExportFileName, fileName, "$Export");
+      SetError(kErrBadFileName, fileName, "$Export");
       return;
     }
     if (!appending && ext == ".TXT") {
@@ -350,7 +343,7 @@ void ExportOne(std::string text, int32_t run) {
   }
   out.Write("\r\n");
   if (!WriteFileAtomically(target, out.buffer) && Err.CalcErrorCode <= 0)
-    SetError(kErrExportFileName, fileName, "$Export");
+    SetError(kErrBadFileName, fileName, "$Export");
 }
 
 // The line of the directive gets the chosen name in place of its "?", so
@@ -380,7 +373,7 @@ void WriteChosenSaveFile(const std::string& request, const std::string& chosen) 
 void RunExportDirective(int32_t run) {
   for (const std::string& request : CompileRequests.ExportRequests) {
     ExportOne(request, run);
-    if (Err.CalcErrorCode == kErrExportExtension || Err.CalcErrorCode == kErrExportFileName) return;
+    if (Err.CalcErrorCode == kErrExportExtension || Err.CalcErrorCode == kErrBadFileName) return;
   }
 }
 

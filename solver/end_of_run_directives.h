@@ -22,8 +22,4 @@ void RunExportDirective(int32_t run);
 // Saves the Lookup tables the $SAVELOOKUP directives name.
 void RunSaveLookupDirective();
 
-// The Integral table window is built for `slot` (1-based) with the slot's
-// columns; set by the table windows, unset without them.
-extern void (*BuildIntegralTableWindow)(int32_t slot);
-
 }  // namespace kyv

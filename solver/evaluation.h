@@ -1,14 +1,18 @@
 // The working state of one evaluation, shared by the interpreter's main loop
-// (solver/evaluator.cpp) and its function opcodes (solver/function_opcodes.cpp).
+// (solver/evaluator.cpp) and its function opcodes (solver/function_opcodes.cpp),
+// and the power operator that the direct form (solver/direct_form.cpp) shares.
 // Not for use outside the evaluator.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "solver/evaluator.h"
 
 namespace kyv {
@@ -18,10 +22,9 @@ struct TProgramUnit;
 struct TRoutineRecord;
 struct TFunctionCallRecord;
 
-inline constexpr int32_t kErrSyntaxInEquation = 9;
-inline constexpr int32_t kErrDivisionByZero = 4;
-inline constexpr int32_t kErrStackLimit = 267;
 inline constexpr int32_t kHelpEvaluation = 388;
+// Below it in size, a scale gives no relative residual: the residual stands for it.
+inline constexpr Extended kRelativeScaleFloor = 1E-30L;
 
 // Slot 0 of each stack holds 0, so that the value below a lone top reads as 0.
 struct TEvaluationStacks {
@@ -68,7 +71,7 @@ struct TEvaluation {
   // At least n values on the value stack, else message 9.
   bool Need(int32_t n) {
     if (Depth >= n) return true;
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return false;
   }
   // A result computed on real values lands in slot `slot`; in complex mode
@@ -97,6 +100,41 @@ struct TEvaluation {
     return false;
   }
 };
+
+// Y^X in real mode into r; false (with the error set) when the evaluation
+// must stop at once.
+inline bool PowerOperator(Extended y, Extended x, Extended& r) {
+  if (y > 0) {
+    // Small whole exponents (squares above all) by repeated multiplication:
+    // exact where e^(x ln y) is off in its last bits, and many times faster.
+    if (std::fabs(x) <= 64) {
+      // Truncation decides wholeness as well as rounding would, without a
+      // library call on every power.
+      const auto n = static_cast<int32_t>(x);
+      if (static_cast<Extended>(n) == x) {
+        r = IntPower(static_cast<int32_t>(n), y);
+        return true;
+      }
+    }
+    r = ExpReal(x * std::log(y));
+    return true;
+  }
+  if (y == 0) {
+    r = x == 0 ? 1 : 0;
+    return true;
+  }
+  // Every value beyond 2^63 is a whole number, though none fits an int64.
+  if (x != std::trunc(x)) {
+    SetError(kErrNegativeToPower);
+    Err.CalcErrorContext = kHelpEvaluation;
+    return false;
+  }
+  // Repeated multiplication keeps small integer powers exact; beyond that
+  // the library power is exact wherever repeated steps could be, and it
+  // does not take billions of steps.
+  r = std::fabs(x) <= 64 ? IntPower(static_cast<int32_t>(x), y) : std::pow(y, x);
+  return true;
+}
 
 // Runs the function opcode `opcode` (195 to 255) on the stacks.
 void RunFunctionOpcode(TEvaluation& ev, int32_t opcode);

@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/equation_record.h"
@@ -33,10 +34,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrRoutineFailed = 324;
-constexpr int32_t kErrRoutineNotFound = 382;
-constexpr int32_t kErrUnresolvable = 662;
-constexpr int32_t kErrCallingParameters = 663;
 constexpr int32_t kTextCapacity = 256;
 constexpr double kNotWritten = -999.0;
 constexpr double kUnconvertible = 1e99;
@@ -150,7 +147,7 @@ void RunExternalFunction(TEvaluation& ev) {
   if (!ev.Need(1)) return;
   const int32_t n = Rounded(ev.Re[ev.Depth]) - 1;
   if (n < 0 || !ev.Need(n + 3)) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return;
   }
   const int32_t slot = ev.Depth - n - 2;  // the routine number's, which takes the value
@@ -162,7 +159,7 @@ void RunExternalFunction(TEvaluation& ev) {
       ev.NextCall < calls.size() ? calls[ev.NextCall].get() : nullptr;
   ++ev.NextCall;
   if (!f || !f->Entry) {
-    SetError(kErrRoutineNotFound, f ? f->Name : call ? call->Name : std::to_string(number));
+    SetError(kErrExternalNotFound, f ? f->Name : call ? call->Name : std::to_string(number));
     ev.SetRealResult(slot, -999);
     ev.StopNow = true;
     return;
@@ -278,14 +275,14 @@ void RunExternalProcedure(TEvaluation& ev) {
   const int32_t m = Rounded(ev.Re[ev.Depth - 2]);
   const int32_t n = Rounded(ev.Re[ev.Depth - 3]) - 1;
   if (n < 0 || m < 0 || !ev.Need(n + 5)) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return;
   }
   const int32_t slot = ev.Depth - n - 4;  // the string argument's, which takes the value
   TExternalProcedureRecord* p = FindProcedure(number);
   const bool builtIn = p && p->IsFortran && SameText(p->Name, "KYVREFP6");
   if (!p || !(builtIn || (p->IsFortran ? p->FortranEntry : p->Entry))) {
-    SetError(kErrRoutineNotFound, p ? p->Name : std::to_string(number));
+    SetError(kErrExternalNotFound, p ? p->Name : std::to_string(number));
     ev.SetRealResult(slot, -999);
     ev.StopNow = true;
     return;

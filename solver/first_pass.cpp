@@ -15,6 +15,7 @@
 #include "core/checked_math.h"
 #include "core/error_place.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_units.h"
 #include "core/stop_criteria.h"
 #include "core/string_values.h"
@@ -28,6 +29,7 @@
 #include "model/variable_record.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
+#include "solver/direct_form.h"
 #include "solver/evaluator.h"
 #include "solver/newton.h"
 #include "solver/solver_services.h"
@@ -87,7 +89,7 @@ bool IsIntegrationVariable(const TProgramUnit& unit, int32_t index) {
 
 bool IsReference(int32_t code) { return code == op::kVariable || code == op::kImaginaryPart; }
 
-// The direct form (solver/evaluator.h) of the equation being solved, when
+// The direct form (solver/direct_form.h) of the equation being solved, when
 // it has one: its secant steps evaluate it a few times each, and on a model
 // of single-unknown equations the decoding was most of their cost.
 struct TDirectEquation {
@@ -471,7 +473,7 @@ bool AttemptEquation(TEquationRecord& e, int32_t& lowestBlock) {
   bool solved = SolveOneUnknownEquation(e, lowestBlock, false);
   for (int32_t retry = 0;
        retry < kRetries && !solved && !Err.CancelRequested &&
-       (Err.CalcErrorCode == kErrDiverged || Err.CalcErrorCode == kErrNoConvergence);
+       (Err.CalcErrorCode == kErrDiverged || Err.CalcErrorCode == kErrEquationNoConvergence);
        ++retry) {
     ClearError();
     solved = SolveOneUnknownEquation(e, lowestBlock, true);
@@ -801,7 +803,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
 
   TVariableRecord& v = unit.Variable(index);
   if (v.Order < 0) {
-    SetError(kErrPreviouslySetVariable, v.Name);
+    SetError(kErrPreviouslySet, v.Name);
     SetErrorPlace(EarlierSettingPlace(e, index, true), &e);
     return false;
   }
@@ -959,7 +961,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     fx = Residual(e);
     if (Err.CalcErrorCode > 0) return failedTrial(x);
     if (std::fabs(xPrev) > EmptyValue || std::fabs(x) > EmptyValue) {
-      SetError(kErrNoConvergence, v.Name);
+      SetError(kErrEquationNoConvergence, v.Name);
       Err.CalcErrorContext = kHelpNoConvergence;
       return false;
     }
@@ -1012,7 +1014,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     return true;
   }
   if (Err.CalcErrorCode <= 0) {
-    SetError(kErrNoConvergence, v.Name);
+    SetError(kErrEquationNoConvergence, v.Name);
     Err.CalcErrorContext = kHelpNoConvergence;
     Solver.FirstPassDone = true;
     ++lowestBlock;

@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
 struct TEquationRecord;
 struct TVariableRecord;
 
-inline constexpr int32_t kErrNoVariable = 21;
-inline constexpr int32_t kErrResetsVariable = 22;
-inline constexpr int32_t kErrNoConvergence = 23;
-inline constexpr int32_t kErrPreviouslySetVariable = 310;
 inline constexpr int32_t kHelpNoConvergence = 389;
 
 struct TFirstPassState {

@@ -10,6 +10,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/string_values.h"
@@ -35,20 +36,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrLogOfNonPositiveNumber = 6;
-constexpr int32_t kErrSqrtOfNegativeNumber = 8;
-constexpr int32_t kErrArcsinRange = 11;
-constexpr int32_t kErrBooleanOperator = 89;
-constexpr int32_t kErrParameterOutOfRange = 236;
-constexpr int32_t kErrNotForComplex = 261;
-constexpr int32_t kErrComplexOptionOff = 262;
-constexpr int32_t kErrArccoshRange = 329;
-constexpr int32_t kErrAndOr = 380;
-constexpr int32_t kErrConvertTempScale = 496;
-constexpr int32_t kErrStringValNumber = 562;
-constexpr int32_t kErrStringValIndex = 563;
-constexpr int32_t kErrRandomOutsideRoutine = 623;
 
 constexpr int32_t kHelpBooleanOperator = 150;
 constexpr int32_t kHelpAndOr = 176;
@@ -280,7 +267,7 @@ void RunBessel(TEvaluation& ev) {
       r = BesselY1(x);
       break;
     default:
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       return;
   }
   ev.SetRealResult(ev.Depth - 1, r);
@@ -354,7 +341,7 @@ void RunComplexFunction(TEvaluation& ev) {
       break;
     }
     default:
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       return;
   }
   ev.SetRealResult(slot, re, im);
@@ -369,7 +356,7 @@ void RunPolarToRect(TEvaluation& ev) {
   if (!ev.Need(3)) return;
   const int32_t slot = ev.Depth - 2;
   if (SubCodeOf(ev.Re[slot]) != op::sub::kPolar) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return;
   }
   Extended re, im;
@@ -401,7 +388,7 @@ bool Logarithm(TEvaluation& ev, Extended x, bool decimal) {
     return true;
   }
   ev.Re[ev.Depth] = -100;
-  ev.StopWith(kErrLogOfNonPositiveNumber, kHelpEvaluation);
+  ev.StopWith(kErrLogOfNonPositive, kHelpEvaluation);
   return false;
 }
 
@@ -440,7 +427,7 @@ void RunRealMath(TEvaluation& ev, int32_t opcode) {
       break;
     case op::kSqrt:
       if (x < 0) {
-        ev.StopWith(kErrSqrtOfNegativeNumber, kHelpEvaluation);
+        ev.StopWith(kErrSqrtOfNegative, kHelpEvaluation);
         return;
       }
       slot = std::sqrt(x);
@@ -571,7 +558,7 @@ void RunListFunction(TEvaluation& ev) {
   const Extended countValue = ev.Re[ev.Depth];
   if (!(countValue >= 1 && countValue <= kValueStackLimit) ||
       countValue != std::trunc(countValue) || ev.Depth < static_cast<int32_t>(countValue) + 2) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return;
   }
   const int32_t n = static_cast<int32_t>(countValue);
@@ -723,7 +710,7 @@ void RunOneArgumentFunction(TEvaluation& ev) {
       }
       break;
     default:
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       return;
   }
   ev.SetRealResult(slot, r);
@@ -828,7 +815,7 @@ void RunTwoArgumentFunction(TEvaluation& ev) {
       r = std::fmod(a, b);
       break;
     default:
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       return;
   }
   ev.SetRealResult(slot, r);
@@ -904,7 +891,7 @@ void RunThreeArgumentFunction(TEvaluation& ev) {
       break;
     }
     default:
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       return;
   }
   ev.SetRealResult(slot, r);

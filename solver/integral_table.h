@@ -7,14 +7,11 @@
 #include <cstdint>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
 struct TEvaluation;
-
-inline constexpr int32_t kErrIntegralValueWithoutTable = 608;
-inline constexpr int32_t kErrNotInIntegralTable = 609;
-inline constexpr int32_t kErrIntegralValueUndetermined = 610;
 
 // Makes the table of `slot` (1-based) with the slot's columns, replacing any
 // earlier one; the table window follows through the table store's hooks.

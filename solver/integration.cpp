@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/stop_criteria.h"
 #include "model/equation_record.h"
 #include "model/integration_records.h"
@@ -30,10 +31,6 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kNoBlock = 32766;
-constexpr int32_t kErrTableIntegralOutsideRuns = 43;
-constexpr int32_t kErrTooManyIntegrationVariables = 316;
-constexpr int32_t kErrImproperlyNested = 331;
-constexpr int32_t kErrLimitsDiffer = 332;
 constexpr int32_t kHelpIntegral = 107;
 
 // What a slot needs while it steps; rebuilt at every solve.
@@ -430,14 +427,14 @@ void RunIntegral(TEvaluation& ev) {
   for (auto& candidate : ev.Equation.Extras().Integrals)
     if (candidate->CallNumber == callNumber) integral = candidate.get();
   if (!integral || integral->TableIntegral != tableForm) {
-    ev.StopWith(kErrImproperlyNested);
+    ev.StopWith(kErrNestedIntegrals);
     return;
   }
   integral->CurrentIntegrand = ev.Re[slot + 1];
   if (!integral->TableIntegral) {
     const int32_t index = integral->SlotNumber - 1;
     if (index < 0 || index >= kIntegrationSlots || !ev.Unit) {
-      ev.StopWith(kErrImproperlyNested);
+      ev.StopWith(kErrNestedIntegrals);
       return;
     }
     TSlotRun& s = SlotRuns[index];

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/sort_with_tags.h"
 #include "model/lookup_files.h"
 #include "model/warnings.h"
@@ -18,13 +19,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNoTable = 153;
-constexpr int32_t kErrColumnRange = 169;
-constexpr int32_t kErrTooFewPoints = 476;
-constexpr int32_t kErrMissingData = 429;
-constexpr int32_t kErrNoVariability = 330;
-constexpr int32_t kErrSingular = 384;
-constexpr int32_t kErrZeroPivot = 301;
 constexpr int32_t kHelpInterpolate2D = 399;
 constexpr int32_t kFewestPoints = 8;
 constexpr Extended kPivotFloor = 1E-20L;
@@ -68,7 +62,7 @@ std::string TableName(const TLookupTable& table) {
 }
 
 void TooFewPoints() {
-  SetError(kErrTooFewPoints, std::to_string(kFewestPoints), kFunctionName);
+  SetError(kErrMinimumPoints, std::to_string(kFewestPoints), kFunctionName);
   Err.CalcErrorContext = kHelpInterpolate2D;
 }
 
@@ -112,7 +106,7 @@ int32_t SelectInterpolationPoints(const TLookupTable& table, const TLookupColumn
     n = kFewestPoints;
     Err.MessageArgs[0] = std::to_string(kFewestPoints);
     Err.MessageArgs[1] = kFunctionName;
-    AddWarning(ComposeMessageText(CatalogueText(kErrTooFewPoints)));
+    AddWarning(ComposeMessageText(CatalogueText(kErrMinimumPoints)));
   }
   const int32_t count = n < rows ? n : rows;
   if (!Reserve(rows, count)) return 0;
@@ -163,7 +157,7 @@ bool LUDecompose(int32_t n) {
     Extended big = 0;
     for (int32_t j = 0; j < n; ++j) big = std::fmax(big, std::fabs(a[i * n + j]));
     if (big == 0) {
-      SetError(kErrSingular);
+      SetError(kErrSingularMatrix);
       return false;
     }
     scale[i] = 1 / big;
@@ -248,7 +242,7 @@ void Interpolate2DValue(const TLookupTable& table, int32_t n, Extended& result, 
                         int32_t firstColumn) {
   result = -999;
   if (!table.File && !table.Entry) {
-    SetError(kErrNoTable);
+    SetError(kErrLookupRead);
     return;
   }
   const int32_t numbers[3] = {firstColumn, secondColumn, resultColumn};

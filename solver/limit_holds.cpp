@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/headless_text.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -16,8 +17,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgHeldAtLimits = 816;
 
 std::string LimitText(const TVariableRecord& v, Extended x) {
   if (x >= InfiniteValue) return "infinity";

@@ -12,6 +12,7 @@
 
 #include "compiler/lookup_sources.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/string_values.h"
@@ -30,21 +31,6 @@
 namespace kyv {
 
 namespace {
-constexpr int32_t kErrRowCountArgument = 581;
-constexpr int32_t kErrNoLookupTable = 66;
-constexpr int32_t kErrNonNumericCell = 67;
-constexpr int32_t kErrNoRowOrColumn = 68;
-constexpr int32_t kErrLookupFile = 153;
-constexpr int32_t kErrLookupNotFound = 354;
-constexpr int32_t kErrDataNotProvided = 163;
-constexpr int32_t kErrExpressionArgument = 167;
-constexpr int32_t kErrRowRange = 168;
-constexpr int32_t kErrColumnRange = 169;
-constexpr int32_t kErrFormatMismatch = 247;
-constexpr int32_t kErrCubicRows = 325;
-constexpr int32_t kErrLocalUnset = 37;
-constexpr int32_t kWarnExtrapolation = 338;
-constexpr int32_t kErrStringNotInColumn = 624;
 constexpr int32_t kHelpLookupTable = 8;
 constexpr int32_t kHelpCubic = 183;
 constexpr int32_t kHelpLookupAssignment = 190;
@@ -88,7 +74,7 @@ std::string Composed(int32_t id, const std::string& a1, const std::string& a2 = 
 
 // An error that leaves -999 in the function's slot and ends the evaluation.
 void Fail(TEvaluation& ev, int32_t slot) {
-  if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxInEquation);
+  if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxOperator);
   ev.SetRealResult(slot, kStoppedAtOnce);
   ev.StopNow = true;
 }
@@ -133,7 +119,7 @@ bool ColumnArgument(Extended argument, bool byName, const TLookupTable& table, E
   }
   const std::string* text = StringAt(argument);
   if (!text) {
-    SetError(kErrLookupFile);
+    SetError(kErrLookupRead);
     return false;
   }
   // The compiler writes a column it found as "#n": read it without copying.
@@ -150,7 +136,7 @@ bool ColumnArgument(Extended argument, bool byName, const TLookupTable& table, E
   column = GetLookupColumnArg(StringIndexOf(argument), table.File, table.Code);
   if (Err.CalcErrorCode > 0) return false;
   if (column == EmptyValue || column <= 0) {
-    if (Err.CalcErrorCode <= 0) SetError(kErrLookupFile);
+    if (Err.CalcErrorCode <= 0) SetError(kErrLookupRead);
     return false;
   }
   return true;
@@ -165,7 +151,7 @@ TCellRead ReadCell(const TLookupTable& table, int32_t column, int32_t row, int32
   value = kStoppedAtOnce;
   const TLookupColumnView c = LookupColumnValues(table, column);
   if (!c.Values) {
-    error = table.File ? kErrLookupFile : kErrNonNumericCell;
+    error = table.File ? kErrLookupRead : kErrNonNumericCell;
     return TCellRead::Failed;
   }
   if (row < 1 || row > c.Count) {
@@ -584,7 +570,7 @@ void RunInterpolate2D(TEvaluation& ev) {
   const int32_t firstAt = static_cast<int32_t>(std::lround(s[5]));
   const int32_t secondAt = static_cast<int32_t>(std::lround(s[6]));
   if (firstAt < 1 || firstAt > 3 || secondAt < 1 || secondAt > 3 || firstAt == secondAt) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return Fail(ev, slot);
   }
   const int32_t resultAt = 6 - firstAt - secondAt;
@@ -612,7 +598,7 @@ bool OperandValue(const TRoutineRecord& routine, int32_t index, Extended& value,
     return false;
   const TLocalVariableRecord& local = *routine.LocalArray[index];
   if (local.Value == UnsetLocalValue) {
-    SetError(kErrLocalUnset, local.Name);
+    SetError(kErrLocalNotDefined, local.Name);
     return false;
   }
   value = local.Value;
@@ -637,12 +623,12 @@ bool ResolveLookupTable(const TProgramUnit* unit, int32_t routineIndex, Extended
     const std::string* name = nullptr;
     if (StringVariableValue(unit, routineIndex, code, value)) name = StringAt(value);
     if (!name) {
-      SetError(kErrLookupFile);
+      SetError(kErrLookupRead);
       return false;
     }
     code = OpenLookupSource(TrimmedName(*name), nullptr);
     if (code == 0) {
-      if (Err.CalcErrorCode <= 0) SetError(kErrLookupFile);
+      if (Err.CalcErrorCode <= 0) SetError(kErrLookupRead);
       return false;
     }
   }
@@ -669,7 +655,7 @@ bool ResolveLookupTable(const TProgramUnit* unit, int32_t routineIndex, Extended
   ReloadLookupFileIfChanged(*file);
   if (Err.CalcErrorCode > 0) return false;
   if (!file->Loaded) {
-    SetError(kErrLookupFile);
+    SetError(kErrLookupRead);
     return false;
   }
   table.File = file;
@@ -747,7 +733,7 @@ void RunLookupOpcode(TEvaluation& ev, int32_t opcode) {
       RunLookupSearch(ev, false);
       break;
     default:
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       break;
   }
 }
@@ -769,7 +755,7 @@ bool RunLookupAssignment(const TEquationRecord& statement, int32_t routineNumber
   const std::vector<int32_t>& code = statement.Code;
   const std::vector<Extended>& consts = statement.Consts;
   if (!routine || consts.size() < 2) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return false;
   }
   // A tab's code is negative: its constant is followed by the unary minus.
@@ -783,7 +769,7 @@ bool RunLookupAssignment(const TEquationRecord& statement, int32_t routineNumber
   if (!ResolveLookupTable(Model.CurrentProgramUnit, routineNumber, tableCode, table))
     return false;
   if (table.File || table.Code == 0) {
-    SetError(kErrLookupFile);
+    SetError(kErrLookupRead);
     return false;
   }
   // One argument: a constant or a single variable, and the list comma after it.
@@ -805,7 +791,7 @@ bool RunLookupAssignment(const TEquationRecord& statement, int32_t routineNumber
       ++p;
     } else if (word == op::kLocal && p + 1 < code.size()) {
       if (!OperandValue(*routine, code[p + 1], value, isString)) {
-        if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxInEquation);
+        if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxOperator);
         return false;
       }
       p += 2;
@@ -862,7 +848,7 @@ Extended LookupRowCount(TEvaluation& ev, Extended x) {
   // A name that is neither a tab nor a file counts no rows; a file that is
   // there but cannot be read stops the call with the message the other
   // table functions give of it.
-  if (!file && Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrLookupNotFound) {
+  if (!file && Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrNotFound) {
     ev.StopNow = true;
     return kStoppedAtOnce;
   }

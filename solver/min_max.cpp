@@ -14,6 +14,7 @@
 #include "core/automation_state.h"
 #include "core/error_place.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
@@ -42,9 +43,6 @@ namespace {
 constexpr Extended kGolden = 0.61803399L;
 constexpr Extended kGrow = 1.618034L;
 constexpr Extended kWorst = 9.99E3998L;
-constexpr int32_t kMsgNotConverged = 57;
-constexpr int32_t kMsgNoSuchVariable = 652;
-constexpr int32_t kWarnBoundUnsolved = 910;
 
 // The working vectors of the multi-variable methods.
 struct TWork {
@@ -77,8 +75,8 @@ void SolveForMinMax() {
   SolveProgramUnit();
   MinMaxRun.SolveSeconds +=
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  while (Err.CalcErrorCode == kMsgNotConverged) {
-    std::string text = GetMessageText(kMsgNotConverged);
+  while (Err.CalcErrorCode == kErrIterationLimit) {
+    std::string text = GetMessageText(kErrIterationLimit);
     if (Solver.CurrentTableRun > 0)
       text = "Run " + std::to_string(Solver.CurrentTableRun).substr(0, 5) + text.substr(std::min<std::size_t>(11, text.size()));
     ClearError();
@@ -87,9 +85,9 @@ void SolveForMinMax() {
       if (Solver.CurrentTableRun > 0) {
         Err.CalcErrorCode = kErrComposed;
         Err.CalcErrorText = text;
-        Err.ComposedFrom = kMsgNotConverged;
+        Err.ComposedFrom = kErrIterationLimit;
       } else {
-        SetError(kMsgNotConverged);
+        SetError(kErrIterationLimit);
       }
       return;
     }
@@ -706,7 +704,7 @@ bool CheckMinMaxFreedom(bool tableMode, int32_t tableInputs) {
   if (Err.CalcErrorCode != kMsgFreedomTooFew && Err.CalcErrorCode != kMsgFreedomTooMany)
     return false;
   const std::string text =
-      CutText(GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebugInformation),
+      CutText(GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebug),
               kMessageLength);
   if (NobodyThere()) {
     ShowMessageBox(text, 3, true);
@@ -823,7 +821,7 @@ void RunMinMax() {
       for (int32_t i = 0; i < n; ++i) Independent(i).Value = Clamped(i, MinMaxRun.BestPoint[i]);
       Model.CurrentProgramUnit = main;
       if (main->UnknownCount() > 0) SolveProgramUnit();
-      if (Err.CalcErrorCode == kMsgNotConverged) ClearError();
+      if (Err.CalcErrorCode == kErrIterationLimit) ClearError();
     }
     MinMaxRun.Calls = calls;
     Progress.FunctionCalls = calls;
@@ -902,36 +900,34 @@ std::string SelectIndependentText(int32_t count) {
   return "Select " + std::to_string(count) + " independent variable" + (count > 1 ? "s" : "");
 }
 
-void InstallMinMaxStep() {
-  SolveSteps.RunMinMax = [] {
-    if (Solver.CurrentTableRun >= 1) {
-      RunMinMax();
-      return true;
-    }
-    // A macro line stands for the dialog; without either the stored setup
-    // is used.
-    const auto choose = [] {
-      if (MinMaxLine.Given) return TakeMinMaxLine() && ValidateBounds();
-      if (!MinMaxHooks.Dialog) return ValidateBounds();
-      if (!MinMaxHooks.Dialog(false)) return false;
-      // Recorded as soon as the dialog is answered: the questions that follow
-      // the optimisation (results files) may be dismissed without losing it.
-      if (Automation.MacroRecording && SetupReady()) RecordMacroLine(MinMaxMacroLine());
-      return true;
-    };
-    const bool go = CheckMinMaxFreedom(false) && choose() && SetupReady();
-    if (!go && Err.CalcErrorCode <= 0 && (NobodyThere() || MinMaxLine.Given)) SetError(kMsgSetBounds);
-    if (!go) {
-      // Nothing was solved: the values are guesses, not a solution.
-      Compile.SolutionAvailable = false;
-      Solver.SolutionConverged = false;
-      Solver.MinMaxMode = Solver.MinMaxMode && Err.CalcErrorCode <= 0;
-      return false;
-    }
+bool MinMaxStep() {
+  if (Solver.CurrentTableRun >= 1) {
     RunMinMax();
-    if (Err.CancelRequested && Err.CalcErrorCode <= 0) Err.CancelRequested = false;
+    return true;
+  }
+  // A macro line stands for the dialog; without either the stored setup
+  // is used.
+  const auto choose = [] {
+    if (MinMaxLine.Given) return TakeMinMaxLine() && ValidateBounds();
+    if (!MinMaxHooks.Dialog) return ValidateBounds();
+    if (!MinMaxHooks.Dialog(false)) return false;
+    // Recorded as soon as the dialog is answered: the questions that follow
+    // the optimisation (results files) may be dismissed without losing it.
+    if (Automation.MacroRecording && SetupReady()) RecordMacroLine(MinMaxMacroLine());
     return true;
   };
+  const bool go = CheckMinMaxFreedom(false) && choose() && SetupReady();
+  if (!go && Err.CalcErrorCode <= 0 && (NobodyThere() || MinMaxLine.Given)) SetError(kMsgSetBounds);
+  if (!go) {
+    // Nothing was solved: the values are guesses, not a solution.
+    Compile.SolutionAvailable = false;
+    Solver.SolutionConverged = false;
+    Solver.MinMaxMode = Solver.MinMaxMode && Err.CalcErrorCode <= 0;
+    return false;
+  }
+  RunMinMax();
+  if (Err.CancelRequested && Err.CalcErrorCode <= 0) Err.CancelRequested = false;
+  return true;
 }
 
 }  // namespace kyv

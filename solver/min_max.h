@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
-inline constexpr int32_t kMsgFreedomTooFew = 385;
-inline constexpr int32_t kMsgFreedomTooMany = 386;
-inline constexpr int32_t kMsgSetBounds = 240;
-inline constexpr int32_t kMsgMoreCalls = 239;
 inline constexpr int32_t kErrEvaluationLimit = 65;
 inline constexpr int32_t kMaxIndependent = 10;
 
@@ -83,8 +80,10 @@ bool ValidateBounds();
 // holds the outcome and the model the solution at the final point.
 void RunMinMax();
 
-// Installs SolveSteps.RunMinMax: the check, the dialog and the run.
-void InstallMinMaxStep();
+// The Min/Max step of a solve: in a table run the optimisation alone;
+// otherwise the freedom check, the macro line or the dialog (or the stored
+// setup) and the optimisation. False ends the solve at once.
+bool MinMaxStep();
 
 // The Parametric columns entered in a run's row whose variable occurs in
 // the equations: they are inputs, not degrees of freedom.

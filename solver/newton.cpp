@@ -23,8 +23,10 @@
 #include "model/variable_record.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
+#include "solver/direct_form.h"
 #include "solver/evaluator.h"
 #include "solver/first_pass.h"
+#include "solver/integration.h"
 #include "solver/limit_holds.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
@@ -33,7 +35,11 @@
 
 namespace kyv {
 
-TSolverEnvironment SolverEnvironment;
+namespace {
+TSolverEnvironment StockSolverEnvironment();
+}  // namespace
+
+TSolverEnvironment SolverEnvironment = StockSolverEnvironment();
 TNewtonState Newton;
 TLimitHoldState LimitHolds;
 
@@ -46,11 +52,6 @@ constexpr Extended kFirstDampedFraction = 0.2L;
 constexpr int32_t kDampingCounterLimit = 16;
 constexpr int32_t kRestartAttempts = 9;
 constexpr Extended kWeakPivotAfterRestart = 1E-10L;
-
-struct TEnvironmentInstaller {
-  TEnvironmentInstaller() { ResetSolverEnvironment(); }
-};
-TEnvironmentInstaller installer;
 
 TProgramUnit& Unit() { return *Model.CurrentProgramUnit; }
 
@@ -74,8 +75,8 @@ void AddNearlySingularWarning(int32_t block) {
   AddWarning(GetMessageText(kErrNearlySingular));
 }
 
-// The interpreter as installed at start-up; a test that puts another in
-// its place turns the direct forms below off.
+// The stock interpreter; a test that puts another in its place turns the
+// direct forms below off.
 struct TStockEvaluate {
   Extended operator()(TEquationRecord& equation) const { return EvaluateEquation(equation, 0); }
 };
@@ -86,7 +87,7 @@ struct TFreeSteps {
 };
 using TStepChunk = std::unique_ptr<TDirectOp, TFreeSteps>;
 
-// The rows of the block being solved in direct form (solver/evaluator.h),
+// The rows of the block being solved in direct form (solver/direct_form.h),
 // kept while SolveBlock runs with the stock interpreter installed.
 // Measured on the scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
 struct TDirectRows {
@@ -423,17 +424,23 @@ void ForgetKeptDirectRows() {
   std::vector<std::shared_ptr<const TDirectRows>>().swap(KeptDirectRows);
 }
 
-void ResetSolverEnvironment() {
-  SolverEnvironment.NowMs = [] {
+namespace {
+TSolverEnvironment StockSolverEnvironment() {
+  TSolverEnvironment stock;
+  stock.NowMs = [] {
     using namespace std::chrono;
     return static_cast<int64_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   };
-  SolverEnvironment.Uniform = [generator = std::mt19937_64(0x4B7956u)]() mutable {
+  stock.Uniform = [generator = std::mt19937_64(0x4B7956u)]() mutable {
     return static_cast<Extended>(generator() >> 11) * 0x1.0p-53L;
   };
-  SolverEnvironment.Evaluate = TStockEvaluate{};
+  stock.Evaluate = TStockEvaluate{};
+  return stock;
 }
+}  // namespace
+
+void ResetSolverEnvironment() { SolverEnvironment = StockSolverEnvironment(); }
 
 Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t) {
   return EvaluateWithFaults([&] { return SolverEnvironment.Evaluate(equation); });
@@ -1224,8 +1231,8 @@ void SolveProgramUnit() {
   const bool plain = PlainSolve(unit);
   if (plain && !Progress.Window) CreateProgressWindow();
 
-  if (unit->IntegrationCount > 0 && SolveSteps.IntegrationLoop) {
-    SolveSteps.IntegrationLoop();
+  if (unit->IntegrationCount > 0) {
+    RunIntegrationLoop();
   } else {
     if (Progress.Window) Progress.Window->Integrating = false;
     SolveBlockRange(-1, 32766);

@@ -5,7 +5,6 @@
 // residual grow, and a random restart after a singular Jacobian.
 #pragma once
 
-#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,22 +13,13 @@
 
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "core/unset_vector.h"
 
 namespace kyv {
 
 struct TEquationRecord;
-struct TDirectOp;
 
-inline constexpr int32_t kErrTimeExceeded = 50;
-inline constexpr int32_t kErrDiverged = 51;
-inline constexpr int32_t kErrNearlySingular = 53;
-inline constexpr int32_t kErrSingular = 55;
-inline constexpr int32_t kErrIterationLimit = 57;
-inline constexpr int32_t kErrInconsistentBlock = 322;
-inline constexpr int32_t kErrInvalidOperationFault = 317;
-inline constexpr int32_t kErrDivisionByZeroFault = 318;
-inline constexpr int32_t kErrOverflowFault = 319;
 inline constexpr int32_t kHelpInconsistent = 362;
 
 // What the solver takes from outside: a clock, a random source and the
@@ -83,27 +73,11 @@ extern TNewtonState Newton;
 Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t mode);
 
 // True while SolverEnvironment.Evaluate is the interpreter installed at
-// start-up, the one the direct forms (solver/evaluator.h) stand in for.
+// start-up, the one the direct forms (solver/direct_form.h) stand in for.
 bool StockEvaluatorInstalled();
 // Drops the blocks' direct forms kept across the solves of one set of
 // incidence lists (a table's runs, Min/Max): called when the lists go.
 void ForgetKeptDirectRows();
-// The message (317 to 319) of the floating-point fault whose flag an
-// evaluation left set; the value an evaluation that faulted returns. In
-// line: called out of line from the guarded runs, it cost their hot path
-// registers.
-inline Extended ReportEvaluationFault() {
-  const int flags = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
-  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
-           : (flags & FE_OVERFLOW) ? kErrOverflowFault
-                                   : kErrInvalidOperationFault);
-  return 1.0L;
-}
-
-// EvaluateEquationSafe run from the equation's direct form.
-Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
-                                std::size_t count);
-
 // Clamps a value into a variable's limits (refreshed from linked variables)
 // with a margin of 1E-100; a string variable is never clamped.
 void ClampToVariableLimits(int32_t variable, Extended& value, bool& moved);

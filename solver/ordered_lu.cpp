@@ -59,18 +59,22 @@ namespace {
 //
 // The factors hold doubles: half the memory of extended values, and
 // arithmetic the processor pipelines. Each correction is then refined once
-// against the extended Jacobian (see Substitute), so that it solves the
-// linear step to the extended precision of the small blocks; the rows'
-// rounding and reduced residuals, which decide whether a pivot is a
-// contradiction, stay extended. A row whose entries lie beyond what
-// doubles hold (an extended value may reach 1E4932) is scaled by a power of
-// two, exactly, so that its largest entry is about 1: pivots and
-// corrections are those of the unscaled row, and the row's rounding and
-// residual take the same scale. Same grid, a refactorisation: 41 ms with
-// extended factors, 12 ms with doubles (Release, BM_ScaledGridFactorisation,
-// paired runs); the recorded values of the grid and the chain are unchanged
-// to their 9 digits, and the values kyv-solve prints move at most in their
-// last (12th) digit, as any other order of the arithmetic would move them.
+// against the extended Jacobian (see Substitute): the step's residual is
+// formed in extended and its correction, from the same double factors,
+// added. That takes most of the doubles' rounding back out (the error of
+// about the condition number times 1E-16 becomes about its square) but does
+// not solve the step to the extended precision of the small blocks, whose
+// factors are extended. The rows' rounding and reduced residuals, which
+// decide whether a pivot is a contradiction, stay extended. A row whose
+// entries lie beyond what doubles hold (an extended value may reach 1E4932)
+// is scaled by a power of two, exactly, so that its largest entry is about
+// 1: pivots and corrections are those of the unscaled row, and the row's
+// rounding and residual take the same scale. Same grid, a refactorisation:
+// 41 ms with extended factors, 12 ms with doubles (Release,
+// BM_ScaledGridFactorisation, paired runs); the recorded values of the grid
+// and the chain are unchanged to their 9 digits, and the values kyv-solve
+// prints move at most in their last (12th) digit, as any other order of the
+// arithmetic would move them.
 using TFactorValue = double;
 
 // Positions inside the block count from 0 here ("local").

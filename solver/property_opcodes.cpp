@@ -7,20 +7,20 @@
 
 #include "compiler/substance_factory.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_units.h"
 #include "core/string_values.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "solver/evaluation.h"
 #include "solver/evaluator.h"
+#include "substances/basic/property_methods.h"
 #include "substances/basic/substance.h"
 
 namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNestedProperty = 328;
-constexpr int32_t kErrPropertyIndicator = 28;
 constexpr int32_t kHelpPropertyFunctions = 129;
 constexpr int32_t kMoistAirIndex = 2;
 constexpr int32_t kFirstMoistAirInput = 11;
@@ -56,40 +56,6 @@ bool Rebind(TPropertyCall& call, Extended identifier) {
   return Err.CalcErrorCode <= 0;
 }
 
-Extended WithInputs(TSubstance& s, int32_t opcode, int32_t sub, TPropertyInputs& in, bool& done) {
-  done = true;
-  switch (opcode) {
-    case op::kTemperature: return s.Temperature(in);
-    case op::kPressure: return s.Pressure(in);
-    case op::kEnthalpy: return s.Enthalpy(in);
-    case op::kIntEnergy: return s.IntEnergy(in);
-    case op::kEntropy: return s.Entropy(in);
-    case op::kVolume: return s.Volume(in);
-    case op::kQuality: return s.Quality(in);
-    case op::kWetBulb: return s.WetBulb(in);
-    case op::kDewPoint: return s.DewPoint(in);
-    case op::kHumRat: return s.HumRat(in);
-    case op::kRelHum: return s.RelHum(in);
-    case op::kDensity: return 1 / s.Volume(in);
-    default: break;
-  }
-  switch (sub) {
-    case op::sub::kSpecHeat:
-    case op::sub::kCp: return s.SpecHeat(in);
-    case op::sub::kViscosity: return s.Viscosity(in);
-    case op::sub::kConductivity: return s.Conductivity(in);
-    case op::sub::kPrandtl: return s.Prandtl(in);
-    case op::sub::kSoundSpeed: return s.SoundSpeed(in);
-    case op::sub::kSurfaceTension: return s.SurfaceTension(in);
-    case op::sub::kVolExpCoef: return s.VolExpCoef(in);
-    case op::sub::kCv: return s.Cv(in);
-    case op::sub::kFugacity: return s.Fugacity(in);
-    default: break;
-  }
-  done = false;
-  return 0;
-}
-
 // The moist-air indicators (B, D, W, R) are moist air's alone. A literal
 // name is checked when compiled; a name held in a string is known only now,
 // and no other family may read such an input.
@@ -102,21 +68,6 @@ bool RefuseMoistAirInputs(const TPropertyCall& call, int32_t n) {
       return true;
     }
   return false;
-}
-
-Extended WithoutInputs(TSubstance& s, int32_t sub, bool& done) {
-  done = true;
-  switch (sub) {
-    case op::sub::kMolarMass: return s.MolarMass();
-    case op::sub::kTCrit: return s.TCrit();
-    case op::sub::kPCrit: return s.PCrit();
-    case op::sub::kVCrit: return s.VCrit();
-    case op::sub::kIsIdealGas: return s.IsIdealGas();
-    case op::sub::kAcentricFactor: return s.AcentricFactor();
-    default: break;
-  }
-  done = false;
-  return 0;
 }
 
 int32_t SubCode(Extended v) {
@@ -139,8 +90,9 @@ void RunPropertyOpcode(TEvaluation& ev, int32_t opcode) {
     if (!ev.Need(2)) return;
     if (!Rebind(*call, ev.Re[ev.Depth])) return;
     const int32_t slot = ev.Depth - 1;
-    bool done = false;
-    const Extended value = WithoutInputs(BindCall(*call), SubCode(ev.Re[slot]), done);
+    TPropertyInputs none{0, 0, 0};
+    Extended value = 0;
+    const bool done = CallPropertyMethod(BindCall(*call), opcode, SubCode(ev.Re[slot]), none, value);
     if (Err.CalcErrorCode > 0) return;
     ev.SetRealResult(slot, done ? value : ev.Re[slot]);
     return;
@@ -150,7 +102,7 @@ void RunPropertyOpcode(TEvaluation& ev, int32_t opcode) {
   const int32_t n = call->InputCount;
   const bool withSubCode = opcode == op::kTransportProperty;
   if (n < 0 || n > 3 || !ev.Need(n + 1 + (withSubCode ? 1 : 0))) {
-    if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxInEquation);
+    if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxOperator);
     return;
   }
   if (!Rebind(*call, ev.Re[ev.Depth])) return;
@@ -161,8 +113,8 @@ void RunPropertyOpcode(TEvaluation& ev, int32_t opcode) {
   for (int32_t i = 0; i < n; ++i) inputs[i] = ev.Re[first + i];
   const int32_t slot = withSubCode ? first - 1 : first;
   const int32_t sub = withSubCode ? SubCode(ev.Re[slot]) : 0;
-  bool done = false;
-  const Extended value = WithInputs(object, opcode, sub, inputs, done);
+  Extended value = 0;
+  const bool done = CallPropertyMethod(object, opcode, sub, inputs, value);
   // What the family left of the inputs stays the call's, as it did when
   // each call had an object of its own.
   call->InputCount = object.InputCount;

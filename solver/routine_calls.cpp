@@ -15,6 +15,7 @@
 #include "core/error_place.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
@@ -30,9 +31,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrRoutineNotFound = 379;
-constexpr int32_t kErrFunctionNotSet = 381;
-constexpr int32_t kErrProcedureOutputNotSet = 327;
 constexpr int32_t kHelpFunctionResult = 147;
 constexpr int32_t kHelpProcedureOutput = 148;
 constexpr Extended kIfTrue = 0.9L;
@@ -167,8 +165,6 @@ bool RunRoutineBody(TRoutineRecord& routine, int32_t number) {
 
 namespace {
 
-constexpr int32_t kErrTooManyElements = 186;
-
 // The call record of the routine call being run (the one ResolveRoutineCall took).
 const TFunctionCallRecord* CurrentCallRecord(const TEvaluation& ev) {
   const CallChain& calls = ev.Equation.Extras().Calls;
@@ -215,7 +211,7 @@ bool PassArgumentGroups(TEvaluation& ev, TRoutineRecord& routine, const TFunctio
   const auto& supplied = record.ArgumentCodeCounts;
   if (static_cast<int32_t>(declared.size()) < inputGroups ||
       static_cast<int32_t>(supplied.size()) < inputGroups) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return false;
   }
   int32_t values = 0;
@@ -249,7 +245,7 @@ bool OutputGroupsFit(const TRoutineRecord& routine, const TFunctionCallRecord& r
   for (std::size_t j = 0; j < record.OutputCodeCounts.size(); ++j) {
     const std::size_t g = static_cast<std::size_t>(inputGroups) + j;
     if (g >= declared.size()) {
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       return false;
     }
     if (TooManyElements(routine, static_cast<int32_t>(g), local, declared[g],
@@ -296,7 +292,7 @@ void RunUserRoutineCall(TEvaluation& ev) {
   const int32_t n = routine->InputCount;
   auto& locals = routine->Locals;
   if (static_cast<int32_t>(locals.size()) <= n + routine->OutputCount) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return;
   }
   const TFunctionCallRecord* record = CurrentCallRecord(ev);
@@ -310,7 +306,7 @@ void RunUserRoutineCall(TEvaluation& ev) {
     }
   } else {
     if (ev.Depth < n) {
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       return;
     }
     // The deepest slot goes to the first input.
@@ -364,7 +360,7 @@ void RunUserRoutineCall(TEvaluation& ev) {
   } else {
     if (grouped) k = ExpandedOutputIndex(k, *routine, *record, inputGroups);
     if (k < 1 || k > routine->OutputCount) {
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       return;
     }
     const TLocalVariableRecord* output = locals[n + k].get();
@@ -397,7 +393,6 @@ void RunUserRoutineCall(TEvaluation& ev) {
 namespace kyv {
 
 namespace {
-constexpr int32_t kErrModuleFromRoutine = 249;
 constexpr int32_t kHelpModuleFromRoutine = 361;
 }  // namespace
 
@@ -407,7 +402,7 @@ void RunSubprogramCall(TEvaluation& ev) {
   TProgramUnit* unit =
       index > 0 && index < static_cast<int32_t>(units.size()) ? units[index].get() : nullptr;
   if (!unit) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return;
   }
   // A MODULE's equations join its caller's system; a body that runs to an
@@ -427,10 +422,6 @@ void RunSubprogramCall(TEvaluation& ev) {
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrNoSubscripts = 3;
-constexpr int32_t kErrNotDefined = 321;
-constexpr int32_t kErrLocalUnset = 37;
 
 // The local of routine `number` with this upper-case name, made when the
 // body reads it before any statement assigned it.
@@ -457,7 +448,7 @@ void RunArrayElement(TEvaluation& ev) {
   if (!ev.Need(1)) return;
   const int32_t subscripts = static_cast<int32_t>(std::lrint(ev.Re[ev.Depth])) - 1;
   if (subscripts < 1) {
-    SetError(kErrNoSubscripts);
+    SetError(kErrSyntax);
     return;
   }
   if (!ev.Need(subscripts + 3)) return;
@@ -480,7 +471,7 @@ void RunArrayElement(TEvaluation& ev) {
   if (ev.RoutineIndex == 0) {
     const int32_t index = FindVariableIndex(name);
     if (index <= 0 || !ev.Unit) {
-      SetError(kErrNotDefined, name);
+      SetError(kErrArrayElementNotDefined, name);
       return;
     }
     value = ev.Unit->Variable(index).Value;
@@ -489,12 +480,12 @@ void RunArrayElement(TEvaluation& ev) {
     TLocalVariableRecord* local =
         routine ? FindOrMakeLocal(*routine, ev.RoutineIndex, name) : nullptr;
     if (!local) {
-      SetError(kErrNotDefined, name);
+      SetError(kErrArrayElementNotDefined, name);
       return;
     }
     value = MemoValue(*local);
     if (value == UnsetLocalValue && !leftSide) {
-      SetError(kErrLocalUnset, local->Name);
+      SetError(kErrLocalNotDefined, local->Name);
       ev.StopNow = true;
       return;
     }

@@ -13,6 +13,7 @@
 #include "compiler/equation_document.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -26,6 +27,7 @@
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
 #include "solver/limit_holds.h"
+#include "solver/min_max.h"
 #include "solver/newton.h"
 #include "solver/solve_table.h"
 #include "solver/solver_services.h"
@@ -123,7 +125,7 @@ bool SolveSquareSystem(TProgramUnit& main) {
       Solver.SolutionConverged = true;
       Solver.FirstPassDone = true;
       Solver.CurrentTableRun = 0;
-      if (!SolveSteps.RunMinMax || !SolveSteps.RunMinMax()) return false;
+      if (!MinMaxStep()) return false;
     } else {
       Solver.CompletionTick = SolverNow();
       if (main.UnknownCount() == 0) {
@@ -166,7 +168,7 @@ bool ReportUnequalCounts(TProgramUnit& main) {
     return true;
   }
   const std::string text =
-      CutText(report + CatalogueText(kMsgShowDebugInformation), kMessageLength);
+      CutText(report + CatalogueText(kMsgShowDebug), kMessageLength);
   const int32_t answer = ShowMessageBox(text, 3, true);
   if (SolveSteps.CloseFormattedEquationsWindow) SolveSteps.CloseFormattedEquationsWindow();
   if (answer == platform::mrYes) {
@@ -190,14 +192,12 @@ bool ReportUnequalCounts(TProgramUnit& main) {
 
 void AfterSolve() {
   const int32_t kept = Err.CalcErrorCode;
-  if (SolveSteps.RunSaveLookupDirective) SolveSteps.RunSaveLookupDirective();
+  SaveLookupsAfterSolve();
   if (Err.CalcErrorCode <= 0 && Warnings.WarningsPresent &&
       ShowMessageBox(GetMessageText(kMsgWarningsGenerated), 6, true) == platform::mrYes &&
       SolveSteps.ShowWarningsList)
     SolveSteps.ShowWarningsList();
-  if (!CompileRequests.ExportRequests.empty() && Err.CalcErrorCode <= 0 &&
-      SolveSteps.RunExportDirective)
-    SolveSteps.RunExportDirective(0);
+  if (!CompileRequests.ExportRequests.empty() && Err.CalcErrorCode <= 0) ExportAfterSolve(0);
   const bool toFront =
       Err.CalcErrorCode == 0 && !(SolveSteps.DiagramIsActive && SolveSteps.DiagramIsActive());
   const int32_t freedom = Solver.DegreesOfFreedom;

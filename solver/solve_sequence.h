@@ -7,24 +7,17 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/message_ids.h"
+
 namespace kyv {
 
 struct TProgramUnit;
 
-inline constexpr int32_t kMsgShowDebugInformation = 47;
-inline constexpr int32_t kErrConstrained = 54;
-inline constexpr int32_t kMsgWarningsGenerated = 656;
-
-// The steps of other parts and windows that the sequence runs at their
-// places; an unset step is skipped.
+// The steps of the windows and of the program that the sequence runs at
+// their places; an unset step is skipped.
 struct TSolveSteps {
-  // Min/Max: the freedom check, the dialog (or the Diagram's stored
-  // settings) and the optimisation. False ends the solve at once.
-  std::function<bool()> RunMinMax;
-  // Steps the integration variables, solving the blocks at each step.
-  std::function<void()> IntegrationLoop;
-  std::function<void()> RunSaveLookupDirective;
-  std::function<void(int32_t run)> RunExportDirective;
+  // Rebuilds the Arrays table (kyv-solve leaves it out unless it writes a
+  // solution file).
   std::function<void(bool bringToFront)> BuildArraysTable;
   // The Diagram window is the active document window.
   std::function<bool()> DiagramIsActive;

@@ -20,6 +20,7 @@
 #include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
@@ -35,10 +36,12 @@
 #include "solver/block_partition.h"
 #include "solver/evaluator.h"
 #include "solver/first_pass.h"
+#include "solver/min_max.h"
 #include "solver/newton.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
+#include "solver/uncertainty.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 
@@ -55,8 +58,6 @@ constexpr int16_t kStateFixed = -1;
 constexpr int16_t kStateFromTable = -2;
 constexpr int16_t kStateIntegration = -3;
 constexpr int32_t kHelpIntegral = 107;
-constexpr int32_t kErrTableIntegralOutsideRuns = 43;
-constexpr int32_t kErrNoParametricWindow = 360;
 constexpr std::size_t kRunListLength = 255;
 
 // The unknowns as the first pass before the runs left them; every run
@@ -205,7 +206,7 @@ void SetRunInputs(TProgramUnit& unit, int32_t run) {
     if (c->Variable < 1 || c->Variable > unit.VariableCount()) continue;
     TVariableRecord& v = unit.Variable(c->Variable);
     if (v.Order == kStateIntegration) {
-      SetError(kErrIntegrationVariableInTable, v.Name);
+      SetError(kErrIntegrationVariable, v.Name);
       return;
     }
     if (v.Order == kStateFixed) {
@@ -281,8 +282,7 @@ void SolveRun(int32_t run) {
       if (Err.CalcErrorCode > 0) return;
     }
     SolveProgramUnit();
-    if (Solver.UncertaintyShown && Err.CalcErrorCode <= 0 && SolveTableHooks.TableRunUncertainty)
-      SolveTableHooks.TableRunUncertainty();
+    if (Solver.UncertaintyShown && Err.CalcErrorCode <= 0) TableRunUncertainty();
     if (Err.CalcErrorCode != kErrIterationLimit) return;
     const std::string text =
         "Run " + std::to_string(run) + CatalogueText(kErrIterationLimit).substr(11);
@@ -387,7 +387,7 @@ Extended TableIntegralValue(TIntegralState& integral) {
   const TTableColumn* c = table ? ParametricColumn(*table, integral.ParametricColumn) : nullptr;
   const int32_t rows = c ? static_cast<int32_t>(c->Values.size()) : 0;
   if (!c || run > rows || c->Values[run - 1] == EmptyValue || c->Values[run - 2] == EmptyValue) {
-    SetError(kErrIntegralColumnMissing, "Run " + std::to_string(run));
+    SetError(kErrIntegralTable, "Run " + std::to_string(run));
     Err.CalcErrorContext = kHelpIntegral;
     return kStoppedAtOnce;
   }
@@ -424,7 +424,7 @@ void PrepareTableIntegrals() {
       integral->StepsTaken = 0;
       if (integral->ParametricColumn == 0) {
         const int32_t index = integral->VariableNumber;
-        SetError(kErrIntegralColumnMissing,
+        SetError(kErrIntegralTable,
                  index >= 1 && index <= unit->VariableCount() ? unit->Variable(index).Name : "");
         Err.CalcErrorContext = kHelpIntegral;
         unit->LastEquation = e;
@@ -507,8 +507,8 @@ void SolveTableRuns() {
     Progress.Caption = "Table Optimization Progress";
   } else {
     Progress.Caption = "Table Solution Progress";
-    if (!Solver.UncertaintyShown && CompileSteps.SetUpIntegralTable) {
-      CompileSteps.SetUpIntegralTable();
+    if (!Solver.UncertaintyShown) {
+      SetUpIntegralTableForCompile();
       TTableDisplay& integralTable = Tables.Display(tkIntegral);
       if (Err.CalcErrorCode <= 0 && integralTable.Exists && integralTable.Shown)
         for (auto& c : integralTable.Shown->Columns) c->PageValues.clear();
@@ -549,7 +549,7 @@ void SolveTableRuns() {
         const auto started = std::chrono::steady_clock::now();
         if (Solver.MinMaxMode) {
           Blocks.BlockCount = 0;
-          if (SolveSteps.RunMinMax) SolveSteps.RunMinMax();
+          MinMaxStep();
         } else {
           SolveRun(run);
         }
@@ -595,15 +595,12 @@ void SolveTableRuns() {
       if (StoppingError.Code == 0) StoppingError = {Err.CalcErrorCode, run, true};
     }
     if (run == first) DecideReblocking(first, last);
-    if (SolveSteps.RunExportDirective && !CompileRequests.ExportRequests.empty())
-      SolveSteps.RunExportDirective(run);
+    if (!CompileRequests.ExportRequests.empty()) ExportAfterSolve(run);
   }
   if (Err.CalcErrorCode > 0 && StoppingError.Code == 0)
     StoppingError = {Err.CalcErrorCode, s.LastRunAttempted};
 
-  if (CompileRequests.SaveLookupRequested && Err.CalcErrorCode <= 0 &&
-      SolveSteps.RunSaveLookupDirective)
-    SolveSteps.RunSaveLookupDirective();
+  if (CompileRequests.SaveLookupRequested && Err.CalcErrorCode <= 0) SaveLookupsAfterSolve();
   FinishIntegralPages(first, s.LastRunAttempted);
   RestoreGuessesAfterTable();
   for (int32_t j = 1; j <= ShownColumnCount(); ++j) FillSumAvg(j);
@@ -642,7 +639,7 @@ void SolveTable() {
       ReleaseProgressWindow();
       return;
     }
-    const std::string text = CutText(Err.CalcErrorText + CatalogueText(kMsgShowDebugInformation),
+    const std::string text = CutText(Err.CalcErrorText + CatalogueText(kMsgShowDebug),
                                      kMessageLength);
     NoteShown(kErrRunCounts, text);
     ReleaseProgressWindow();

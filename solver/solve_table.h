@@ -12,17 +12,12 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
 struct TIntegralState;
 
-inline constexpr int32_t kErrTableEntryNotNumber = 45;
-inline constexpr int32_t kErrRunsConstrained = 46;
-inline constexpr int32_t kErrSetInWorksheet = 44;
-inline constexpr int32_t kErrIntegralColumnMissing = 71;
-inline constexpr int32_t kErrIntegrationVariableInTable = 309;
-inline constexpr int32_t kMsgWarningRuns = 335;
 // A run whose equations and unknowns differ in number: the text is composed.
 inline constexpr int32_t kErrRunCounts = 1000;
 
@@ -68,8 +63,6 @@ struct TSolveTableHooks {
   std::function<void()> InvalidateResults;
   // The Integral table's tabs were replaced by one per run.
   std::function<void()> IntegralPagesChanged;
-  // The uncertainty step of an uncertainty-table run.
-  std::function<void()> TableRunUncertainty;
   // Shows the list of warnings.
   std::function<void()> ShowWarningsList;
   // A run's solution misses an equation's tolerance; its values still stand.

@@ -27,6 +27,19 @@ struct TAfterSolveError {
 
 extern TAfterSolveError AfterSolveError;
 
+// The $EXPORT lines after run `run` (0: a single solve). After a single
+// solve nobody else reports what stopped the export: its message is shown
+// and kept in AfterSolveError, and the solution stands.
+void ExportAfterSolve(int32_t run);
+
+// The $SAVELOOKUP lines after a solve. A file that could not be written was
+// shown in a box and is kept in AfterSolveError; the solution stands.
+void SaveLookupsAfterSolve();
+
+// Before a solve that asked for the Integral table: the last compile's table
+// goes and this one's is set up.
+void SetUpIntegralTableForCompile();
+
 // The first pass over the current program unit: solves every equation that
 // holds a single unknown, until a pass changes nothing.
 void SolveSingleUnknownEquations(int32_t mode);
@@ -54,10 +67,5 @@ void FreeIncidenceLists();
 // Reads "UNITS.TXT" from the program folder into the unit list
 // (solver/units.h); reports its own errors.
 void LoadUnitsFile();
-
-// Installs the solver's steps of the compile (compiler/compile_driver.h):
-// blocking for the Debug window, the integration count and the solve; and
-// the reading of the units file and the unit conversion of start-up.
-void InstallSolveSteps();
 
 }  // namespace kyv

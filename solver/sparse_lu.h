@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "solver/block_partition.h"
@@ -18,7 +19,6 @@
 
 namespace kyv {
 
-inline constexpr int32_t kErrInconsistentSet = 19;
 // Relative to the row's largest magnitude, the smallest entry taken as pivot.
 inline constexpr Extended kPivotThreshold = 0.1L;
 inline constexpr Extended kNearlySingularPivot = 1E-35L;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
@@ -193,7 +194,6 @@ constexpr Extended kInverseGamma[26] = {
     0.0000000000000014L,  0.0000000000000001L};
 
 constexpr int32_t kHelpGamma = 413;
-constexpr int32_t kErrTooLarge = 323;
 // Gamma(1755.5) is near the largest extended value; below -1800 it is far
 // below the smallest.
 constexpr Extended kGammaOverflow = 1755.5L;
@@ -234,7 +234,7 @@ Extended GammaBelowMinus1(Extended x) {
 Extended GammaFunction(Extended x) {
   if (x <= 0 && x == std::floor(x)) return ArgumentOutOfRange("GAMMA_", kHelpGamma);
   if (x > kGammaOverflow) {
-    SetError(kErrTooLarge);
+    SetError(kErrNumberTooLarge);
     return 1;
   }
   if (x < kGammaUnderflow) return 0;

@@ -12,11 +12,9 @@
 #include <cstdint>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
-
-inline constexpr int32_t kErrFunctionArgumentRange = 226;
-inline constexpr int32_t kErrNumberTooLarge = 323;
 
 // The rounded constants users see in results of TAN, ARCSIN and ARCCOS.
 inline constexpr Extended kHalfPiShown = 1.570796326795L;

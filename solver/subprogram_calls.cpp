@@ -14,6 +14,7 @@
 #include "core/error_place.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -305,12 +306,12 @@ void RefreshLinkedGuesses(TProgramUnit& unit) {
 void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit) {
   const int32_t n = unit.InputCount;
   if (!ValidParameters(unit) || !ev.Need(n + 1)) {
-    if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxInEquation);
+    if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxOperator);
     return;
   }
   const int32_t k = static_cast<int32_t>(std::lrint(ev.Re[ev.Depth]));
   if (k < 1 || k > unit.OutputCount) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return;
   }
   const int32_t slot = ev.Depth - n;  // the first input's, which takes the value

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 #include "model/opcodes.h"
 #include "solver/evaluation.h"
@@ -16,12 +17,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrFewArguments = 3;
-constexpr int32_t kErrRowOutOfRange = 77;
-constexpr int32_t kErrBadColumn = 78;
-constexpr int32_t kErrEmptyCell = 79;
-constexpr int32_t kErrTableMissing = 304;
-constexpr int32_t kErrNoSuchTable = 646;
 constexpr int32_t kHelpTables = 6;
 constexpr int32_t kHelpTableValue = 124;
 
@@ -31,7 +26,7 @@ int32_t Rounded(Extended v) { return static_cast<int32_t>(std::lround(static_cas
 
 void RunTableValue(TEvaluation& ev) {
   if (ev.Depth < 3) {
-    ev.StopWith(kErrFewArguments);
+    ev.StopWith(kErrSyntax);
     return;
   }
   const int32_t slot = ev.Depth - 2;
@@ -50,7 +45,7 @@ void RunTableValue(TEvaluation& ev) {
     if (tabs[i] && UpperCase(tabs[i]->Name) == name) tab = static_cast<int32_t>(i) + 1;
   if (tab == 0 && UpperCase(display.Shown->Name) == name) tab = display.CurrentTab;
   if (tab == 0) {
-    SetError(kErrNoSuchTable, StringOnStack(ev.Re[slot], found));
+    SetError(kErrNoParametricTable, StringOnStack(ev.Re[slot], found));
     Err.CalcErrorContext = kHelpTables;
     ev.StopNow = true;
     return;
@@ -66,7 +61,7 @@ void RunTableValue(TEvaluation& ev) {
     column = number > 0 && number <= columns ? Rounded(number) : 0;
   }
   if (column < 1 || column > columns) {
-    SetError(kErrBadColumn, std::to_string(column));
+    SetError(kErrTableColumn, std::to_string(column));
     Err.CalcErrorContext = kHelpTableValue;
     ev.StopNow = true;
     return;

@@ -285,6 +285,4 @@ void TableRunUncertainty() {
   if (run >= 1 && run <= static_cast<int32_t>(d.RunUncertainties.size())) d.RunUncertainties[run - 1] = y.Uncertainty;
 }
 
-void InstallUncertaintySteps() { SolveTableHooks.TableRunUncertainty = &TableRunUncertainty; }
-
 }  // namespace kyv

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
 struct TVariableRecord;
 
 inline constexpr int32_t kMaxMeasuredVariables = 30;
-inline constexpr int32_t kErrUncertaintyBand = 579;
-inline constexpr int32_t kErrUncertaintySourceEmpty = 599;
 
 // The two perturbed values of a measured value x.
 void PerturbMeasured(Extended x, Extended& up, Extended& down);
@@ -61,7 +60,5 @@ bool PropagateUncertainty();
 // uncertainty has no value in the run's row.
 void TableRunUncertainty();
 
-// Installs TableRunUncertainty as Solve Table's uncertainty hook.
-void InstallUncertaintySteps();
 
 }  // namespace kyv

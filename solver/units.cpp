@@ -12,6 +12,7 @@
 #include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
 #include "solver/solver_services.h"
@@ -22,18 +23,6 @@ TUnitListState UnitDefinitions;
 
 namespace {
 
-constexpr int32_t kErrUnmatchedParentheses = 1;
-constexpr int32_t kErrSyntax = 3;
-constexpr int32_t kErrUnitsFileFormat = 344;
-constexpr int32_t kErrUnitsFileNumber = 345;
-constexpr int32_t kErrUnknownUnit = 346;
-constexpr int32_t kErrUnknownUnitWithStar = 347;
-constexpr int32_t kErrTwoDivisions = 348;
-constexpr int32_t kErrUnrecognizedUnitTerm = 349;
-constexpr int32_t kErrNestedParentheses = 350;
-constexpr int32_t kErrParentheses = 351;
-constexpr int32_t kErrInconsistentUnits = 352;
-constexpr int32_t kErrIllegalCharacter = 376;
 constexpr int32_t kHelpUnknownUnit = 182;
 constexpr int32_t kHelpConvert = 181;
 
@@ -172,7 +161,7 @@ void ParseUnitTerm(std::string term, Extended& f, TUnitVector& dims) {
       StrToFloatLocale(run, e, errorPos);
       if (errorPos != 0) {
         const std::size_t at = std::min<std::size_t>(errorPos - 1, run.size() - 1);
-        SetError(kErrIllegalCharacter, std::string(1, run[at]), term.substr(0, term.size() - 1));
+        SetError(kErrIllegalCharacterEvaluating, std::string(1, run[at]), term.substr(0, term.size() - 1));
         return;
       }
       factor = PowerOfFactor(factor, e);

@@ -11,6 +11,7 @@
 #include "core/checked_math.h"
 #include "core/constants.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/property_units.h"
@@ -35,21 +36,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrSyntax = 9;
-constexpr int32_t kErrBooleanOperator = 89;
-constexpr int32_t kErrStack = 229;
-constexpr int32_t kErrTooManyEntries = 267;
-constexpr int32_t kErrUnexpected = 326;
-constexpr int32_t kErrNestedIntegrals = 331;
-constexpr int32_t kErrTableColumn = 78;
-constexpr int32_t kErrTableMissing = 304;
-constexpr int32_t kErrNoParametricTable = 646;
-constexpr int32_t kMsgArgumentUnits = 464;
-constexpr int32_t kMsgPropertyInput = 465;
-constexpr int32_t kMsgExponentUnits = 466;
-constexpr int32_t kMsgDimensions = 468;
-constexpr int32_t kMsgFactor = 469;
-constexpr int32_t kMsgArgumentFactor = 474;
 constexpr int32_t kHelpUnits = 182;
 constexpr int32_t kHelpAngles = 259;
 constexpr int32_t kHelpBoolean = 150;
@@ -245,12 +231,12 @@ class TUnitsCheck {
   TUnitCheckEntry& At(std::size_t fromBottom) { return stack_[fromBottom]; }
   bool Need(std::size_t n) {
     if (depth_ >= n) return true;
-    SetError(kErrSyntax);
+    SetError(kErrSyntaxOperator);
     return false;
   }
   TUnitCheckEntry* Push() {
     if (depth_ >= kStackLimit) {
-      SetError(kErrTooManyEntries);
+      SetError(kErrStackLimit);
       return nullptr;
     }
     stack_[depth_] = TUnitCheckEntry{};
@@ -298,7 +284,7 @@ void TUnitsCheck::PushNumber(Extended value) {
 void TUnitsCheck::PushVariable(int32_t index) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit || index < 1 || index > unit->VariableCount()) {
-    SetError(kErrSyntax);
+    SetError(kErrSyntaxOperator);
     return;
   }
   const TVariableRecord& v = unit->Variable(index);
@@ -675,7 +661,7 @@ void TUnitsCheck::Function(int32_t code) {
       const Extended countValue = Top().Value;
       if (!(countValue >= 1 && countValue < kStackLimit) ||
           !Need(static_cast<std::size_t>(countValue) + 2)) {
-        SetError(kErrSyntax);
+        SetError(kErrSyntaxOperator);
         return;
       }
       const auto n = static_cast<std::size_t>(countValue);
@@ -992,7 +978,7 @@ void TUnitsCheck::Run() {
     int32_t index = 0;
     if (op::HasIndexWord(c)) {
       if (p + 1 >= code.size()) {
-        SetError(kErrSyntax);
+        SetError(kErrSyntaxOperator);
         break;
       }
       index = code[++p];
@@ -1027,7 +1013,7 @@ void TUnitsCheck::Run() {
         break;
       case op::kNamedConstant: {
         if (index < 0 || static_cast<std::size_t>(index) >= ConstantList.size()) {
-          SetError(kErrSyntax);
+          SetError(kErrSyntaxOperator);
           break;
         }
         const TConstantRecord& k = ConstantList[index];
@@ -1058,7 +1044,7 @@ void TUnitsCheck::Run() {
     ClearError();
     return;
   }
-  if (!Failed() && depth_ != 1) SetError(kErrSyntax);
+  if (!Failed() && depth_ != 1) SetError(kErrSyntaxOperator);
 }
 
 // The cases that the check passes without a look.

@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
-inline constexpr int32_t kErrSingularMatrix = 384;
 // The multiple linear regression: a singular matrix is shown at once in an
 // error box.
 inline constexpr int32_t kRegressionCapacity = 42;

@@ -186,13 +186,6 @@ void FillNormalEquations(TRegression& reg, const TGathered& g) {
 
 }  // namespace
 
-bool BuildNormalEquations(TRegression& reg, const TRegressionCellReader& read, int32_t rowOffset) {
-  TGathered g;
-  if (!Gather(reg, read, rowOffset, g)) return false;
-  FillNormalEquations(reg, g);
-  return true;
-}
-
 bool CheckRegressionTermLimit(const TRegression& reg) {
   if (reg.LastTerm < kRegressionMaxTerms - 1) return true;
   SetError(kErrTooManyCoefficients, "40");
@@ -249,12 +242,6 @@ bool DoFit(TRegression& reg, const TRegressionCellReader& read, int32_t rowOffse
   }
   reg.Fitted = true;
   return true;
-}
-
-void RegressionStatistics(TRegression& reg, const TRegressionCellReader& read, int32_t rowOffset) {
-  TGathered g;
-  if (!Gather(reg, read, rowOffset, g)) return;
-  Statistics(reg, g);
 }
 
 std::string FormatExponentDigits(Extended x, int32_t precision, int32_t expDigits) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "tables/gauss_jordan.h"
 
 namespace kyv {
@@ -18,9 +19,6 @@ namespace kyv {
 inline constexpr int32_t kRegressionMaxTerms = 42;
 inline constexpr int32_t kRegressionMaxIndependent = 6;
 inline constexpr int32_t kRegressionMaxOrder = 6;
-inline constexpr int32_t kErrTooManyCoefficients = 419;
-inline constexpr int32_t kErrTooFewPoints = 418;
-inline constexpr int32_t kErrMissingData = 429;
 // The cell text of a statistic that cannot be computed, and of excluded terms.
 inline constexpr const char* kNoStatisticText = "  *****";
 
@@ -68,10 +66,6 @@ std::string MakeEqn(const TRegression& reg, const std::vector<std::string>& name
 // number, row the table row (the row offset already added).
 using TRegressionCellReader = std::function<Extended(int32_t column, int32_t row)>;
 
-// Fills the normal equations of the included terms over the rows; an empty
-// cell stops it with 429 ("row, column c") pending. rowOffset is added to a
-// row number to find the cell.
-bool BuildNormalEquations(TRegression& reg, const TRegressionCellReader& read, int32_t rowOffset);
 
 // The Fit button's first check: a form that reached the last term index 41
 // has more coefficients than the elimination holds; 419 is shown with "40".
@@ -87,8 +81,6 @@ int32_t CheckRegressionRows(int32_t first, int32_t last, int32_t lowest, int32_t
 // success with the coefficients, standard errors and statistics set.
 bool DoFit(TRegression& reg, const TRegressionCellReader& read, int32_t rowOffset);
 
-// Bias, rms (divisor n - 2) and R² in percent of the coefficients found.
-void RegressionStatistics(TRegression& reg, const TRegressionCellReader& read, int32_t rowOffset);
 
 // The statistics as the dialog shows them: the labels and the grid's rows
 // (term label, value cell, standard-error cell).

@@ -21,6 +21,7 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/startup_state.h"
 #include "core/string_values.h"
@@ -38,9 +39,6 @@ std::vector<std::string> LookupFileNotes;
 namespace {
 
 constexpr int32_t kIoWriteFault = 29;
-constexpr int32_t kMsgNameTaken = 641;
-constexpr int32_t kMsgNotSaved = 811;
-constexpr int32_t kMsgCellNotWritable = 815;
 
 char StyleLetter(int32_t style) {
   switch (style) {
@@ -194,7 +192,7 @@ std::string CheckLookupTableName(const std::string& fileName) {
     // user had cancelled it: the stop is said for what it is.
     if (Automation.MacroRunning ||
         dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr) {
-      SetError(kMsgNameTaken, "Lookup Table");
+      SetError(kMsgBadTableName, "Lookup Table");
       return {};
     }
     Err.MessageArgs[0] = "Lookup";
@@ -209,8 +207,6 @@ std::string CheckLookupTableName(const std::string& fileName) {
 }
 
 namespace {
-
-constexpr int32_t kErrLookupRead = 153;
 
 // The text and CSV forms into a new Lookup table.
 bool ReadLookupTextTable(std::string_view bytes, const std::string& fileName, bool csv) {

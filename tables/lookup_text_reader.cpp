@@ -9,6 +9,7 @@
 
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_codec.h"
@@ -18,14 +19,8 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrLookupRead = 153;
-constexpr int32_t kErrQuote = 162;
-constexpr int32_t kErrNoNumber = 860;
-constexpr int32_t kErrCsvHeaderLine = 861;
 // Of a cell that should hold a number, as much as the message quotes.
 constexpr std::size_t kQuotedCellLength = 30;
-constexpr int32_t kMsgHeadingCut = 814;
-constexpr int32_t kErrTooManyColumns = 890;
 // The column count every table file holds: a wider table could never be
 // saved, and a damaged or foreign file would ask for millions of columns.
 constexpr int64_t kMaxColumns = 32767;

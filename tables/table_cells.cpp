@@ -10,6 +10,7 @@
 #include "core/automation_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/string_values.h"
@@ -176,8 +177,8 @@ bool MultipleTableSetup(int32_t kind, const std::string& name) {
   for (int32_t i = 1; i <= cols; ++i) {
     TableColumnPtr column = NewTableColumn(rows + 1, tag);
     if (!column) {
-      SetError(kErrTableNoMemory);
-      ShowMessageBox(GetMessageText(kErrTableNoMemory), 0, true);
+      SetError(kErrNotEnoughMemory);
+      ShowMessageBox(GetMessageText(kErrNotEnoughMemory), 0, true);
       return false;
     }
     column->Number = i;
@@ -517,7 +518,7 @@ Extended GetMyCell(int32_t kind, int32_t tab, int32_t row, int32_t wanted, uint8
     default: entered = 0; break;
   }
   if ((wanted == kWantString && !isString) || (wanted == kWantNumber && isString)) {
-    SetError(kErrTableFormatMismatch);
+    SetError(kErrFormatMismatch);
     return -999;
   }
   const Extended v = c->Values[row - 1];

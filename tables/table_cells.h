@@ -9,12 +9,10 @@
 #include <string>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "tables/table_model.h"
 
 namespace kyv {
-
-inline constexpr int32_t kErrTableFormatMismatch = 247;
-inline constexpr int32_t kErrTableNoMemory = 405;
 
 // What GetMyCell is asked for.
 inline constexpr int32_t kWantNumber = 0;

@@ -10,6 +10,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
@@ -23,10 +24,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgDeletesTable = 416;
-constexpr int32_t kMsgColumnLimit = 417;
-constexpr int32_t kMsgBadTableName = 641;
 
 TTableEntry* Displayed(int32_t kind) {
   TTableDisplay& d = Tables.Display(kind);
@@ -140,8 +137,8 @@ bool InsertModeOK(TNewTableModel& m) {
     } else {
       column = NewTableColumn(rows + 1, TableKindToWindowSlot(tkParametric));
       if (!column) {
-        SetError(kErrTableNoMemory);
-        ShowMessageBox(GetMessageText(kErrTableNoMemory), 0, true);
+        SetError(kErrNotEnoughMemory);
+        ShowMessageBox(GetMessageText(kErrNotEnoughMemory), 0, true);
         return false;
       }
       const int32_t index = m.TableList[i].Index;
@@ -439,8 +436,8 @@ int32_t InsertLookupColumns(int32_t p, int32_t n) {
     for (int32_t i = 1; i <= n; ++i) {
       TableColumnPtr c = NewTableColumn(rows + 1, TableKindToWindowSlot(tkLookup));
       if (!c) {
-        SetError(kErrTableNoMemory);
-        ShowMessageBox(GetMessageText(kErrTableNoMemory), 0, true);
+        SetError(kErrNotEnoughMemory);
+        ShowMessageBox(GetMessageText(kErrNotEnoughMemory), 0, true);
         break;
       }
       c->Header = CutText("New " + std::to_string(p + i), 30);

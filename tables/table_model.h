@@ -62,7 +62,6 @@ struct TTableColumn {
   Extended SumUncertainty = 0;
 
   int32_t ValueCount() const { return static_cast<int32_t>(Values.size()); }
-  int32_t ValuesSize() const { return 10 * ValueCount(); }
 };
 
 using TableColumnPtr = std::unique_ptr<TTableColumn>;

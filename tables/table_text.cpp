@@ -10,6 +10,7 @@
 
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "tables/table_model.h"
@@ -17,8 +18,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrTableRead = 153;
 
 std::string Trimmed(std::string_view text) {
   std::size_t a = 0, b = text.size();
@@ -122,7 +121,7 @@ bool ReadTable(int32_t kind, TTextLines& lines) {
       const std::size_t blank = text.find(' ');
       if (blank == std::string::npos || !ParseExportInt(text.substr(0, blank), flag) ||
           !ParseExportReal(text.substr(blank + 1), value)) {
-        SetError(kErrTableRead);
+        SetError(kErrLookupRead);
         return false;
       }
       if (value > 9.98E98L && value < 1E99L) value = EmptyValue;

@@ -112,6 +112,10 @@ TLayerOrder ParseLayerOrder(const std::string& text, std::string& error) {
       order.Unchecked.insert(order.Unchecked.end(), words.begin() + 1, words.end());
       continue;
     }
+    if (words[0] == "seam") {
+      order.Seams.insert(order.Seams.end(), words.begin() + 1, words.end());
+      continue;
+    }
     if (words.size() != 1) {
       error = "line " + std::to_string(lineNumber) + ": one folder a line";
       return order;
@@ -164,6 +168,17 @@ std::vector<TViolation> CheckTree(const fs::path& root, const TLayerOrder& order
       continue;
     }
     CheckFile(root, file, place, order, out);
+  }
+  return out;
+}
+
+std::vector<TCheckedFile> CheckedFiles(const fs::path& root, const TLayerOrder& order) {
+  std::vector<TCheckedFile> out;
+  for (const fs::path& file : SourceFiles(root)) {
+    const std::string name = Relative(file, root);
+    const TPlace place = PlaceOf(fs::path(name).parent_path().generic_string(), order);
+    if (!place.Known || place.Unchecked) continue;
+    out.push_back({file, name, place.Folder, place.Window});
   }
   return out;
 }

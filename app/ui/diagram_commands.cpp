@@ -16,6 +16,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/print_command.h"
 #include "app/ui/stored_windows.h"
+#include "core/message_ids.h"
 #include "files/model_file.h"
 #include "files/model_sections.h"
 #include "compiler/compile_driver.h"
@@ -34,9 +35,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgShowToolBar = 534;
-constexpr int32_t kMsgHideToolBar = 535;
 
 TDiagramForm* ActiveDiagram() {
   if (auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) return form;
@@ -122,7 +120,7 @@ void ShowStoredToolBars() {
   ApplyStoredToolBars();
   if (TDiagramForm* main = MainDiagramForm(); main && KYV_D)
     if (QAction* item = KYV_D->Item("ShowDiagramToolBar"))
-      item->setText(QString::fromStdString(CatalogueText(main->EditMode() ? kMsgHideToolBar : kMsgShowToolBar)));
+      item->setText(QString::fromStdString(CatalogueText(main->EditMode() ? kMsgHideDiagramToolBar : kMsgShowDiagramToolBar)));
 }
 
 }  // namespace
@@ -217,7 +215,7 @@ void TKYV_D::ShowDiagramToolBarClick() {
   if (!form->isVisible()) ShowForm(wsDiagram);
   form->SetEditMode(edit);
   if (QAction* item = Item("ShowDiagramToolBar"))
-    item->setText(QString::fromStdString(CatalogueText(edit ? kMsgHideToolBar : kMsgShowToolBar)));
+    item->setText(QString::fromStdString(CatalogueText(edit ? kMsgHideDiagramToolBar : kMsgShowDiagramToolBar)));
 }
 
 void TKYV_D::AddDiagramText1Click() { AddDiagramTextIn(ActiveDiagram()); }

@@ -27,6 +27,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/tab_width.h"
 #include "printing/print_engine.h"
@@ -42,7 +43,6 @@ namespace kyv {
 namespace {
 
 constexpr QChar kParagraph(0x2029);
-constexpr int32_t kMsgEditorLimit = 399;
 
 bool IsLineBreak(QChar c) { return c == kParagraph || c == QChar(0x2028) || c == '\n' || c == '\r'; }
 
@@ -73,12 +73,6 @@ void ApplyCommentLook(TCharLook& look, int32_t type) {
 void MakePlainBlack(TCharLook& look) { look = TCharLook{}; }
 
 }  // namespace
-
-TCharLook CommentLook(int32_t type) {
-  TCharLook look;
-  ApplyCommentLook(look, type);
-  return look;
-}
 
 // ---- Looks ------------------------------------------------------------------------
 
@@ -368,14 +362,6 @@ void TOwnerDrawMemo::ResetEditor() {
 void TOwnerDrawMemo::ClearRangeColor(int32_t first, int32_t last) {
   if (last < 0) PlainRange(0, document()->characterCount());
   else PlainRange(ToPosition(first), ToPosition(last) + 1);
-}
-
-void TOwnerDrawMemo::ColorEquationRange(int32_t first, int32_t last, int32_t type) {
-  if (last < 0) CommentRange(0, document()->characterCount(), type + 1);
-  else CommentRange(ToPosition(std::max(first - 1, 0)), ToPosition(last) + 1, type + 1);
-  QTextCursor c = textCursor();
-  c.setPosition(c.selectionStart());
-  setTextCursor(c);
 }
 
 void TOwnerDrawMemo::PlainRange(int from, int to) {

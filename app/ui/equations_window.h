@@ -136,8 +136,6 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   // Makes [first, last] (offsets, both included) black and plain; a negative
   // last: the whole text.
   void ClearRangeColor(int32_t first, int32_t last);
-  // Gives [first - 1, last] the colour and style of comment type (type + 1).
-  void ColorEquationRange(int32_t first, int32_t last, int32_t type);
 
   // The same on editor positions [from, to).
   void PlainRange(int from, int to);
@@ -301,8 +299,6 @@ class TEquationForm : public TGForm, public TEquationDocument {
   int savedScroll_ = 0;
 };
 
-// The palette colour and screen style of comment type 1 or 2.
-TCharLook CommentLook(int32_t type);
 
 // Sets the Equations editor's 15 tab stops from Options.TabWidth (only
 // when they changed).

@@ -16,6 +16,7 @@
 #include "app/ui/equations_window.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 #include "platform/qt/qt_text.h"
 
@@ -24,7 +25,6 @@ namespace kyv {
 namespace {
 
 constexpr std::size_t kTextRoom = 255;
-constexpr int32_t kMsgNotFound = 256;  // "%%1 was not found."
 
 QGroupBox* StartAtGroup(QWidget* owner, QRadioButton*& cursor, QRadioButton*& top) {
   auto* group = new QGroupBox("Start at", owner);

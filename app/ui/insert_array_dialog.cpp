@@ -20,6 +20,7 @@
 
 #include "compiler/syntax_check.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
 #include "model/program_units.h"
@@ -29,9 +30,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgEnterArrayName = 422;
-constexpr int32_t kMsgValidArrayName = 423;
 
 QToolButton* Arrow(Qt::ArrowType type, QWidget* parent) {
   auto* b = new QToolButton(parent);

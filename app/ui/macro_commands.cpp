@@ -15,6 +15,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "macros/macro_language.h"
 #include "macros/ui/macro_window.h"
 #include "platform/qt/qt_text.h"
@@ -23,7 +24,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kMsgBuildingMacro = 538;
 constexpr int kMacroClientHeight = 86;
 
 QPlainTextEdit* ActiveMacroMemo() {

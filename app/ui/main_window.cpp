@@ -30,6 +30,7 @@
 #include "app/new_problem.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/user_library.h"
 #include "app/ui/about_box.h"
 #include "app/ui/command_table.h"
 #include "app/ui/constants_dialog.h"
@@ -78,6 +79,7 @@
 #include "tables/ui/table_window.h"
 
 #include "app/ui/help_dialog.h"
+#include "core/message_ids.h"
 #include "model/warnings.h"
 #include "plots/ui/plot_renderer.h"
 #include "plots/ui/xyz_band_painter.h"
@@ -88,13 +90,6 @@ TKYV_D* KYV_D = nullptr;
 
 namespace {
 
-constexpr int32_t kMsgSaveSolutionCaption = 513;
-constexpr int32_t kMsgLastIterationValues = 514;
-constexpr int32_t kMsgUncertaintyResults = 537;
-constexpr int32_t kMsgUpdateGuesses = 241;
-constexpr int32_t kMsgResetGuesses = 242;
-constexpr int32_t kMsgTableMustExist = 304;
-constexpr int32_t kMsgStartupInfoCaption = 508;
 constexpr int kIdleInterval = 150;
 // The command a menu item or tool-bar button runs, by its menu item's name.
 constexpr const char* kCommandProperty = "kyvCommand";
@@ -690,9 +685,6 @@ void TKYV_D::CreateDocumentWindows() {
 }
 
 void TKYV_D::InstallModelCommands() {
-  SessionHooks.ReadaFile = [](const std::string& name) {
-    if (KYV_D) KYV_D->OpenFileName(name);
-  };
   SessionHooks.CanClear = [] { return !KYV_D || KYV_D->CanClear(); };
   // The timer follows the Preferences dialog at once, off included.
   PreferencesHooks.AutosaveChanged = [this](int minutes) { ArmAutoSave(minutes); };
@@ -1290,8 +1282,8 @@ namespace {
 
 bool RequireParametricTable() {
   if (WindowSlots[wsParametric]) return true;
-  SetError(kMsgTableMustExist, "Parametric");
-  ShowMessageBox(GetMessageText(kMsgTableMustExist), 0, true);
+  SetError(kErrTableMissing, "Parametric");
+  ShowMessageBox(GetMessageText(kErrTableMissing), 0, true);
   ClearError();
   return false;
 }
@@ -1573,7 +1565,7 @@ void TKYV_D::Exit1Click() {
   // The recorded macro is offered for saving before the program ends.
   if (MacroWindow) MacroWindow->Destroy();
   NewProblem();
-  if (SessionHooks.FreeExternalRoutines) SessionHooks.FreeExternalRoutines();
+  FreeExternalRoutines();
   ConstantList.clear();
   // Saved before the document windows close, while the window still has the
   // size and place the user gave it.

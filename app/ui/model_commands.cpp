@@ -35,6 +35,7 @@
 #include "core/errors.h"
 #include "core/file_question.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "files/model_file.h"
@@ -53,13 +54,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgOutOfMemory = 75;
-constexpr int32_t kMsgSaveCaption = 501;
-constexpr int32_t kMsgMergeMacroLine = 503;
-constexpr int32_t kMsgFileChangedCaption = 512;
-constexpr int32_t kMsgNoLongerExists = 515;
-constexpr int32_t kMsgOlderFormat = 642;
 
 const char* const kOpenFilter =
     "KYV (*.KYV)|*.KYV|Text (*.TXT)|*.TXT|Import (*.XPT)|*.XPT|Library files (*.LIB)|*.LIB|"
@@ -497,9 +491,9 @@ void TKYV_D::LoadOneLibraryFile(const std::string& name) {
     text = EquationForm->Text();
   } catch (const std::bad_alloc&) {
     if (Automation.MacroRunning) {
-      Err.CalcErrorCode = kMsgOutOfMemory;
+      Err.CalcErrorCode = kErrOutOfMemory;
     } else {
-      ShowMessageBox(GetMessageText(kMsgOutOfMemory), 1, true);
+      ShowMessageBox(GetMessageText(kErrOutOfMemory), 1, true);
     }
     return;
   }
@@ -512,7 +506,7 @@ void TKYV_D::LoadOneLibraryFile(const std::string& name) {
   editor->viewport()->update();
   editor->SetSelection(start, length);
   AppState.ModelSaved = saved;
-  if (IncludeServices.SortRoutineTable) IncludeServices.SortRoutineTable();
+  SortRoutineTable();
   EquationForm->Show();
   Compile.LibraryLoading = false;
 }

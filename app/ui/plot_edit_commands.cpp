@@ -13,6 +13,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "report/latex_report.h"
 #include "plots/plot_clipboard.h"
@@ -29,8 +30,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgNoBitmapMemory = 199;
 
 void CutToClip(TPlotForm& form) {
   TMPR& p = form.Working.Plot;

@@ -7,6 +7,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/plot_menu_commands.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "platform/qt/gform.h"
 #include "plots/plot_editing.h"
 #include "plots/plot_model.h"
@@ -24,9 +25,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgShowToolBar = 601;
-constexpr int32_t kMsgHideToolBar = 602;
 
 bool AnyTableWindow() {
   for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind)

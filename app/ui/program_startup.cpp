@@ -288,16 +288,15 @@ int RunProgram(int argc, char** argv) {
     // A model opens as File > Open opens it, its check compile included;
     // without one the first compile checks the empty model.
     bool opened = false;
-    if (!Automation.MacroRunning && NamesModelFile(commandLine) && !Session.HiddenMode &&
-        SessionHooks.ReadaFile) {
-      SessionHooks.ReadaFile(commandLine.FirstArgument);
+    if (!Automation.MacroRunning && NamesModelFile(commandLine) && !Session.HiddenMode) {
+      main.OpenFileName(commandLine.FirstArgument);
       opened = true;
     }
     if (!NamesModelFile(commandLine) && !ShiftKeyDown() && !EscapeKeyDown()) {
       const std::string hello =
           FindFileNoCase((std::filesystem::path(AppState.ProgramDir) / kHelloModelFile).string());
-      if (!hello.empty() && SessionHooks.ReadaFile) {
-        SessionHooks.ReadaFile(hello);
+      if (!hello.empty()) {
+        main.OpenFileName(hello);
         opened = true;
       }
     }

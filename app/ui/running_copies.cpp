@@ -20,13 +20,13 @@
 
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {
 
 namespace {
 
-constexpr int32_t kMsgAnotherCopy = 391;
 constexpr int kLastCopyNumber = 10;
 
 // The user's id and the display the copy shows on, as a file-name part.

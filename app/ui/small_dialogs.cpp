@@ -24,6 +24,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/text_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
@@ -34,7 +35,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kMsgErrorInFile = 421;
 // Queued events are let through at most this often, so that a compile of
 // many short lines is not slowed by the window system.
 constexpr uint32_t kEventInterval = 50;

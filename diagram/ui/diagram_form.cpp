@@ -34,6 +34,7 @@
 #include "core/app_state.h"
 #include "core/display_geometry.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_codec.h"
 #include "diagram/diagram_hit.h"
@@ -591,7 +592,6 @@ void TDiagramForm::Relayout() {
 }
 
 void TDiagramForm::Clear() {
-  constexpr int32_t kMsgConfirmClear = 400;
   if (ShowMessageBox(GetMessageText(kMsgConfirmClear), 6, true) != platform::mrYes) return;
   theEdit->hide();
   Input = TInputEditState{};
@@ -1010,8 +1010,6 @@ void TDiagramForm::FinishBand(QPoint content) {
 }
 
 void TDiagramForm::FinishHotArea(QPoint content) {
-  constexpr int32_t kMsgHotAreaOverlaps = 401;
-  constexpr int32_t kMsgHotAreaName = 444;
   drawingHotArea_ = false;
   if (band_) band_->hide();
   const TRect r = BandRect(downPoint_.x(), downPoint_.y(), content.x(), content.y());
@@ -1098,7 +1096,6 @@ void TDiagramForm::DoubleClickAt(QPoint content, Qt::KeyboardModifiers modifiers
   }
   for (const TDiagramTextItem& item : Diagram.TextItems)
     if (item.Window == WindowNumber && item.Selected) return;
-  constexpr int32_t kMsgFitToScreen = 445;
   if (ShowMessageBox(GetMessageText(kMsgFitToScreen), 2, false) == platform::mrOk) FitToScreen(modifiers);
 }
 

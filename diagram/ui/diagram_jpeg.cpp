@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/drawing_object_paint.h"
@@ -18,7 +19,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kMsgNoBitmapMemory = 199;
 constexpr int32_t kExportScale = 3;
 // Beyond this many pixels a side the picture is not attempted: the export
 // coordinates are 16-bit and the bitmap would not fit in memory anyway.

@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/text_codec.h"
 
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgInputParameters = 442;
 
 // By hot-area position less one.
 std::vector<QPointer<THotAreaForm>> Windows;

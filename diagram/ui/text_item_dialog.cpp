@@ -710,15 +710,16 @@ bool TDiagTextDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void TDiagTextDlg::InsertSymbol(int32_t set, int32_t cell) {
   if (cell < 1 || cell > 24 || set < 1 || set > 3) return;
-  std::string insert;
-  if (set == 3 && cell == 7) insert = "\xB0";
-  else if (set == 3 && cell >= 22) insert = cell == 22 ? "\\." : cell == 23 ? "\\_" : "\\^";
-  else {
+  // Made in one expression: GCC 12 took the string assigned in a branch for
+  // one read before it was set (-Wmaybe-uninitialized).
+  const std::string insert = [&]() -> std::string {
+    if (set == 3 && cell == 7) return "\xB0";
+    if (set == 3 && cell >= 22) return cell == 22 ? "\\." : cell == 23 ? "\\_" : "\\^";
     const char code = set == 3 ? static_cast<char>(kUsefulSymbols[cell - 1])
                                : (set == 2 ? static_cast<char>(kSymbolLetters[cell - 1] - 32)
                                            : kSymbolLetters[cell - 1]);
-    insert = std::string("\\s") + code + "\\";
-  }
+    return std::string("\\s") + code + "\\";
+  }();
   // Kept as typed codes: the item's mark language reads them back.
   TextEdit->insert(QString::fromLatin1(insert.data(), static_cast<int>(insert.size())));
 }

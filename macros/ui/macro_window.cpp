@@ -14,6 +14,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "macros/macro_language.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
@@ -24,8 +25,6 @@ QPointer<TMacroWindow> MacroWindow;
 TMacroWindowHooks MacroWindowHooks;
 
 namespace {
-
-constexpr int32_t kMsgUnheldCharactersRead = 733;
 
 void RecordIntoWindow(const std::string& line) {
   if (MacroWindow) MacroWindow->AppendLine(line);

@@ -323,18 +323,6 @@ TFontDescription CreateItemFont(QPainter& painter, int32_t fontIndex, int32_t si
   return d;
 }
 
-void DrawItemText(QPainter& painter, QPointF baseline, const QString& text, int32_t escapement) {
-  if (escapement == 0) {
-    painter.drawText(baseline, text);
-    return;
-  }
-  painter.save();
-  painter.translate(baseline);
-  painter.rotate(-escapement / 10.0);
-  painter.drawText(QPointF(0, 0), text);
-  painter.restore();
-}
-
 QFont ProgramDisplayFont() {
   return ItemFont(DescribeItemFont(Options.DisplayFontIndex,
                                    -FontSizeToPixels(Options.DisplayFontSizeIndex), 1, 0, 0, 0, 0));
@@ -347,15 +335,6 @@ void MeasureSystemFont(const QFont& displayFont) {
   const int ppi = AppState.ScreenPixelsPerInch;
   DisplayState.AverageCharWidth = fm.averageCharWidth() * ppi / 96;
   DisplayState.LineHeight = (fm.height() + fm.leading() + internalLeading) * ppi / 96;
-}
-
-int32_t TextWidthOn(QPainter& painter, const std::string& text, int32_t length) {
-  const std::string cut = text.substr(0, static_cast<std::size_t>(std::max<int32_t>(length, 0)));
-  return painter.fontMetrics().horizontalAdvance(ToQString(cut));
-}
-
-int32_t TextHeightOn(QPainter& painter, const std::string&, int32_t) {
-  return painter.fontMetrics().height();
 }
 
 // ---- Display names ----------------------------------------------------------

@@ -70,19 +70,12 @@ QFont ItemFont(const TFontDescription& description);
 TFontDescription CreateItemFont(QPainter& painter, int32_t fontIndex, int32_t size, Extended scale,
                                 int32_t angle, uint8_t rotation, int32_t colorIndex, int32_t style);
 
-// Draws text from a base-line point, turned by the escapement (tenths of a
-// degree, counter-clockwise).
-void DrawItemText(QPainter& painter, QPointF baseline, const QString& text, int32_t escapement);
 
 // The program's display font (Options.DisplayFontIndex and size code).
 QFont ProgramDisplayFont();
 // Sets DisplayState.AverageCharWidth and LineHeight from the font.
 void MeasureSystemFont(const QFont& displayFont);
 
-// Width and height in pixels of the first `length` characters of
-// (Windows-1252) text in the painter's font.
-int32_t TextWidthOn(QPainter& painter, const std::string& text, int32_t length);
-int32_t TextHeightOn(QPainter& painter, const std::string& text, int32_t length);
 
 // ---- Display names ----------------------------------------------------------
 

@@ -20,6 +20,7 @@
 
 #include "core/app_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "plots/hot_wire.h"
 #include "plots/plot_scale.h"
 #include "platform/qt/qt_text.h"
@@ -33,9 +34,6 @@ namespace kyv {
 TPlotForm* ThePlotForm = nullptr;
 
 namespace {
-
-constexpr int32_t kMsgPlotWindow = 559;
-constexpr int32_t kMsgDataOutsideScales = 855;
 
 bool ScaleHintWanted(const TPlotForm& form) {
   const TMPR& plot = form.Working.Plot;

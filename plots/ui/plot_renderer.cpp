@@ -21,7 +21,6 @@
 namespace kyv {
 
 TPlotCurveHook PaintBandsHook = nullptr;
-TPlotCurveHook PaintSurfaceHook = nullptr;
 
 namespace {
 
@@ -203,10 +202,8 @@ void TPlotRenderer::Paint(QPainter& p, TMPR& plot, const TPlotPaintFlags& flags)
   if (plot.Curves.empty()) return;
   const TPlotCurve& first = plot.Curves.front();
   if (first.Kind == 7) return;
-  if (first.Kind == kSurfacePlot) {
-    if (PaintSurfaceHook) PaintSurfaceHook(*this, p, plot, first);
-    return;
-  }
+  // A surface has no drawing in the plot window.
+  if (first.Kind == kSurfacePlot) return;
   upperXDrawn_ = rightYDrawn_ = yGridDrawn_ = false;
   p.setRenderHint(QPainter::Antialiasing, false);
   p.fillRect(QRect(QPoint(L, T), QPoint(R, B)).normalized(), Qt::white);

@@ -27,12 +27,11 @@ struct TPlotPaintFlags {
 
 struct TPlotRenderer;
 
-// The X-Y-Z issue's drawing of colour bands (kind 5) and surfaces (kind 6);
-// until it installs them such curves draw nothing.
+// The X-Y-Z drawing of colour bands (kind 5); until it is installed such
+// curves draw nothing.
 using TPlotCurveHook = void (*)(TPlotRenderer& renderer, QPainter& painter, const TMPR& plot,
                                 const TPlotCurve& curve);
 extern TPlotCurveHook PaintBandsHook;
-extern TPlotCurveHook PaintSurfaceHook;
 
 // One symbol or bar (Part of every curve, legend sample and symbol list);
 // count <= 0 makes a bar fill rect.

@@ -23,6 +23,7 @@
 #include "core/app_state.h"
 #include "core/display_geometry.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/user_interface.h"
@@ -36,8 +37,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgSelectForAccent = 498;
 
 const char* const kFonts[] = {"Default", "Arial", "Times New Roman", "Courier New", "Symbol", "Century SchoolBk",
                               "Bookman Old Style", "MS Sans Serif"};

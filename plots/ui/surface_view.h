@@ -121,7 +121,6 @@ class TSurfaceView : public QWidget {
   void Changed();  // the model is changed unless a plot is being loaded
   void Redraw();
   void SyncControls();
-  int32_t GridValue(int axis) const;
   QSlider* GridBar(int axis) const;
   QLineEdit* ValueEdit(int axis) const;
   QCheckBox* GridBox(int axis) const;

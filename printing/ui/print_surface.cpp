@@ -208,11 +208,6 @@ QFont PrintFontOn(const TPrintFont& font, QPaintDevice* device) { return ToQFont
 
 void SetPreviewCanvas(QPainter* canvas) { ActiveCanvas = canvas; }
 
-QFont PrintFontFor(int32_t style) {
-  const TPrintFont& f = PrintState.PrintFonts[static_cast<std::size_t>(std::clamp(style, 0, 5))];
-  return ToQFont(f, ActiveCanvas ? ActiveCanvas->device() : nullptr);
-}
-
 void InstallQtPrintSurface() {
   CreatePrintSurface = [](bool preview) -> std::unique_ptr<TPrintSurface> {
     if (preview) return CreatePreviewSurface();

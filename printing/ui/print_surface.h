@@ -30,8 +30,6 @@ std::string DefaultPrinterName();
 
 // The canvas of the active job, null between jobs.
 QPainter* PrintCanvas();
-// QFont of a print-column entry for the active job's device.
-QFont PrintFontFor(int32_t style);
 
 // The font of a print-column entry on a device.
 QFont PrintFontOn(const TPrintFont& font, QPaintDevice* device);

@@ -26,6 +26,7 @@
 
 #include "app/session.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "diagram/diagram_model.h"
@@ -43,10 +44,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgSetupCompiler = 659;
-constexpr int32_t kMsgFileNotFound = 374;
-constexpr int32_t kMsgPdfNotShown = 790;
 
 std::string Text(const QLineEdit* e) { return FromQString(e->text()); }
 
@@ -653,7 +650,7 @@ void TMakeLatexDlg::CreateBClick() {
   QApplication::restoreOverrideCursor();
   if (!written) {
     Err.MessageArgs = {ReportFileName, "", "", ""};
-    ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+    ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
     return;
   }
 
@@ -686,7 +683,7 @@ void TMakeLatexDlg::CreateBClick() {
                       std::filesystem::last_write_time(pdf, ec) + std::chrono::seconds(2) >= start;
     if (!made) {
       Err.MessageArgs = {PdfFileName, "", "", ""};
-      ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+      ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
     } else {
       // Without a program to show it, the user still learns where it lies.
       if (ShowPDFCB->isChecked())

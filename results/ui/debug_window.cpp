@@ -21,6 +21,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
@@ -37,7 +38,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int kMsgModuleVariable = 467;
 constexpr int kClickDelayMs = 100;
 constexpr int kScrollIncrement = 16;
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/opcodes.h"
@@ -30,8 +31,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kMsgNoUnitProblems = 461;
-constexpr int32_t kMsgModuleVariable = 467;
 constexpr int32_t kTopOffset = 5;
 
 QColor StyleColor(int32_t style, bool colour) {
@@ -259,7 +258,6 @@ namespace {
 QPointer<TResidualForm> Installed;
 }
 
-TResidualForm* ResidualsWindow() { return Installed.data(); }
 
 TResidualForm* InstallResidualsWindow(QMdiArea* area) {
   auto* form = new TResidualForm;

@@ -80,6 +80,5 @@ class TResidualForm : public TGForm {
 
 // Makes the hidden window for the run and puts it in its slot.
 TResidualForm* InstallResidualsWindow(QMdiArea* area);
-TResidualForm* ResidualsWindow();
 
 }  // namespace kyv

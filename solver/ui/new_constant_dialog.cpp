@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
 #include "platform/qt/qt_text.h"
@@ -26,11 +27,6 @@ namespace kyv {
 namespace {
 
 constexpr int kHelpNewConstant = 307;
-constexpr int32_t kErrInterpreting = 2;
-constexpr int32_t kErrConstantName = 492;
-constexpr int32_t kErrNameInUse = 493;
-constexpr int32_t kMsgInconsistentValues = 494;
-constexpr int32_t kErrUnitsMissing = 495;
 
 constexpr std::size_t kFieldRoom = 30;
 constexpr std::size_t kDescriptionRoom = 255;
@@ -147,7 +143,7 @@ void TNewConstDlg::ApplyConvert() {
     value = StrToValue(text, ok);
     if (ok) return true;
     Err.MessageArgs[0] = CutText(text, kArgumentLength);
-    ShowMessageBox(GetMessageText(kErrInterpreting), 4, true);
+    ShowMessageBox(GetMessageText(kErrInterpret), 4, true);
     RefuseField(edit);
     Err.CalcErrorCode = kErrComposed;
     return false;

@@ -23,6 +23,7 @@
 
 #include "core/app_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
@@ -44,9 +45,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kMsgUnrecognizedVariable = 594;
-constexpr int32_t kMsgSourceNotSet = 597;
-constexpr int32_t kMsgSourceNotInTable = 598;
 constexpr int kColName = 0, kColValue = 1, kColUnits = 2, kColAbsolute = 3, kColRelative = 4;
 constexpr const char* kUnspecified = "unspecified";
 

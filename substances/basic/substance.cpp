@@ -4,13 +4,10 @@
 #include "substances/basic/substance.h"
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "substances/basic/core/substance_context.h"
 
 namespace kyv {
-
-namespace {
-constexpr int32_t kErrNoData = 215;
-}  // namespace
 
 TSubstanceState SubstanceState{SubstanceContext.WaterLastState};
 

@@ -1,9 +1,13 @@
-// The root of every substance object. A property-function call of an
-// equation is served by one object, made for its fluid when the equation is
-// compiled, called once at compile time to check the input combination and
-// then by the evaluator; the equation owns it and frees it with itself.
-// The families of substances derive from it and override the operations
-// they support; the root answers -999 for the rest.
+// The root of every substance object. The compiler makes one object for
+// each fluid a model names (compiler/substance_factory.cpp) and every
+// property call of that fluid shares it: each equation holds its calls'
+// objects by shared pointer, and the last one to let go frees the object
+// through the deleter of the code that made it. An object answers one call
+// at a time: the call's opcode and inputs are copied into it before each
+// operation (BindCall), once at compile time to check the input
+// combination and then at every evaluation. The families of substances
+// derive from it and override the operations they support; the root
+// answers -999 for the rest.
 #pragma once
 
 #include <array>
@@ -43,9 +47,6 @@ class TSubstance {
   bool CheckOnly = false;       // set around the compile-time check
   int32_t InputCount = 0;
   std::array<int32_t, 3> InputCodes{};
-
-  // Next object of the same equation's chain (none at its end).
-  TSubstance* Next = nullptr;
 
   // The operations in slot order (0 to 27); families append theirs.
   virtual void Done() {}

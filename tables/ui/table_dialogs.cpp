@@ -19,6 +19,7 @@
 
 #include "compiler/compile_driver.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
 #include "platform/qt/qt_text.h"
@@ -61,8 +62,6 @@ void Refuse(QLineEdit* edit) {
   edit->selectAll();
   BeepOnce();
 }
-
-constexpr int32_t kMsgEnterValue = 850;
 
 // The name of the value that the Last value / Increment / Multiplier list
 // asks for, as a message names it.

@@ -597,17 +597,6 @@ int32_t TTableForm::VisibleRows() const {
   return std::max(available / (DefaultRowHeight + 1), 0);
 }
 
-int32_t TTableForm::VisibleCols() const {
-  int available = Grid->viewport()->width() - LabelColWidth - 1;
-  int32_t n = 0;
-  for (int32_t c = LeftCol; c < GridColCount(); ++c) {
-    available -= ColWidth(c) + 1;
-    if (available < 0) break;
-    ++n;
-  }
-  return n;
-}
-
 void TTableForm::SetFont() {
   TableFont = ProgramDisplayFont();
   DefaultRowHeight = std::max(DisplayState.LineHeight + 2, 19);

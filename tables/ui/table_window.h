@@ -152,7 +152,6 @@ class TTableForm : public TGForm {
   int32_t ColumnEdgeAt(QPoint point) const;
   // How many data rows and columns fit into the viewport from TopRow/LeftCol.
   int32_t VisibleRows() const;
-  int32_t VisibleCols() const;
 
   void SetFont();
   void FormActivate();

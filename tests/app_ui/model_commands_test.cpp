@@ -2,6 +2,7 @@
 // files, Save and Save As, the change question, Load Library, autosave.
 // File dialogs answer through the dialog seam; question boxes are real.
 
+#include "app/engine_hooks.h"
 #include "app/ui/model_commands.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ class ModelCommandsTest : public testing::CompileTest {
     Session = TSessionState{};
     SessionHooks = TSessionHooks{};
     ModelFileHooks = TModelFileHooks{};
-    InstallModelFiles();
+    InstallEngineHooks();
     main = std::make_unique<TKYV_D>();
     main->CreateDocumentWindows();
     SetModelViews(main.get());

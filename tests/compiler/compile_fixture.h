@@ -22,6 +22,8 @@ class CompileTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
+    // What engine start-up installs for the compiler's respelling of names.
+    NormalizeVariableNameCase = &RespellVariableName;
     Reader = TReaderState{};
     CompileRequests = TCompileRequests{};
     Statement = TStatementFlags{};

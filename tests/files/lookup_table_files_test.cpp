@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_hooks.h"
 #include "app/startup.h"
 #include "compiler/lookup_sources.h"
 #include "model/lookup_files.h"
@@ -63,7 +64,7 @@ class LookupFilesTest : public ModelFileTest {
  protected:
   void SetUp() override {
     ModelFileTest::SetUp();
-    InstallModelFiles();
+    InstallEngineHooks();
   }
 
   // A table of the three kinds of cell: numbers with units, strings, and

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_hooks.h"
 #include "app/startup.h"
 #include "compiler/equation_document.h"
 #include "core/errors.h"
@@ -27,7 +28,7 @@ class WriterLimitsTest : public ModelFileTest {
  protected:
   void SetUp() override {
     ModelFileTest::SetUp();
-    InstallModelFiles();
+    InstallEngineHooks();
     Diagram = TDiagramModel{};
     DiagramButtons.clear();
     DiagramButtonSettings = TDiagramButtonSettings{};

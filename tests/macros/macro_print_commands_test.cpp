@@ -122,7 +122,9 @@ TEST_F(MacroPrintTest, PrintsItemsInOneJobAndStopsAt367) {
     ExecuteMacroCommand(c.line);
     EXPECT_EQ(printed, c.windows);
     EXPECT_EQ(Err.CalcErrorCode, c.error);
-    if (c.error == 628) EXPECT_EQ(Err.MessageArgs[0], "7");
+    if (c.error == 628) {
+      EXPECT_EQ(Err.MessageArgs[0], "7");
+    }
     if (c.error == 367) {
       EXPECT_EQ(GetMessageText(367), std::string("Error encountered while attempting to print the ") +
                                          c.window + ".  Perhaps the " + c.window + " does not exist.");

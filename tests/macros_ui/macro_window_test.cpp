@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/engine_hooks.h"
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/macro_host.h"
@@ -72,7 +73,7 @@ class MacroWindowTest : public testing::CompileTest {
     Session = TSessionState{};
     if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
     SolveSteps = TSolveSteps{};
-    InstallSolveSteps();
+    InstallEngineHooks();
     dir = std::filesystem::temp_directory_path() / ("kyv_macro_window_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     FileDialogRunner() = [this](QWidget*, const TFileRequest& r, TFileAnswer& a) {

@@ -2,6 +2,7 @@
 // the order's wrap, the guess and statistics dialogs of a typed equation,
 // Retry, and what Plot adds to the plot.
 
+#include "app/engine_hooks.h"
 #include "plots/ui/curve_fit_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ class CurveFitDialogTest : public CompileTest {
   void SetUp() override {
     CompileTest::SetUp();
     CurveFitSettings = TCurveFitSettings{};
-    InstallSolveSteps();
+    InstallEngineHooks();
     ASSERT_NE(Check("b = 2"), "");
     ui.boxes.clear();
     plot.Frame.Left = 80;

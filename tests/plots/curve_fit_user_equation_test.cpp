@@ -1,3 +1,4 @@
+#include "app/engine_hooks.h"
 #include "plots/curve_fit_user_equation.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ class UserEquationCheckTest : public CompileTest {
   void SetUp() override {
     CompileTest::SetUp();
     CurveFitSettings = TCurveFitSettings{};
-    InstallSolveSteps();
+    InstallEngineHooks();
     ASSERT_NE(Check("b = 2"), "");
     ui.boxes.clear();  // the count report
   }

@@ -220,16 +220,23 @@ TEST(PropertyPlotRender, LabelsStandBesideTheirOwnLinesAndHideNothing) {
         const double d = Distance(ink, lines[k]);
         crosses = crosses || d <= 1.5;
         // The dome's lines stay in sight: no label lies over them.
-        if (other.ParameterValue == kNoParameter) EXPECT_GT(d, 1.5) << "over a saturation line";
+        if (other.ParameterValue == kNoParameter) {
+          EXPECT_GT(d, 1.5) << "over a saturation line";
+        }
         // Of the isentropes of a P-h plot, the one a label names is the
         // nearest: each value beside its own line.
-        if (c.type == kPlotPH && mine.Color == 12 && other.Color == mine.Color && other.TableKind == mine.TableKind)
-          EXPECT_LE(toOwn, Distance(letters, lines[k]) + 2) << "nearer to the line of " << other.ParameterValue;
+        if (c.type == kPlotPH && mine.Color == 12 && other.Color == mine.Color &&
+            other.TableKind == mine.TableKind) {
+          EXPECT_LE(toOwn, Distance(letters, lines[k]) + 2)
+              << "nearer to the line of " << other.ParameterValue;
+        }
       }
       // The lines and markers laid over the plot stay in sight.
       for (const auto& line : laidOver) EXPECT_GT(Distance(ink, line), 2) << "over the laid-over curve";
       // A white box only where the label crosses a line.
-      if (!crosses) EXPECT_EQ(t.Opaque, 0);
+      if (!crosses) {
+        EXPECT_EQ(t.Opaque, 0);
+      }
       QPoint sum;
       for (const QPoint& p : letters) sum += p;
       const QPointF centre = QPointF(sum) / static_cast<double>(letters.size());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "plots/xyz_plot_build.h"
 
 namespace kyv {
@@ -74,7 +75,7 @@ TEST(XYZGathering, BlocksAndColumns) {
   // An empty cell names the row as typed: Arrays rows from index 0.
   const XYZCellValue holes = [](int c, int r) { return c == 2 && r == 5 ? EmptyValue : 1.0L; };
   const XYZGatherResult missing = GatherXYZBlock(holes, 1, 3, Template(1, 10), 1, p);
-  EXPECT_EQ(missing.Message, kXYZMissingData);
+  EXPECT_EQ(missing.Message, kErrMissingData);
   EXPECT_EQ(missing.Row, 4);
   EXPECT_EQ(p.Count(), 0u);
 
@@ -85,7 +86,7 @@ TEST(XYZGathering, BlocksAndColumns) {
   EXPECT_EQ(p.X.front(), 3);
   EXPECT_TRUE(p.Colour.empty());
   const XYZGatherResult r = GatherXYZColumns({row, row, gap}, Template(3, 9), 0, p);
-  EXPECT_EQ(r.Message, kXYZMissingData);
+  EXPECT_EQ(r.Message, kErrMissingData);
   EXPECT_EQ(r.Row, 7);
 }
 

@@ -1,3 +1,4 @@
+#include "app/engine_hooks.h"
 #include "report/latex_report.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ class LatexReportTest : public testing::ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
-    InstallSolveSteps();
+    InstallEngineHooks();
     SetEquationDocument(&document_);
     savedOptions_ = Options;
     OutputSelection = TOutputSelection{};

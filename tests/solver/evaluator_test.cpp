@@ -2,6 +2,7 @@
 // compiler lays it out: operands, operators, complex mode, the end of an
 // evaluation and its errors.
 
+#include "solver/direct_form.h"
 #include "solver/evaluator.h"
 
 #include <gtest/gtest.h>

@@ -271,9 +271,10 @@ TEST_F(OrderedLuTest, AContradictionEndsWithMessage55AndABadlyScaledSoundRowSolv
         continue;
       }
       EXPECT_EQ(Err.CalcErrorCode, 0);
-      if (Err.CalcErrorCode == 0)
+      if (Err.CalcErrorCode == 0) {
         for (int k = 0; k < 2; ++k)
           EXPECT_NEAR(Newton.Step[columns[k]], c.d[k], c.tolerance);
+      }
       if (n < kOrderedBlockSize) continue;
       // The same step again keeps the pivots: its sound rows pass as sound.
       const int64_t reused = OrderedLuCounters.Reused;

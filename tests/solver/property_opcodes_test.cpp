@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "compiler/substance_factory.h"
 #include "core/errors.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
+#include "core/text_helpers.h"
 #include "solver/evaluator.h"
 #include "solver_fixture.h"
 #include "substances/basic/substance.h"
@@ -58,6 +60,13 @@ class PropertyOpcodeTest : public testing::SolverTest {
     ClearSubstanceTypes();
     SolverTest::TearDown();
   }
+  static int32_t FunctionRow(const std::string& name) {
+    const auto& table = PropertyTables.PropertyFunctionTable;
+    for (int32_t i = 1; i < static_cast<int32_t>(table.size()); ++i)
+      if (table[i].Name == UpperCase(name)) return i;
+    ADD_FAILURE() << name << " is no property function";
+    return 0;
+  }
   static int32_t FluidIndex(const std::string& upper) {
     for (int32_t k = 0; k <= PropertyTables.FluidCount; ++k)
       if (PropertyTables.FluidTable[k].UpperName == upper) return k;
@@ -103,6 +112,95 @@ TEST_F(PropertyOpcodeTest, StringVariableRebindsOncePerChangeOfItsValue) {
   EXPECT_EQ(EvaluateEquation(*e, 0), 1005 - 2005);
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
   EXPECT_EQ(TTestFluid::Made, 3);
+}
+
+// Answers each operation with a number of its own and notes which operation
+// the compile-time check called.
+class TOperationFluid : public TSubstance {
+ public:
+  static inline std::vector<std::string> Checked;
+#define KYV_STATE_OPERATION(name, number) \
+  Extended name(TPropertyInputs&) override { return Answer(#name, number); }
+#define KYV_CONSTANT_OPERATION(name, number) \
+  Extended name() override { return Answer(#name, number); }
+  KYV_STATE_OPERATION(Temperature, 1)
+  KYV_STATE_OPERATION(Pressure, 2)
+  KYV_STATE_OPERATION(Enthalpy, 3)
+  KYV_STATE_OPERATION(IntEnergy, 4)
+  KYV_STATE_OPERATION(Entropy, 5)
+  KYV_STATE_OPERATION(Volume, 6)
+  KYV_STATE_OPERATION(Quality, 7)
+  KYV_STATE_OPERATION(SpecHeat, 8)
+  KYV_STATE_OPERATION(Cv, 9)
+  KYV_STATE_OPERATION(Viscosity, 10)
+  KYV_STATE_OPERATION(Conductivity, 11)
+  KYV_STATE_OPERATION(WetBulb, 12)
+  KYV_STATE_OPERATION(DewPoint, 13)
+  KYV_STATE_OPERATION(HumRat, 14)
+  KYV_STATE_OPERATION(RelHum, 15)
+  KYV_STATE_OPERATION(Prandtl, 16)
+  KYV_STATE_OPERATION(SoundSpeed, 17)
+  KYV_STATE_OPERATION(SurfaceTension, 18)
+  KYV_STATE_OPERATION(VolExpCoef, 19)
+  KYV_STATE_OPERATION(Fugacity, 20)
+  KYV_CONSTANT_OPERATION(MolarMass, 21)
+  KYV_CONSTANT_OPERATION(TCrit, 22)
+  KYV_CONSTANT_OPERATION(PCrit, 23)
+  KYV_CONSTANT_OPERATION(VCrit, 24)
+  KYV_CONSTANT_OPERATION(IsIdealGas, 25)
+  KYV_CONSTANT_OPERATION(AcentricFactor, 26)
+#undef KYV_STATE_OPERATION
+#undef KYV_CONSTANT_OPERATION
+
+ private:
+  Extended Answer(const char* name, Extended number) {
+    if (CheckOnly) Checked.push_back(name);
+    return number;
+  }
+};
+
+TSubstance* MakeOperationFluid(int32_t) { return new TOperationFluid; }
+
+TEST_F(PropertyOpcodeTest, EachPropertyFunctionCallsTheOperationItsNameMeans) {
+  RegisterSubstanceType(FluidIndex("AIRH2O"), {&MakeOperationFluid, &FreeFluid});
+  TOperationFluid::Checked.clear();
+  struct Case {
+    const char* function;
+    const char* operation;
+    Extended value;
+  };
+  const Case cases[] = {
+      {"Temperature", "Temperature", 1},    {"Pressure", "Pressure", 2},
+      {"Enthalpy", "Enthalpy", 3},          {"IntEnergy", "IntEnergy", 4},
+      {"Entropy", "Entropy", 5},            {"Volume", "Volume", 6},
+      {"Density", "Volume", 1.0L / 6},      {"Quality", "Quality", 7},
+      {"SpecHeat", "SpecHeat", 8},          {"Cp", "SpecHeat", 8},
+      {"Cv", "Cv", 9},                      {"Viscosity", "Viscosity", 10},
+      {"Conductivity", "Conductivity", 11}, {"WetBulb", "WetBulb", 12},
+      {"DewPoint", "DewPoint", 13},         {"HumRat", "HumRat", 14},
+      {"RelHum", "RelHum", 15},             {"Prandtl", "Prandtl", 16},
+      {"SoundSpeed", "SoundSpeed", 17},     {"SurfaceTension", "SurfaceTension", 18},
+      {"VolExpCoef", "VolExpCoef", 19},     {"Fugacity", "Fugacity", 20},
+      {"MolarMass", "MolarMass", 21},       {"T_crit", "TCrit", 22},
+      {"P_crit", "PCrit", 23},              {"v_crit", "VCrit", 24},
+      {"isIdealGas", "IsIdealGas", 25},     {"AcentricFactor", "AcentricFactor", 26},
+  };
+  // Every property function of the table, none left out.
+  ASSERT_EQ(std::size(cases) + 1, PropertyTables.PropertyFunctionTable.size());
+  std::string text;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const bool constant = PropertyTables.PropertyFunctionTable[FunctionRow(cases[i].function)]
+                              .Usage == "-1";
+    text += "x" + std::to_string(i) + " = " + cases[i].function +
+            (constant ? "(AirH2O)\n" : "(AirH2O, T=1, P=2, R=0.5)\n");
+  }
+  Solve(text);
+  ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+  ASSERT_EQ(TOperationFluid::Checked.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(TOperationFluid::Checked[i], cases[i].operation) << cases[i].function;
+    EXPECT_EQ(Value("x" + std::to_string(i)), cases[i].value) << cases[i].function;
+  }
 }
 
 TEST_F(PropertyOpcodeTest, UnknownSubstanceNameGivesMessage29) {

@@ -326,9 +326,8 @@ TEST_F(SolveSequenceTest, NamesKeepTheSpellingOfTheirFirstUseWhateverTheClock) {
 TEST_F(SolveSequenceTest, WarningsOfTheSolveAreOfferedAfterwards) {
   bool shown = false;
   SolveSteps.ShowWarningsList = [&] { shown = true; };
-  SolveSteps.RunSaveLookupDirective = [] { AddWarning("a warning of the save"); };
   ui.answers = {mrYes};
-  Solve("x = 2\ny = x + 1");
+  Solve("x = 2\ny = x + WARNING('a warning of the model', 1)");
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text,
             "One or more warning messages were generated during the calculations.  Would you "

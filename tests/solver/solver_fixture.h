@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_hooks.h"
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/stop_criteria.h"
@@ -56,7 +57,7 @@ class SolverTest : public CompileTest {
     StopCriteria = TStopCriteria{};
     Solver = TSolverState{};
     SolveSteps = TSolveSteps{};
-    InstallSolveSteps();
+    InstallEngineHooks();
     Progress.CreateWindow = nullptr;
     Progress.Window.reset();
     ResetSolverEnvironment();

@@ -23,7 +23,6 @@ class UncertaintyTableTest : public SolverTest {
     SolverTest::SetUp();
     TableRunSettings = TTableRunSettings{};
     SolveTableHooks = TSolveTableHooks{};
-    InstallUncertaintySteps();
     ResetUncertaintySettings();
   }
   void TearDown() override {

@@ -46,6 +46,8 @@ class ModelTest : public ::testing::Test {
     AppState.LanguageName = "ENU";
     AppState.ExitingFlag = false;
     NormalizeVariableNameCase = nullptr;
+    // What engine start-up installs for the program units.
+    ForgetCurrentEquation = &ForgetLastEquation;
     CreateMainProgramUnit();
   }
 

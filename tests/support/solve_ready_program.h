@@ -3,6 +3,7 @@
 // session, no window hooks, and the solve steps installed so that F2 solves
 // as it does in the program.
 
+#include "app/engine_hooks.h"
 #include "app/session.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
@@ -25,7 +26,7 @@ inline void ResetSolveReadyProgram() {
   StopCriteria = TStopCriteria{};
   Solver = TSolverState{};
   SolveSteps = TSolveSteps{};
-  InstallSolveSteps();
+  InstallEngineHooks();
 }
 
 }  // namespace kyv::testing

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/engine_hooks.h"
 #include "app/startup.h"
 #include "app/ui/model_commands.h"
 #include "app/ui/table_menu_commands.h"
@@ -157,7 +158,9 @@ TEST_F(TableCommandDialogsTest, AlterValuesStartsAtTheColumnsAndNamesAnEmptyValu
     QTest::keyClick(dlg.ListBox, Qt::Key_Return);
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_EQ(ui.boxes.size(), c.box ? 1u : 0u);
-    if (c.box) EXPECT_EQ(ui.boxes[0].text, c.box);
+    if (c.box) {
+      EXPECT_EQ(ui.boxes[0].text, c.box);
+    }
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focused);
     EXPECT_EQ(Tables.Display(tkParametric).Shown->Columns[0]->Entered[0], 0);
@@ -276,7 +279,7 @@ TEST_F(TableCommandDialogsTest, SavedTextTableOpensAsANewTabAndAClashCanBeCancel
 }
 
 TEST_F(TableCommandDialogsTest, ABinaryLookupFileOpensAgainUnderItsNameWithItsValues) {
-  InstallModelFiles();
+  InstallEngineHooks();
   ASSERT_TRUE(NewTable(tkLookup, 2, 2, "Steam"));
   for (int32_t r = 1; r <= 2; ++r) SetmyCell(tkLookup, 0, -1, 1, 2, r, r * 7.25);
   answers = {File("DATA")};  // no extension typed: the first type offered, ".LKT"

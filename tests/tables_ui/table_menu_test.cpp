@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 
+#include "app/engine_hooks.h"
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
@@ -57,7 +58,7 @@ class TableMenuTest : public testing::CompileTest {
     main = std::make_unique<TKYV_D>();
     main->CreateDocumentWindows();
     InstallTableWindows(main->MdiArea);
-    InstallSolveSteps();
+    InstallEngineHooks();
     SolveSteps.BuildArraysTable = &BuildArraysTable;
     main->resize(900, 600);
     main->show();

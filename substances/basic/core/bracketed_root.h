@@ -1,10 +1,13 @@
 // The Illinois search for a root between two points where f changes sign,
-// shared by the water families' searches (Steam's states, Water's
-// sublimation temperature).
+// shared by the families' bracketed searches (Steam's states, Water's
+// sublimation temperature, moist air's wet bulb and temperature of a
+// volume, an ideal gas's temperature of an entropy). Each search keeps its
+// own stopping test: the digits of its answers rest on it.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "core/errors.h"
@@ -12,34 +15,100 @@
 
 namespace kyv {
 
+// The bracket: f(Lo) and f(Hi) of opposite signs.
+struct TIllinois {
+  Extended Lo, FLo, Hi, FHi;
+  Extended X = 0;    // the last trial, or what the caller's tests made of it
+  int32_t Side = 0;  // the end the last step replaced: -1 Lo, 1 Hi
+};
+
+// The secant's trial through the bracket's ends; one outside the bracket is
+// replaced by its middle.
+enum class TSecantFrom {
+  Low,        // Lo - FLo (Hi - Lo) / (FHi - FLo), for Lo < Hi
+  High,       // Hi - FHi (Hi - Lo) / (FHi - FLo), for either order
+  LowInLogs,  // the Low secant in ln x, the geometric middle
+};
+
+// The end a trial's value replaces.
+enum class TSlope {
+  Rising,   // a value below zero replaces Lo, any other Hi
+  Falling,  // a value above zero replaces Lo, any other Hi
+  AsFound,  // a value of FHi's sign replaces Hi, any other Lo
+};
+
+// What the caller's test makes of a trial.
+enum class TIllinoisTrial {
+  Step,   // take it into the bracket
+  Stop,   // the answer is X
+  Fail,   // the search failed
+  Again,  // no value: the test has narrowed the bracket itself
+};
+
+// At most `maxSteps` trials: `test(x, fx)` evaluates trial x into fx and
+// judges it; `closed(b, stepped)`, after each trial taken into the bracket
+// (stepped) or narrowed by the test, may set b.X and end the search. 1 when
+// the tests ended it, 0 when the steps ran out, -1 when a trial failed.
+template <class Test, class Closed>
+int32_t IllinoisSearch(TIllinois& b, int32_t maxSteps, TSecantFrom from, TSlope slope, Test&& test,
+                       Closed&& closed) {
+  for (int32_t i = 0; i < maxSteps; ++i) {
+    Extended x;
+    if (from == TSecantFrom::High) {
+      x = b.Hi - b.FHi * (b.Hi - b.Lo) / (b.FHi - b.FLo);
+      if (!(x > std::min(b.Lo, b.Hi) && x < std::max(b.Lo, b.Hi))) x = (b.Lo + b.Hi) / 2;
+    } else if (from == TSecantFrom::Low) {
+      x = b.Lo - b.FLo * (b.Hi - b.Lo) / (b.FHi - b.FLo);
+      if (!(x > b.Lo && x < b.Hi)) x = (b.Lo + b.Hi) / 2;
+    } else {
+      const Extended a = std::log(b.Lo), c = std::log(b.Hi);
+      x = std::exp(a - b.FLo * (c - a) / (b.FHi - b.FLo));
+      if (!(x > b.Lo && x < b.Hi)) x = std::sqrt(b.Lo * b.Hi);
+    }
+    b.X = x;
+    Extended fx = 0;
+    const TIllinoisTrial trial = test(x, fx);
+    if (trial == TIllinoisTrial::Stop) return 1;
+    if (trial == TIllinoisTrial::Fail) return -1;
+    if (trial == TIllinoisTrial::Step) {
+      const bool low = slope == TSlope::Rising    ? fx < 0
+                       : slope == TSlope::Falling ? fx > 0
+                                                  : (fx > 0) != (b.FHi > 0);
+      if (low) {
+        b.Lo = x;
+        b.FLo = fx;
+        if (b.Side < 0) b.FHi /= 2;
+        b.Side = -1;
+      } else {
+        b.Hi = x;
+        b.FHi = fx;
+        if (b.Side > 0) b.FLo /= 2;
+        b.Side = 1;
+      }
+    }
+    if (closed(b, trial == TIllinoisTrial::Step)) return 1;
+  }
+  return 0;
+}
+
 // A root of f between lo and hi, where f changes sign; the step test is
 // relative to the variable, not to f, so a liquid whose property hardly
 // moves with pressure still gets its own pressure. False when f fails.
 inline bool SolveBracketed(const std::function<Extended(Extended)>& f, Extended lo, Extended flo,
                            Extended hi, Extended fhi, Extended& root) {
-  int side = 0;
-  for (int k = 0; k < 200; ++k) {
-    Extended x = hi - fhi * (hi - lo) / (fhi - flo);
-    if (!(x > std::min(lo, hi) && x < std::max(lo, hi))) x = (lo + hi) / 2;
-    const Extended fx = f(x);
-    if (Err.CalcErrorCode > 0 || std::isnan(fx)) return false;
-    if (fx == 0 || std::fabs(hi - lo) <= 1e-15L * std::fabs(x) + 1e-300L) {
-      root = x;
-      return true;
-    }
-    if ((fx > 0) == (fhi > 0)) {
-      hi = x;
-      fhi = fx;
-      if (side == 1) flo /= 2;
-      side = 1;
-    } else {
-      lo = x;
-      flo = fx;
-      if (side == -1) fhi /= 2;
-      side = -1;
-    }
-  }
-  root = (lo + hi) / 2;
+  TIllinois b{lo, flo, hi, fhi};
+  const int32_t end = IllinoisSearch(
+      b, 200, TSecantFrom::High, TSlope::AsFound,
+      [&](Extended x, Extended& fx) {
+        fx = f(x);
+        if (Err.CalcErrorCode > 0 || std::isnan(fx)) return TIllinoisTrial::Fail;
+        if (fx == 0 || std::fabs(b.Hi - b.Lo) <= 1e-15L * std::fabs(x) + 1e-300L)
+          return TIllinoisTrial::Stop;
+        return TIllinoisTrial::Step;
+      },
+      [](const TIllinois&, bool) { return false; });
+  if (end < 0) return false;
+  root = end > 0 ? b.X : (b.Lo + b.Hi) / 2;
   return true;
 }
 

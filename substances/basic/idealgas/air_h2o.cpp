@@ -7,9 +7,11 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/bracketed_root.h"
 #include "substances/basic/idealgas/builtin_gases.h"
 #include "substances/basic/idealgas/psychrometrics.h"
 
@@ -21,12 +23,6 @@ constexpr Extended kNotAvailable = -999;
 constexpr Extended kDryAirMolarMass = 28.9669L;
 constexpr Extended kUniversalR = 8.31434L;
 
-constexpr int32_t kErrHumRat = 123, kErrRelHum = 124, kErrDewPoint = 125, kErrWetBulb = 126;
-constexpr int32_t kErrEnthalpy = 127, kErrRelHumRange = 128, kErrTemperature = 129;
-constexpr int32_t kErrIntEnergy = 131, kErrVapourPressure = 132, kErrRequires = 133;
-constexpr int32_t kErrNotImplemented = 134, kErrNegativeW = 135, kErrWetBulbNoConvergence = 145;
-constexpr int32_t kErrNoCritical = 334, kErrMolarMass = 337, kErrNoConvergence = 383;
-constexpr int32_t kErrNegativeT = 143;
 // The secant steps of a search on the specific volume.
 constexpr int32_t kVolumeSteps = 25;
 
@@ -270,7 +266,7 @@ Extended TemperatureFromEnthalpy(Extended h, Extended p, bool byR, Extended humi
     if (std::fabs(f1) < 1e-7L || k > kMaxSteps) break;
   }
   if (k < kMaxSteps && !Pending()) return x1;
-  SetError(kErrNoConvergence, "Temperature");
+  SetError(kErrStateNoConvergence, "Temperature");
   return kNotAvailable;
 }
 
@@ -279,28 +275,18 @@ Extended TemperatureFromEnthalpy(Extended h, Extended p, bool byR, Extended humi
 // bracket has closed (a jump of the residual rather than a root).
 template <class Residual>
 Extended RegulaFalsi(Residual&& residual, Extended lo, Extended flo, Extended hi, Extended fhi) {
-  Extended x = hi;
-  int32_t side = 0;
-  for (int32_t i = 0; i < 200; ++i) {
-    x = lo - flo * (hi - lo) / (fhi - flo);
-    if (!(x > lo && x < hi)) x = (lo + hi) / 2;
-    Extended trial = x;
-    const Extended f = residual(trial);
-    if (Pending() || std::fabs(f) < 1e-7L) break;
-    if (f < 0) {
-      lo = x;
-      flo = f;
-      if (side < 0) fhi /= 2;
-      side = -1;
-    } else {
-      hi = x;
-      fhi = f;
-      if (side > 0) flo /= 2;
-      side = 1;
-    }
-    if (hi - lo <= 1e-12L * (std::fabs(lo) + std::fabs(hi)) + 1e-15L) break;
-  }
-  return x;
+  TIllinois b{lo, flo, hi, fhi, hi};
+  IllinoisSearch(
+      b, 200, TSecantFrom::Low, TSlope::Rising,
+      [&](Extended x, Extended& f) {
+        Extended trial = x;
+        f = residual(trial);
+        return Pending() || std::fabs(f) < 1e-7L ? TIllinoisTrial::Stop : TIllinoisTrial::Step;
+      },
+      [](const TIllinois& k, bool) {
+        return k.Hi - k.Lo <= 1e-12L * (std::fabs(k.Lo) + std::fabs(k.Hi)) + 1e-15L;
+      });
+  return b.X;
 }
 
 // The wet-bulb residual jumps at the freezing point, where the condensate
@@ -411,7 +397,7 @@ Extended TemperatureFromWetBulb(Extended b, Extended p, bool hasW, Extended w, E
   if (k < kMaxSteps && !Pending()) return x1;
   if (std::fabs(bracket.XPos - bracket.XNeg) < 1 && bracket.FPos != bracket.FNeg)
     return bracket.XPos - bracket.FPos * (bracket.XPos - bracket.XNeg) / (bracket.FPos - bracket.FNeg);
-  SetError(kErrNoConvergence, "Temperature");
+  SetError(kErrStateNoConvergence, "Temperature");
   return kNotAvailable;
 }
 
@@ -571,45 +557,40 @@ Extended TAirH2O::SolveAirH2OInput(int32_t position, bool relHumGiven, const TPr
   Extended result = kNotAvailable;
   bool converged = false;
   if (haveLo && haveHi) {
-    // Regula falsi (Illinois) to the last digits of the temperature.
-    Extended x = lo == hi ? lo : hi;
-    int32_t side = 0;
-    for (int32_t i = 0; i < 300 && hi - lo > 1e-15L * hi; ++i) {
-      x = lo - flo * (hi - lo) / (fhi - flo);
-      if (!(x > lo && x < hi)) x = (lo + hi) / 2;
-      Extended f = 0;
-      if (!residual(x, f)) {
-        hi = x;
-        continue;
-      }
-      if (std::fabs(f) <= 1e-15L * std::fabs(target)) break;
-      if (f < 0) {
-        lo = x;
-        flo = f;
-        if (side < 0) fhi /= 2;
-        side = -1;
-      } else {
-        hi = x;
-        fhi = f;
-        if (side > 0) flo /= 2;
-        side = 1;
-      }
+    // Regula falsi (Illinois) to the last digits of the temperature; a trial
+    // without a state bounds the bracket's top.
+    TIllinois b{lo, flo, hi, fhi, lo == hi ? lo : hi};
+    auto closed = [](TIllinois& k, bool stepped) {
       // Where the bracket closes first, its better end.
-      x = std::fabs(flo) < std::fabs(fhi) ? lo : hi;
-    }
+      if (stepped) k.X = std::fabs(k.FLo) < std::fabs(k.FHi) ? k.Lo : k.Hi;
+      return !(k.Hi - k.Lo > 1e-15L * k.Hi);
+    };
+    if (!closed(b, false))
+      IllinoisSearch(
+          b, 300, TSecantFrom::Low, TSlope::Rising,
+          [&](Extended x, Extended& f) {
+            if (!residual(x, f)) {
+              b.Hi = x;
+              return TIllinoisTrial::Again;
+            }
+            return std::fabs(f) <= 1e-15L * std::fabs(target) ? TIllinoisTrial::Stop
+                                                              : TIllinoisTrial::Step;
+          },
+          closed);
+    const Extended x = b.X;
     Extended f = 0;
     converged = residual(x, f) && std::fabs(f) <= 1e-9L * std::fabs(target);
     result = UserTemperature(x);
   }
   if (!converged) {
     ClearError();
-    SetError(kErrNoConvergence, "Temperature");
+    SetError(kErrStateNoConvergence, "Temperature");
     result = kNotAvailable;
   } else if (!relHumGiven) {
     trial = in;
     trial[position] = result;
     LastRelHum = RelHum(trial);
-    if (!Pending() && (LastRelHum > 1 || LastRelHum < 0)) SetError(kErrNoConvergence, "Temperature");
+    if (!Pending() && (LastRelHum > 1 || LastRelHum < 0)) SetError(kErrStateNoConvergence, "Temperature");
   }
   InputCodes = savedCodes;
   return result;
@@ -646,7 +627,7 @@ Extended TAirH2O::SolveAirH2ORelHum(Extended target, Extended t, Extended p) {
   InputCount = savedCount;
   if (!converged || x1 < 0 || x1 > 1) {
     ClearError();
-    SetError(kErrNoConvergence, "The humidity ratio");
+    SetError(kErrStateNoConvergence, "The humidity ratio");
     return kNotAvailable;
   }
   Extended w = 0;

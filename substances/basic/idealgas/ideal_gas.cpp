@@ -9,10 +9,12 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "model/warnings.h"
+#include "substances/basic/core/bracketed_root.h"
 
 namespace kyv {
 
@@ -20,32 +22,7 @@ namespace {
 
 constexpr Extended kNotAvailable = -999;
 
-constexpr int32_t kErrLog = 6;
-constexpr int32_t kErrNoConvergence = 48;
-constexpr int32_t kErrWrongVariable = 101;
-constexpr int32_t kErrTooMany = 102;
-constexpr int32_t kErrQuality = 103;
-constexpr int32_t kErrTFromP = 104;
-constexpr int32_t kErrTFromS = 105;
-constexpr int32_t kErrTFromV = 106;
-constexpr int32_t kErrInsufficient = 107;
-constexpr int32_t kErrHFromP = 109;
-constexpr int32_t kErrHFromS = 111;
-constexpr int32_t kErrHFromV = 112;
-constexpr int32_t kErrUFromP = 113;
-constexpr int32_t kErrUFromS = 114;
-constexpr int32_t kErrUFromV = 115;
-constexpr int32_t kErrTemperatureOnly = 136;
-constexpr int32_t kErrOutOfRange = 137;
-constexpr int32_t kErrNegativeT = 143;
-constexpr int32_t kErrNegativeP = 144;
-constexpr int32_t kErrPressureRange = 140;
-constexpr int32_t kMsgRangeWarning = 146;
-constexpr int32_t kErrTwoNeeded = 201;
 constexpr int32_t kContextTwoNeeded = 129;
-constexpr int32_t kErrNoData = 215;
-constexpr int32_t kErrNotApplicable = 216;
-constexpr int32_t kErrNoCritical = 334;
 
 constexpr Extended kUniversalR = 8.31434L;
 
@@ -56,17 +33,17 @@ constexpr int32_t cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
 // (0), turn an enthalpy or internal energy into T (-1), or raise a message.
 constexpr int16_t kRecord = 0, kIntoT = -1;
 constexpr int16_t kTemperatureRule[8] = {0, kErrWrongVariable, kRecord, kErrTooMany, kErrTooMany,
-                                         kRecord, kRecord, kErrQuality};
+                                         kRecord, kRecord, kErrQualityIdealGas};
 constexpr int16_t kPressureRule[8] = {0, kRecord, kErrWrongVariable, kIntoT, kIntoT,
-                                      kRecord, kRecord, kErrQuality};
+                                      kRecord, kRecord, kErrQualityIdealGas};
 constexpr int16_t kEnthalpyRule[8] = {0, kErrTooMany, kRecord, kErrWrongVariable, kErrTooMany,
-                                      kRecord, kRecord, kErrQuality};
+                                      kRecord, kRecord, kErrQualityIdealGas};
 constexpr int16_t kIntEnergyRule[8] = {0, kErrTooMany, kRecord, kErrTooMany, kErrWrongVariable,
-                                       kRecord, kRecord, kErrQuality};
+                                       kRecord, kRecord, kErrQualityIdealGas};
 constexpr int16_t kEntropyRule[8] = {0, kRecord, kRecord, kIntoT, kIntoT,
-                                     kErrWrongVariable, kRecord, kErrQuality};
+                                     kErrWrongVariable, kRecord, kErrQualityIdealGas};
 constexpr int16_t kVolumeRule[8] = {0, kRecord, kRecord, kIntoT, kIntoT,
-                                    kRecord, kErrWrongVariable, kErrQuality};
+                                    kRecord, kErrWrongVariable, kErrQualityIdealGas};
 
 constexpr uint8_t kHasT = 1, kHasP = 2, kHasS = 4, kHasV = 8;
 
@@ -261,7 +238,7 @@ Extended TIdealGas::TFromU(Extended u) {
 
 Extended TIdealGas::TFromPS(Extended p, Extended s) {
   if (p < 0) {
-    SetError(kErrLog);
+    SetError(kErrLogOfNonPositive);
     return RefTemperature;
   }
   const Extended lnP = LnChecked(p / RefPressure);
@@ -306,30 +283,20 @@ Extended TIdealGas::TOfEntropy(const std::function<Extended(Extended)>& entropyA
     Extended lo = 10, hi = 10000;
     Extended flo = residual(lo), fhi = residual(hi);
     if (Err.CalcErrorCode <= 0 && flo > 0 && fhi < 0) {
-      int32_t side = 0;
-      for (int32_t i = 0; i < 300 && hi - lo > 1e-15L * hi && Err.CalcErrorCode <= 0; ++i) {
-        // Regula falsi (Illinois) in ln T.
-        const Extended a = std::log(lo), b = std::log(hi);
-        Extended x = std::exp(a - flo * (b - a) / (fhi - flo));
-        if (!(x > lo && x < hi)) x = std::sqrt(lo * hi);
-        const Extended fx = residual(x);
-        if (fx == 0) {
-          lo = hi = x;
-          break;
-        }
-        if (fx > 0) {
-          lo = x;
-          flo = fx;
-          if (side > 0) fhi /= 2;
-          side = 1;
-        } else {
-          hi = x;
-          fhi = fx;
-          if (side < 0) flo /= 2;
-          side = -1;
-        }
-      }
-      t = (lo + hi) / 2;
+      // Regula falsi (Illinois) in ln T.
+      TIllinois b{lo, flo, hi, fhi};
+      IllinoisSearch(
+          b, 300, TSecantFrom::LowInLogs, TSlope::Falling,
+          [&](Extended x, Extended& fx) {
+            fx = residual(x);
+            if (fx != 0) return TIllinoisTrial::Step;
+            b.Lo = b.Hi = x;
+            return TIllinoisTrial::Stop;
+          },
+          [](const TIllinois& k, bool) {
+            return !(k.Hi - k.Lo > 1e-15L * k.Hi && Err.CalcErrorCode <= 0);
+          });
+      t = (b.Lo + b.Hi) / 2;
     } else if (Err.CalcErrorCode <= 0) {
       // No bracket: the correlations extrapolated beyond their range may
       // turn at either end (N2's entropy rises to 8235 kJ/kg-K at 10 K,
@@ -351,7 +318,7 @@ Extended TIdealGas::TOfEntropy(const std::function<Extended(Extended)>& entropyA
 // never answered with the bound.
 void TIdealGas::RefuseUnreachedEntropy(Extended residual, Extended s) {
   if (std::fabs(residual) <= 1e-6L * std::max<Extended>(1, std::fabs(s))) return;
-  SetError(kErrOutOfRange, "10 < T [K] < 10000", residual > 0 ? "above 10000 K" : "below 10 K", "");
+  SetError(kErrTemperatureRange, "10 < T [K] < 10000", residual > 0 ? "above 10000 K" : "below 10 K", "");
 }
 
 // The searches for a temperature stop at 10 and 10000 K, and beyond 1E-30
@@ -365,7 +332,7 @@ bool TIdealGas::StateInRange(Extended t, Extended p) {
     const std::string given = std::isfinite(t)
                                   ? FormatValue(PackDisplayFormat(kStyleAutomatic, 4), t) + " K"
                                   : (t > 0 ? "above 10000 K" : "below 10 K");
-    SetError(kErrOutOfRange, "10 < T [K] < 10000", given, "");
+    SetError(kErrTemperatureRange, "10 < T [K] < 10000", given, "");
     return false;
   }
   return p < 0 || PressureInRange(p);
@@ -384,7 +351,7 @@ Extended TIdealGas::TFromEnergy(int32_t code, Extended value) {
   const Extended t = code == cH ? TFromH(value) : TFromU(value);
   if (Err.CalcErrorCode == kErrNegativeT) {
     Err.CalcErrorCode = 0;
-    SetError(kErrOutOfRange, "10 < T [K] < 10000", "below 10 K", "");
+    SetError(kErrTemperatureRange, "10 < T [K] < 10000", "below 10 K", "");
     return t;
   }
   StateInRange(t, -1);
@@ -464,7 +431,7 @@ Extended TIdealGas::Temperature(TPropertyInputs& in) {
       case cP: SetError(kErrTFromP); break;
       case cS: SetError(kErrTFromS); break;
       case cV: SetError(kErrTFromV); break;
-      case cX: SetError(kErrQuality); break;
+      case cX: SetError(kErrQualityIdealGas); break;
       default: SetError(kErrWrongVariable); break;
     }
   } else if (InputCount == 2) {
@@ -482,7 +449,7 @@ Extended TIdealGas::Temperature(TPropertyInputs& in) {
   }
   if (CheckOnly || Err.CalcErrorCode > 0) return RefTemperature;
   if (!std::isfinite(t)) {
-    SetError(kErrNoConvergence, "The Temperature");
+    SetError(kErrFunctionNoConvergence, "The Temperature");
     return RefTemperature;
   }
   return ToUser(1, t);
@@ -525,7 +492,7 @@ Extended TIdealGas::Enthalpy(TPropertyInputs& in) {
       case cH: SetError(kErrWrongVariable); break;
       case cS: SetError(kErrHFromS); break;
       case cV: SetError(kErrHFromV); break;
-      case cX: SetError(kErrQuality); break;
+      case cX: SetError(kErrQualityIdealGas); break;
       default: SetError(kErrWrongVariable); break;
     }
   } else if (InputCount == 2) {
@@ -559,7 +526,7 @@ Extended TIdealGas::IntEnergy(TPropertyInputs& in) {
       case cU: SetError(kErrWrongVariable); break;
       case cS: SetError(kErrUFromS); break;
       case cV: SetError(kErrUFromV); break;
-      case cX: SetError(kErrQuality); break;
+      case cX: SetError(kErrQualityIdealGas); break;
       default: SetError(kErrWrongVariable); break;
     }
   } else if (InputCount == 2) {
@@ -619,7 +586,7 @@ Extended TIdealGas::Volume(TPropertyInputs& in) {
 }
 
 Extended TIdealGas::Quality(TPropertyInputs&) {
-  SetError(kErrQuality);
+  SetError(kErrQualityIdealGas);
   return 1.0L;
 }
 
@@ -743,7 +710,7 @@ Extended TIdealGas::TransportValue(bool viscosity, Extended t) {
     Err.MessageArgs[0] = FormatValue(format, low) + " < T [K] < " + FormatValue(format, high);
     Err.MessageArgs[1] = FormatValue(format, t) + " K";
     Err.MessageArgs[2] = (viscosity ? " for Viscosity of " : " for Conductivity of ") + r.Name;
-    Err.CalcErrorText = GetMessageText(kErrOutOfRange);
+    Err.CalcErrorText = GetMessageText(kErrTemperatureRange);
     AddWarning(Err.CalcErrorText);
   }
   return value;

@@ -6,6 +6,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
 
@@ -13,9 +14,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNegativeT = 143;
-constexpr int32_t kErrRelHumRange = 128;
-constexpr int32_t kErrNoConvergence = 210;
 constexpr Extended kVapourR = 0.46152L;
 
 Extended Kelvin(Extended t) {
@@ -27,7 +25,7 @@ Extended Kelvin(Extended t) {
 
 Extended PsychDryAirEnthalpySI(Extended t) {
   if (t < 0) {
-    SetError(kErrNoConvergence);
+    SetError(kErrPropertyNoConvergence);
     return 999;
   }
   // The formula has 1/T terms: absolute zero is no state of air.
@@ -104,7 +102,7 @@ Extended PsychSatTemperature(Extended p, Extended t0) {
   if (i == 26) {
     // Oscillating across the switch between ice and liquid.
     if (std::fabs(t0 - t1) < 1e-4L && std::fabs(t0 - 273.15L) < 1) return (t0 + t1) / 2;
-    SetError(kErrNoConvergence);
+    SetError(kErrPropertyNoConvergence);
   }
   return result;
 }

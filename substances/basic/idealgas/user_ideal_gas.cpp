@@ -12,6 +12,7 @@
 #include "core/checked_math.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_tables.h"
 #include "core/unit_system.h"
@@ -23,10 +24,6 @@ namespace kyv {
 namespace {
 
 constexpr Extended kNotAvailable = -999;
-constexpr int32_t kErrReading = 336;
-constexpr int32_t kErrIO = 355;
-constexpr int32_t kMsgRangeWarning = 146;
-constexpr int32_t kMsgSuppressWarnings = 626;
 constexpr std::size_t kWordLength = 64;
 
 // Places in the correlation area.
@@ -96,7 +93,7 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
   // the file by its path and this line.
   int32_t line = 1;
   auto fail = [&] {
-    SetError(kErrReading, path, std::to_string(line));
+    SetError(kErrReadingLine, path, std::to_string(line));
     return false;
   };
   // A name that is a number is a value line moved up: the name's line lost.
@@ -121,7 +118,7 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
   };
   // A value no gas can have is refused with its line and the value.
   auto failValue = [&](const char* what, Extended value) {
-    SetError(kErrReading, path,
+    SetError(kErrReadingLine, path,
              std::to_string(line) + ": " + what + " " +
                  FormatValue(PackDisplayFormat(kStyleAutomatic, 6), value));
     return false;

@@ -8,6 +8,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
@@ -19,10 +20,6 @@ namespace {
 constexpr Extended kR = 0.461522L;  // kJ/kg-K, also MPa cm3/g-K
 constexpr Extended kT0 = 647.073L;
 constexpr Extended kTcLimit = 647.1421L;
-constexpr int32_t kErrLog = 6;
-constexpr int32_t kErrNegativeP = 208;
-constexpr int32_t kErrSupercritical = 209;
-constexpr int32_t kErrNoConvergence = 210;
 
 // Source: shared/data/hgk.txt (Haar, Gallagher and Kell 1984, NBS/NRC Steam Tables).
 constexpr Extended kG[40] = {
@@ -130,7 +127,7 @@ Extended SublimationTemperatureNBS(Extended p) {
   // secant runs on its logarithm and stops on a relative test, so that a
   // pressure far below 0.6 kPa gets its own temperature, not the start's.
   if (!(p > 0)) {
-    Err.CalcErrorCode = kErrNegativeP;
+    Err.CalcErrorCode = kErrPressureBecameNegative;
     return 999;
   }
   const Extended lnP = std::log(p);
@@ -140,7 +137,7 @@ Extended SublimationTemperatureNBS(Extended p) {
   int32_t steps = 0;
   while (std::fabs(f1) >= 1e-13L && f1 != f0 && Err.CalcErrorCode <= 0) {
     if (++steps > 40) {
-      Err.CalcErrorCode = kErrNoConvergence;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       break;
     }
     Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
@@ -157,12 +154,12 @@ Extended SublimationTemperatureNBS(Extended p) {
 Extended SaturationTemperatureNBS(Extended pKPa) {
   const Extended a = pKPa / 1000;
   if (a < 0) {
-    Err.CalcErrorCode = kErrNegativeP;
+    Err.CalcErrorCode = kErrPressureBecameNegative;
     return 999;
   }
   if (a < 0.0006109L) return SublimationTemperatureNBS(a);
   if (a > 22.064L) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return 999;
   }
   const Extended b = LnChecked(a) + 2.302585L;
@@ -397,7 +394,7 @@ void HGKSaturationPressure(Extended t, Extended& p, Extended& dl, Extended& dv) 
     const Extended dvol = 1 / dv - 1 / dl;
     if (std::fabs(dvol) > 1e-6L) p += dg * kR * t / dvol;
   } while (std::fabs(dg) >= 1e-6L && n <= 25 && Err.CalcErrorCode <= 0);
-  if (n > 25) Err.CalcErrorCode = kErrNoConvergence;
+  if (n > 25) Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 Extended IceEnthalpy(Extended t, Extended pMPa) {
@@ -444,7 +441,7 @@ bool AllFinite(const TSaturatedStates& o) {
 
 void SaturatedStatesNBS(Extended t, TSaturatedStates& o) {
   if (!(t <= kTcLimit)) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     FailSaturated(o);
     return;
   }
@@ -486,7 +483,7 @@ void SaturatedStatesNBS(Extended t, TSaturatedStates& o) {
   o.P = 1000 * p;
   // A floating-point fault must not reach the solution as a NaN.
   if (!AllFinite(o)) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     FailSaturated(o);
   }
 }
@@ -533,7 +530,7 @@ void SinglePhaseStateNBS(Extended pKPa, Extended t, Extended& u, Extended& h, Ex
   h = hh * rt;
   s = ss * kR;
   if (!std::isfinite(u) || !std::isfinite(h) || !std::isfinite(s) || !std::isfinite(v))
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
 }
 
 }  // namespace kyv

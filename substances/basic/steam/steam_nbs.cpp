@@ -10,6 +10,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -24,19 +25,9 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNoConvergence = 210;
-constexpr int32_t kErrBelowLiquid = 206;
-constexpr int32_t kErrSupercritical = 209;
-constexpr int32_t kErrQualityRange = 211;
-constexpr int32_t kErrEnthalpyEnergy = 212;
-constexpr int32_t kErrOuterSearch = 213;
-constexpr int32_t kErrTwoPhaseTransport = 214;
 constexpr int32_t kContextTwoPhase = 144;
-constexpr int32_t kErrNegativeP = 144;
 
 constexpr Extended kTCrit = 647.134L;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
 constexpr Extended kTMaxHGK = 2500, kPMaxHGK = 3000000;  // K, kPa
 constexpr Extended kTMinIce = 100;                        // K
 
@@ -392,7 +383,7 @@ void StateTY(int y) {
   else if (!found)
     SetError(kErrPressureRange, "P >= 1E-10 kPa");
   else
-    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
+    Err.CalcErrorCode = failed > 0 ? failed : kErrPropertyNoConvergence;
 }
 
 // The saturation temperature at p (kPa) and the saturated states there. The
@@ -461,7 +452,7 @@ void StatePY(int y) {
     return;
   }
   if (IceMode) {
-    if (r.counter >= 20 && Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrNoConvergence;
+    if (r.counter >= 20 && Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrPropertyNoConvergence;
     if (Err.CalcErrorCode <= 0) {
       W[cT] = r.x;
       return;
@@ -504,12 +495,12 @@ void StatePY(int y) {
   else if (!found)
     SetError(kErrTemperatureRange, "T >= 100 K", "below 100 K", "");
   else
-    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
+    Err.CalcErrorCode = failed > 0 ? failed : kErrPropertyNoConvergence;
 }
 
 void StateTX() {
   if (W[cT] > 647.134001L) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (W[cX] < 0 || W[cX] > 1) {
@@ -528,7 +519,7 @@ void StateTX() {
 
 void StatePX() {
   if (W[cP] > 22064) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (W[cX] < 0 || W[cX] > 1) {
@@ -566,7 +557,7 @@ void StateOverPressure(int y, int z) {
   if (IceMode) {
     if (Err.CalcErrorCode > 0) return;
     if (r.counter > 20) {
-      Err.CalcErrorCode = kErrOuterSearch;
+      Err.CalcErrorCode = kErrHsInconsistent;
       return;
     }
     W[z] = given.z[z - 1];
@@ -600,7 +591,7 @@ void StateOverPressure(int y, int z) {
     }
   }
   W = given;
-  if (Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrOuterSearch;
+  if (Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrHsInconsistent;
 }
 
 Extended StartTemperatureVX(Extended v, Extended x) {
@@ -664,7 +655,7 @@ void StateYX(int y) {
   if (Err.CalcErrorCode > 0) return;
   const bool atLimit = (y == cU || y == cV) ? r.x > kTCrit : r.x >= kTCrit;
   if (r.counter >= 20 || atLimit) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   W[cT] = r.x;
@@ -674,23 +665,12 @@ void StateYX(int y) {
 }
 
 void RunPair(int c1, int c2) {
-  if (c1 == cT) {
-    if (c2 == cP) return StateTP();
-    if (c2 == cX) return StateTX();
-    return StateTY(c2);
-  }
-  if (c1 == cP) {
-    if (c2 == cX) return StatePX();
-    return StatePY(c2);
-  }
-  if (c2 == cX) return StateYX(c1);
-  if (c1 == cH && c2 == cU) {
-    Err.CalcErrorCode = kErrEnthalpyEnergy;
-    return;
-  }
   // (h, s) (u, s) over P-h or P-u; (h, v) (u, v) (s, v) over P-v.
-  if (c2 == cS) return StateOverPressure(c1, cS);
-  return StateOverPressure(cV, c1);
+  static const TPairRoutines kRoutines{
+      .TP = StateTP, .TX = StateTX, .PX = StatePX, .TY = StateTY, .PY = StatePY, .YX = StateYX,
+      .YZ = [](int32_t y, int32_t z) { z == cS ? StateOverPressure(y, cS) : StateOverPressure(cV, y); },
+      .EnthalpyEnergy = kErrEnthalpyEnergy};
+  RunPairRoutines(c1, c2, kRoutines);
 }
 
 }  // namespace
@@ -699,26 +679,21 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
                         int32_t code2, Extended value1, Extended value2, bool ice) {
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
-  if (!AcceptWaterPair(inputCount, outputCode, code1, code2)) return;
+  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::First)) return;
   if (checkOnly) return;
   if (code2 < code1) {
     std::swap(code1, code2);
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && SameCachedInput(value1, last[code1 - 1]) &&
-      SameCachedInput(value2, last[code2 - 1]) && code2 > cP) {
+  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && RepeatsLastState(last, code1, value1, code2, value2) &&
+      code2 > cP) {
     Err.CalcErrorCode = pending;
     return;
   }
-  const bool molar = UnitSystem.Molar != 0;
-  auto toSI = [&](int code, Extended& v) {
-    if (code == cX) return;
-    UserToSIUnits(code, v);
-    if (molar && code >= cH) v /= kNbsWaterMolarMass;
-  };
-  toSI(code1, value1);
-  toSI(code2, value2);
+  const Extended molarMass = UnitSystem.Molar != 0 ? kNbsWaterMolarMass : 0;
+  PairInputToSI(code1, value1, molarMass);
+  PairInputToSI(code2, value2, molarMass);
   W = TWork{};
   W[code1] = value1;
   W[code2] = value2;
@@ -726,8 +701,7 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   if ((code1 == cP && value1 <= 0) || (code2 == cP && value2 <= 0))
     Err.CalcErrorCode = kErrNegativeP;
   else if (code1 == cT && value1 < kTMinIce)
-    SetError(kErrTemperatureRange, "T >= 100 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), value1) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "T >= 100 K", value1);
   else if (code1 == cP && value1 < kPFloor && code2 != cX)
     SetError(kErrPressureRange, "P >= 1E-10 kPa");
   else if ((code1 == cV && value1 <= 0) || (code2 == cV && value2 <= 0))
@@ -737,29 +711,22 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   IceMode = false;
   if (Err.CalcErrorCode == 0) {
     for (Extended v : W.z)
-      if (!std::isfinite(v)) Err.CalcErrorCode = kErrSupercritical;
+      if (!std::isfinite(v)) Err.CalcErrorCode = kErrAboveCritical;
   }
   // The equation of Haar, Gallagher and Kell holds to 2500 K and 3000 MPa;
   // beyond, its polynomial terms run away (1E11 kJ/kg at 9000 C).
   if (Err.CalcErrorCode == 0 && W[cT] > kTMaxHGK)
-    SetError(kErrTemperatureRange, "T <= 2500 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), W[cT]) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "T <= 2500 K", W[cT]);
   else if (Err.CalcErrorCode == 0 && W[cP] > kPMaxHGK)
     SetError(kErrPressureRange, "P <= 3000 MPa");
   // Below 273.15 K the solid's correlations take over, fitted down to 100 K.
   else if (Err.CalcErrorCode == 0 && W[cT] < kTMinIce)
-    SetError(kErrTemperatureRange, "T >= 100 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), W[cT]) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "T >= 100 K", W[cT]);
   if (Err.CalcErrorCode > 0) {
     last.fill(999);
     return;
   }
-  for (int c = cT; c <= cV; ++c) {
-    Extended v = W[c];
-    SIToUserUnits(c, v);
-    if (molar && c >= cH) v *= kNbsWaterMolarMass;
-    last[c - 1] = v;
-  }
+  for (int c = cT; c <= cV; ++c) last[c - 1] = StateValueToUser(c, W[c], molarMass);
   last[6] = W[cX];
   last[9] = -1.0L;
   last[10] = ice ? 1 : 0;
@@ -805,7 +772,7 @@ Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
   const TLastState& s = SubstanceContext.WaterLastState;
   const Extended x = s[6];
   if (x > 0.001L && x < 0.999L) {
-    SetError(kErrTwoPhaseTransport, viscosity ? "Viscosity" : "Conductivity", FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
+    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity", FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
     Err.CalcErrorContext = kContextTwoPhase;
     return kNotAvailable;
   }

@@ -8,15 +8,15 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "substances/basic/core/bracketed_root.h"
+#include "substances/basic/core/pair_inputs.h"
 
 namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrOutOfRange = 137;
-constexpr int32_t kErrNoConvergence = 210;
 // F; the saturated-vapour fit and the superheated equation at Ps agree here.
 constexpr Extended kWaterHgSwitch = 450.326L;
 
@@ -86,8 +86,7 @@ Extended WaterSatPressure(Extended t) {
                          4.1635019L * LnChecked(tk);
     return std::exp(lnp) * 0.14504L;
   }
-  SetError(kErrOutOfRange, "100 K to 273.15 K for ice",
-           FormatValue(PackDisplayFormat(kStyleAutomatic, 3), tk) + " K", "");
+  RefuseTemperature(kErrTemperatureRange, "100 K to 273.15 K for ice", tk);
   return 999;
 }
 
@@ -102,7 +101,7 @@ Extended SublimationTemperature(Extended p, Extended tMinF) {
   const Extended flo = f(tMinF), fhi = f(32);
   Extended t = (tMinF + 32) / 2;
   if (Err.CalcErrorCode == 0 && SolveBracketed(f, tMinF, flo, 32, fhi, t)) return t;
-  if (Err.CalcErrorCode == 0) Err.CalcErrorCode = kErrNoConvergence;
+  if (Err.CalcErrorCode == 0) Err.CalcErrorCode = kErrPropertyNoConvergence;
   return t;
 }
 
@@ -115,7 +114,7 @@ Extended WaterSatTemperature(Extended p) {
   // correlation, no saturation temperature is served.
   constexpr Extended kTMinF = (100 - 273.15L) * 1.8L + 32;
   if (p > 0 && p < WaterSatPressure(kTMinF)) {
-    SetError(kErrOutOfRange, "100 K to 273.15 K for ice", "below 100 K", "");
+    SetError(kErrTemperatureRange, "100 K to 273.15 K for ice", "below 100 K", "");
     return 999;
   }
   // The stop test is absolute above 1 psia and relative below, where the
@@ -140,7 +139,7 @@ Extended WaterSatTemperature(Extended p) {
   }
   if (steps > 25 && Err.CalcErrorCode == 0 && p > 0 && p < WaterSatPressure(32))
     return SublimationTemperature(p, kTMinF);
-  if (steps > 25) Err.CalcErrorCode = kErrNoConvergence;
+  if (steps > 25) Err.CalcErrorCode = kErrPropertyNoConvergence;
   return tn;
 }
 
@@ -246,7 +245,7 @@ Extended WaterSatVaporEntropyAtP(Extended p) { return WaterSatVaporEntropy(Water
 
 Extended WaterVaporVolume(Extended t, Extended p) {
   if (t > 10000 || p <= 0 || p > 14700) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return 1.0L;
   }
   const Extended tv = TkVolume(t);
@@ -300,7 +299,7 @@ Extended WaterVaporTemperature(Extended h, Extended p) {
     if (std::fabs(t1 - t0) < 1e-7L || steps > 25 || Err.CalcErrorCode > 0) break;
   }
   if (steps > 25) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return 1.0L;
   }
   return t1;
@@ -370,7 +369,7 @@ Extended WaterVaporEnthalpyFromS(Extended s, Extended p) {
     t1 = tn;
   }
   if (steps > 25) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return 1.0L;
   }
   return WaterVaporEnthalpy(tn, p);

@@ -8,6 +8,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -23,20 +24,6 @@ namespace {
 
 constexpr Extended kMolarMass = 18.016L;
 constexpr Extended J = kWaterJ;
-constexpr int32_t kErrTemperatureOnly = 136;
-constexpr int32_t kErrOutOfRange = 137;
-constexpr int32_t kErrPressureRange = 140;
-constexpr int32_t kErrNegativeP = 144;
-constexpr int32_t kMsgSubcooled = 147;
-constexpr int32_t kErrHighPressure = 151;
-constexpr int32_t kErrOnSaturation = 204;
-constexpr int32_t kErrSupercritical = 209;
-constexpr int32_t kErrNoConvergence = 210;
-constexpr int32_t kErrLog = 6;
-constexpr int32_t kErrQualityRange = 211;
-constexpr int32_t kErrEnthalpyEnergy = 212;
-constexpr int32_t kErrHsInconsistent = 213;
-constexpr int32_t kErrTwoPhaseTransport = 214;
 constexpr int32_t kContextTwoPhase = 144;
 
 constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
@@ -90,7 +77,7 @@ TResult Search(Extended a, Extended b, const std::function<Extended(Extended)>& 
 // 1E-30 kPa in psia, the thinnest vapour answered.
 constexpr Extended kPsiaFloor = 1e-30L / 6.894757293168361L;
 
-bool Failed(const TResult& r, int32_t code = kErrNoConvergence) {
+bool Failed(const TResult& r, int32_t code = kErrPropertyNoConvergence) {
   if (r.counter >= 25) {
     Err.CalcErrorCode = code;
     return true;
@@ -223,7 +210,7 @@ void StateTY(int y) {
 
 void StateTX() {
   if (W.T > 705.44L) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (W.x < 0 || W.x > 1) {
@@ -530,7 +517,7 @@ void StateHVUV(bool uGiven) {
 void StateSV() {
   const Extended s = W.s, v = W.v;
   if (v < 0) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   auto gap = [&](Extended p) {
@@ -588,20 +575,16 @@ void StateYX(int y) {
 }
 
 void RunPair(int c1, int c2) {
-  if (c1 == cT) {
-    if (c2 == cP) return StateTP();
-    if (c2 == cX) return StateTX();
-    return StateTY(c2);
-  }
-  if (c1 == cP) return c2 == cX ? StatePX() : StatePY(c2);
-  if (c2 == cX) return StateYX(c1);
-  if (c1 == cH && c2 == cU) {
-    Err.CalcErrorCode = kErrEnthalpyEnergy;
-    return;
-  }
-  if (c2 == cS) return StateHSUS(c1 == cU);
-  if (c1 == cS) return StateSV();
-  return StateHVUV(c1 == cU);
+  static const TPairRoutines kRoutines{
+      .TP = StateTP, .TX = StateTX, .PX = StatePX, .TY = StateTY, .PY = StatePY, .YX = StateYX,
+      .YZ =
+          [](int32_t y, int32_t z) {
+            if (z == cS) return StateHSUS(y == cU);
+            if (y == cS) return StateSV();
+            return StateHVUV(y == cU);
+          },
+      .EnthalpyEnergy = kErrEnthalpyEnergy};
+  RunPairRoutines(c1, c2, kRoutines);
 }
 
 // A temperature search at P that failed for a property beyond what any
@@ -627,15 +610,14 @@ void RefuseBeyondTemperatureRange(Extended p, int y, Extended given) {
     return;
   }
   if (given > yg)
-    SetError(kErrOutOfRange, "T <= 1144.26 K (1600 F)", "above 1144.26 K", "");
+    SetError(kErrTemperatureRange, "T <= 1144.26 K (1600 F)", "above 1144.26 K", "");
   else
-    SetError(kErrOutOfRange, "T >= 273.15 K (32 F) for the liquid", "below 273.15 K", "");
+    SetError(kErrTemperatureRange, "T >= 273.15 K (32 F) for the liquid", "below 273.15 K", "");
 }
 
 bool TemperatureInRange(Extended t) {
   if (t <= kTMaxF) return true;
-  SetError(kErrOutOfRange, "T <= 1144.26 K (1600 F)",
-           FormatValue(PackDisplayFormat(kStyleAutomatic, 3), (t - 32) / 1.8L + 273.15L) + " K", "");
+  RefuseTemperature(kErrTemperatureRange, "T <= 1144.26 K (1600 F)", (t - 32) / 1.8L + 273.15L);
   return false;
 }
 
@@ -653,15 +635,14 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
                      Extended value1, Extended value2) {
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
-  if (!AcceptWaterPair(inputCount, outputCode, code1, code2)) return;
+  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::First)) return;
   if (checkOnly) return;
   if (code2 < code1) {
     std::swap(code1, code2);
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] > 0 && SameCachedInput(value1, last[code1 - 1]) && SameCachedInput(value2, last[code2 - 1]) &&
-      code2 > cP)
+  if (last[9] > 0 && RepeatsLastState(last, code1, value1, code2, value2) && code2 > cP)
     Err.CalcErrorCode = pending;
   if (code1 != cX) UserToEnglishUnits(-code1, value1, kMolarMass);
   if (code2 != cX) UserToEnglishUnits(-code2, value2, kMolarMass);
@@ -679,14 +660,13 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
   W[code1] = value1;
   W[code2] = value2;
   RunPair(code1, code2);
-  if (code1 == cP && code2 != cX && (Err.CalcErrorCode == kErrNoConvergence || Err.CalcErrorCode == kErrLog))
+  if (code1 == cP && code2 != cX && (Err.CalcErrorCode == kErrPropertyNoConvergence || Err.CalcErrorCode == kErrLogOfNonPositive))
     RefuseBeyondTemperatureRange(value1, code2, value2);
   // Whatever pair reached it, a state beyond the equation's range is not stored.
   if (Err.CalcErrorCode == 0 && !TemperatureInRange(W.T)) return;
   // Below 32 F only ice and its vapour have correlations: no liquid there.
   if (Err.CalcErrorCode == 0 && W.x == -100 && W.T < 32) {
-    SetError(kErrOutOfRange, "T >= 273.15 K (32 F) for the liquid",
-             FormatValue(PackDisplayFormat(kStyleAutomatic, 3), (W.T - 32) / 1.8L + 273.15L) + " K", "");
+    RefuseTemperature(kErrTemperatureRange, "T >= 273.15 K (32 F) for the liquid", (W.T - 32) / 1.8L + 273.15L);
     return;
   }
   if (Err.CalcErrorCode == 0) {
@@ -750,7 +730,7 @@ Extended TWaterFluid::Transport(bool viscosity, TPropertyInputs& in) {
   const TLastState& s = SubstanceContext.WaterLastState;
   const Extended x = s[6];
   if (x > 0.001L && x < 0.999L) {
-    SetError(kErrTwoPhaseTransport, viscosity ? "Viscosity" : "Conductivity",
+    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity",
              FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
     if (viscosity) Err.CalcErrorContext = kContextTwoPhase;
     return kNotAvailable;
@@ -775,8 +755,7 @@ Extended TWaterFluid::SurfaceTension(TPropertyInputs& in) {
   Extended t = in[0];
   UserToSIUnits(cT, t);
   if (t < 273.15L || t > 647.1L) {
-    SetError(kErrOutOfRange, "273.15 K < T < 647.09 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), t) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "273.15 K < T < 647.09 K", t);
     return kNotAvailable;
   }
   const Extended tau = (0.999686L - t / 647.27L) / 0.999686L;
@@ -823,7 +802,7 @@ Extended TWaterFluid::WithInputs(TPropertyInputs& in, Body body) {
 
 bool TWaterFluid::RefuseTwoPhase(const char* function, Extended x, int32_t context) {
   if (!(x > 0.001L && x < 0.999L)) return false;
-  SetError(kErrTwoPhaseTransport, function, FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
+  SetError(kErrTwoPhase, function, FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
   if (context) Err.CalcErrorContext = context;
   return true;
 }

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/realfluids/highaccuracy/co2.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
@@ -15,8 +17,6 @@
 namespace kyv {
 
 namespace {
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
 constexpr long double kPi = 3.14159265358979323846L;
 
 // 140 above 100 MPa (P in kPa); false with the error set.
@@ -34,8 +34,7 @@ Extended UserPressureStep(Extended step) {
 }
 
 void TemperatureError(TCarbonDioxide& f, const char* range, Extended T) {
-  SetError(kErrTemperatureRange, range,
-           FormatValue(PackDisplayFormat(kStyleAutomatic, 4), T) + " K", "");
+  RefuseTemperature(kErrTemperatureRange, range, T, 4);
   if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
 }
 }  // namespace

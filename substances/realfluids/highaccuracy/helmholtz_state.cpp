@@ -7,13 +7,13 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "substances/basic/core/substance_context.h"
 
 namespace kyv {
 
 namespace {
 
-constexpr int kErrOnSaturation = 204;
 // How close to the saturation pressure (kPa) the (T, P) search takes a
 // state to lie on the line.
 constexpr Extended kOnLine = 1e-7L;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -16,12 +17,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNotForPrandtl = 117;
-constexpr int32_t kErrOnlyTemperature = 136;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrNoDataHere = 142;
-constexpr int32_t kErrTwoPhase = 214;
-constexpr int32_t kErrNoData = 215;
 constexpr int32_t kContextSpecHeat = 139;
 constexpr int32_t kContextVolExp = 347;
 
@@ -162,7 +157,7 @@ Extended THighAccuracyFluid::SoundSpeed(TPropertyInputs& in) {
   // Inside the spinodal (a metastable state far past the line) the equation
   // has no real speed of sound.
   if (!(d.w2 > 0) || !std::isfinite(d.w2)) {
-    SetError(kErrNoDataHere, "SoundSpeed");
+    SetError(kErrNotForConditions, "SoundSpeed");
     return -1;
   }
   Extended c = std::sqrt(d.w2);
@@ -193,7 +188,7 @@ Extended THighAccuracyFluid::SurfaceTension(TPropertyInputs& in) {
     return -999;
   }
   if (InputCount != 1 || InputCodes[0] != 1) {
-    SetError(kErrOnlyTemperature, "SurfaceTension");
+    SetError(kErrTemperatureOnly, "SurfaceTension");
     return -999;
   }
   if (CheckOnly) return -999;

@@ -7,16 +7,13 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 
 namespace kyv {
-
-namespace {
-constexpr int32_t kErrNoConvergence = 210;
-}  // namespace
 
 Extended THighAccuracyFluid::CritTemperatureInUserUnits(Extended t) {
   PropertyUnits.PropertyUnitConversion = true;
@@ -132,7 +129,7 @@ Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pre
     r2 = rn;
     if (std::fabs(rn) < 1e-6L || std::fabs(Tn - previous) < 0.001L) break;
     if (n > 100) {
-      Err.CalcErrorCode = kErrNoConvergence;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       break;
     }
   }

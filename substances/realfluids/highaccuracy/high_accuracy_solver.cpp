@@ -9,32 +9,17 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/highaccuracy/reference_offsets.h"
 
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrDivisionByZero = 4;
-constexpr int32_t kErrNoInput = 28;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
-constexpr int32_t kErrNegativeT = 143;
-constexpr int32_t kErrNegativeP = 144;
-constexpr int32_t kErrTwoNeeded = 201;
-constexpr int32_t kErrSameInput = 202;
-constexpr int32_t kErrOutputIsInput = 203;
-constexpr int32_t kErrOnSaturation = 204;
-constexpr int32_t kErrSupercritical = 209;
-constexpr int32_t kErrNoConvergence = 210;
-constexpr int32_t kErrQualityRange = 211;
-constexpr int32_t kErrEnthalpyEnergy = 212;
-constexpr int32_t kErrInconsistent = 213;
-constexpr int32_t kContextTwoNeeded = 129;
 
 constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
 constexpr Extended kTolerance = 1e-7L;
@@ -344,7 +329,7 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     // From the saturated end the density search misses the states far from
     // it: a liquid at hundreds of MPa whose h lies above the vapour's.
     Err.CalcErrorCode = 0;
-    if (!StateTYOnIsotherm(f, y, T, given, st)) Fail(kErrNoConvergence);
+    if (!StateTYOnIsotherm(f, y, T, given, st)) Fail(kErrPropertyNoConvergence);
     return;
   }
   st.x = x;
@@ -387,7 +372,7 @@ void StateTX(THighAccuracyFluid& f, THelmholtzState& st) {
     return;
   }
   if (T > f.CritTemperature) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (x < 0 || x > 1) {
@@ -713,7 +698,7 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = RunSearch(T0, 1.01L * T0, false, r, kNoGuard);
   if (Err.CalcErrorCode > 0) return;
   if (s.Steps >= 50) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   st.x = P < f.CritPressure ? x : AboveCriticalPressureLabel(f, st.T);
@@ -780,13 +765,13 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
     return;
   }
   if (Err.CalcErrorCode > 0) return;
-  if (s.Steps >= 50 || missed) Err.CalcErrorCode = kErrNoConvergence;
+  if (s.Steps >= 50 || missed) Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 void StatePX(THighAccuracyFluid& f, THelmholtzState& st) {
   const Extended P = st.P, x = st.x;
   if (P > f.CritPressure) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (x < 0 || x > 1) {
@@ -819,7 +804,7 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = RunSearch(1.4L, 1.05L * 1.4L, true, r, guard);
   if (Err.CalcErrorCode > 0 || s.Steps > 50 || st.T < f.MinTemperature ||
       st.T > f.MaxTemperature)
-    Fail(kErrInconsistent);
+    Fail(kErrHsInconsistent);
   st.x = QualityOfTV(f, st.T, v);
 }
 
@@ -1361,7 +1346,7 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
           if (Err.CalcErrorCode == kErrCancelled) return;
           continue;
         }
-        if (value < low - (high - low) || value > high + (high - low)) return Fail(kErrInconsistent);
+        if (value < low - (high - low) || value > high + (high - low)) return Fail(kErrHsInconsistent);
       }
     // From a volume of vc/2 the search misses most gases at low pressure
     // and many liquids; the isentrope finds them.
@@ -1372,7 +1357,7 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
     if (StateYSInDome(f, y, given, s, st)) return;
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
-    if (!SaturatedEndOfHS(f, y, given, s, st)) Fail(kErrInconsistent);
+    if (!SaturatedEndOfHS(f, y, given, s, st)) Fail(kErrHsInconsistent);
   }
 }
 
@@ -1387,7 +1372,7 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   TEnds e;
   auto r = [&](Extended T) {
     if (y == cH && f.EquilibriumLiquidDensity(T) < 0) {
-      Err.CalcErrorCode = kErrNoConvergence;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return Extended(-999);
     }
     e = SaturatedEnds(f, T);
@@ -1407,7 +1392,7 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = RunSearch(T0, 1.01L * T0, false, r, guard);
   if (Err.CalcErrorCode == kErrCancelled) return;
   if (s.Steps >= 50 || s.Z >= Tc || (y == cH && Err.CalcErrorCode > 0)) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   Mix(e, x, e.g.P, st);
@@ -1499,30 +1484,35 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
   if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
   if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || (c1 != cT && c2 == cV))
     EndOnTheLine(f, c1, y1, c2, y2, st);
-  if (c2 == cV && DenseRootIsNoState(f, st)) Fail(kErrNoConvergence);
+  if (c2 == cV && DenseRootIsNoState(f, st)) Fail(kErrPropertyNoConvergence);
 }
 
 void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
-  if (c1 == cT) {
-    if (c2 == cP) return SolveHighAccuracyTP(f, st.T, st.P, st);
-    if (c2 == cV) return StateTV(f, st);
-    if (c2 == cX) return StateTX(f, st);
-    return StateTY(f, c2, st);
-  }
-  if (c1 == cP) {
-    if (c2 == cV) return StatePV(f, st);
-    if (c2 == cX) return StatePX(f, st);
-    return StatePY(f, c2, st);
-  }
-  if (c2 == cX) return StateYX(f, c1, st);
-  if (c1 == cH && c2 == cU) {
-    Err.CalcErrorCode = kErrEnthalpyEnergy;
-    return;
-  }
-  if (c2 == cV) return StateYVOrIsochore(f, c1, st);
-  // (h, s), (u, s): the trial volume is the inner routine's volume input,
-  // a molar volume on a molar basis.
-  return StateYS(f, c1, st, f.CritVolume / 2 / (molar ? f.MolWeight : 1));
+  // One reference for the routines to hold: each stays within the room a
+  // routine keeps without allocating.
+  struct {
+    THighAccuracyFluid& f;
+    THelmholtzState& st;
+    bool molar;
+  } c{f, st, molar};
+  RunPairRoutines(
+      c1, c2,
+      {.TP = [&c] { SolveHighAccuracyTP(c.f, c.st.T, c.st.P, c.st); },
+       .TV = [&c] { StateTV(c.f, c.st); },
+       .TX = [&c] { StateTX(c.f, c.st); },
+       .PV = [&c] { StatePV(c.f, c.st); },
+       .PX = [&c] { StatePX(c.f, c.st); },
+       .TY = [&c](int32_t y) { StateTY(c.f, y, c.st); },
+       .PY = [&c](int32_t y) { StatePY(c.f, y, c.st); },
+       .YX = [&c](int32_t y) { StateYX(c.f, y, c.st); },
+       // (h, s), (u, s): the trial volume is the inner routine's volume
+       // input, a molar volume on a molar basis.
+       .YZ =
+           [&c](int32_t y, int32_t z) {
+             if (z == cV) return StateYVOrIsochore(c.f, y, c.st);
+             StateYS(c.f, y, c.st, c.f.CritVolume / 2 / (c.molar ? c.f.MolWeight : 1));
+           },
+       .EnthalpyEnergy = kErrEnthalpyEnergy});
 }
 
 int32_t UnitKey() {
@@ -1683,7 +1673,7 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
     delta = DensityFromTP(f, T, P, z * RT / P, st);
     if (converged()) return finish(delta, false);
   }
-  Err.CalcErrorCode = kErrNoConvergence;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 void SolveHighAccuracyTV(THighAccuracyFluid& f, Extended T, Extended v, THelmholtzState& st) {
@@ -1696,20 +1686,9 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
                             int32_t code1, int32_t code2, Extended value1, Extended value2) {
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
-  if (inputCount != 2) {
-    Err.CalcErrorCode = code1 == 0 ? kErrNoInput : kErrTwoNeeded;
-    Err.CalcErrorContext = kContextTwoNeeded;
-  } else if (code1 == code2) {
-    Err.CalcErrorCode = kErrSameInput;
-  } else if (outputCode == code1 || outputCode == code2) {
-    Err.CalcErrorCode = kErrOutputIsInput;
-    Err.CalcErrorContext = kContextTwoNeeded;
-  } else if (code1 < 0 || code1 > cX || code2 < 0 || code2 > cX) {
-    // The moist-air indicators (W, R, D, B) reach a real fluid named by a
-    // string only when the model runs.
-    Err.CalcErrorCode = kErrNoInput;
-    Err.CalcErrorContext = kContextTwoNeeded;
-  }
+  // The moist-air indicators (W, R, D, B) reach a real fluid named by a
+  // string only when the model runs.
+  AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::Last);
   if (f.CheckOnly) return;
   if (Err.CalcErrorCode > 0) {
     SubstanceContext.HighAccuracyLastState.fill(999);
@@ -1725,13 +1704,15 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   const int32_t cacheKey = UnitKey() | (f.NoRangeCheck ? 1 << 8 : 0);
   if (last[9] == f.FluidNumber && SubstanceContext.HighAccuracyCacheUnits == cacheKey &&
       last[10] == option &&
-      code1 >= 1 && SameCachedInput(value1, last[code1 - 1]) &&
-      SameCachedInput(value2, last[code2 - 1]) && !(code1 == cT && code2 == cP)) {
+      code1 >= 1 && RepeatsLastState(last, code1, value1, code2, value2) &&
+      !(code1 == cT && code2 == cP)) {
     Err.CalcErrorCode = pending;
     return;
   }
-  if (code1 != cX) UserToSIUnits(code1, value1);
-  if (code2 != cX) UserToSIUnits(code2, value2);
+  const bool molar = UnitSystem.Molar != 0;
+  const Extended molarMass = molar ? f.MolWeight : 0;
+  PairInputToSI(code1, value1, molarMass);
+  PairInputToSI(code2, value2, molarMass);
   if (!f.NoRangeCheck) {
     CheckFluidInputRange(f, code1, value1);
     if (Err.CalcErrorCode == 0) CheckFluidInputRange(f, code2, value2);
@@ -1740,25 +1721,20 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
       return;
     }
   }
-  const bool molar = UnitSystem.Molar != 0;
-  // Inputs per unit mass, moved from the user's reference state onto the
-  // formulation's own.
-  auto perMass = [&](int code, Extended v) {
-    if (molar && code >= cH && code <= cV) v /= f.MolWeight;
-    AddReferenceOffset(code, v, f);
-    return v;
-  };
   THelmholtzState st, st0;
   if (code1 >= cT) {
-    Field(st, code1) = perMass(code1, value1);
-    Field(st, code2) = perMass(code2, value2);
+    // Inputs moved from the user's reference state onto the formulation's own.
+    AddReferenceOffset(code1, value1, f);
+    AddReferenceOffset(code2, value2, f);
+    Field(st, code1) = value1;
+    Field(st, code2) = value2;
     st0 = st;
     RunPair(f, code1, code2, st, molar);
   }
   // A search that wandered where the ancillaries overflow has no answer.
   if (Err.CalcErrorCode <= 0)
     for (int c = cT; c <= cX; ++c)
-      if (!std::isfinite(Field(st, c))) Err.CalcErrorCode = kErrNoConvergence;
+      if (!std::isfinite(Field(st, c))) Err.CalcErrorCode = kErrPropertyNoConvergence;
   // A state found from other inputs answers only inside the range the
   // inputs of (T, P) must keep; where the search failed, inputs beyond the
   // range's edges are told as such.
@@ -1774,9 +1750,7 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   for (int c = cT; c <= cV; ++c) {
     Extended v = Field(st, c);
     SubtractReferenceOffset(c, v, f);
-    SIToUserUnits(c, v);
-    if (molar && c >= cH) v *= f.MolWeight;
-    last[c - 1] = v;
+    last[c - 1] = StateValueToUser(c, v, molarMass);
   }
   last[6] = st.x;
   last[9] = f.FluidNumber;

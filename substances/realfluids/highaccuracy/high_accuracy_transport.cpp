@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -14,7 +15,6 @@
 namespace kyv {
 
 namespace {
-constexpr int32_t kErrTwoPhase = 214;
 constexpr int32_t kContextTwoPhase = 144;
 
 // Helium's liquid conductivity, W/(m K), at 2.2, 2.3, ..., 5.1 K.
@@ -67,11 +67,6 @@ Extended HeliumLiquidConductivity(Extended T) {
 
 namespace {
 
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
-constexpr int32_t kErrConductivityRange = 141;
-constexpr int32_t kErrNoDataHere = 142;
-constexpr int32_t kErrNoData = 215;
 constexpr int32_t kHeliumFluidNumber = 33;
 
 // Offsets into TransportCoef.
@@ -113,7 +108,7 @@ Extended GasViscosity(THighAccuracyFluid& f, Extended T) {
 Extended GasConductivity(THighAccuracyFluid& f, Extended T) {
   const auto& c = f.TransportCoef;
   if (c[kGasCond + 1] < 0) {
-    SetError(f.TransportSet == 2 ? kErrNoData : kErrNoDataHere, "Conductivity");
+    SetError(f.TransportSet == 2 ? kErrNoData : kErrNotForConditions, "Conductivity");
     return 1;
   }
   if (!InRange(f, T, c[kGasCond + 1], c[kGasCond + 2])) return 1;
@@ -181,7 +176,7 @@ Extended LiquidViscosityB(THighAccuracyFluid& f, Extended T, Extended v) {
 
 Extended LiquidConductivityB(THighAccuracyFluid& f, Extended T, Extended v) {
   if (f.SetBCoef[3] == -999) {
-    SetError(kErrNoDataHere, "Conductivity");
+    SetError(kErrNotForConditions, "Conductivity");
     return 1;
   }
   const Extended vm = v * f.MolWeight / 1000, Vs = CharacteristicVolume(f, T);

@@ -4,6 +4,7 @@
 #include "substances/realfluids/highaccuracy/reference_offsets.h"
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "core/reference_states.h"
 #include "core/unit_system.h"
@@ -14,7 +15,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrOptionNotValid = 674;
 constexpr Extended kNormalPressure = 101.3L;  // kPa
 constexpr Extended kAshraeTemperature = 233.15L;
 constexpr Extended kIirTemperature = 273.15L;

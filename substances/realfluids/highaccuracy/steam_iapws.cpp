@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/steam/iaps85_transport.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
@@ -17,10 +19,6 @@
 namespace kyv {
 
 namespace {
-constexpr int32_t kErrWrongArguments = 136;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
-constexpr int32_t kErrTwoPhase = 214;
 constexpr int32_t kContextSpecHeat = 139;
 }  // namespace
 
@@ -186,15 +184,14 @@ Extended TSteamIAPWS::Conductivity(TPropertyInputs& in) {
 
 Extended TSteamIAPWS::SurfaceTension(TPropertyInputs& in) {
   if (InputCount != 1 || InputCodes[0] != 1) {
-    SetError(kErrWrongArguments, "SurfaceTension");
+    SetError(kErrTemperatureOnly, "SurfaceTension");
     return -999;
   }
   if (CheckOnly) return -999;
   Extended T = in[0];
   UserToSIUnits(1, T);
   if (T < MinTemperature || T > CritTemperature) {
-    SetError(kErrTemperatureRange, "273.15 K < T < 647.09 K",
-             FormatValue(PackDisplayFormat(kStyleAutomatic, 3), T) + " K", "");
+    RefuseTemperature(kErrTemperatureRange, "273.15 K < T < 647.09 K", T);
     if (HelpId > 0) Err.CalcErrorContext = HelpId;
     return -999;
   }

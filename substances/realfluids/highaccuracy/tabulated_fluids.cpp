@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_units.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
@@ -16,9 +17,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrTwoPhase = 214;
-constexpr int32_t kErrNoDataHere = 142;
 
 const THighAccuracyFluidData& Named(const char* name) { return *FindHighAccuracyFluid(name); }
 
@@ -263,7 +261,7 @@ Extended TMethanol::Viscosity(TPropertyInputs& in) {
   if ((pending <= 0 || pending == kErrTwoPhase) && HighAccuracyLastState()[6] > 0) {
     Err.CalcErrorCode = 0;
     Err.CalcErrorContext = 0;
-    SetError(kErrNoDataHere, "Viscosity");
+    SetError(kErrNotForConditions, "Viscosity");
     return -999;
   }
   if (!ok) return -999;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/checked_math.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
@@ -111,7 +112,7 @@ Extended MartinHouDPDT(Extended t, Extended v) {
 
 Extended VaporPressureMH(Extended t) {
   if (t <= 0) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return kFailed;
   }
   const Extended a = MH(mhA), b = MH(mhA + 1), c = MH(mhA + 2), d = MH(mhA + 3),
@@ -127,7 +128,7 @@ Extended VaporPressureMH(Extended t) {
 
 Extended DewPressureMH(Extended t) {
   if (t <= 0) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return kFailed;
   }
   const Extended a = MH(mhADew), b = MH(mhADew + 1), c = MH(mhADew + 2), d = MH(mhADew + 3),
@@ -244,7 +245,7 @@ Extended VolumeMH(Extended t, Extended p) {
     const Extended largest = !(p > 0) ? 0 : LargestRootAbove(t, p, MH(mhB0) + 1e-5L);
     if (largest > 0 && !(nearTc && t < tc && largest < MH(mhVc))) return largest;
     v = MH(mhVc) * (MH(mhPc) / p) * (t / tc);
-    if (!nearTc) Err.CalcErrorCode = kErrNotConverged;
+    if (!nearTc) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return v;
   }
   if (v > 0 && v < 2 * MH(mhVc) && p > 0) {
@@ -256,7 +257,7 @@ Extended VolumeMH(Extended t, Extended p) {
 
 Extended EnthalpyMH(Extended p, Extended v, Extended t) {
   if (t <= 0) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return kFailed;
   }
   const Extended y = Spread(v);
@@ -272,7 +273,7 @@ Extended EnthalpyMH(Extended p, Extended v, Extended t) {
 
 Extended EntropyMH(Extended t, Extended v) {
   if (t <= 0) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return kFailed;
   }
   const Extended y = Spread(v);
@@ -362,7 +363,7 @@ Extended SaturationTemperatureMH(Extended p) {
   Extended t3 = t2;
   for (int32_t step = 1;; ++step) {
     if (step > 50) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       break;
     }
     t3 = t1 - f1 * (t2 - t1) / (f2 - f1);

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "substances/basic/core/substance_context.h"
 
 namespace kyv {
@@ -45,7 +46,6 @@ enum TMartinHouValue : int32_t {
 // the state solver; both as the stored tables were computed with.
 inline constexpr Extended kMartinHouJ = 0.185053L;
 inline constexpr Extended kMartinHouJPair = 0.18509L;
-inline constexpr int32_t kErrNotConverged = 210;
 
 // A coefficient of the current fluid.
 inline Extended MH(int32_t i) {
@@ -91,7 +91,7 @@ void SolveMartinHouRoot(Extended& x, Residual&& residual, Extended tol) {
     const Extended f1 = residual(x);
     const Extended slope = (f1 - f0) / (x - x0);
     if (std::fabs(slope) < 1e-10L) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
     if (Err.CalcErrorCode > 0) return;
@@ -109,7 +109,7 @@ void SolveMartinHouRoot(Extended& x, Residual&& residual, Extended tol) {
         Err.CalcErrorCode > 0)
       break;
   }
-  if (iteration > 50) Err.CalcErrorCode = kErrNotConverged;
+  if (iteration > 50) Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 }  // namespace kyv

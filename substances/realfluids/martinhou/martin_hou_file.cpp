@@ -13,6 +13,7 @@
 
 #include "core/defaults_file.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "substances/basic/core/text_lines.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
@@ -22,8 +23,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrReading = 336;
-constexpr int32_t kErrIO = 355;
 // Room for the latent-heat values of a blend: block values 55 to 65.
 constexpr int32_t kMaxLatentValues = 11;
 constexpr int32_t kTransportValues = 13;
@@ -85,7 +84,7 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
   int32_t line = 1;
   std::array<int32_t, kMartinHouBlockValues> lineOf{};
   auto fail = [&] {
-    SetError(kErrReading, fileName, std::to_string(line));
+    SetError(kErrReadingLine, fileName, std::to_string(line));
     return false;
   };
   // One line's values, all on that line; the file may end only after the

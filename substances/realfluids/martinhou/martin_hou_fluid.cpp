@@ -7,6 +7,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -18,14 +19,6 @@ namespace kyv {
 namespace {
 
 constexpr Extended kNone = -999;
-constexpr int32_t kErrTempOnly = 136;
-constexpr int32_t kErrTempRange = 137;
-constexpr int32_t kErrPressureRange = 140;
-constexpr int32_t kErrConductivityRange = 141;
-constexpr int32_t kErrNotForConditions = 142;
-constexpr int32_t kErrTwoPhaseBand = 207;
-constexpr int32_t kErrTwoPhase = 214;
-constexpr int32_t kErrNoData = 215;
 constexpr int32_t kContextSpecHeat = 139;
 constexpr int32_t kContextTransport = 144;
 constexpr int32_t kContextVolExp = 347;
@@ -82,7 +75,7 @@ std::string Auto(int32_t digits, Extended x) {
 }
 
 void RangeError(Extended tmin, Extended tmax, Extended t, const char* between, int32_t help) {
-  SetError(kErrTempRange, Auto(3, tmin) + between + Auto(3, tmax), Auto(3, t) + " K", "");
+  SetError(kErrTemperatureRange, Auto(3, tmin) + between + Auto(3, tmax), Auto(3, t) + " K", "");
   Err.CalcErrorContext = help;
 }
 
@@ -489,7 +482,7 @@ Extended TMartinHouFluid::SurfaceTension(TPropertyInputs& in) {
     return kNone;
   }
   if (InputCount != 1 || InputCodes[0] != kMhT) {
-    SetError(kErrTempOnly, "SurfaceTension");
+    SetError(kErrTemperatureOnly, "SurfaceTension");
     Err.CalcErrorContext = HelpId;
     return kNone;
   }
@@ -498,7 +491,7 @@ Extended TMartinHouFluid::SurfaceTension(TPropertyInputs& in) {
   Extended t = in[0];
   UserToSIUnits(1, t);
   if (t < SurfTensionTMin || t > SurfTensionTMax) {
-    SetError(kErrTempRange, Auto(3, SurfTensionTMin) + " K < T < " + Auto(3, SurfTensionTMax) + " K",
+    SetError(kErrTemperatureRange, Auto(3, SurfTensionTMin) + " K < T < " + Auto(3, SurfTensionTMax) + " K",
              Auto(3, t) + " K", "");
     Err.CalcErrorContext = HelpId;
     return kNone;

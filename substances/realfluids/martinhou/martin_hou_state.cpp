@@ -1,7 +1,9 @@
 // The Martin-Hou state solver: the whole state of the current fluid from two
 // inputs in the user's units, with a one-entry repeat cache.
 
+#include "core/message_ids.h"
 #include "substances/realfluids/martinhou/martin_hou_state.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/realfluids/martinhou/martin_hou_state_internal.h"
 
 namespace kyv {
@@ -54,7 +56,7 @@ void SinglePhaseTV(Extended t, Extended v) {
 
 bool QualityError(Extended x) {
   if (x < 0 || x > 1) {
-    Err.CalcErrorCode = kErrQuality;
+    Err.CalcErrorCode = kErrQualityRange;
     return true;
   }
   return false;
@@ -86,14 +88,14 @@ void RangeContext() {
 bool TemperatureInRange(Extended t) {
   const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
   if (tmax <= 0 || (t >= tmin * (1 - 1e-9L) && t <= tmax)) return true;
-  SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
-           Format4(t / 1.8L) + " K", "");
+  RefuseTemperature(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
+                    t / 1.8L, 4);
   RangeContext();
   return false;
 }
 
 void PressureOutOfRange() {
-  SetError(kMsgPressureRange, "0 < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  SetError(kErrPressureRange, "0 < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
   RangeContext();
 }
 
@@ -163,7 +165,7 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
     const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
     if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
   }
-  SetError(kMsgPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  SetError(kErrPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
   RangeContext();
   return true;
 }
@@ -240,7 +242,7 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
     // A volume beyond the thinnest vapour's is a pressure below its; one
     // below the coldest liquid's a pressure above any.
     if (above)
-      SetError(kMsgPressureRange,
+      SetError(kErrPressureRange,
                Format4(pThin / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
     else
       PressureOutOfRange();
@@ -253,30 +255,54 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
 }
 
 void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
-  switch (code1 * 10 + code2) {
-    case 12: return Glide() ? StateTPGlide(a, b) : StateTP(a, b);
-    case 13: return StateTH(a, b);
-    case 14: return StateTU(a, b);
-    case 15: return StateTS(a, b);
-    case 16: return StateTV(a, b);
-    case 17: return StateTX(a, b);
-    case 23: return Glide() ? StatePHGlide(a, b) : StatePH(a, b);
-    case 24: return StatePU(a, b);
-    case 25: return StatePS(a, b);
-    case 26: return StatePV(a, b);
-    case 27: return StatePX(a, b);
-    case 34: Err.CalcErrorCode = kErrNoPair; return;
-    case 35: return StateHS(a, b);
-    case 36: return StateHV(a, b);
-    case 37: return StateHX(a, b);
-    case 45: return StateUS(a, b);
-    case 46: return StateHVUV(a, b, false);
-    case 47: return StateUX(a, b);
-    case 56: return StateSV(a, b);
-    case 57: return StateSX(a, b);
-    case 67: return StateVX(a, b);
-    default: Err.CalcErrorCode = kErrNoIndicator; return;
-  }
+  // The routines are built once, as a call's dispatch costs more than the
+  // (T, P) state itself; the pair's values reach them here.
+  static struct {
+    Extended a, b;
+  } c;
+  c = {a, b};
+  static const TPairRoutines kRoutines{
+      .TP = [] { Glide() ? StateTPGlide(c.a, c.b) : StateTP(c.a, c.b); },
+      .TX = [] { StateTX(c.a, c.b); },
+      .PV = [] { StatePV(c.a, c.b); },
+      .PX = [] { StatePX(c.a, c.b); },
+      .TY =
+          [](int32_t y) {
+            switch (y) {
+              case kMhH: return StateTH(c.a, c.b);
+              case kMhU: return StateTU(c.a, c.b);
+              case kMhS: return StateTS(c.a, c.b);
+              default: return StateTV(c.a, c.b);
+            }
+          },
+      .PY =
+          [](int32_t y) {
+            switch (y) {
+              case kMhH: return Glide() ? StatePHGlide(c.a, c.b) : StatePH(c.a, c.b);
+              case kMhU: return StatePU(c.a, c.b);
+              default: return StatePS(c.a, c.b);
+            }
+          },
+      .YX =
+          [](int32_t y) {
+            switch (y) {
+              case kMhH: return StateHX(c.a, c.b);
+              case kMhU: return StateUX(c.a, c.b);
+              case kMhS: return StateSX(c.a, c.b);
+              default: return StateVX(c.a, c.b);
+            }
+          },
+      .YZ =
+          [](int32_t y, int32_t z) {
+            if (z == kMhV) {
+              if (y == kMhH) return StateHV(c.a, c.b);
+              if (y == kMhU) return StateHVUV(c.a, c.b, false);
+              return StateSV(c.a, c.b);
+            }
+            y == kMhH ? StateHS(c.a, c.b) : StateUS(c.a, c.b);
+          },
+      .EnthalpyEnergy = kErrNoPair};
+  RunPairRoutines(code1, code2, kRoutines);
 }
 
 Extended WorkValue(int32_t code) {
@@ -412,20 +438,7 @@ bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
 
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {
-  if (inputCount != 2) {
-    Err.CalcErrorCode = code1 == 0 ? kErrNoIndicator : kErrTwoNeeded;
-    Err.CalcErrorContext = kContextTwoNeeded;
-    return;
-  }
-  if (code1 == code2) {
-    Err.CalcErrorCode = kErrSameInput;
-    return;
-  }
-  if (outputCode == code1 || outputCode == code2) {
-    Err.CalcErrorCode = kErrOutputIsInput;
-    Err.CalcErrorContext = kContextTwoNeeded;
-    return;
-  }
+  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::Later)) return;
   if (call.CheckOnly) return;
   if (code2 < code1) {
     std::swap(code1, code2);
@@ -438,12 +451,12 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     return;
   }
   if (code1 < 1 || code2 > kMhX) {
-    Err.CalcErrorCode = kErrNoIndicator;
+    Err.CalcErrorCode = kErrPropertyIndicator;
     return;
   }
   TLastState& last = SubstanceContext.MartinHouLastState;
   if (SubstanceContext.MartinHouLastFluid == SubstanceContext.MartinHouCurrentFluid &&
-      SameInputValue(value1, last[code1 - 1]) && SameInputValue(value2, last[code2 - 1]) &&
+      RepeatsLastState(last, code1, value1, code2, value2) &&
       !(code1 == kMhT && code2 == kMhP) && last[6] >= 0 &&
       // A wet state's (T, h) may be a compressed liquid's, which (T, h) answers.
       !(code1 == kMhT && code2 == kMhH && last[6] <= 1))
@@ -452,7 +465,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if (code2 != kMhX) UserToEnglishUnits(code2, value2, call.MolWeight);
   // An absolute temperature below zero the conversion refused (143): no
   // search may run on it.
-  if (Err.CalcErrorCode == kErrNegativeTemperatureInput) return;
+  if (Err.CalcErrorCode == kErrNegativeT) return;
   if (code1 == kMhT && Err.CalcErrorCode <= 0 && !TemperatureInRange(value1)) return;
   // A volume at or below zero would take a pressure beyond any.
   if ((code1 == kMhV && value1 <= 0) || (code2 == kMhV && value2 <= 0)) return PressureOutOfRange();
@@ -466,7 +479,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     if (code != kMhP || Err.CalcErrorCode > 0) continue;
     // No state has a pressure of zero; a negative one the conversion refused.
     if (value == 0) {
-      Err.CalcErrorCode = kErrNegativePressureInput;
+      Err.CalcErrorCode = kErrNegativeP;
       return;
     }
     if (!PressureInRange(value)) return;
@@ -500,7 +513,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   // trial, a two-phase state above Tc) on an energy, entropy or volume beyond
   // every state of the range are told that range instead.
   const int32_t stop = Err.CalcErrorCode;
-  if (stop == kErrNotConverged || stop == kErrLog || stop == kErrInconsistent || stop == kErrAboveCritical ||
+  if (stop == kErrPropertyNoConvergence || stop == kErrLogOfNonPositive || stop == kErrHsInconsistent || stop == kErrAboveCritical ||
       stop == kErrNotForConditions) {
     const TErrorState failed = Err;
     Err = before;
@@ -520,7 +533,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if (call.MaxPressure > 0 && w.P > call.MaxPressure) {
     Err.MessageArgs[0] =
         "0 to " + FormatValue(PackDisplayFormat(kStyleAutomatic, 4), call.MaxPressure) + " [psia]";
-    Err.CalcErrorText = GetMessageText(kMsgPressureRange);
+    Err.CalcErrorText = GetMessageText(kErrPressureRange);
     AddWarning(Err.CalcErrorText);
   }
   EnglishToUserUnits(2, w.P, call.MolWeight);

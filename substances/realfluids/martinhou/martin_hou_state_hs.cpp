@@ -603,7 +603,7 @@ void StateHS(Extended h, Extended s) {
   }
   if (FluidOfEnthalpyEntropyByPressure(h, s) && inRange()) return;
   if (Cancelled()) return;
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 }  // namespace mh_state

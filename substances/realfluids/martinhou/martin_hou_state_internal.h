@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "substances/realfluids/martinhou/martin_hou_state.h"
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/property_tables.h"
 #include "core/property_units.h"
 #include "model/warnings.h"
+#include "substances/basic/core/bracketed_root.h"
 #include "substances/basic/core/golden_section.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
@@ -22,25 +24,7 @@ namespace kyv {
 namespace mh_state {
 
 constexpr Extended Jp = kMartinHouJPair;
-constexpr int32_t kErrNoIndicator = 28;
-constexpr int32_t kErrTwoNeeded = 201;
-constexpr int32_t kErrSameInput = 202;
-constexpr int32_t kErrOutputIsInput = 203;
-constexpr int32_t kErrOnSaturation = 204;
-constexpr int32_t kErrNoPair = 205;
-constexpr int32_t kErrAboveCritical = 209;
-constexpr int32_t kErrQuality = 211;
-constexpr int32_t kErrLog = 6;
-constexpr int32_t kErrInconsistent = 213;
-constexpr int32_t kErrNegativePressure = 357;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kMsgPressureRange = 140;
-constexpr int32_t kErrNotForConditions = 142;
-constexpr int32_t kErrNegativePressureInput = 144;
-constexpr int32_t kErrNegativeTemperatureInput = 143;
 constexpr Extended kPsiaPerKPa = 0.145084L;
-constexpr int32_t kMsgSubcooled = 147;
-constexpr int32_t kContextTwoNeeded = 129;
 constexpr Extended kFailed = -999;
 
 struct TWork {
@@ -211,8 +195,6 @@ inline bool Cancelled() { return Err.CalcErrorCode == kErrCancelled; }
 inline bool FluidOfEnthalpyVolume(Extended h, Extended v) { return FluidOfVolumeAnd(kMhH, h, v); }
 inline bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyAnd(h, s, false); }
 
-inline bool SameInputValue(Extended a, Extended b) { return SameCachedInput(a, b); }
-
 // Halves [lo, hi], over which residual changes sign (rlo at lo), down to
 // rounding; root is the middle of the last interval. False when residual
 // failed at a trial value.
@@ -367,7 +349,7 @@ void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
   }
   if (Failed()) return;
   if (!(flo <= 0 && fhi >= 0)) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   t = lo;
@@ -433,7 +415,7 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
     fa = fb;
     validA = validB;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
   return false;
 }
 
@@ -442,32 +424,46 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
 template <class F>
 bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Extended tol,
                    Extended& root) {
-  int32_t side = 0;
   root = a;
   if (fa != 0 && fb != 0 && (fa < 0) == (fb < 0)) return false;
-  for (int32_t i = 0; i < 200; ++i) {
-    if (fa == 0) return root = a, true;
-    if (fb == 0) return root = b, true;
-    if (std::fabs(b - a) <= tol * std::max(std::fabs(a), std::fabs(b))) break;
-    Extended c = b - fb * (b - a) / (fb - fa);
-    // A step that lands on an end or outside is taken as a bisection.
-    if (!(c > std::min(a, b) && c < std::max(a, b))) c = (a + b) / 2;
-    const Extended fc = f(c);
-    if (Failed()) return false;
-    if ((fc < 0) == (fb < 0)) {
-      b = c;
-      fb = fc;
-      if (side == 1) fa /= 2;
-      side = 1;
-    } else {
-      a = c;
-      fa = fc;
-      if (side == -1) fb /= 2;
-      side = -1;
-    }
-    if (i % 16 == 15) CheckUserBreak();
-  }
-  root = std::fabs(fa) < std::fabs(fb) ? a : b;
+  // An end of value zero is the root; a bracket closed to tol, its better end.
+  auto ends = [tol](TIllinois& k) {
+    if (k.FLo == 0) return k.X = k.Lo, true;
+    if (k.FHi == 0) return k.X = k.Hi, true;
+    if (std::fabs(k.Hi - k.Lo) > tol * std::max(std::fabs(k.Lo), std::fabs(k.Hi))) return false;
+    k.X = std::fabs(k.FLo) < std::fabs(k.FHi) ? k.Lo : k.Hi;
+    return true;
+  };
+  TIllinois k{a, fa, b, fb};
+  if (ends(k)) return root = k.X, true;
+  int32_t steps = 0;
+  const int32_t end = IllinoisSearch(
+      k, 200, TSecantFrom::High, TSlope::AsFound,
+      [&](Extended x, Extended& fx) {
+        fx = f(x);
+        if (Failed()) return TIllinoisTrial::Fail;
+        // A trial keeps b's end where its value has b's sign as `< 0`
+        // tells it: a value without a sign goes where it always went.
+        if (!std::isnan(fx) && !std::isnan(k.FHi)) return TIllinoisTrial::Step;
+        if ((fx < 0) == (k.FHi < 0)) {
+          k.Hi = x;
+          k.FHi = fx;
+          if (k.Side > 0) k.FLo /= 2;
+          k.Side = 1;
+        } else {
+          k.Lo = x;
+          k.FLo = fx;
+          if (k.Side < 0) k.FHi /= 2;
+          k.Side = -1;
+        }
+        return TIllinoisTrial::Again;
+      },
+      [&](TIllinois& m, bool) {
+        if (++steps % 16 == 0) CheckUserBreak();
+        return ends(m);
+      });
+  if (end < 0) return false;
+  root = end > 0 ? k.X : std::fabs(k.FLo) < std::fabs(k.FHi) ? k.Lo : k.Hi;
   return true;
 }
 
@@ -555,7 +551,7 @@ bool ScanFluidTemperatures(Evaluate&& evaluate, Found&& found) {
     if (!a.Valid || !b.Valid || (a.g < 0) == (b.g < 0)) continue;
     auto g = [&](Extended t) {
       Extended r = 0;
-      if (!evaluate(t, r) && !Failed()) Err.CalcErrorCode = kErrNotConverged;
+      if (!evaluate(t, r) && !Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
       return r;
     };
     Extended t;

@@ -73,7 +73,7 @@ void SinglePhasePV(Extended p, Extended v) {
     t = tn;
     previous = res;
     if (count > 50) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
     if (std::fabs(dT) < tol || Err.CancelRequested || Failed()) break;
@@ -169,7 +169,7 @@ void StatePVAbovePc(Extended p, Extended v) {
     TemperatureInRange(tlo * (1 - 1e-6L));
     return;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 void StatePV(Extended p, Extended v) {
@@ -197,7 +197,7 @@ void StatePV(Extended p, Extended v) {
     }
     if (Failed()) return;
     if (!(fhi > 0)) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
     for (int32_t i = 0; i < 200 && hi - lo > 1e-15L * hi && !Failed(); ++i) {
@@ -293,7 +293,7 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
       return true;
     };
     if (!ScanBisectOrNewton(valued, lo, EvenGrid(lo, hi, 64), true, lo, hi, accept)) {
-      if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+      if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
   } else if (p <= Pc() && Err.CalcErrorCode != kErrCancelled &&
@@ -334,7 +334,7 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
     }
     if (Failed()) return;
     if (!found) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
   }

@@ -120,7 +120,7 @@ void SinglePhaseTH(Extended t, Extended h) {
   };
   Extended p1 = MartinHouPressure(t, v);
   if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10))) {
-    if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+    if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   // Just below Tc the equation's vapour isotherm may reach the enthalpy only
@@ -283,7 +283,7 @@ void SinglePhaseTU(Extended t, Extended u) {
   // An energy above what the vapour can hold at this temperature drives the
   // search through zero pressure: there is no such state.
   if (!(p > 0)) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   W.P = p;

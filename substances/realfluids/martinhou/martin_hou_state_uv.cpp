@@ -37,7 +37,7 @@ void StateHV(Extended h, Extended v) {
     W = joined;
     return;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 // The fluid state of energy u and entropy s: along an isentrope of the
@@ -164,7 +164,7 @@ void StateUS(Extended u, Extended s) {
     W = outside;
     return;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 // The liquid of volume v where it joins the fluid of Tc above Pc, whose
@@ -210,12 +210,12 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
       t1 = t;
       r1 = residual(t);
       if (!std::isfinite(r1)) {
-        Err.CalcErrorCode = kErrNotConverged;
+        Err.CalcErrorCode = kErrPropertyNoConvergence;
         break;
       }
     }
   } else {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
   }
   if (iteration <= 50 && t1 <= Tc() && W.x <= 1 && !Failed()) {
     // The secant stops at a quality difference of 1E-5: the qualities are
@@ -249,7 +249,7 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     const Extended target = hGiven ? energy : energy + Jp * pp * v;
     r2 = EnthalpyMH(pp, v, tt) - target;
     if (!std::isfinite(r1) || !std::isfinite(r2)) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       r1 = r2 = kFailed;
     }
   };
@@ -263,7 +263,7 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     if (FluidOfVolumeAnd(hGiven ? kMhH : kMhU, energy, v) || Cancelled()) return;
     Err.CalcErrorCode = 0;
     if (!hGiven && (JointLiquidOfVolume(false, energy, v) || Cancelled())) return;
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
   };
   Extended r1, r2;
   residuals(t, p, r1, r2);
@@ -397,7 +397,7 @@ void StateSV(Extended s, Extended v) {
       if (WetOfEntropyVolume(s, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
       if (ForwardGivesLiquid(t, p)) {
-        if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+        if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
         return;
       }
     }

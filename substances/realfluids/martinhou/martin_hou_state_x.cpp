@@ -239,7 +239,7 @@ void StatePU(Extended p, Extended u) {
       // the curves 6 K above).
       const bool wet = ug > uf && x <= 1 + kLiquidEdge;
       if (wet && x < -kLiquidEdge) {
-        Err.CalcErrorCode = kErrNotConverged;
+        Err.CalcErrorCode = kErrPropertyNoConvergence;
         return;
       }
       if (wet) {
@@ -295,7 +295,7 @@ void StatePU(Extended p, Extended u) {
             std::max<Extended>(std::fabs(u), 10), t))
       return;
     if (t < t2 * (1 - 1e-12L)) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
   }

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNoData = 215;
 constexpr int32_t kContextR508B = 410;
 
 // English units, by block index; the rest of the 98 values is 0.
