@@ -240,7 +240,7 @@ void StatePV(Extended p, Extended v) {
       CompressedLiquidTP(tl, p);
       return;
     }
-    if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+    if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   if (p > W.P) {
