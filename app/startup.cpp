@@ -10,19 +10,19 @@
 #include "app/engine_hooks.h"
 #include "app/session.h"
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/builtin_functions.h"
+#include "core/byte_io.h"
 #include "core/char_conventions.h"
 #include "core/constants.h"
 #include "core/default_var_info.h"
-#include "core/automation_state.h"
 #include "core/defaults_file.h"
-#include "core/files.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
-#include "core/byte_io.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -50,7 +50,8 @@ bool ReadModelFile(const std::string& path) {
   // The export reader has no answer of its own; a file that exists was read,
   // unless it was refused whole (unreadable, or too long for the Equations window).
   const bool opened = OpenModelFile(false, path) == 1;
-  const bool refused = ModelFile.LastMessage == kErrReadFailed || ModelFile.LastMessage == kMsgEditorLimit;
+  const bool refused =
+      ModelFile.LastMessage == kErrReadFailed || ModelFile.LastMessage == kMsgEditorLimit;
   const bool read = opened || (ModelExtension(path) == ".XPT" && exists && !refused);
   // The name is the model's only once its file was read: a failed read has
   // reset the model, and Save must not write that over the file.

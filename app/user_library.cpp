@@ -14,6 +14,7 @@
 #include "app/session.h"
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
+#include "compiler/external_procedure_calls.h"
 #include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
@@ -30,7 +31,6 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "platform/user_interface.h"
-#include "compiler/external_procedure_calls.h"
 #include "solver/property_library_call.h"
 
 namespace kyv {

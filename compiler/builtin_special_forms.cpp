@@ -3,16 +3,15 @@
 
 #include "compiler/builtin_special_forms.h"
 
-#include "compiler/call_arguments.h"
-#include "compiler/table_call_forms.h"
-#include "compiler/duplicate_loops.h"
-
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "compiler/call_arguments.h"
+#include "compiler/duplicate_loops.h"
 #include "compiler/equation_builder.h"
 #include "compiler/syntax_check.h"
+#include "compiler/table_call_forms.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/message_ids.h"

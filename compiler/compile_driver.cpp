@@ -42,11 +42,11 @@
 #include "model/var_info_lines.h"
 #include "model/variable_lookup.h"
 #include "model/variables.h"
-#include "tables/table_model.h"
 #include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "substances/basic/substance.h"
 #include "substances/realfluids/real_fluid_state.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 

@@ -11,8 +11,8 @@
 
 #include "compiler/equation_builder.h"
 #include "compiler/equation_document.h"
-#include "compiler/module_calls.h"
 #include "compiler/infix_to_postfix.h"
+#include "compiler/module_calls.h"
 #include "compiler/plain_equation.h"
 #include "compiler/routine_headers.h"
 #include "compiler/statement_flags.h"

@@ -192,7 +192,8 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
       const bool firstIteration = SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
       if (Err.CalcErrorCode != 0) break;
       TEquationRecord* before = ChainEnd();
-      if (Compile.CurrentRoutineIndex > 0 && (TranslateIfThenElse(text) || Err.CalcErrorCode != 0)) {
+      if (Compile.CurrentRoutineIndex > 0 &&
+          (TranslateIfThenElse(text) || Err.CalcErrorCode != 0)) {
         // The rewritten IF of a later copy is not shown again.
         if (Err.CalcErrorCode == 0 && !firstIteration) MarkDuplicateCopies(before);
         continue;

@@ -13,9 +13,9 @@
 #include "compiler/external_procedure_calls.h"
 #include "compiler/property_calls.h"
 #include "compiler/routine_headers.h"
-#include "compiler/user_calls.h"
 #include "compiler/statement_flags.h"
 #include "compiler/syntax_check.h"
+#include "compiler/user_calls.h"
 #include "core/char_conventions.h"
 #include "core/constants.h"
 #include "core/errors.h"
@@ -569,6 +569,5 @@ bool CompileSpecialName(TNameOperand& name) {
   }
   return false;
 }
-
 
 }  // namespace kyv

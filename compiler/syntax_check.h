@@ -69,7 +69,6 @@ bool IsStringName(std::string_view name);
 // are compared as texts without regard to case.
 bool IsStringExpression(std::string_view text);
 
-
 // Moves `position` to the next list separator outside parentheses and
 // brackets (found false when the text ends first) and returns the
 // parenthesis depth there.

@@ -29,5 +29,4 @@ void InitLocalVariableRecord(TLocalVariableRecord& record, int32_t routine, int3
 // fixed yet.
 int32_t FindLocalVariable(std::string_view name, int32_t& state, Extended& value);
 
-
 }  // namespace kyv

@@ -49,5 +49,4 @@ std::vector<TDisplayRun> DisplayRunsOfFormattedName(const std::string& formatted
 // the formatted notation while ShowSubscripts is on, else one plain run.
 std::vector<TDisplayRun> NameDisplayRuns(const std::string& name);
 
-
 }  // namespace kyv

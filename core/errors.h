@@ -16,7 +16,7 @@ namespace kyv {
 
 // Codes with a meaning of their own.
 inline constexpr int32_t kErrComposed = 100;    // CalcErrorText holds the whole text
-inline constexpr int32_t kErrWarningText = 900; // warning whose text is in CalcErrorText
+inline constexpr int32_t kErrWarningText = 900;  // warning whose text is in CalcErrorText
 
 struct TErrorState {
   // 0 nothing pending; > 0 a failure (catalogue message number); < 0 a warning.

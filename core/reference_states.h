@@ -48,7 +48,6 @@ bool IsHighAccuracySubstance(int32_t fluidIndex);
 // the fluid's option at once; errors 673, 29, 671 and 672 stop the compile.
 void HandleReferenceDirective(const std::string& text);
 
-
 // Every option back to DFT and the list empty, as at start-up (the
 // options otherwise last until the program ends).
 void ResetReferenceStates();

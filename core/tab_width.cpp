@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/char_conventions.h"
 #include "core/app_state.h"
+#include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"

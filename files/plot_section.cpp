@@ -10,11 +10,11 @@
 
 #include "core/errors.h"
 #include "core/message_ids.h"
-#include "plots/plot_records.h"
 #include "files/model_sections.h"
 #include "files/read_failure.h"
 #include "model/program_units.h"
 #include "plots/plot_model.h"
+#include "plots/plot_records.h"
 #include "tables/table_model.h"
 
 namespace kyv {

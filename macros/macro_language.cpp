@@ -2,7 +2,6 @@
 // macro with its log, and the commands on the model and files.
 
 #include "macros/macro_language.h"
-#include "macros/macro_word.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,9 +21,10 @@
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "files/model_file.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_propplot.h"
-#include "files/model_file.h"
+#include "macros/macro_word.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/var_info_lines.h"
@@ -503,7 +503,6 @@ bool PlainWhole(const std::string& text, int32_t& value) {
     return false;
   }
 }
-
 
 const std::string& LastMacroLogPath() { return g_logPath; }
 

@@ -7,10 +7,10 @@
 
 #include "core/errors.h"
 #include "core/message_ids.h"
-#include "plots/modify_plot.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "platform/user_interface.h"
+#include "plots/modify_plot.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 

@@ -14,11 +14,11 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "model/program_units.h"
+#include "model/variable_record.h"
 #include "plots/legend_layout.h"
 #include "plots/property_plot_assembly.h"
 #include "plots/setup_table_columns.h"
-#include "model/program_units.h"
-#include "model/variable_record.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 

@@ -3,11 +3,11 @@
 
 #include "plots/xyz_plot_build.h"
 
-#include "core/message_ids.h"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "core/message_ids.h"
 
 namespace kyv {
 

@@ -9,8 +9,8 @@
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
-#include "printing/print_engine.h"
 #include "model/program_units.h"
+#include "printing/print_engine.h"
 #include "results/display_format.h"
 #include "results/var_info_file.h"
 

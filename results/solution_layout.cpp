@@ -4,9 +4,9 @@
 #include "results/solution_layout.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "core/char_conventions.h"

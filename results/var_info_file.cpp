@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -22,8 +22,8 @@
 #include "core/text_helpers.h"
 #include "model/program_units.h"
 #include "model/var_info_lines.h"
-#include "model/variables.h"
 #include "model/variable_lookup.h"
+#include "model/variables.h"
 #include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "results/display_format.h"

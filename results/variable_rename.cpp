@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/char_conventions.h"
 #include "compiler/equation_document.h"
+#include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "diagram/diagram_model.h"

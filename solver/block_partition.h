@@ -125,7 +125,6 @@ struct TEquationReferences {
 // While set, the next blocking of a unit records into it.
 void RecordReferencesOfNextBlocking(TEquationReferences* references);
 
-
 // Rebuilds the chains of BlockFirst..BlockLast so that every row chain runs in
 // ascending column order and every column chain in ascending row order.
 void RelinkIncidenceLists();

@@ -24,8 +24,9 @@ namespace {
 // The direct kinds of each binary operator's code from op::kPlus on,
 // taking its right operand from the stack and from an address (unary minus,
 // between them, is taken apart).
-constexpr TDirectKind kOperatorKinds[] = {kDirectPlus,   kDirectMinus,     kDirectEquals, kDirectTimes,
-                                          kDirectDivide, kDirectUnaryMinus, kDirectPower};
+constexpr TDirectKind kOperatorKinds[] = {kDirectPlus,  kDirectMinus,  kDirectEquals,
+                                          kDirectTimes, kDirectDivide, kDirectUnaryMinus,
+                                          kDirectPower};
 constexpr TDirectKind kOperandKinds[] = {
     kDirectPlusOperand,   kDirectMinusOperand, kDirectEqualsOperand, kDirectTimesOperand,
     kDirectDivideOperand, kDirectUnaryMinus,   kDirectPowerOperand};
@@ -555,7 +556,8 @@ template <class TTakes, class TTake>
     take(made, equation, top, relative);
   }
   Evaluator.BreakPollCounter = poll + static_cast<uint32_t>(made);
-  if (TProgramUnit* const unit = Model.CurrentProgramUnit; unit && begun) unit->LastEquation = begun;
+  if (TProgramUnit* const unit = Model.CurrentProgramUnit; unit && begun)
+    unit->LastEquation = begun;
   return made;
 }
 
@@ -667,7 +669,8 @@ bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extend
         default: {
           const bool withOperand = kind >= kDirectPlusOperand && kind <= kDirectEqualsOperand;
           const TDirectKind plain =
-              withOperand ? static_cast<TDirectKind>(kind - kDirectPlusOperand + kDirectPlus) : kind;
+              withOperand ? static_cast<TDirectKind>(kind - kDirectPlusOperand + kDirectPlus)
+                          : kind;
           if (depth < (withOperand ? 1 : 2)) return false;
           const TLine r = withOperand ? operand(o.Operand()) : stack[--depth];
           TLine& l = stack[depth - 1];

@@ -73,8 +73,9 @@ class TDirectOp {
   }
   bool Reloads() const { return (bits_ >> kKindBits) & 1; }
   static TDirectOp WholePower(int32_t exponent) {
-    return TDirectOp((static_cast<std::uintptr_t>(static_cast<std::intptr_t>(exponent)) << kKindBits) |
-                     kDirectWholePower);
+    return TDirectOp(
+        (static_cast<std::uintptr_t>(static_cast<std::intptr_t>(exponent)) << kKindBits) |
+        kDirectWholePower);
   }
   TDirectKind Kind() const { return static_cast<TDirectKind>(bits_ & kKindMask); }
   const Extended* Operand() const {
@@ -120,8 +121,7 @@ std::size_t WriteDirectFormOver(std::vector<TDirectOp>& room, const TEquationRec
 Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count);
 
 // EvaluateEquationSafe (solver/newton.h) run from the equation's direct form.
-Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
-                                std::size_t count);
+Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops, std::size_t count);
 
 // A run of a direct form with one value moved: the value at Value is To
 // for the run and is put back after it; Result is what the run gave. No

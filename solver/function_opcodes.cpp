@@ -22,15 +22,15 @@
 #include "model/variable_lookup.h"
 #include "model/warnings.h"
 #include "solver/evaluation.h"
+#include "solver/evaluator.h"
 #include "solver/external_calls.h"
 #include "solver/integral_table.h"
-#include "solver/property_opcodes.h"
 #include "solver/integration.h"
 #include "solver/lookup_calls.h"
-#include "solver/table_value.h"
-#include "solver/evaluator.h"
+#include "solver/property_opcodes.h"
 #include "solver/solver_services.h"
 #include "solver/special_functions.h"
+#include "solver/table_value.h"
 #include "solver/units.h"
 
 namespace kyv {

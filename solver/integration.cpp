@@ -14,16 +14,16 @@
 #include "core/stop_criteria.h"
 #include "model/equation_record.h"
 #include "model/integration_records.h"
+#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/variable_record.h"
-#include "model/opcodes.h"
 #include "solver/block_partition.h"
 #include "solver/evaluation.h"
 #include "solver/integral_table.h"
 #include "solver/newton.h"
-#include "solver/solve_table.h"
 #include "solver/progress.h"
+#include "solver/solve_table.h"
 #include "solver/solver_services.h"
 
 namespace kyv {

@@ -704,8 +704,7 @@ bool CheckMinMaxFreedom(bool tableMode, int32_t tableInputs) {
   if (Err.CalcErrorCode != kMsgFreedomTooFew && Err.CalcErrorCode != kMsgFreedomTooMany)
     return false;
   const std::string text =
-      CutText(GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebug),
-              kMessageLength);
+      CutText(GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebug), kMessageLength);
   if (NobodyThere()) {
     ShowMessageBox(text, 3, true);
   } else if (ShowMessageBox(text, 3, true) == platform::mrYes) {

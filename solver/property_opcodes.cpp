@@ -92,7 +92,8 @@ void RunPropertyOpcode(TEvaluation& ev, int32_t opcode) {
     const int32_t slot = ev.Depth - 1;
     TPropertyInputs none{0, 0, 0};
     Extended value = 0;
-    const bool done = CallPropertyMethod(BindCall(*call), opcode, SubCode(ev.Re[slot]), none, value);
+    const bool done =
+        CallPropertyMethod(BindCall(*call), opcode, SubCode(ev.Re[slot]), none, value);
     if (Err.CalcErrorCode > 0) return;
     ev.SetRealResult(slot, done ? value : ev.Re[slot]);
     return;

@@ -4,8 +4,8 @@
 #include "solver/solve_sequence.h"
 
 #include <cmath>
-#include <vector>
 #include <cstdlib>
+#include <vector>
 
 #include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
@@ -22,9 +22,9 @@
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/warnings.h"
-#include "solver/evaluator.h"
 #include "platform/user_interface.h"
 #include "solver/block_partition.h"
+#include "solver/evaluator.h"
 #include "solver/first_pass.h"
 #include "solver/limit_holds.h"
 #include "solver/min_max.h"
@@ -167,8 +167,7 @@ bool ReportUnequalCounts(TProgramUnit& main) {
     Err.CalcErrorText = report;
     return true;
   }
-  const std::string text =
-      CutText(report + CatalogueText(kMsgShowDebug), kMessageLength);
+  const std::string text = CutText(report + CatalogueText(kMsgShowDebug), kMessageLength);
   const int32_t answer = ShowMessageBox(text, 3, true);
   if (SolveSteps.CloseFormattedEquationsWindow) SolveSteps.CloseFormattedEquationsWindow();
   if (answer == platform::mrYes) {

@@ -13,8 +13,8 @@
 
 #include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
-#include "compiler/reference_compile.h"
 #include "compiler/compile_equation.h"
+#include "compiler/reference_compile.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/checked_math.h"
@@ -639,8 +639,8 @@ void SolveTable() {
       ReleaseProgressWindow();
       return;
     }
-    const std::string text = CutText(Err.CalcErrorText + CatalogueText(kMsgShowDebug),
-                                     kMessageLength);
+    const std::string text =
+        CutText(Err.CalcErrorText + CatalogueText(kMsgShowDebug), kMessageLength);
     NoteShown(kErrRunCounts, text);
     ReleaseProgressWindow();
     const std::string report = Err.CalcErrorText;

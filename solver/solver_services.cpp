@@ -30,8 +30,9 @@ void SaveLookupsAfterSolve() {
   const int32_t before = Err.CalcErrorCode;
   RunSaveLookupDirective();
   if (before <= 0 && Err.CalcErrorCode > 0) {
-    const int32_t code =
-        Err.CalcErrorCode == kErrComposed && Err.ComposedFrom > 0 ? Err.ComposedFrom : Err.CalcErrorCode;
+    const int32_t code = Err.CalcErrorCode == kErrComposed && Err.ComposedFrom > 0
+                             ? Err.ComposedFrom
+                             : Err.CalcErrorCode;
     AfterSolveError = {code, Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText
                                                                : GetMessageText(Err.CalcErrorCode)};
     Err.CalcErrorCode = before;

@@ -60,5 +60,4 @@ bool PropagateUncertainty();
 // uncertainty has no value in the run's row.
 void TableRunUncertainty();
 
-
 }  // namespace kyv

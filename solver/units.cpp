@@ -161,7 +161,8 @@ void ParseUnitTerm(std::string term, Extended& f, TUnitVector& dims) {
       StrToFloatLocale(run, e, errorPos);
       if (errorPos != 0) {
         const std::size_t at = std::min<std::size_t>(errorPos - 1, run.size() - 1);
-        SetError(kErrIllegalCharacterEvaluating, std::string(1, run[at]), term.substr(0, term.size() - 1));
+        SetError(kErrIllegalCharacterEvaluating, std::string(1, run[at]),
+                 term.substr(0, term.size() - 1));
         return;
       }
       factor = PowerOfFactor(factor, e);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "compiler/lookup_sources.h"
 #include "core/checked_math.h"
 #include "core/constants.h"
 #include "core/errors.h"
@@ -19,18 +20,17 @@
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
 #include "model/equation_record.h"
+#include "model/lookup_files.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
-#include "model/lookup_files.h"
-#include "compiler/lookup_sources.h"
 #include "solver/evaluation.h"
 #include "solver/lookup_calls.h"
 #include "solver/units.h"
-#include "tables/table_model.h"
 #include "substances/basic/substance.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 

@@ -66,7 +66,6 @@ std::string MakeEqn(const TRegression& reg, const std::vector<std::string>& name
 // number, row the table row (the row offset already added).
 using TRegressionCellReader = std::function<Extended(int32_t column, int32_t row)>;
 
-
 // The Fit button's first check: a form that reached the last term index 41
 // has more coefficients than the elimination holds; 419 is shown with "40".
 bool CheckRegressionTermLimit(const TRegression& reg);
@@ -80,7 +79,6 @@ int32_t CheckRegressionRows(int32_t first, int32_t last, int32_t lowest, int32_t
 // also for normal equations too ill-conditioned to give digits); true on
 // success with the coefficients, standard errors and statistics set.
 bool DoFit(TRegression& reg, const TRegressionCellReader& read, int32_t rowOffset);
-
 
 // The statistics as the dialog shows them: the labels and the grid's rows
 // (term label, value cell, standard-error cell).

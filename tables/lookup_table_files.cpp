@@ -3,13 +3,13 @@
 
 #include "tables/lookup_table_files.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdint>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -27,9 +27,9 @@
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "platform/user_interface.h"
+#include "tables/lookup_text_reader.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
-#include "tables/lookup_text_reader.h"
 
 namespace kyv {
 

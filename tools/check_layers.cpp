@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
       const std::string a = i < have.size() ? have[i] : "";
       const std::string b = i < want.size() ? want[i] : "";
       if (a == b) continue;
-      std::cout << "hooks.txt line " << i + 1 << ": has \"" << a << "\", the sources give \"" << b << "\"\n";
+      std::cout << "hooks.txt line " << i + 1 << ": has \"" << a << "\", the sources give \"" << b
+                << "\"\n";
       ++shown;
     }
     std::cout << "hooks.txt is not the listing of the sources: run check_layers --write-hooks "

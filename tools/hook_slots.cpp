@@ -74,7 +74,8 @@ std::string Blank(const std::string& text) {
       end = end == std::string::npos ? n : end + close.size();
       blank(i + 1, end);
       i = end;
-    } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]))))) {
+    } else if (c == '"' ||
+               (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]))))) {
       // A quote after a digit is a digit separator (1'000).
       std::size_t k = i + 1;
       while (k < n && text[k] != c && text[k] != '\n') k += text[k] == '\\' ? 2 : 1;
@@ -106,8 +107,8 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 
 // A statement at namespace or record scope, with where it stands.
 struct TStatement {
-  std::string Text;    // squeezed
-  std::string Record;  // the innermost record around it, "" at namespace scope
+  std::string Text;      // squeezed
+  std::string Record;    // the innermost record around it, "" at namespace scope
   bool Derived = false;  // that record derives from another (a window, a dialog)
 };
 
@@ -133,14 +134,16 @@ std::string FunctionName(const std::string& head) {
   std::size_t end = paren;
   while (end > 0 && head[end - 1] == ' ') --end;
   std::size_t begin = end;
-  while (begin > 0 && (IsWord(head[begin - 1]) || head[begin - 1] == ':' || head[begin - 1] == '~')) --begin;
+  while (begin > 0 && (IsWord(head[begin - 1]) || head[begin - 1] == ':' || head[begin - 1] == '~'))
+    --begin;
   return head.substr(begin, end - begin);
 }
 
 // Walks the braces of a blanked file: the statements of namespace and record
 // scope, and the span and name of each function body.
 TScan ScanScopes(const std::string& text, bool sourceFile) {
-  static const std::regex record(R"((?:^|\s)(?:struct|class|union)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)[^()]*$)");
+  static const std::regex record(
+      R"((?:^|\s)(?:struct|class|union)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)[^()]*$)");
   TScan scan;
   struct TOpen {
     TScope Scope;
@@ -202,7 +205,8 @@ TScan ScanScopes(const std::string& text, bool sourceFile) {
           const std::string owner = name.substr(0, colons);
           const std::string leaf = name.substr(colons + 2);
           const std::size_t ownerLeaf = owner.rfind("::");
-          const std::string ownerName = ownerLeaf == std::string::npos ? owner : owner.substr(ownerLeaf + 2);
+          const std::string ownerName =
+              ownerLeaf == std::string::npos ? owner : owner.substr(ownerLeaf + 2);
           span.ConstructorOfLocalRecord = leaf == ownerName && localRecords.count(ownerName) > 0;
         }
         scan.Functions.push_back(span);
@@ -217,11 +221,13 @@ TScan ScanScopes(const std::string& text, bool sourceFile) {
       if (!stack.empty()) {
         const TOpen closed = stack.back();
         stack.pop_back();
-        if (closed.Scope == TScope::Function && (stack.empty() || stack.back().Scope != TScope::Function))
+        if (closed.Scope == TScope::Function &&
+            (stack.empty() || stack.back().Scope != TScope::Function))
           scan.Functions[closed.Function].End = i + 1;
         // A brace initialiser at namespace or record scope ends in ";": keep
         // its statement whole ("std::function<void()> Hook{};").
-        if (closed.Scope == TScope::Other && (scope() == TScope::Namespace || scope() == TScope::Record)) {
+        if (closed.Scope == TScope::Other &&
+            (scope() == TScope::Namespace || scope() == TScope::Record)) {
           statement = closed.Head + "{}";
           continue;
         }
@@ -232,15 +238,16 @@ TScan ScanScopes(const std::string& text, bool sourceFile) {
     if (!outside) continue;
     if (c == ';' && parens == 0) {
       const TOpen* r = innermostRecord();
-      scan.Statements.push_back({Squeeze(statement), r ? r->Record : std::string(), r && r->Derived});
+      scan.Statements.push_back(
+          {Squeeze(statement), r ? r->Record : std::string(), r && r->Derived});
       statement.clear();
       continue;
     }
     if (c == ':' && here == TScope::Record) {
       // "public:" ends nothing but must not start the next statement.
       const std::string s = Squeeze(statement);
-      if (s == "public" || s == "private" || s == "protected" || s == "signals" || s == "public slots" ||
-          s == "private slots" || s == "protected slots") {
+      if (s == "public" || s == "private" || s == "protected" || s == "signals" ||
+          s == "public slots" || s == "private slots" || s == "protected slots") {
         statement.clear();
         continue;
       }
@@ -282,7 +289,8 @@ std::string DropQualifiers(std::string s, bool& isStatic, bool& isExtern) {
 // type (std::function, a function pointer, or an alias of either, or an array
 // of them); "" otherwise.
 std::string FunctionVariable(const std::string& s, const std::set<std::string>& aliases) {
-  static const std::regex pointer(R"(^[\w:<>,\s\*&]*?\(\s*\*\s*(\w+)\s*\)\s*\([^=]*\)\s*(?:=.*|\{\})?$)");
+  static const std::regex pointer(
+      R"(^[\w:<>,\s\*&]*?\(\s*\*\s*(\w+)\s*\)\s*\([^=]*\)\s*(?:=.*|\{\})?$)");
   static const std::regex named(R"(^\s*(\w+)\s*(?:=.*|\{.*\})?$)");
   std::smatch m;
   auto after = [&](std::size_t from) -> std::string {
@@ -300,7 +308,8 @@ std::string FunctionVariable(const std::string& s, const std::set<std::string>& 
     const std::size_t comma = inner.rfind(',');
     if (comma == std::string::npos) return {};
     std::string element = Squeeze(inner.substr(0, comma));
-    if (StartsWith(element, "std::function<") || aliases.count(element) > 0) return after(close + 1);
+    if (StartsWith(element, "std::function<") || aliases.count(element) > 0)
+      return after(close + 1);
     return {};
   }
   if (std::regex_match(s, m, pointer)) return m[1];
@@ -377,8 +386,10 @@ TTarget TargetBefore(const std::string& text, std::size_t end) {
     }
     std::size_t wordEnd = i;
     while (i > 0 && (IsWord(text[i - 1]) || (text[i - 1] == ':' && i > 1 && text[i - 2] == ':'))) {
-      if (text[i - 1] == ':') i -= 2;
-      else --i;
+      if (text[i - 1] == ':')
+        i -= 2;
+      else
+        --i;
     }
     if (i == wordEnd) break;
     target.Pieces.insert(target.Pieces.begin(), text.substr(i, wordEnd - i));
@@ -429,7 +440,8 @@ std::vector<THookSlot> FindHookSlots(const fs::path& root, const TLayerOrder& or
 
   // The aliases of function types, from every header.
   std::set<std::string> aliases;
-  static const std::regex usingFunction(R"(^using (\w+) = (?:std::function<.*|[^=]*\(\s*\*\s*\)\s*\(.*))");
+  static const std::regex usingFunction(
+      R"(^using (\w+) = (?:std::function<.*|[^=]*\(\s*\*\s*\)\s*\(.*))");
   static const std::regex typedefPointer(R"(^typedef [^;]*\(\s*\*\s*(\w+)\s*\)\s*\(.*)");
   for (const TFileText& f : files) {
     if (f.File->Path.extension() != ".h") continue;
@@ -453,7 +465,7 @@ std::vector<THookSlot> FindHookSlots(const fs::path& root, const TLayerOrder& or
 
   // The slots, as declared.
   std::vector<THookSlot> slots;
-  std::map<std::string, std::size_t> byName;                    // "A.B", "B", "T::B"
+  std::map<std::string, std::size_t> byName;                      // "A.B", "B", "T::B"
   std::map<std::string, std::vector<std::size_t>> windowMembers;  // member name -> per-window slots
   std::map<std::string, std::vector<std::size_t>> ofInstance;     // record instance -> its slots
   std::map<std::size_t, std::string> slotFolder;
@@ -469,7 +481,8 @@ std::vector<THookSlot> FindHookSlots(const fs::path& root, const TLayerOrder& or
     for (const TStatement& s : f.Scan.Statements) {
       bool isStatic = false, isExtern = false;
       const std::string text = DropQualifiers(s.Text, isStatic, isExtern);
-      if (StartsWith(text, "using ") || StartsWith(text, "typedef ") || StartsWith(text, "friend ")) continue;
+      if (StartsWith(text, "using ") || StartsWith(text, "typedef ") || StartsWith(text, "friend "))
+        continue;
       const std::string variable = FunctionVariable(text, aliases);
       if (variable.empty()) continue;
       if (s.Record.empty()) {
@@ -500,7 +513,8 @@ std::vector<THookSlot> FindHookSlots(const fs::path& root, const TLayerOrder& or
     // A local reference to a record's global instance ("TTableCommands& c =
     // TableCommands;") fills the instance's slots through its name.
     std::map<std::string, std::string> referenceTo;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), reference);
+         it != std::sregex_iterator(); ++it)
       if (ofInstance.count((*it)[2]) > 0) referenceTo[(*it)[1]] = (*it)[2];
     for (std::size_t at = text.find('='); at != std::string::npos; at = text.find('=', at + 1)) {
       const char before = at > 0 ? text[at - 1] : ' ';
@@ -511,7 +525,8 @@ std::vector<THookSlot> FindHookSlots(const fs::path& root, const TLayerOrder& or
       const TFunctionSpan* function = FunctionAt(f.Scan, at);
       const bool declared = DeclaresTarget(text, target.Begin);
       THookInstall install{f.File->Name, function ? function->Name : ""};
-      if (function && function->ConstructorOfLocalRecord) install.Function += " (static initialisation)";
+      if (function && function->ConstructorOfLocalRecord)
+        install.Function += " (static initialisation)";
       auto record = [&](std::size_t slot) {
         auto& list = slots[slot].Installs;
         if (std::find(list.begin(), list.end(), install) == list.end()) list.push_back(install);
@@ -529,7 +544,8 @@ std::vector<THookSlot> FindHookSlots(const fs::path& root, const TLayerOrder& or
           for (std::size_t slot : whole->second) record(slot);
         } else if (function && function->Name.find("::") != std::string::npos) {
           const std::string owner = function->Name.substr(0, function->Name.rfind("::"));
-          if (auto member = byName.find(owner + "::" + name); member != byName.end()) record(member->second);
+          if (auto member = byName.find(owner + "::" + name); member != byName.end())
+            record(member->second);
         }
         continue;
       }
@@ -573,27 +589,32 @@ std::string HookListing(const std::vector<THookSlot>& slots) {
       out << "\n" << header << "\n";
     }
     out << "  " << slot.Name << (slot.PerWindow ? "  (per window)" : "") << "\n";
-    if (slot.Installs.empty()) out << (slot.Seam ? "      (a seam: tests replace it)\n" : "      NOT INSTALLED\n");
+    if (slot.Installs.empty())
+      out << (slot.Seam ? "      (a seam: tests replace it)\n" : "      NOT INSTALLED\n");
     std::vector<std::string> lines;
     for (const THookInstall& install : slot.Installs)
-      lines.push_back(install.File + ": " + (install.Function.empty() ? "(its definition)" : install.Function));
+      lines.push_back(install.File + ": " +
+                      (install.Function.empty() ? "(its definition)" : install.Function));
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines) out << "      " << line << "\n";
   }
   return out.str();
 }
 
-std::vector<TViolation> CheckHookSlots(const std::vector<THookSlot>& slots, const TLayerOrder& order) {
+std::vector<TViolation> CheckHookSlots(const std::vector<THookSlot>& slots,
+                                       const TLayerOrder& order) {
   std::vector<TViolation> out;
   for (const std::string& seam : order.Seams)
-    if (std::none_of(slots.begin(), slots.end(), [&](const THookSlot& s) { return s.Name == seam; }))
+    if (std::none_of(slots.begin(), slots.end(),
+                     [&](const THookSlot& s) { return s.Name == seam; }))
       out.push_back({"layers.txt", "", "the seam " + seam + " is no hook slot"});
   for (const THookSlot& slot : slots) {
     if (slot.Installs.empty() && !slot.Seam)
       out.push_back({slot.Header, "", "nothing installs the hook " + slot.Name});
     for (const THookInstall& install : slot.Installs)
       if (install.Function.find("(static initialisation)") != std::string::npos)
-        out.push_back({install.File, "", "installs the hook " + slot.Name + " by static initialisation"});
+        out.push_back(
+            {install.File, "", "installs the hook " + slot.Name + " by static initialisation"});
   }
   return out;
 }

@@ -23,7 +23,8 @@ struct THookInstall {
 // static member, or a member of a window class that a file of another folder
 // sets on a live window.
 struct THookSlot {
-  std::string Name;    // "CompileSteps.SolveModel", "TabWidthChanged", "TSolutionForm::CheckUnitsCommand"
+  std::string
+      Name;  // "CompileSteps.SolveModel", "TabWidthChanged", "TSolutionForm::CheckUnitsCommand"
   std::string Header;  // where it is declared, relative to the root
   bool PerWindow = false;
   bool Seam = false;  // named a seam in layers.txt
@@ -41,6 +42,7 @@ std::string HookListing(const std::vector<THookSlot>& slots);
 // an install run by static initialisation (the constructor of an object
 // defined in a source file), which no start-up sequence shows, and a seam of
 // layers.txt that is no slot.
-std::vector<TViolation> CheckHookSlots(const std::vector<THookSlot>& slots, const TLayerOrder& order);
+std::vector<TViolation> CheckHookSlots(const std::vector<THookSlot>& slots,
+                                       const TLayerOrder& order);
 
 }  // namespace kyv::layers

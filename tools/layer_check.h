@@ -41,9 +41,9 @@ std::vector<TViolation> CheckFileComments(const std::filesystem::path& root, con
 // A checked source file and the folder of the order that holds it.
 struct TCheckedFile {
   std::filesystem::path Path;
-  std::string Name;    // relative to the root, with "/"
-  std::string Folder;  // its layer's folder ("solver", "solver/ui", "platform/qt")
-  bool Window = false; // a ui/ folder or a window folder
+  std::string Name;     // relative to the root, with "/"
+  std::string Folder;   // its layer's folder ("solver", "solver/ui", "platform/qt")
+  bool Window = false;  // a ui/ folder or a window folder
 };
 
 // The .h and .cpp files of the checked folders, sorted by name.

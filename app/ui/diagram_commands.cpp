@@ -1,14 +1,13 @@
 // The main window's Diagram commands: showing the window, switching its
 // mode, adding and changing text items, and the calculation hooks through
 // which every calculation commits a typed input first.
-#include <algorithm>
-
 #include <QAction>
 #include <QLayout>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "app/session.h"
 #include "app/ui/diagram_calculate.h"
@@ -16,21 +15,21 @@
 #include "app/ui/main_window.h"
 #include "app/ui/print_command.h"
 #include "app/ui/stored_windows.h"
-#include "core/message_ids.h"
-#include "files/model_file.h"
-#include "files/model_sections.h"
 #include "compiler/compile_driver.h"
-#include "core/errors.h"
 #include "core/app_state.h"
+#include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/text_item_dialog.h"
+#include "files/model_file.h"
+#include "files/model_sections.h"
+#include "model/compile_state.h"
+#include "platform/qt/window_hooks.h"
 #include "printing/print_engine.h"
 #include "printing/ui/print_dialog.h"
 #include "printing/ui/print_surface.h"
-#include "model/compile_state.h"
-#include "platform/qt/window_hooks.h"
 
 namespace kyv {
 
@@ -120,7 +119,8 @@ void ShowStoredToolBars() {
   ApplyStoredToolBars();
   if (TDiagramForm* main = MainDiagramForm(); main && KYV_D)
     if (QAction* item = KYV_D->Item("ShowDiagramToolBar"))
-      item->setText(QString::fromStdString(CatalogueText(main->EditMode() ? kMsgHideDiagramToolBar : kMsgShowDiagramToolBar)));
+      item->setText(QString::fromStdString(
+          CatalogueText(main->EditMode() ? kMsgHideDiagramToolBar : kMsgShowDiagramToolBar)));
 }
 
 }  // namespace
@@ -215,7 +215,8 @@ void TKYV_D::ShowDiagramToolBarClick() {
   if (!form->isVisible()) ShowForm(wsDiagram);
   form->SetEditMode(edit);
   if (QAction* item = Item("ShowDiagramToolBar"))
-    item->setText(QString::fromStdString(CatalogueText(edit ? kMsgHideDiagramToolBar : kMsgShowDiagramToolBar)));
+    item->setText(QString::fromStdString(
+        CatalogueText(edit ? kMsgHideDiagramToolBar : kMsgShowDiagramToolBar)));
 }
 
 void TKYV_D::AddDiagramText1Click() { AddDiagramTextIn(ActiveDiagram()); }

@@ -30,12 +30,12 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/tab_width.h"
-#include "printing/print_engine.h"
-#include "printing/ui/print_surface.h"
 #include "model/compile_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window_placement.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_surface.h"
 #include "solver/solver_services.h"
 
 namespace kyv {

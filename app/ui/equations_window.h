@@ -299,7 +299,6 @@ class TEquationForm : public TGForm, public TEquationDocument {
   int savedScroll_ = 0;
 };
 
-
 // Sets the Equations editor's 15 tab stops from Options.TabWidth (only
 // when they changed).
 void ApplyEquationsTabStops(QPlainTextEdit& editor);

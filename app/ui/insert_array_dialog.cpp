@@ -24,8 +24,8 @@
 #include "core/number_format.h"
 #include "core/text_helpers.h"
 #include "model/program_units.h"
-#include "platform/qt/qt_text.h"
 #include "platform/qt/fixed_dialog.h"
+#include "platform/qt/qt_text.h"
 
 namespace kyv {
 

@@ -4,18 +4,18 @@
 #include "app/ui/model_commands.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QDir>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -39,8 +39,6 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "files/model_file.h"
-#include "printing/ui/print_surface.h"
-#include "solver/first_pass.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -49,6 +47,8 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
+#include "printing/ui/print_surface.h"
+#include "solver/first_pass.h"
 #include "tables/table_model.h"
 
 namespace kyv {

@@ -15,17 +15,17 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/options.h"
-#include "report/latex_report.h"
-#include "plots/plot_clipboard.h"
-#include "printing/print_engine.h"
-#include "printing/ui/print_dialog.h"
-#include "printing/ui/print_surface.h"
 #include "platform/qt/metafile_player.h"
 #include "platform/user_interface.h"
+#include "plots/plot_clipboard.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/plot_pictures.h"
 #include "plots/ui/plot_print.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_dialog.h"
+#include "printing/ui/print_surface.h"
+#include "report/latex_report.h"
 
 namespace kyv {
 

@@ -1,24 +1,25 @@
 // The Plots menu's commands that make, overlay and delete plots from tables,
 // and the tool-bar buttons that share them.
+#include "app/ui/plot_menu_commands.h"
+
 #include <QMenu>
 #include <QTabBar>
 
 #include "app/ui/command_table.h"
 #include "app/ui/main_window.h"
-#include "app/ui/plot_menu_commands.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "platform/qt/gform.h"
 #include "plots/plot_editing.h"
 #include "plots/plot_model.h"
 #include "plots/plot_undo_link.h"
-#include "plots/ui/plot_editor.h"
-#include "plots/ui/plot_form.h"
 #include "plots/ui/contour_setup_dialog.h"
 #include "plots/ui/curve_fit_dialogs.h"
 #include "plots/ui/delete_plot_dialog.h"
 #include "plots/ui/modify_axis_dialog.h"
 #include "plots/ui/modify_plot_dialog.h"
+#include "plots/ui/plot_editor.h"
+#include "plots/ui/plot_form.h"
 #include "plots/ui/plot_setup_dialog.h"
 #include "tables/table_model.h"
 

@@ -4,9 +4,9 @@
 #include "app/ui/small_dialogs.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>

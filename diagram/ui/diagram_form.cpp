@@ -2,30 +2,24 @@
 // use mode, and its tool bar.
 
 #include "diagram/ui/diagram_form.h"
-#include "diagram/ui/diagram_extras.h"
-#include "diagram/ui/hot_area_form.h"
-#include "diagram/ui/modify_hot_area_dialog.h"
-#include "diagram/ui/drawing_object_paint.h"
-#include "diagram/ui/drop_down.h"
-#include "diagram/ui/object_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QInputDialog>
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
-#include <QGridLayout>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <chrono>
@@ -38,6 +32,12 @@
 #include "core/options.h"
 #include "core/text_codec.h"
 #include "diagram/diagram_hit.h"
+#include "diagram/ui/diagram_extras.h"
+#include "diagram/ui/drawing_object_paint.h"
+#include "diagram/ui/drop_down.h"
+#include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/modify_hot_area_dialog.h"
+#include "diagram/ui/object_dialogs.h"
 #include "diagram/ui/rich_text_edit.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"

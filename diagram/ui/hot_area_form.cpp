@@ -2,14 +2,13 @@
 
 #include "diagram/ui/hot_area_form.h"
 
-#include <algorithm>
-#include <functional>
-
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "core/errors.h"

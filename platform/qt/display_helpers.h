@@ -70,12 +70,10 @@ QFont ItemFont(const TFontDescription& description);
 TFontDescription CreateItemFont(QPainter& painter, int32_t fontIndex, int32_t size, Extended scale,
                                 int32_t angle, uint8_t rotation, int32_t colorIndex, int32_t style);
 
-
 // The program's display font (Options.DisplayFontIndex and size code).
 QFont ProgramDisplayFont();
 // Sets DisplayState.AverageCharWidth and LineHeight from the font.
 void MeasureSystemFont(const QFont& displayFont);
-
 
 // ---- Display names ----------------------------------------------------------
 

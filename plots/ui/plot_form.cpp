@@ -3,8 +3,6 @@
 
 #include "plots/ui/plot_form.h"
 
-#include "plots/hot_wire.h"
-
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,9 +19,9 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "platform/qt/qt_text.h"
 #include "plots/hot_wire.h"
 #include "plots/plot_scale.h"
-#include "platform/qt/qt_text.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_text_dialog.h"
 #include "plots/ui/surface_view.h"

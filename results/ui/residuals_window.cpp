@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "core/errors.h"
@@ -257,7 +256,6 @@ void TResidualForm::CopytoClip() {
 namespace {
 QPointer<TResidualForm> Installed;
 }
-
 
 TResidualForm* InstallResidualsWindow(QMdiArea* area) {
   auto* form = new TResidualForm;

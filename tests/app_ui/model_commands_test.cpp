@@ -2,7 +2,6 @@
 // files, Save and Save As, the change question, Load Library, autosave.
 // File dialogs answer through the dialog seam; question boxes are real.
 
-#include "app/engine_hooks.h"
 #include "app/ui/model_commands.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/engine_hooks.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "app/ui/equations_window.h"
@@ -38,15 +38,15 @@
 #include "core/file_question.h"
 #include "core/files.h"
 #include "core/options.h"
-#include "core/string_values.h"
 #include "core/startup_state.h"
+#include "core/string_values.h"
 #include "files/model_file.h"
 #include "model/variable_lookup.h"
 #include "platform/qt/qt_text.h"
-#include "tables/table_cells.h"
-#include "tables/table_model.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 namespace {

@@ -2,6 +2,8 @@
 // (".TXT", ".CSV", ".LKT") brings back what it holds, also after three
 // rounds, and a file that cannot be read leaves no table behind.
 
+#include "tables/lookup_table_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,14 +13,13 @@
 
 #include "app/engine_hooks.h"
 #include "app/startup.h"
-#include "compiler/lookup_sources.h"
-#include "model/lookup_files.h"
-#include "core/string_values.h"
 #include "compiler/compile_driver.h"
+#include "compiler/lookup_sources.h"
+#include "core/string_values.h"
 #include "files/model_file_fixture.h"
+#include "model/lookup_files.h"
 #include "model/variables.h"
 #include "solver/end_of_run_directives.h"
-#include "tables/lookup_table_files.h"
 #include "tables/lookup_text_reader.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"

@@ -2,6 +2,8 @@
 // commands' lines, playing them back, an error shown at its line, and the
 // question when the modified window closes.
 
+#include "macros/ui/macro_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -34,20 +36,19 @@
 #include "core/string_values.h"
 #include "core/unit_system.h"
 #include "macros/macro_language.h"
-#include "macros/ui/macro_window.h"
+#include "platform/qt/qt_text.h"
 #include "results/ui/unit_system_dialog.h"
+#include "solver/min_max.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "solver/ui/min_max_dialog.h"
 #include "solver/ui/tolerances_dialog.h"
-#include "tables/lookup_table_files.h"
-#include "tables/table_model.h"
-#include "tables/ui/table_window.h"
-#include "platform/qt/qt_text.h"
-#include "solver/min_max.h"
 #include "support/macro_program_run.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
+#include "tables/lookup_table_files.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 namespace {

@@ -2,7 +2,6 @@
 // the order's wrap, the guess and statistics dialogs of a typed equation,
 // Retry, and what Plot adds to the plot.
 
-#include "app/engine_hooks.h"
 #include "plots/ui/curve_fit_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/engine_hooks.h"
 #include "compiler/compile_fixture.h"
 #include "core/errors.h"
 #include "solver/solver_services.h"

@@ -1,4 +1,3 @@
-#include "app/engine_hooks.h"
 #include "plots/curve_fit_user_equation.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/engine_hooks.h"
 #include "compiler/compile_fixture.h"
 #include "core/errors.h"
 #include "model/program_units.h"

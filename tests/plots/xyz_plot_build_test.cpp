@@ -1,13 +1,14 @@
 // X-Y-Z plots from table values: the setup's level and interval rules,
 // gathering columns and blocks, and the curves each plot kind receives.
 
+#include "plots/xyz_plot_build.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "core/message_ids.h"
-#include "plots/xyz_plot_build.h"
 
 namespace kyv {
 namespace {

@@ -1,4 +1,3 @@
-#include "app/engine_hooks.h"
 #include "report/latex_report.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_hooks.h"
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
 #include "core/builtin_functions.h"

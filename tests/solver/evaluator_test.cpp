@@ -2,7 +2,6 @@
 // compiler lays it out: operands, operators, complex mode, the end of an
 // evaluation and its errors.
 
-#include "solver/direct_form.h"
 #include "solver/evaluator.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "core/unit_system.h"
 #include "model/opcodes.h"
 #include "model/routines.h"
+#include "solver/direct_form.h"
 #include "solver/newton.h"
 #include "solver/solver_services.h"
 #include "support/model_fixture.h"

@@ -170,27 +170,41 @@ TEST_F(PropertyOpcodeTest, EachPropertyFunctionCallsTheOperationItsNameMeans) {
     Extended value;
   };
   const Case cases[] = {
-      {"Temperature", "Temperature", 1},    {"Pressure", "Pressure", 2},
-      {"Enthalpy", "Enthalpy", 3},          {"IntEnergy", "IntEnergy", 4},
-      {"Entropy", "Entropy", 5},            {"Volume", "Volume", 6},
-      {"Density", "Volume", 1.0L / 6},      {"Quality", "Quality", 7},
-      {"SpecHeat", "SpecHeat", 8},          {"Cp", "SpecHeat", 8},
-      {"Cv", "Cv", 9},                      {"Viscosity", "Viscosity", 10},
-      {"Conductivity", "Conductivity", 11}, {"WetBulb", "WetBulb", 12},
-      {"DewPoint", "DewPoint", 13},         {"HumRat", "HumRat", 14},
-      {"RelHum", "RelHum", 15},             {"Prandtl", "Prandtl", 16},
-      {"SoundSpeed", "SoundSpeed", 17},     {"SurfaceTension", "SurfaceTension", 18},
-      {"VolExpCoef", "VolExpCoef", 19},     {"Fugacity", "Fugacity", 20},
-      {"MolarMass", "MolarMass", 21},       {"T_crit", "TCrit", 22},
-      {"P_crit", "PCrit", 23},              {"v_crit", "VCrit", 24},
-      {"isIdealGas", "IsIdealGas", 25},     {"AcentricFactor", "AcentricFactor", 26},
+      {"Temperature", "Temperature", 1},
+      {"Pressure", "Pressure", 2},
+      {"Enthalpy", "Enthalpy", 3},
+      {"IntEnergy", "IntEnergy", 4},
+      {"Entropy", "Entropy", 5},
+      {"Volume", "Volume", 6},
+      {"Density", "Volume", 1.0L / 6},
+      {"Quality", "Quality", 7},
+      {"SpecHeat", "SpecHeat", 8},
+      {"Cp", "SpecHeat", 8},
+      {"Cv", "Cv", 9},
+      {"Viscosity", "Viscosity", 10},
+      {"Conductivity", "Conductivity", 11},
+      {"WetBulb", "WetBulb", 12},
+      {"DewPoint", "DewPoint", 13},
+      {"HumRat", "HumRat", 14},
+      {"RelHum", "RelHum", 15},
+      {"Prandtl", "Prandtl", 16},
+      {"SoundSpeed", "SoundSpeed", 17},
+      {"SurfaceTension", "SurfaceTension", 18},
+      {"VolExpCoef", "VolExpCoef", 19},
+      {"Fugacity", "Fugacity", 20},
+      {"MolarMass", "MolarMass", 21},
+      {"T_crit", "TCrit", 22},
+      {"P_crit", "PCrit", 23},
+      {"v_crit", "VCrit", 24},
+      {"isIdealGas", "IsIdealGas", 25},
+      {"AcentricFactor", "AcentricFactor", 26},
   };
   // Every property function of the table, none left out.
   ASSERT_EQ(std::size(cases) + 1, PropertyTables.PropertyFunctionTable.size());
   std::string text;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const bool constant = PropertyTables.PropertyFunctionTable[FunctionRow(cases[i].function)]
-                              .Usage == "-1";
+    const bool constant =
+        PropertyTables.PropertyFunctionTable[FunctionRow(cases[i].function)].Usage == "-1";
     text += "x" + std::to_string(i) + " = " + cases[i].function +
             (constant ? "(AirH2O)\n" : "(AirH2O, T=1, P=2, R=0.5)\n");
   }

@@ -379,8 +379,8 @@ TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
       {3, 917.50084876L, 2.81870991443L, 126.1963611L, 11318.7105201L},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.H) << ", "
-                                      << static_cast<double>(c.S) << ")");
+    SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.H)
+                                      << ", " << static_cast<double>(c.S) << ")");
     auto fluid = MakeSweepFluid(c.Fluid);
     Call(*fluid, kMhT, kMhH, c.H, kMhS, c.S);
     if (Err.CalcErrorCode > 0) {
@@ -390,7 +390,8 @@ TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
     const TLastState last = SubstanceContext.MartinHouLastState;
     EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
                 1e-6 * static_cast<double>(c.T + 273.15L));
-    EXPECT_NEAR(static_cast<double>(c.P), static_cast<double>(last[1]), 1e-6 * static_cast<double>(c.P));
+    EXPECT_NEAR(static_cast<double>(c.P), static_cast<double>(last[1]),
+                1e-6 * static_cast<double>(c.P));
     EXPECT_EQ(-100, static_cast<double>(last[6]));
   }
   // The saturated liquid of that entropy, which tops out 0.2 K below Tc (209
@@ -398,7 +399,8 @@ TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
   auto propane = MakeSweepFluid(32);
   Call(*propane, kMhT, kMhS, 1.35194513475L, kMhX, 0);
   ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
-  EXPECT_NEAR(95.6608577876 + 273.15, static_cast<double>(SubstanceContext.MartinHouLastState[0] + 273.15L),
+  EXPECT_NEAR(95.6608577876 + 273.15,
+              static_cast<double>(SubstanceContext.MartinHouLastState[0] + 273.15L),
               1e-6 * (95.66 + 273.15));
 }
 

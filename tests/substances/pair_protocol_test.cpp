@@ -41,7 +41,8 @@ TEST(PairProtocol, EachFamilysOrderKeepsItsError) {
   };
   for (const Case& c : cases) {
     Err = TErrorState{};
-    EXPECT_EQ(AcceptPropertyPair(c.count, c.out, c.c1, c.c2, c.codes), c.accepted) << c.c1 << ' ' << c.c2;
+    EXPECT_EQ(AcceptPropertyPair(c.count, c.out, c.c1, c.c2, c.codes), c.accepted)
+        << c.c1 << ' ' << c.c2;
     EXPECT_EQ(Err.CalcErrorCode, c.error) << c.c1 << ' ' << c.c2;
     EXPECT_EQ(Err.CalcErrorContext, c.context) << c.c1 << ' ' << c.c2;
   }
@@ -58,8 +59,10 @@ TEST(PairProtocol, IllinoisSearchFindsTheRootEveryWay) {
     TSlope slope;
     Extended sign;  // -1: the function falls
   };
-  for (const Case& c : {Case{TSecantFrom::Low, TSlope::Rising, 1}, Case{TSecantFrom::High, TSlope::AsFound, 1},
-                        Case{TSecantFrom::High, TSlope::AsFound, -1}, Case{TSecantFrom::LowInLogs, TSlope::Falling, -1}}) {
+  for (const Case& c :
+       {Case{TSecantFrom::Low, TSlope::Rising, 1}, Case{TSecantFrom::High, TSlope::AsFound, 1},
+        Case{TSecantFrom::High, TSlope::AsFound, -1},
+        Case{TSecantFrom::LowInLogs, TSlope::Falling, -1}}) {
     auto f = [&](Extended x) { return c.sign * (x * x * x - 2); };
     TIllinois b{0.5L, f(0.5L), 3, f(3)};
     const int32_t end = IllinoisSearch(

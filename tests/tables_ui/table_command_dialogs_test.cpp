@@ -3,6 +3,8 @@
 // refusing a row beyond the table, the Delete Tables caption, and opening
 // and saving Lookup tables through a scripted file dialog.
 
+#include "tables/ui/table_command_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,7 +33,6 @@
 #include "support/qt_application.h"
 #include "tables/table_cells.h"
 #include "tables/table_edit.h"
-#include "tables/ui/table_command_dialogs.h"
 #include "tables/ui/table_window.h"
 
 namespace kyv::testing {

@@ -3,44 +3,44 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabBar>
-#include <QTest>
-#include <QTimer>
-#include <QApplication>
-#include <filesystem>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QLineEdit>
-#include <QComboBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
 
 #include "app/engine_hooks.h"
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/model_commands.h"
+#include "app/ui/table_menu_commands.h"
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/options.h"
 #include "core/startup_state.h"
-#include "solver/solve_sequence.h"
+#include "model/variable_lookup.h"
 #include "results/ui/solution_window.h"
 #include "solver/integral_table.h"
+#include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
 #include "tables/arrays_table.h"
 #include "tables/table_cells.h"
 #include "tables/table_edit.h"
-#include "app/ui/table_menu_commands.h"
 #include "tables/ui/table_command_dialogs.h"
 #include "tables/ui/table_window.h"
-#include "model/variable_lookup.h"
 
 namespace kyv {
 namespace {

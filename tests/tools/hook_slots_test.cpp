@@ -4,7 +4,6 @@
 #include "tools/hook_slots.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,7 +41,8 @@ const std::vector<THookFile> kHookTree = {
      "extern Reporter Report;\n"
      "extern std::function<long()> Clock;\n"
      "extern void (*Forgotten)();\n"},
-    {"core/steps.cpp", "// Steps.\n#include \"core/steps.h\"\nTSteps Steps;\nReporter Report = nullptr;\n"},
+    {"core/steps.cpp",
+     "// Steps.\n#include \"core/steps.h\"\nTSteps Steps;\nReporter Report = nullptr;\n"},
     {"solver/solve.cpp",
      "// The solve.\n#include \"core/steps.h\"\n"
      "void SolveRun(int) {}\n"

@@ -40,8 +40,8 @@ enum class TPairCodes {
 };
 
 // True when the pair may be solved; otherwise the error is left pending.
-inline bool AcceptPropertyPair(int32_t inputCount, int32_t outputCode, int32_t code1,
-                               int32_t code2, TPairCodes codes) {
+inline bool AcceptPropertyPair(int32_t inputCount, int32_t outputCode, int32_t code1, int32_t code2,
+                               TPairCodes codes) {
   constexpr int32_t kContextTwoNeeded = 129;
   auto refuseCodes = [&](int32_t lowest) {
     if (code1 >= lowest && code1 <= kPairX && code2 >= lowest && code2 <= kPairX) return false;
@@ -126,7 +126,8 @@ inline bool RepeatsLastState(const TLastState& last, int32_t code1, Extended val
 // temperature in kelvin.
 inline void RefuseTemperature(int32_t error, const std::string& range, Extended kelvin,
                               int32_t digits = 3) {
-  SetError(error, range, FormatValue(PackDisplayFormat(kStyleAutomatic, digits), kelvin) + " K", "");
+  SetError(error, range, FormatValue(PackDisplayFormat(kStyleAutomatic, digits), kelvin) + " K",
+           "");
 }
 
 }  // namespace kyv

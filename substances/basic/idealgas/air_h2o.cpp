@@ -590,7 +590,8 @@ Extended TAirH2O::SolveAirH2OInput(int32_t position, bool relHumGiven, const TPr
     trial = in;
     trial[position] = result;
     LastRelHum = RelHum(trial);
-    if (!Pending() && (LastRelHum > 1 || LastRelHum < 0)) SetError(kErrStateNoConvergence, "Temperature");
+    if (!Pending() && (LastRelHum > 1 || LastRelHum < 0))
+      SetError(kErrStateNoConvergence, "Temperature");
   }
   InputCodes = savedCodes;
   return result;

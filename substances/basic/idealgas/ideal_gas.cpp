@@ -32,18 +32,18 @@ constexpr int32_t cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
 // What a two-input operation does with each input code 1 to 7: record it
 // (0), turn an enthalpy or internal energy into T (-1), or raise a message.
 constexpr int16_t kRecord = 0, kIntoT = -1;
-constexpr int16_t kTemperatureRule[8] = {0, kErrWrongVariable, kRecord, kErrTooMany, kErrTooMany,
-                                         kRecord, kRecord, kErrQualityIdealGas};
-constexpr int16_t kPressureRule[8] = {0, kRecord, kErrWrongVariable, kIntoT, kIntoT,
-                                      kRecord, kRecord, kErrQualityIdealGas};
-constexpr int16_t kEnthalpyRule[8] = {0, kErrTooMany, kRecord, kErrWrongVariable, kErrTooMany,
-                                      kRecord, kRecord, kErrQualityIdealGas};
-constexpr int16_t kIntEnergyRule[8] = {0, kErrTooMany, kRecord, kErrTooMany, kErrWrongVariable,
-                                       kRecord, kRecord, kErrQualityIdealGas};
-constexpr int16_t kEntropyRule[8] = {0, kRecord, kRecord, kIntoT, kIntoT,
-                                     kErrWrongVariable, kRecord, kErrQualityIdealGas};
-constexpr int16_t kVolumeRule[8] = {0, kRecord, kRecord, kIntoT, kIntoT,
-                                    kRecord, kErrWrongVariable, kErrQualityIdealGas};
+constexpr int16_t kTemperatureRule[8] = {
+    0, kErrWrongVariable, kRecord, kErrTooMany, kErrTooMany, kRecord, kRecord, kErrQualityIdealGas};
+constexpr int16_t kPressureRule[8] = {0,      kRecord, kErrWrongVariable, kIntoT,
+                                      kIntoT, kRecord, kRecord,           kErrQualityIdealGas};
+constexpr int16_t kEnthalpyRule[8] = {0,           kErrTooMany, kRecord, kErrWrongVariable,
+                                      kErrTooMany, kRecord,     kRecord, kErrQualityIdealGas};
+constexpr int16_t kIntEnergyRule[8] = {
+    0, kErrTooMany, kRecord, kErrTooMany, kErrWrongVariable, kRecord, kRecord, kErrQualityIdealGas};
+constexpr int16_t kEntropyRule[8] = {0,      kRecord,           kRecord, kIntoT,
+                                     kIntoT, kErrWrongVariable, kRecord, kErrQualityIdealGas};
+constexpr int16_t kVolumeRule[8] = {0,      kRecord, kRecord,           kIntoT,
+                                    kIntoT, kRecord, kErrWrongVariable, kErrQualityIdealGas};
 
 constexpr uint8_t kHasT = 1, kHasP = 2, kHasS = 4, kHasV = 8;
 
@@ -318,7 +318,8 @@ Extended TIdealGas::TOfEntropy(const std::function<Extended(Extended)>& entropyA
 // never answered with the bound.
 void TIdealGas::RefuseUnreachedEntropy(Extended residual, Extended s) {
   if (std::fabs(residual) <= 1e-6L * std::max<Extended>(1, std::fabs(s))) return;
-  SetError(kErrTemperatureRange, "10 < T [K] < 10000", residual > 0 ? "above 10000 K" : "below 10 K", "");
+  SetError(kErrTemperatureRange, "10 < T [K] < 10000",
+           residual > 0 ? "above 10000 K" : "below 10 K", "");
 }
 
 // The searches for a temperature stop at 10 and 10000 K, and beyond 1E-30
@@ -431,7 +432,9 @@ Extended TIdealGas::Temperature(TPropertyInputs& in) {
       case cP: SetError(kErrTFromP); break;
       case cS: SetError(kErrTFromS); break;
       case cV: SetError(kErrTFromV); break;
-      case cX: SetError(kErrQualityIdealGas); break;
+      case cX:
+        SetError(kErrQualityIdealGas);
+        break;
       default: SetError(kErrWrongVariable); break;
     }
   } else if (InputCount == 2) {
@@ -492,7 +495,9 @@ Extended TIdealGas::Enthalpy(TPropertyInputs& in) {
       case cH: SetError(kErrWrongVariable); break;
       case cS: SetError(kErrHFromS); break;
       case cV: SetError(kErrHFromV); break;
-      case cX: SetError(kErrQualityIdealGas); break;
+      case cX:
+        SetError(kErrQualityIdealGas);
+        break;
       default: SetError(kErrWrongVariable); break;
     }
   } else if (InputCount == 2) {
@@ -526,7 +531,9 @@ Extended TIdealGas::IntEnergy(TPropertyInputs& in) {
       case cU: SetError(kErrWrongVariable); break;
       case cS: SetError(kErrUFromS); break;
       case cV: SetError(kErrUFromV); break;
-      case cX: SetError(kErrQualityIdealGas); break;
+      case cX:
+        SetError(kErrQualityIdealGas);
+        break;
       default: SetError(kErrWrongVariable); break;
     }
   } else if (InputCount == 2) {

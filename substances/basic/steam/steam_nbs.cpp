@@ -667,8 +667,14 @@ void StateYX(int y) {
 void RunPair(int c1, int c2) {
   // (h, s) (u, s) over P-h or P-u; (h, v) (u, v) (s, v) over P-v.
   static const TPairRoutines kRoutines{
-      .TP = StateTP, .TX = StateTX, .PX = StatePX, .TY = StateTY, .PY = StatePY, .YX = StateYX,
-      .YZ = [](int32_t y, int32_t z) { z == cS ? StateOverPressure(y, cS) : StateOverPressure(cV, y); },
+      .TP = StateTP,
+      .TX = StateTX,
+      .PX = StatePX,
+      .TY = StateTY,
+      .PY = StatePY,
+      .YX = StateYX,
+      .YZ = [](int32_t y,
+               int32_t z) { z == cS ? StateOverPressure(y, cS) : StateOverPressure(cV, y); },
       .EnthalpyEnergy = kErrEnthalpyEnergy};
   RunPairRoutines(c1, c2, kRoutines);
 }
@@ -686,8 +692,8 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && RepeatsLastState(last, code1, value1, code2, value2) &&
-      code2 > cP) {
+  if (last[9] < 0 && last[10] == (ice ? 1 : 0) &&
+      RepeatsLastState(last, code1, value1, code2, value2) && code2 > cP) {
     Err.CalcErrorCode = pending;
     return;
   }
@@ -772,7 +778,8 @@ Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
   const TLastState& s = SubstanceContext.WaterLastState;
   const Extended x = s[6];
   if (x > 0.001L && x < 0.999L) {
-    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity", FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
+    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity",
+             FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
     Err.CalcErrorContext = kContextTwoPhase;
     return kNotAvailable;
   }

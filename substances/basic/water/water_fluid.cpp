@@ -575,15 +575,19 @@ void StateYX(int y) {
 }
 
 void RunPair(int c1, int c2) {
-  static const TPairRoutines kRoutines{
-      .TP = StateTP, .TX = StateTX, .PX = StatePX, .TY = StateTY, .PY = StatePY, .YX = StateYX,
-      .YZ =
-          [](int32_t y, int32_t z) {
-            if (z == cS) return StateHSUS(y == cU);
-            if (y == cS) return StateSV();
-            return StateHVUV(y == cU);
-          },
-      .EnthalpyEnergy = kErrEnthalpyEnergy};
+  static const TPairRoutines kRoutines{.TP = StateTP,
+                                       .TX = StateTX,
+                                       .PX = StatePX,
+                                       .TY = StateTY,
+                                       .PY = StatePY,
+                                       .YX = StateYX,
+                                       .YZ =
+                                           [](int32_t y, int32_t z) {
+                                             if (z == cS) return StateHSUS(y == cU);
+                                             if (y == cS) return StateSV();
+                                             return StateHVUV(y == cU);
+                                           },
+                                       .EnthalpyEnergy = kErrEnthalpyEnergy};
   RunPairRoutines(c1, c2, kRoutines);
 }
 
@@ -660,13 +664,15 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
   W[code1] = value1;
   W[code2] = value2;
   RunPair(code1, code2);
-  if (code1 == cP && code2 != cX && (Err.CalcErrorCode == kErrPropertyNoConvergence || Err.CalcErrorCode == kErrLogOfNonPositive))
+  if (code1 == cP && code2 != cX &&
+      (Err.CalcErrorCode == kErrPropertyNoConvergence || Err.CalcErrorCode == kErrLogOfNonPositive))
     RefuseBeyondTemperatureRange(value1, code2, value2);
   // Whatever pair reached it, a state beyond the equation's range is not stored.
   if (Err.CalcErrorCode == 0 && !TemperatureInRange(W.T)) return;
   // Below 32 F only ice and its vapour have correlations: no liquid there.
   if (Err.CalcErrorCode == 0 && W.x == -100 && W.T < 32) {
-    RefuseTemperature(kErrTemperatureRange, "T >= 273.15 K (32 F) for the liquid", (W.T - 32) / 1.8L + 273.15L);
+    RefuseTemperature(kErrTemperatureRange, "T >= 273.15 K (32 F) for the liquid",
+                      (W.T - 32) / 1.8L + 273.15L);
     return;
   }
   if (Err.CalcErrorCode == 0) {

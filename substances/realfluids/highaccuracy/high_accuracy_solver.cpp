@@ -1346,7 +1346,8 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
           if (Err.CalcErrorCode == kErrCancelled) return;
           continue;
         }
-        if (value < low - (high - low) || value > high + (high - low)) return Fail(kErrHsInconsistent);
+        if (value < low - (high - low) || value > high + (high - low))
+          return Fail(kErrHsInconsistent);
       }
     // From a volume of vc/2 the search misses most gases at low pressure
     // and many liquids; the isentrope finds them.
@@ -1495,24 +1496,23 @@ void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, 
     THelmholtzState& st;
     bool molar;
   } c{f, st, molar};
-  RunPairRoutines(
-      c1, c2,
-      {.TP = [&c] { SolveHighAccuracyTP(c.f, c.st.T, c.st.P, c.st); },
-       .TV = [&c] { StateTV(c.f, c.st); },
-       .TX = [&c] { StateTX(c.f, c.st); },
-       .PV = [&c] { StatePV(c.f, c.st); },
-       .PX = [&c] { StatePX(c.f, c.st); },
-       .TY = [&c](int32_t y) { StateTY(c.f, y, c.st); },
-       .PY = [&c](int32_t y) { StatePY(c.f, y, c.st); },
-       .YX = [&c](int32_t y) { StateYX(c.f, y, c.st); },
-       // (h, s), (u, s): the trial volume is the inner routine's volume
-       // input, a molar volume on a molar basis.
-       .YZ =
-           [&c](int32_t y, int32_t z) {
-             if (z == cV) return StateYVOrIsochore(c.f, y, c.st);
-             StateYS(c.f, y, c.st, c.f.CritVolume / 2 / (c.molar ? c.f.MolWeight : 1));
-           },
-       .EnthalpyEnergy = kErrEnthalpyEnergy});
+  RunPairRoutines(c1, c2,
+                  {.TP = [&c] { SolveHighAccuracyTP(c.f, c.st.T, c.st.P, c.st); },
+                   .TV = [&c] { StateTV(c.f, c.st); },
+                   .TX = [&c] { StateTX(c.f, c.st); },
+                   .PV = [&c] { StatePV(c.f, c.st); },
+                   .PX = [&c] { StatePX(c.f, c.st); },
+                   .TY = [&c](int32_t y) { StateTY(c.f, y, c.st); },
+                   .PY = [&c](int32_t y) { StatePY(c.f, y, c.st); },
+                   .YX = [&c](int32_t y) { StateYX(c.f, y, c.st); },
+                   // (h, s), (u, s): the trial volume is the inner routine's volume
+                   // input, a molar volume on a molar basis.
+                   .YZ =
+                       [&c](int32_t y, int32_t z) {
+                         if (z == cV) return StateYVOrIsochore(c.f, y, c.st);
+                         StateYS(c.f, y, c.st, c.f.CritVolume / 2 / (c.molar ? c.f.MolWeight : 1));
+                       },
+                   .EnthalpyEnergy = kErrEnthalpyEnergy});
 }
 
 int32_t UnitKey() {
@@ -1703,8 +1703,7 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   // A state solved without the range check answers only calls made without it.
   const int32_t cacheKey = UnitKey() | (f.NoRangeCheck ? 1 << 8 : 0);
   if (last[9] == f.FluidNumber && SubstanceContext.HighAccuracyCacheUnits == cacheKey &&
-      last[10] == option &&
-      code1 >= 1 && RepeatsLastState(last, code1, value1, code2, value2) &&
+      last[10] == option && code1 >= 1 && RepeatsLastState(last, code1, value1, code2, value2) &&
       !(code1 == cT && code2 == cP)) {
     Err.CalcErrorCode = pending;
     return;

@@ -1,8 +1,9 @@
 // The Martin-Hou state solver: the whole state of the current fluid from two
 // inputs in the user's units, with a one-entry repeat cache.
 
-#include "core/message_ids.h"
 #include "substances/realfluids/martinhou/martin_hou_state.h"
+
+#include "core/message_ids.h"
 #include "substances/basic/core/pair_inputs.h"
 #include "substances/realfluids/martinhou/martin_hou_state_internal.h"
 
@@ -88,8 +89,8 @@ void RangeContext() {
 bool TemperatureInRange(Extended t) {
   const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
   if (tmax <= 0 || (t >= tmin * (1 - 1e-9L) && t <= tmax)) return true;
-  RefuseTemperature(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
-                    t / 1.8L, 4);
+  RefuseTemperature(kErrTemperatureRange,
+                    Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L), t / 1.8L, 4);
   RangeContext();
   return false;
 }
@@ -165,7 +166,8 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
     const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
     if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
   }
-  SetError(kErrPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  SetError(kErrPressureRange,
+           Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
   RangeContext();
   return true;
 }
@@ -242,8 +244,8 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
     // A volume beyond the thinnest vapour's is a pressure below its; one
     // below the coldest liquid's a pressure above any.
     if (above)
-      SetError(kErrPressureRange,
-               Format4(pThin / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+      SetError(kErrPressureRange, Format4(pThin / kPsiaPerKPa) + " < P [kPa] < " +
+                                      Format4(HighestPressure() / kPsiaPerKPa));
     else
       PressureOutOfRange();
   } else {
@@ -257,9 +259,7 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
 void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
   // The routines are built once, as a call's dispatch costs more than the
   // (T, P) state itself; the pair's values reach them here.
-  static struct {
-    Extended a, b;
-  } c;
+  static struct { Extended a, b; } c;
   c = {a, b};
   static const TPairRoutines kRoutines{
       .TP = [] { Glide() ? StateTPGlide(c.a, c.b) : StateTP(c.a, c.b); },
@@ -269,27 +269,38 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
       .TY =
           [](int32_t y) {
             switch (y) {
-              case kMhH: return StateTH(c.a, c.b);
-              case kMhU: return StateTU(c.a, c.b);
-              case kMhS: return StateTS(c.a, c.b);
-              default: return StateTV(c.a, c.b);
+              case kMhH:
+                return StateTH(c.a, c.b);
+              case kMhU:
+                return StateTU(c.a, c.b);
+              case kMhS:
+                return StateTS(c.a, c.b);
+              default:
+                return StateTV(c.a, c.b);
             }
           },
       .PY =
           [](int32_t y) {
             switch (y) {
-              case kMhH: return Glide() ? StatePHGlide(c.a, c.b) : StatePH(c.a, c.b);
-              case kMhU: return StatePU(c.a, c.b);
-              default: return StatePS(c.a, c.b);
+              case kMhH:
+                return Glide() ? StatePHGlide(c.a, c.b) : StatePH(c.a, c.b);
+              case kMhU:
+                return StatePU(c.a, c.b);
+              default:
+                return StatePS(c.a, c.b);
             }
           },
       .YX =
           [](int32_t y) {
             switch (y) {
-              case kMhH: return StateHX(c.a, c.b);
-              case kMhU: return StateUX(c.a, c.b);
-              case kMhS: return StateSX(c.a, c.b);
-              default: return StateVX(c.a, c.b);
+              case kMhH:
+                return StateHX(c.a, c.b);
+              case kMhU:
+                return StateUX(c.a, c.b);
+              case kMhS:
+                return StateSX(c.a, c.b);
+              default:
+                return StateVX(c.a, c.b);
             }
           },
       .YZ =
@@ -307,12 +318,18 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
 
 Extended WorkValue(int32_t code) {
   switch (code) {
-    case kMhT: return W.T;
-    case kMhP: return W.P;
-    case kMhH: return W.h;
-    case kMhU: return W.u;
-    case kMhS: return W.s;
-    default: return W.v;
+    case kMhT:
+      return W.T;
+    case kMhP:
+      return W.P;
+    case kMhH:
+      return W.h;
+    case kMhU:
+      return W.u;
+    case kMhS:
+      return W.s;
+    default:
+      return W.v;
   }
 }
 
@@ -329,17 +346,23 @@ Extended WorkValue(int32_t code) {
 bool SaturatedEndOf(int32_t code1, Extended value1, int32_t code2, Extended value2) {
   const Extended floor = code2 == kMhS ? 0.1L : code2 == kMhH || code2 == kMhU ? 10 : 0;
   auto matches = [&] {
-    return !Failed() && std::fabs(WorkValue(code2) - value2) <= 1e-7L * std::max(std::fabs(value2), floor);
+    return !Failed() &&
+           std::fabs(WorkValue(code2) - value2) <= 1e-7L * std::max(std::fabs(value2), floor);
   };
   for (const Extended x : {0.0L, 1.0L}) {
     if (code1 == kMhT || code1 == kMhP) {
-      if (code1 == kMhT) StateTX(value1, x); else StatePX(value1, x);
+      if (code1 == kMhT)
+        StateTX(value1, x);
+      else
+        StatePX(value1, x);
     } else {
       // The saturated states of this end with the first input, over the
       // range's temperatures: its curve of h, s or v may turn (a vapour's
       // enthalpy near the bottom of a set's range), where the searches of
       // quality find a temperature below the range.
-      const Extended scale1 = std::max(std::fabs(value1), code1 == kMhS ? 0.1L : code1 == kMhV ? 0 : 10);
+      const Extended scale1 = std::max(std::fabs(value1), code1 == kMhS   ? 0.1L
+                                                          : code1 == kMhV ? 0
+                                                                          : 10);
       auto endAt = [&](Extended t) {
         const Extended p = SaturationPressureAt(t, x, Glide());
         if (Failed()) return false;
@@ -366,11 +389,20 @@ bool SaturatedEndOf(int32_t code1, Extended value1, int32_t code2, Extended valu
     if (matches()) {
       // The input itself, not the end's value a rounding away.
       switch (code2) {
-        case kMhH: W.h = value2; break;
-        case kMhU: W.u = value2; break;
-        case kMhS: W.s = value2; break;
-        case kMhV: W.v = value2; break;
-        default: break;
+        case kMhH:
+          W.h = value2;
+          break;
+        case kMhU:
+          W.u = value2;
+          break;
+        case kMhS:
+          W.s = value2;
+          break;
+        case kMhV:
+          W.v = value2;
+          break;
+        default:
+          break;
       }
       W.x = x;
       return true;
@@ -398,8 +430,8 @@ void VolumeAtTP(Extended t, Extended p) {
 }
 
 const char* OutputName(int32_t code) {
-  constexpr const char* kNames[] = {"",       "Temperature", "Pressure", "Enthalpy",
-                                    "IntEnergy", "Entropy",  "Volume",   "Quality"};
+  constexpr const char* kNames[] = {"",          "Temperature", "Pressure", "Enthalpy",
+                                    "IntEnergy", "Entropy",     "Volume",   "Quality"};
   return code >= 1 && code <= kMhX ? kNames[code] : "";
 }
 
@@ -424,8 +456,9 @@ bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
   // neighbour at the same volume gives it just above Tc.
   const Extended v = VolumeMH(tc, p);
   const Extended pBelow = MartinHouPressure(tc - dT, v);
-  const Extended cvFluid = ((EnthalpyMH(p, v, tc) - Jp * p * v) -
-                            (EnthalpyMH(pBelow, v, tc - dT) - Jp * pBelow * v)) / dT;
+  const Extended cvFluid =
+      ((EnthalpyMH(p, v, tc) - Jp * p * v) - (EnthalpyMH(pBelow, v, tc - dT) - Jp * pBelow * v)) /
+      dT;
   const Extended cvFrom = liquidCv(t0);
   if (Failed()) return false;
   // Across the joint cv goes in a straight line from the liquid's to the
@@ -456,8 +489,8 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   }
   TLastState& last = SubstanceContext.MartinHouLastState;
   if (SubstanceContext.MartinHouLastFluid == SubstanceContext.MartinHouCurrentFluid &&
-      RepeatsLastState(last, code1, value1, code2, value2) &&
-      !(code1 == kMhT && code2 == kMhP) && last[6] >= 0 &&
+      RepeatsLastState(last, code1, value1, code2, value2) && !(code1 == kMhT && code2 == kMhP) &&
+      last[6] >= 0 &&
       // A wet state's (T, h) may be a compressed liquid's, which (T, h) answers.
       !(code1 == kMhT && code2 == kMhH && last[6] <= 1))
     return;
@@ -513,8 +546,8 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   // trial, a two-phase state above Tc) on an energy, entropy or volume beyond
   // every state of the range are told that range instead.
   const int32_t stop = Err.CalcErrorCode;
-  if (stop == kErrPropertyNoConvergence || stop == kErrLogOfNonPositive || stop == kErrHsInconsistent || stop == kErrAboveCritical ||
-      stop == kErrNotForConditions) {
+  if (stop == kErrPropertyNoConvergence || stop == kErrLogOfNonPositive ||
+      stop == kErrHsInconsistent || stop == kErrAboveCritical || stop == kErrNotForConditions) {
     const TErrorState failed = Err;
     Err = before;
     const bool atT = code1 == kMhT;

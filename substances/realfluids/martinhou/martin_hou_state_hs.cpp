@@ -92,10 +92,12 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
       // is compressed (R12 at 1.04 Tc and 4 Pc), and dip to the target and
       // back between two steps: the least value, by golden section around
       // the least step, brackets the larger volume's root.
-      TGolden g{std::max(bottom, least + std::log(0.8L)), std::min(std::log(vhi), least - std::log(0.8L))};
+      TGolden g{std::max(bottom, least + std::log(0.8L)),
+                std::min(std::log(vhi), least - std::log(0.8L))};
       if (!GoldenSection(
               f, g, [](Extended fc, Extended fd) { return fc < fd; }, 1e-15L,
-              [](const TGolden& at) { return at.Fc <= 0 || at.Fd <= 0; }, [] { return TrialFailed(); }))
+              [](const TGolden& at) { return at.Fc <= 0 || at.Fd <= 0; },
+              [] { return TrialFailed(); }))
         return false;
       if (TrialFailed() || !(g.Fc <= 0 || g.Fd <= 0)) return false;
       a = g.Fd <= 0 ? g.D : g.C;
@@ -122,7 +124,8 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
 }
 
 bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v) {
-  return FluidVolumeOf(t, [](Extended tt, Extended vv) { return EntropyMH(tt, vv); }, s, v);
+  return FluidVolumeOf(
+      t, [](Extended tt, Extended vv) { return EntropyMH(tt, vv); }, s, v);
 }
 
 // At one temperature the fluid's enthalpy falls as it is compressed from
@@ -284,8 +287,7 @@ bool ScanWetTemperatures(Residual&& residual, Accept&& accept) {
         const Extended fb = ts[i - 1] + (ts[i + 1] - ts[i - 1]) * k / kFine, rb = residual(fb);
         if (TrialFailed()) break;
         Extended t;
-        if ((ra < 0) != (rb < 0) && BracketedRoot(residual, fa, ra, fb, rb, 1e-15L, t) &&
-            accept(t))
+        if ((ra < 0) != (rb < 0) && BracketedRoot(residual, fa, ra, fb, rb, 1e-15L, t) && accept(t))
           return true;
         if (TrialFailed() && Cancelled()) return false;
         fa = fb;
@@ -401,7 +403,10 @@ bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
   auto entropyAt = [h](Extended lnp, Extended& g) {
     Err.CalcErrorCode = 0;
     const Extended p = std::exp(lnp);
-    if (Glide()) StatePHGlide(p, h); else StatePH(p, h);
+    if (Glide())
+      StatePHGlide(p, h);
+    else
+      StatePH(p, h);
     if (TrialFailed() || W.x != 100) return false;
     g = W.s;
     return true;
@@ -514,7 +519,8 @@ std::vector<Extended> LiquidTemperaturesOfEntropy(Extended s) {
     const Extended b = grid[i], fb = residual(b);
     const bool validB = !TrialFailed();
     Extended t;
-    if (validA && validB && (fa < 0) != (fb < 0) && BracketedRoot(residual, a, fa, b, fb, 1e-15L, t))
+    if (validA && validB && (fa < 0) != (fb < 0) &&
+        BracketedRoot(residual, a, fa, b, fb, 1e-15L, t))
       roots.push_back(t);
     TrialFailed();
     a = b;

@@ -7,9 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/message_ids.h"
-#include "substances/realfluids/martinhou/martin_hou_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_tables.h"
 #include "core/property_units.h"
@@ -19,6 +18,7 @@
 #include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 #include "substances/realfluids/martinhou/martin_hou_sets.h"
+#include "substances/realfluids/martinhou/martin_hou_state.h"
 
 namespace kyv {
 namespace mh_state {
@@ -77,7 +77,6 @@ struct TSaturatedAt {
   Extended P, vg, vf, hfg;
 };
 
-
 // The searches that bracket their roots (defined with the (h, s) pair).
 bool TrialFailed();
 bool Cancelled();
@@ -111,7 +110,8 @@ void SinglePhaseTP(Extended t, Extended p);
 void StateTP(Extended t, Extended p);
 void StateTPGlide(Extended t, Extended p);
 void StateTV(Extended t, Extended v);
-Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Extended vg, Extended vf, Extended hfg);
+Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Extended vg,
+                          Extended vf, Extended hfg);
 
 bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v);
 void SinglePhaseTH(Extended t, Extended h);
@@ -150,7 +150,8 @@ Extended FluidEnergyAt(Extended t, Extended p);
 void SupercriticalPU(Extended p, Extended u);
 bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2);
 void StatePU(Extended p, Extended u);
-bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended r1, Extended r2, Extended& d1, Extended& d2);
+bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended r1, Extended r2,
+                Extended& d1, Extended& d2);
 bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v);
 bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p);
 bool FluidOfEnthalpyEntropy(Extended h, Extended s);
@@ -186,7 +187,9 @@ inline Extended Vf(Extended t) { return 1 / SaturatedLiquidDensityMH(t); }
 inline bool Glide() { return Call->GlideFlag; }
 inline Extended HighestPressure() { return 4 * Pc(); }
 
-inline std::string Format4(Extended x) { return FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x); }
+inline std::string Format4(Extended x) {
+  return FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x);
+}
 
 // A liquid entropy, energy or enthalpy below the saturated liquid's of its
 // temperature: the incompressible liquid has none.
@@ -199,7 +202,8 @@ inline bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyA
 // rounding; root is the middle of the last interval. False when residual
 // failed at a trial value.
 template <class Residual>
-bool BisectSignChange(const Residual& residual, Extended lo, Extended hi, Extended rlo, Extended& root) {
+bool BisectSignChange(const Residual& residual, Extended lo, Extended hi, Extended rlo,
+                      Extended& root) {
   bool ok = true;
   for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * hi && ok; ++k) {
     const Extended mid = (lo + hi) / 2;
@@ -227,9 +231,8 @@ bool BisectSignChange(const Residual& residual, Extended lo, Extended hi, Extend
 template <class Residual, class Accept>
 bool NewtonFromLeast(const Residual& residual, std::vector<std::pair<Extended, Extended>> points,
                      Extended lo, Extended hi, const Accept& accept) {
-  std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
-    return std::fabs(a.second) < std::fabs(b.second);
-  });
+  std::sort(points.begin(), points.end(),
+            [](const auto& a, const auto& b) { return std::fabs(a.second) < std::fabs(b.second); });
   constexpr size_t kStarts = 8;
   for (size_t k = 0; k < points.size() && k < kStarts; ++k) {
     Extended x = points[k].first, r = points[k].second;
@@ -381,7 +384,8 @@ void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
 // fluid's roots over the range's temperatures are bracketed and the first
 // the (T, P) call finds again is the state. False, with 210, when none is.
 template <class Value>
-bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended scale, Extended& t) {
+bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended scale,
+                           Extended& t) {
   auto residual = [&](Extended tt) { return value(tt) - target; };
   const Extended r = residual(t);
   if (Failed()) return false;
@@ -472,7 +476,8 @@ bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Exte
 // state that call gives back for h and s is found by Newton steps on its own
 // values from the equation's root (t, p). True when h and s are met.
 template <class Residuals>
-bool PolishFluid(Residuals&& residuals, Extended scale1, Extended scale2, Extended& t, Extended& p) {
+bool PolishFluid(Residuals&& residuals, Extended scale1, Extended scale2, Extended& t,
+                 Extended& p) {
   Extended r1, r2;
   residuals(t, p, r1, r2);
   for (int32_t i = 0; i < 12 && !Failed(); ++i) {

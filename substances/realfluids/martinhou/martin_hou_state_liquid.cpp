@@ -179,7 +179,8 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
       const Extended from = std::max(ps, Pc()), to = std::min(pmax, 1.05L * Pc());
       std::vector<Extended> fine;
       constexpr int32_t kFine = 200;
-      for (int32_t i = 0; to > from && i <= kFine; ++i) fine.push_back(from + (to - from) * i / kFine);
+      for (int32_t i = 0; to > from && i <= kFine; ++i)
+        fine.push_back(from + (to - from) * i / kFine);
       if (!(fine.size() > 1 && rootOver(fine, false, p)) && !rootOver(grid, false, p)) {
         if (Failed()) return false;
         auto valued = [&](Extended pp, Extended& r) {

@@ -98,7 +98,8 @@ std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
   const Extended tlo = LowestTemperature(), thi = Tc();
   const Extended flo = residual(tlo), fhi = residual(thi);
   Extended t;
-  if (!TrialFailed() && flo <= 0 && fhi >= 0 && BracketedRoot(residual, tlo, flo, thi, fhi, 1e-15L, t))
+  if (!TrialFailed() && flo <= 0 && fhi >= 0 &&
+      BracketedRoot(residual, tlo, flo, thi, fhi, 1e-15L, t))
     roots.push_back(t);
   if (TrialFailed() && Cancelled()) return roots;
   constexpr int32_t kEven = 64, kHalvings = 24;
@@ -112,7 +113,8 @@ std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
   for (size_t i = 1; i < grid.size() && !Cancelled(); ++i) {
     const Extended b = grid[i], fb = residual(b);
     const bool validB = !TrialFailed();
-    if (validA && validB && (fa < 0) != (fb < 0) && BracketedRoot(residual, a, fa, b, fb, 1e-15L, t) &&
+    if (validA && validB && (fa < 0) != (fb < 0) &&
+        BracketedRoot(residual, a, fa, b, fb, 1e-15L, t) &&
         std::none_of(roots.begin(), roots.end(),
                      [t](Extended r) { return std::fabs(r - t) <= 1e-12L * t; }))
       roots.push_back(t);
@@ -141,8 +143,9 @@ void StatePVAbovePc(Extended p, Extended v) {
     const bool valid1 = !TrialFailed();
     if (Cancelled()) break;
     Extended t;
-    if (valid0 && valid1 && (r0 < 0) != (r1 < 0) && BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) &&
-        std::fabs(fluid(t)) <= 1e-9L * v && !Failed()) {
+    if (valid0 && valid1 && (r0 < 0) != (r1 < 0) &&
+        BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) && std::fabs(fluid(t)) <= 1e-9L * v &&
+        !Failed()) {
       W.T = t;
       W.P = p;
       SinglePhaseTP(t, p);
@@ -345,14 +348,16 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
 }
 
 void CompressedLiquidPH(Extended t, Extended p, Extended h) {
-  SolveCompressedLiquid(t, p, [](const TLiquidAt& l) { return l.h; }, h);
+  SolveCompressedLiquid(
+      t, p, [](const TLiquidAt& l) { return l.h; }, h);
   if (Failed()) return;
   W.h = h;
   W.u = h - Jp * p * W.v;
 }
 
 void CompressedLiquidPS(Extended t, Extended p, Extended s) {
-  SolveCompressedLiquid(t, p, [](const TLiquidAt& l) { return l.s; }, s);
+  SolveCompressedLiquid(
+      t, p, [](const TLiquidAt& l) { return l.s; }, s);
   if (Failed()) return;
   W.s = s;
 }
@@ -369,14 +374,20 @@ bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
   if (!Failed() && target < atTc) {
     // The saturated liquid of the target starts the search; where there is
     // none (the liquid joining the fluid lies above it) 0.9 Tc does.
-    if (enthalpy) StateHX(target, 0); else StateSX(target, 0);
+    if (enthalpy)
+      StateHX(target, 0);
+    else
+      StateSX(target, 0);
     Extended start = W.T;
     if (Failed() && Err.CalcErrorCode != kErrCancelled) {
       Err.CalcErrorCode = 0;
       start = kJoinFrom * Tc();
     }
     if (!Failed()) {
-      if (enthalpy) CompressedLiquidPH(start, p, target); else CompressedLiquidPS(start, p, target);
+      if (enthalpy)
+        CompressedLiquidPH(start, p, target);
+      else
+        CompressedLiquidPS(start, p, target);
     }
     if (!Failed() && W.T <= Tc()) return true;
   }

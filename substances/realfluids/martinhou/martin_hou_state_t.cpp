@@ -115,9 +115,7 @@ void SinglePhaseTH(Extended t, Extended h) {
     Err.CalcErrorCode = 0;
     return PressureOutOfRange();
   }
-  auto residual = [t, h](Extended pp) {
-    return EnthalpyMH(pp, VolumeMH(t, pp), t) - h;
-  };
+  auto residual = [t, h](Extended pp) { return EnthalpyMH(pp, VolumeMH(t, pp), t) - h; };
   Extended p1 = MartinHouPressure(t, v);
   if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10))) {
     if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
@@ -188,11 +186,13 @@ bool JointLiquidAt(Extended t, bool entropy, Extended target) {
   // Just above Pc the joint is phased in: a fine grid there.
   constexpr int32_t kFine = 100, kSteps = 512;
   for (int32_t i = 1; i <= kFine; ++i) grid.push_back(pc + 0.05L * pc * i / kFine);
-  for (int32_t i = 1; i <= kSteps; ++i) grid.push_back(1.05L * pc + (pmax - 1.05L * pc) * i / kSteps);
+  for (int32_t i = 1; i <= kSteps; ++i)
+    grid.push_back(1.05L * pc + (pmax - 1.05L * pc) * i / kSteps);
   auto accept = [&](Extended p) {
     TLiquidAt l;
-    if (LiquidAt(t, p, l) && std::fabs((entropy ? l.s : l.u) - target) <=
-                                 1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
+    if (LiquidAt(t, p, l) &&
+        std::fabs((entropy ? l.s : l.u) - target) <=
+            1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
       StoreCompressedLiquid(t, p, l);
       return true;
     }

@@ -60,8 +60,8 @@ bool FluidOfEnergyEntropy(Extended u, Extended s) {
       ru = EnthalpyMH(pp, vv, tt) - Jp * pp * vv - u;
       rs = EntropyMH(tt, vv) - s;
     };
-    if (!PolishFluid(residuals, std::max<Extended>(std::fabs(u), 10), std::max<Extended>(std::fabs(s), 0.1L),
-                     t, p) ||
+    if (!PolishFluid(residuals, std::max<Extended>(std::fabs(u), 10),
+                     std::max<Extended>(std::fabs(s), 0.1L), t, p) ||
         ForwardGivesLiquid(t, p))
       return false;
     v = VolumeMH(t, p);
@@ -145,7 +145,8 @@ void StateUS(Extended u, Extended s) {
     Extended t = W.T;
     PolishSaturatedLiquidEntropy(t, s);
     if (!Failed()) StateTX(t, 0);
-    if (!Failed() && std::fabs(W.u - u) <= 1e-9L * std::max<Extended>(std::fabs(u), 10) && inRange()) {
+    if (!Failed() && std::fabs(W.u - u) <= 1e-9L * std::max<Extended>(std::fabs(u), 10) &&
+        inRange()) {
       W.u = u;
       W.s = s;
       PressureUntold = true;
@@ -180,7 +181,10 @@ bool JointLiquidOfVolume(bool entropy, Extended target, Extended v) {
 
 void StateHVUV(Extended energy, Extended v, bool hGiven) {
   W.v = v;
-  if (hGiven) W.h = energy; else W.u = energy;
+  if (hGiven)
+    W.h = energy;
+  else
+    W.u = energy;
   Extended vg = 0, vf = 0, hfg = 0;
   auto residual = [&](Extended t) {
     const Extended p = VaporPressureMH(t);
@@ -239,7 +243,10 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     const Extended sg = EntropyMH(t1, vg);
     W.T = t1;
     W.s = (1 - x) * (sg - hfg / t1) + x * sg;
-    if (hGiven) W.u = energy - Jp * W.P * v; else W.h = energy + Jp * W.P * v;
+    if (hGiven)
+      W.u = energy - Jp * W.P * v;
+    else
+      W.h = energy + Jp * W.P * v;
     return;
   }
   Err.CalcErrorCode = 0;
@@ -325,7 +332,10 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
   W.P = p;
   W.s = EntropyMH(t, v);
   W.x = 100;
-  if (hGiven) W.u = energy - Jp * p * v; else W.h = energy + Jp * p * v;
+  if (hGiven)
+    W.u = energy - Jp * p * v;
+  else
+    W.h = energy + Jp * p * v;
 }
 
 void StateSV(Extended s, Extended v) {
@@ -362,7 +372,8 @@ void StateSV(Extended s, Extended v) {
   if (iteration > 50 || W.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1) || !(t1 < Tc())) {
     Err.CalcErrorCode = 0;
     Extended t = 0.8L * Tc();
-    SolveMartinHouRoot(t, [s, v](Extended tt) { return EntropyMH(tt, v) - s; }, 1e-5L);
+    SolveMartinHouRoot(
+        t, [s, v](Extended tt) { return EntropyMH(tt, v) - s; }, 1e-5L);
     if (Failed()) {
       if (Cancelled()) return;
       const TErrorState searchFailed = Err;

@@ -110,7 +110,8 @@ bool JointLiquidOfPressureEnergy(Extended p, Extended u) {
   auto accept = [&](Extended t) {
     TLiquidAt l;
     if (!LiquidAt(t, p, l)) return !TrialFailed() && false;
-    if (!(std::fabs(l.u - u) <= 1e-9L * scale) || !TPCallGivesLiquid(t, p)) return !TrialFailed() && false;
+    if (!(std::fabs(l.u - u) <= 1e-9L * scale) || !TPCallGivesLiquid(t, p))
+      return !TrialFailed() && false;
     StoreCompressedLiquid(t, p, l);
     return true;
   };
@@ -154,7 +155,8 @@ void SupercriticalPU(Extended p, Extended u) {
   Err.CalcErrorCode = 0;
   if (!(t > Tc())) t = Tc() + 10;
   if (!FluidTemperatureMeets(
-          p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u, std::max<Extended>(std::fabs(u), 10), t))
+          p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u,
+          std::max<Extended>(std::fabs(u), 10), t))
     return;
   W.T = t;
   W.v = VolumeMH(t, p);
