@@ -507,26 +507,8 @@ std::vector<Extended> LiquidTemperaturesOfEntropy(Extended s) {
     TLiquidAt l;
     return RawLiquidAt(t, 0, l) ? l.s - s : kFailed;
   };
-  const Extended thi = Tc(), tlo = kJoinFrom * thi;
-  constexpr int32_t kEven = 32, kHalvings = 24;
-  std::vector<Extended> grid;
-  for (int32_t i = 0; i < kEven; ++i) grid.push_back(tlo + (thi - tlo) * i / kEven);
-  for (int32_t i = 1; i <= kHalvings; ++i)
-    grid.push_back(thi - (thi - grid[kEven - 1]) * std::ldexp(Extended{1}, -i));
-  Extended a = grid[0], fa = residual(a);
-  bool validA = !TrialFailed();
-  for (size_t i = 1; i < grid.size() && !Cancelled(); ++i) {
-    const Extended b = grid[i], fb = residual(b);
-    const bool validB = !TrialFailed();
-    Extended t;
-    if (validA && validB && (fa < 0) != (fb < 0) &&
-        BracketedRoot(residual, a, fa, b, fb, 1e-15L, t))
-      roots.push_back(t);
-    TrialFailed();
-    a = b;
-    fa = fb;
-    validA = validB;
-  }
+  const Extended thi = Tc();
+  AddRootsOnGrid(residual, GridHalvingTowards(kJoinFrom * thi, thi, 32, 24, false), roots);
   return roots;
 }
 

@@ -292,6 +292,40 @@ bool ScanBisectOrNewton(const Residual& residual, Extended start, const std::vec
   return NewtonFromLeast(residual, std::move(points), lo, hi, accept);
 }
 
+// Temperatures from tlo to thi: `even` equal steps, then steps that halve
+// `halvings` times towards thi, where the saturated liquid's properties turn;
+// thi itself last when `withEnd`.
+inline std::vector<Extended> GridHalvingTowards(Extended tlo, Extended thi, int32_t even,
+                                                int32_t halvings, bool withEnd) {
+  std::vector<Extended> grid;
+  for (int32_t i = 0; i < even; ++i) grid.push_back(tlo + (thi - tlo) * i / even);
+  for (int32_t i = 1; i <= halvings; ++i)
+    grid.push_back(thi - (thi - grid[even - 1]) * std::ldexp(Extended{1}, -i));
+  if (withEnd) grid.push_back(thi);
+  return grid;
+}
+
+// Adds to roots every root of f that neighbours on the grid bracket and
+// that roots does not hold yet; a failed trial brackets nothing.
+template <class F>
+void AddRootsOnGrid(F&& f, const std::vector<Extended>& grid, std::vector<Extended>& roots) {
+  Extended a = grid[0], fa = f(a);
+  bool validA = !TrialFailed();
+  for (size_t i = 1; i < grid.size() && !Cancelled(); ++i) {
+    const Extended b = grid[i], fb = f(b);
+    const bool validB = !TrialFailed();
+    Extended t;
+    if (validA && validB && (fa < 0) != (fb < 0) && BracketedRoot(f, a, fa, b, fb, 1e-15L, t) &&
+        std::none_of(roots.begin(), roots.end(),
+                     [t](Extended r) { return std::fabs(r - t) <= 1e-12L * t; }))
+      roots.push_back(t);
+    TrialFailed();
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+}
+
 // The (T, P) call takes the fluid's volume from VolumeMH, whose iteration
 // stops a little short of the equation's own root (or, near Tc, takes a
 // scaled critical volume): the inverse calls with a volume polish their

@@ -102,27 +102,7 @@ std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
       BracketedRoot(residual, tlo, flo, thi, fhi, 1e-15L, t))
     roots.push_back(t);
   if (TrialFailed() && Cancelled()) return roots;
-  constexpr int32_t kEven = 64, kHalvings = 24;
-  std::vector<Extended> grid;
-  for (int32_t i = 0; i < kEven; ++i) grid.push_back(tlo + (thi - tlo) * i / kEven);
-  for (int32_t i = 1; i <= kHalvings; ++i)
-    grid.push_back(thi - (thi - grid[kEven - 1]) * std::ldexp(Extended{1}, -i));
-  grid.push_back(thi);
-  Extended a = grid[0], fa = residual(a);
-  bool validA = !TrialFailed();
-  for (size_t i = 1; i < grid.size() && !Cancelled(); ++i) {
-    const Extended b = grid[i], fb = residual(b);
-    const bool validB = !TrialFailed();
-    if (validA && validB && (fa < 0) != (fb < 0) &&
-        BracketedRoot(residual, a, fa, b, fb, 1e-15L, t) &&
-        std::none_of(roots.begin(), roots.end(),
-                     [t](Extended r) { return std::fabs(r - t) <= 1e-12L * t; }))
-      roots.push_back(t);
-    TrialFailed();
-    a = b;
-    fa = fb;
-    validA = validB;
-  }
+  AddRootsOnGrid(residual, GridHalvingTowards(tlo, thi, 64, 24, true), roots);
   return roots;
 }
 
