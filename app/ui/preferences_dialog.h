@@ -179,8 +179,6 @@ class TPreferencesDlg : public QDialog {
 
   // The values being edited, as they will be stored.
   int16_t PlotWidthValue() const { return width_; }
-  int16_t PlotHeightValue() const { return height_; }
-  int16_t PlotFontSizeValue() const { return fontSize_; }
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -16,9 +16,6 @@ constexpr int kDelta[34] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 5, 5, 6, 7, 7
                             2, 2, 2, 4, 4, 4, 6, 6, 6, 8, 8, 8, 10, 10, 10};
 }  // namespace
 
-const long double* MbwrTauExponents() { return kTau; }
-const int* MbwrDeltaExponents() { return kDelta; }
-
 std::vector<THelmholtzTerm> MbwrRows(const long double* n, const long double* t) {
   if (!t) t = kTau;
   std::vector<THelmholtzTerm> rows;

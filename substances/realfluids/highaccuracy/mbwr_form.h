@@ -10,11 +10,6 @@
 
 namespace kyv {
 
-// The tau exponents of the 37 rows, in row order.
-const long double* MbwrTauExponents();
-// The delta exponents of the rows of groups 2 and 3 (34 rows).
-const int* MbwrDeltaExponents();
-
 // The 37 rows from the coefficients n (group 1, group 2, group 3 in order),
 // with the tau exponents given (nullptr: the standard ones).
 std::vector<THelmholtzTerm> MbwrRows(const long double* n, const long double* t = nullptr);

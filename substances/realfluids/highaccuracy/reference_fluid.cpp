@@ -54,13 +54,4 @@ void TReferenceFluid::SetGenericTransport(const std::array<Extended, 26>& coef) 
   TransportCoef = coef;
 }
 
-void TReferenceFluid::SetNoTransport() {
-  TransportSet = 0;
-  TransportCoef = {};
-  TransportCoef[1] = -1;   // gas conductivity range
-  TransportCoef[7] = -1;   // liquid conductivity range
-  TransportCoef[14] = -1;  // gas viscosity range
-  TransportCoef[20] = -1;  // liquid viscosity range
-}
-
 }  // namespace kyv

@@ -31,8 +31,6 @@ class TReferenceFluid : public THighAccuracyFluid {
   // liquid conductivity (T range, A..D), the two-digit viscosity forms, gas
   // viscosity (T range, A..D), liquid viscosity (T range, A..D).
   void SetGenericTransport(const std::array<Extended, 26>& coef);
-  // No transport data of this family yet: 215 and 142 instead of a range.
-  void SetNoTransport();
 
   TPartFn Ideal, Residual;
   // False: the first residual derivatives are the base type's differences.
