@@ -256,64 +256,58 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
   return true;
 }
 
+// A switch rather than the shared pair routines: those take std::function
+// routines, which for this family would cost more than its (T, P) state.
 void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
-  // The routines are built once, as a call's dispatch costs more than the
-  // (T, P) state itself; the pair's values reach them here.
-  static struct { Extended a, b; } c;
-  c = {a, b};
-  static const TPairRoutines kRoutines{
-      .TP = [] { Glide() ? StateTPGlide(c.a, c.b) : StateTP(c.a, c.b); },
-      .TX = [] { StateTX(c.a, c.b); },
-      .PV = [] { StatePV(c.a, c.b); },
-      .PX = [] { StatePX(c.a, c.b); },
-      .TY =
-          [](int32_t y) {
-            switch (y) {
-              case kMhH:
-                return StateTH(c.a, c.b);
-              case kMhU:
-                return StateTU(c.a, c.b);
-              case kMhS:
-                return StateTS(c.a, c.b);
-              default:
-                return StateTV(c.a, c.b);
-            }
-          },
-      .PY =
-          [](int32_t y) {
-            switch (y) {
-              case kMhH:
-                return Glide() ? StatePHGlide(c.a, c.b) : StatePH(c.a, c.b);
-              case kMhU:
-                return StatePU(c.a, c.b);
-              default:
-                return StatePS(c.a, c.b);
-            }
-          },
-      .YX =
-          [](int32_t y) {
-            switch (y) {
-              case kMhH:
-                return StateHX(c.a, c.b);
-              case kMhU:
-                return StateUX(c.a, c.b);
-              case kMhS:
-                return StateSX(c.a, c.b);
-              default:
-                return StateVX(c.a, c.b);
-            }
-          },
-      .YZ =
-          [](int32_t y, int32_t z) {
-            if (z == kMhV) {
-              if (y == kMhH) return StateHV(c.a, c.b);
-              if (y == kMhU) return StateHVUV(c.a, c.b, false);
-              return StateSV(c.a, c.b);
-            }
-            y == kMhH ? StateHS(c.a, c.b) : StateUS(c.a, c.b);
-          },
-      .EnthalpyEnergy = kErrNoPair};
-  RunPairRoutines(code1, code2, kRoutines);
+  switch (code1 * 10 + code2) {
+    case 12:
+      return Glide() ? StateTPGlide(a, b) : StateTP(a, b);
+    case 13:
+      return StateTH(a, b);
+    case 14:
+      return StateTU(a, b);
+    case 15:
+      return StateTS(a, b);
+    case 16:
+      return StateTV(a, b);
+    case 17:
+      return StateTX(a, b);
+    case 23:
+      return Glide() ? StatePHGlide(a, b) : StatePH(a, b);
+    case 24:
+      return StatePU(a, b);
+    case 25:
+      return StatePS(a, b);
+    case 26:
+      return StatePV(a, b);
+    case 27:
+      return StatePX(a, b);
+    case 34:
+      Err.CalcErrorCode = kErrNoPair;
+      return;
+    case 35:
+      return StateHS(a, b);
+    case 36:
+      return StateHV(a, b);
+    case 37:
+      return StateHX(a, b);
+    case 45:
+      return StateUS(a, b);
+    case 46:
+      return StateHVUV(a, b, false);
+    case 47:
+      return StateUX(a, b);
+    case 56:
+      return StateSV(a, b);
+    case 57:
+      return StateSX(a, b);
+    case 67:
+      return StateVX(a, b);
+    // Codes outside 1 to 7 are refused before the dispatch.
+    default:
+      Err.CalcErrorCode = kErrPropertyIndicator;
+      return;
+  }
 }
 
 Extended WorkValue(int32_t code) {
