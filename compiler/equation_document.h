@@ -102,7 +102,7 @@ class TTextEquationDocument : public TEquationDocument {
   void EndCompile(bool restoreView) override;
 
   void ShowRange(int32_t start, int32_t end) override;
-  void Focus() override { ++focusCount_; }
+  void Focus() override {}
 
   void ColorRange(int32_t start, int32_t end, int32_t style) override {
     colored_.push_back({start, end, style});
@@ -115,7 +115,6 @@ class TTextEquationDocument : public TEquationDocument {
   std::string SelectedText() const;
   bool RangeShown() const { return rangeShown_; }
   bool Compiling() const { return compiling_; }
-  int FocusCount() const { return focusCount_; }
   const std::vector<ColoredRange>& ColoredRanges() const { return colored_; }
   void SetSelection(int32_t start, int32_t end) { selStart_ = start; selEnd_ = end; }
 
@@ -132,7 +131,6 @@ class TTextEquationDocument : public TEquationDocument {
   int32_t savedSelEnd_ = 0;
   bool rangeShown_ = false;
   bool compiling_ = false;
-  int focusCount_ = 0;
 };
 
 // The document the compiler reads. Starts as an empty in-memory document;

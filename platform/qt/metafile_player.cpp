@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <queue>
 #include <vector>
@@ -56,12 +55,6 @@ class TBlock {
            (static_cast<uint32_t>(p_[at + 2]) << 16) | (static_cast<uint32_t>(p_[at + 3]) << 24);
   }
   int32_t I32(std::size_t at) { return static_cast<int32_t>(U32(at)); }
-  float F32(std::size_t at) {
-    const uint32_t bits = U32(at);
-    float f = 0;
-    std::memcpy(&f, &bits, 4);
-    return f;
-  }
   const uint8_t* Data() const { return p_; }
   std::size_t Size() const { return n_; }
   bool Ok() const { return ok_; }
@@ -262,9 +255,6 @@ class TPlayer {
   }
 
   void Apply() { painter_.setTransform(Mapping() * outer_); }
-
-  void SetPen(const QPen& pen) { state_.Pen = pen; }
-  void SetBrush(const QBrush& brush) { state_.Brush = brush; }
 
   QPen MakePen(uint32_t style, double width, uint32_t color) {
     QPen pen(ColorRef(color));

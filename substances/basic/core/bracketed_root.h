@@ -1,8 +1,9 @@
 // The Illinois search for a root between two points where f changes sign,
 // shared by the families' bracketed searches (Steam's states, Water's
 // sublimation temperature, moist air's wet bulb and temperature of a
-// volume, an ideal gas's temperature of an entropy). Each search keeps its
-// own stopping test: the digits of its answers rest on it.
+// volume, an ideal gas's temperature of an entropy, a Martin-Hou fluid's
+// root above Tc). Each search keeps its own stopping test and trial rule:
+// the digits of its answers rest on them.
 #pragma once
 
 #include <algorithm>
@@ -28,6 +29,8 @@ enum class TSecantFrom {
   Low,        // Lo - FLo (Hi - Lo) / (FHi - FLo), for Lo < Hi
   High,       // Hi - FHi (Hi - Lo) / (FHi - FLo), for either order
   LowInLogs,  // the Low secant in ln x, the geometric middle
+  LowOnEnds,  // the Low secant even where rounding puts it on an end, which
+              // is then tried again
 };
 
 // The end a trial's value replaces.
@@ -57,9 +60,9 @@ int32_t IllinoisSearch(TIllinois& b, int32_t maxSteps, TSecantFrom from, TSlope 
     if (from == TSecantFrom::High) {
       x = b.Hi - b.FHi * (b.Hi - b.Lo) / (b.FHi - b.FLo);
       if (!(x > std::min(b.Lo, b.Hi) && x < std::max(b.Lo, b.Hi))) x = (b.Lo + b.Hi) / 2;
-    } else if (from == TSecantFrom::Low) {
+    } else if (from == TSecantFrom::Low || from == TSecantFrom::LowOnEnds) {
       x = b.Lo - b.FLo * (b.Hi - b.Lo) / (b.FHi - b.FLo);
-      if (!(x > b.Lo && x < b.Hi)) x = (b.Lo + b.Hi) / 2;
+      if (from == TSecantFrom::Low && !(x > b.Lo && x < b.Hi)) x = (b.Lo + b.Hi) / 2;
     } else {
       const Extended a = std::log(b.Lo), c = std::log(b.Hi);
       x = std::exp(a - b.FLo * (c - a) / (b.FHi - b.FLo));

@@ -370,7 +370,7 @@ Extended StartScan(Residual&& residual, Extended fraction, int32_t steps) {
 // target is not below the fluid's value at Tc).  Below Tc the equation is
 // evaluated at the liquid's volume, and a search that wandered there may
 // have stopped on a root of that; the root is then found between Tc and a
-// temperature above it by regula falsi.
+// temperature above it by the Illinois search.
 template <class Residual>
 void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
   if (p <= Pc() || Err.CalcErrorCode == kErrCancelled) return;
@@ -389,26 +389,20 @@ void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
     Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
-  t = lo;
-  int32_t side = 0;
-  for (int32_t i = 0; i < 200 && fhi - flo > 0 && hi - lo > 1e-12L * hi; ++i) {
-    CheckUserBreak();
-    t = lo - flo * (hi - lo) / (fhi - flo);
-    const Extended f = residual(t);
-    if (Failed()) return;
-    if (f == 0) break;
-    if (f < 0) {
-      lo = t;
-      flo = f;
-      if (side == -1) fhi /= 2;
-      side = -1;
-    } else {
-      hi = t;
-      fhi = f;
-      if (side == 1) flo /= 2;
-      side = 1;
-    }
-  }
+  // An end that is itself the root is the answer.
+  t = flo == 0 ? lo : hi;
+  if (flo == 0 || fhi == 0) return;
+  TIllinois b{lo, flo, hi, fhi};
+  IllinoisSearch(
+      b, 200, TSecantFrom::LowOnEnds, TSlope::Rising,
+      [&](Extended x, Extended& f) {
+        CheckUserBreak();
+        f = residual(x);
+        if (Failed()) return TIllinoisTrial::Fail;
+        return f == 0 ? TIllinoisTrial::Stop : TIllinoisTrial::Step;
+      },
+      [](const TIllinois& e, bool) { return !(e.Hi - e.Lo > 1e-12L * e.Hi); });
+  t = b.X;
 }
 
 // The Newton search on T stops on the size of its step, not on its
@@ -539,10 +533,6 @@ bool PolishFluid(Residuals&& residuals, Extended scale1, Extended scale2, Extend
   return !Failed() && std::fabs(r1) <= 1e-9L * scale1 && std::fabs(r2) <= 1e-9L * scale2;
 }
 
-// The fluid state of enthalpy h and entropy s. Along an isentrope of the
-// fluid h rises with T; a scan over the range's temperatures brackets the
-// root (at the vapour line too, where the fluid begins), regula falsi
-// refines it, and the state counts only when the (T, P) call finds it again.
 // The roots of g over the range's temperatures where g is defined (evaluate
 // says so), bracketed by a scan that also takes in the temperature where g
 // begins to be defined between two points, each refined by regula falsi and
