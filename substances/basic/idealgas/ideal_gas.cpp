@@ -482,73 +482,57 @@ Extended TIdealGas::Pressure(TPropertyInputs& in) {
   return ToUser(2, p);
 }
 
-Extended TIdealGas::Enthalpy(TPropertyInputs& in) {
-  Extended t = RefTemperature;
+// The temperature that an enthalpy (or internal energy) call's inputs give;
+// false where they give none: an error is pending, or the pass only checks
+// the call.
+bool TIdealGas::EnergyTemperature(TPropertyInputs& in, bool enthalpy, Extended& t) {
+  t = RefTemperature;
   if (InputCount == 1) {
     const int32_t code = InputCodes[0];
     Extended value = in[0];
     ToSI(code, value);
-    switch (code) {
-      case cT: t = value; break;
-      case cU: if (!CheckOnly) t = TFromEnergy(cU, value); break;
-      case cP: SetError(kErrHFromP); break;
-      case cH: SetError(kErrWrongVariable); break;
-      case cS: SetError(kErrHFromS); break;
-      case cV: SetError(kErrHFromV); break;
-      case cX:
-        SetError(kErrQualityIdealGas);
-        break;
-      default: SetError(kErrWrongVariable); break;
+    const int32_t otherEnergy = enthalpy ? cU : cH;
+    if (code == cT) {
+      t = value;
+    } else if (code == otherEnergy) {
+      if (!CheckOnly) t = TFromEnergy(otherEnergy, value);
+    } else if (code == cP) {
+      SetError(enthalpy ? kErrHFromP : kErrUFromP);
+    } else if (code == cS) {
+      SetError(enthalpy ? kErrHFromS : kErrUFromS);
+    } else if (code == cV) {
+      SetError(enthalpy ? kErrHFromV : kErrUFromV);
+    } else if (code == cX) {
+      SetError(kErrQualityIdealGas);
+    } else {
+      SetError(kErrWrongVariable);
     }
   } else if (InputCount == 2) {
     TPair pair;
-    if (!ReadPair(in, kEnthalpyRule, pair) || CheckOnly) return RefEnthalpy;
+    if (!ReadPair(in, enthalpy ? kEnthalpyRule : kIntEnergyRule, pair) || CheckOnly) return false;
     switch (pair.Mask) {
       case kHasP | kHasV: t = pair.P * pair.V / GasConstant; break;
       case kHasP | kHasS: t = TFromPS(pair.P, pair.S); break;
       default: t = TFromSV(pair.S, pair.V); break;
     }
-    if (!StateInRange(t, pair.Mask & kHasP ? pair.P : GasConstant * t / pair.V)) return RefEnthalpy;
+    if (!StateInRange(t, pair.Mask & kHasP ? pair.P : GasConstant * t / pair.V)) return false;
   } else {
     SetError(kErrTooMany);
   }
-  if (CheckOnly || Err.CalcErrorCode > 0) return RefEnthalpy;
+  return !CheckOnly && Err.CalcErrorCode <= 0;
+}
+
+Extended TIdealGas::Enthalpy(TPropertyInputs& in) {
+  Extended t;
+  if (!EnergyTemperature(in, true, t)) return RefEnthalpy;
   const Extended h = HofT(t);
   if (Err.CalcErrorCode > 0) return RefEnthalpy;
   return ToUser(3, h);
 }
 
 Extended TIdealGas::IntEnergy(TPropertyInputs& in) {
-  Extended t = RefTemperature;
-  if (InputCount == 1) {
-    const int32_t code = InputCodes[0];
-    Extended value = in[0];
-    ToSI(code, value);
-    switch (code) {
-      case cT: t = value; break;
-      case cH: if (!CheckOnly) t = TFromEnergy(cH, value); break;
-      case cP: SetError(kErrUFromP); break;
-      case cU: SetError(kErrWrongVariable); break;
-      case cS: SetError(kErrUFromS); break;
-      case cV: SetError(kErrUFromV); break;
-      case cX:
-        SetError(kErrQualityIdealGas);
-        break;
-      default: SetError(kErrWrongVariable); break;
-    }
-  } else if (InputCount == 2) {
-    TPair pair;
-    if (!ReadPair(in, kIntEnergyRule, pair) || CheckOnly) return 100.0L;
-    switch (pair.Mask) {
-      case kHasP | kHasV: t = pair.P * pair.V / GasConstant; break;
-      case kHasP | kHasS: t = TFromPS(pair.P, pair.S); break;
-      default: t = TFromSV(pair.S, pair.V); break;
-    }
-    if (!StateInRange(t, pair.Mask & kHasP ? pair.P : GasConstant * t / pair.V)) return 100.0L;
-  } else {
-    SetError(kErrTooMany);
-  }
-  if (CheckOnly || Err.CalcErrorCode > 0) return 100.0L;
+  Extended t;
+  if (!EnergyTemperature(in, false, t)) return 100.0L;
   const Extended u = HofT(t) - GasConstant * t;
   if (Err.CalcErrorCode > 0) return 100.0L;
   return ToUser(4, u);

@@ -89,6 +89,7 @@ class TIdealGas : public TSubstance {
   Extended TFromH(Extended h);
   Extended TFromU(Extended u);
   Extended TFromEnergy(int32_t code, Extended value);
+  bool EnergyTemperature(TPropertyInputs& in, bool enthalpy, Extended& t);
   Extended TFromPS(Extended p, Extended s);
   Extended TFromSV(Extended s, Extended v);
   // The temperature (K) whose entropyAt(t) is s, from a start t0.
