@@ -290,6 +290,16 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {3, kMhP, 34612.397861L, kMhU, 2083.4631576L, 452.7309503L, 34612.397861L},
       {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
       {76, kMhP, 907.338658456L, kMhU, 29.9443844771L, -38.2170718L, 907.338658456L},
+      // (P, u) near the critical point: the fluid a rounding above Tc at Pc,
+      // whose energy lies a rounding below the fluid's at Tc (210); the
+      // liquid of Tc at Pc, whose energy lies above the fluid's at Tc (210);
+      // a liquid below Pc whose saturated liquid of u was taken above Tc,
+      // where that energy turns (210); the liquid at Tc below Pc, answered
+      // 0.003 K off
+      {18, kMhP, 3908.72794205L, kMhU, 85.9355927668L, 28.8611111111L, 3908.72794205L},
+      {19, kMhP, 4066.5282684L, kMhU, 228.228498427L, 101.1L, 4066.5282684L},
+      {32, kMhP, 4172.72252563L, kMhU, 403.986516505L, 94.8175833333L, 4172.72252563L},
+      {22, kMhP, 3265.50217872L, kMhU, 215.708627493L, 145.722222222L, 3265.50217872L},
       // (u, s): a wet state the secant left 6E-3 K away, and one it lost
       // (137); the liquid joining the fluid (answered 2.2 K off), whose u
       // and s a liquid below Pc has too; the fluid (210)
@@ -402,6 +412,48 @@ TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
   EXPECT_NEAR(95.6608577876 + 273.15,
               static_cast<double>(SubstanceContext.MartinHouLastState[0] + 273.15L),
               1e-6 * (95.66 + 273.15));
+}
+
+// Saturated liquids near Tc from a compressed liquid's entropy, enthalpy or
+// energy with x = 0: the answer is a saturated liquid whose own value is the
+// input (the search stopped on its step with the value some 1E-9 off, or on
+// the turn of the saturated liquid's values just below Tc, or above Tc), or,
+// where no saturated liquid has the value, 209.
+TEST_F(MartinHouSweep, SaturatedLiquidsNearTcGiveTheirValueBack) {
+  const struct {
+    int32_t Fluid, Code;
+    Extended Value, T;
+    bool Refused;
+  } cases[] = {
+      // the liquid at Tc compressed above the saturated liquid's enthalpy
+      // at Tc, once answered 0.003 K above Tc
+      {15, kMhH, 259.919846852L, 0, true},
+      {16, kMhS, 0.48271412836L, 100.7898468L, false},
+      {15, kMhS, 0.632762294524L, 183.8821558L, false},
+      {15, kMhH, 215.696096534L, 182.11259441L, false},
+      {32, kMhU, 403.986516505L, 94.8175833333L, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " code " << c.Code << " "
+                                      << static_cast<double>(c.Value));
+    auto fluid = MakeSweepFluid(c.Fluid);
+    Call(*fluid, kMhT, c.Code, c.Value, kMhX, 0);
+    if (c.Refused) {
+      EXPECT_EQ(209, Err.CalcErrorCode);
+      continue;
+    }
+    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    const TLastState last = SubstanceContext.MartinHouLastState;
+    EXPECT_EQ(0, static_cast<double>(last[6]));
+    if (c.T != 0)
+      EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
+                  1e-6 * static_cast<double>(c.T + 273.15L));
+    const Extended own = Call(*fluid, c.Code, kMhT, last[0], kMhX, 0);
+    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    EXPECT_NEAR(
+        static_cast<double>(c.Value), static_cast<double>(own),
+        1e-9 * std::max(c.Code == kMhS ? 1.0 : 100.0, std::fabs(static_cast<double>(c.Value))));
+  }
 }
 
 // Above Pc the liquid joins the fluid of Tc from 0.9 Tc up; its cv runs on

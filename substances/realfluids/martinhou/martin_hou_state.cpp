@@ -290,7 +290,7 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
     case 36:
       return StateHV(a, b);
     case 37:
-      return StateHX(a, b);
+      return StateHX(a, b, true);
     case 45:
       return StateUS(a, b);
     case 46:
@@ -300,7 +300,7 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
     case 56:
       return StateSV(a, b);
     case 57:
-      return StateSX(a, b);
+      return StateSX(a, b, true);
     case 67:
       return StateVX(a, b);
     // Codes outside 1 to 7 are refused before the dispatch.

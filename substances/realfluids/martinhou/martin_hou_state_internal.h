@@ -133,9 +133,12 @@ void StatePV(Extended p, Extended v);
 void CompressedLiquidPH(Extended t, Extended p, Extended h);
 void CompressedLiquidPS(Extended t, Extended p, Extended s);
 
-void StateSX(Extended s, Extended x);
+// `alone` when the pair is the call's own: a value no saturated liquid has
+// is then refused, where the (P, h) and (P, s) searches take the
+// temperature the search ended on as their start.
+void StateSX(Extended s, Extended x, bool alone = false);
 std::vector<Extended> LiquidTemperaturesOfEntropy(Extended s);
-void StateHX(Extended h, Extended x);
+void StateHX(Extended h, Extended x, bool alone = false);
 bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy);
 void SinglePhasePS(Extended p, Extended s);
 void StatePS(Extended p, Extended s);

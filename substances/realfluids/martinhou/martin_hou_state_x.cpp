@@ -14,7 +14,72 @@ bool SaturatedAt(Extended t, Extended x, bool twoCurves, TSaturatedAt& r) {
   return true;
 }
 
-void StateSX(Extended s, Extended x) {
+// The root search stops on the size of its step: near Tc, where the
+// saturated values are steep in T, that leaves them some 1E-9 off the input
+// (in the user's units, a few times that). Secant steps take t on to the
+// last digits; true when the residual at t, polished or as it was, meets
+// the input (t then at most Tc).
+template <class Residual>
+bool MeetsAfterPolish(Residual&& residual, Extended& t, Extended scale) {
+  if (!(t <= Tc())) return false;
+  const Extended r = residual(t);
+  if (TrialFailed()) return false;
+  if (std::fabs(r) <= 1e-12L * scale) return true;
+  Extended polished = t;
+  const bool met = PolishOn(residual, polished, scale) && polished <= Tc();
+  TrialFailed();
+  if (met) t = polished;
+  return met || std::fabs(r) <= 1e-9L * scale;
+}
+
+// Just below Tc the saturated liquid's entropy, enthalpy and energy turn
+// (Propane_mh: they top out 0.2 K below Tc), so that a value belongs to two
+// temperatures and the search may stop between them, on the turn, or run
+// past Tc. The liquid's temperatures of the value from 0.9 Tc to Tc are
+// bracketed by a scan, and the coldest whose value meets the input is
+// taken (Tc itself where its value does); true when t is set.
+template <class Residual>
+bool SaturatedLiquidOfValue(Residual&& residual, Extended& t, Extended scale) {
+  std::vector<Extended> roots;
+  const Extended tc = Tc();
+  AddRootsOnGrid(residual, GridHalvingTowards(kJoinFrom * tc, tc, 32, 24, true), roots);
+  if (Cancelled()) return false;
+  roots.push_back(tc);
+  for (Extended root : roots) {
+    if (MeetsAfterPolish(residual, root, scale)) {
+      t = root;
+      return true;
+    }
+    if (Cancelled()) return false;
+  }
+  return false;
+}
+
+// The saturated state of quality x whose residual is the search's: the root
+// found from t polished, and for the saturated liquid a root of the scan
+// where the search found none that meets the input. With `refuse`, a liquid
+// the search ended on without the value, or above Tc beyond rounding (whose
+// (T, x) call is refused), where the scan finds none, is no state (209);
+// otherwise the search's own outcome stands, as the start the (P, h) and
+// (P, s) searches take.
+template <class Residual>
+void SettleSaturated(Residual&& residual, Extended x, Extended scale, bool refuse, Extended& t) {
+  if (Cancelled()) return;
+  const int32_t code = Err.CalcErrorCode;
+  Err.CalcErrorCode = 0;
+  if (code <= 0 && MeetsAfterPolish(residual, t, scale)) return;
+  if (Cancelled()) return;
+  Extended found = t;
+  if (x == 0 && SaturatedLiquidOfValue(residual, found, scale)) {
+    t = found;
+    return;
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = code;
+  if (refuse && x == 0 && code <= 0 && !(t > Tc() && t <= Tc() * (1 + 1e-6L))) AboveCritical();
+}
+
+void StateSX(Extended s, Extended x, bool alone) {
   W.s = s;
   W.x = x;
   if (QualityError(x)) return;
@@ -26,17 +91,7 @@ void StateSX(Extended s, Extended x) {
   };
   Extended t = StartScan(residual, 0.05L, 16);
   SolveMartinHouRoot(t, residual, 1e-5L);
-  if (x == 0 && !Cancelled() && (Failed() || t > Tc())) {
-    // Just below Tc the saturated liquid's entropy turns (Propane_mh: it
-    // tops out 0.2 K below Tc), and the search may run past Tc: the coldest
-    // liquid of s is bracketed by a scan.
-    const int32_t code = Err.CalcErrorCode;
-    Err.CalcErrorCode = 0;
-    const std::vector<Extended> liquids = LiquidTemperaturesOfEntropy(s);
-    if (Cancelled()) return;
-    Err.CalcErrorCode = liquids.empty() ? code : 0;
-    if (!liquids.empty()) t = liquids.front();
-  }
+  SettleSaturated(residual, x, std::max<Extended>(std::fabs(s), 1), alone, t);
   if (Failed()) return;
   if (t > Tc()) return AboveCritical();
   TSaturatedAt r;
@@ -48,7 +103,7 @@ void StateSX(Extended s, Extended x) {
   W.u = W.h - Jp * r.P * W.v;
 }
 
-void StateHX(Extended h, Extended x) {
+void StateHX(Extended h, Extended x, bool alone) {
   W.h = h;
   W.x = x;
   if (QualityError(x)) return;
@@ -60,6 +115,7 @@ void StateHX(Extended h, Extended x) {
   };
   Extended t = StartScan(residual, 0.1L, 9);
   SolveMartinHouRoot(t, residual, 1e-5L);
+  SettleSaturated(residual, x, std::max<Extended>(std::fabs(h), 10), alone, t);
   if (Failed()) return;
   TSaturatedAt r;
   if (!SaturatedAt(t, x, Glide(), r)) return;
@@ -83,6 +139,7 @@ void StateUX(Extended u, Extended x) {
   };
   Extended t = 0.8L * Tc();
   SolveMartinHouRoot(t, residual, 1e-5L);
+  SettleSaturated(residual, x, std::max<Extended>(std::fabs(u), 10), true, t);
   if (Failed()) return;
   TSaturatedAt r;
   if (!SaturatedAt(t, x, Glide(), r)) return;
@@ -154,10 +211,30 @@ void SupercriticalPU(Extended p, Extended u) {
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (!(t > Tc())) t = Tc() + 10;
+  const Extended scale = std::max<Extended>(std::fabs(u), 10);
   if (!FluidTemperatureMeets(
-          p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u,
-          std::max<Extended>(std::fabs(u), 10), t))
-    return;
+          p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u, scale, t)) {
+    if (Cancelled()) return;
+    const int32_t code = Err.CalcErrorCode;
+    Err.CalcErrorCode = 0;
+    // At Pc the liquid of Tc has the saturated liquid's volume, below the
+    // fluid's there, and so an energy above the fluid's at Tc, which the
+    // fluid's energy jumps past just above Tc: the (T, P) call's state at
+    // Tc and Pc (R134a_mh).
+    if (!(u < uTc) && JointLiquidOfPressureEnergy(p, u)) return;
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    // An energy a rounding below the fluid's at Tc (R13 at Pc): the
+    // equation's root lies a hair below Tc, where the (T, P) call gives the
+    // liquid, and the fluid just above Tc has the energy to the last digits.
+    const Extended above = Tc() * (1 + 1e-13L);
+    const Extended uAbove = FluidEnergyAt(above, p);
+    if (Failed() || !(std::fabs(uAbove - u) <= 1e-9L * scale)) {
+      if (!Cancelled()) Err.CalcErrorCode = code;
+      return;
+    }
+    t = above;
+  }
   W.T = t;
   W.v = VolumeMH(t, p);
   W.h = u + Jp * p * W.v;
