@@ -372,6 +372,10 @@ bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
     if (!Failed() && W.T <= Tc()) return true;
   }
   if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  // The saturated liquid tried above left its own pressure, which the
+  // fluid's search does not set: the state would be stored at it.
+  W.P = p;
+  (enthalpy ? W.h : W.s) = target;
   return false;
 }
 
