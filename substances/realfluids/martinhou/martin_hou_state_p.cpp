@@ -8,6 +8,42 @@ namespace mh_state {
 
 // ---- pairs with P ---------------------------------------------------------
 
+namespace {
+
+// Near the critical point the fluid's values are so steep in T that the
+// state of Tc, typed back, lies within the rounding of Tc (R508B's volume at
+// Pc: 5E-11 K above it), closer than any search's step; the (T, P) call
+// gives the liquid at Tc itself and the fluid just above it. A search that
+// ended below Tc, or bracketed nothing above it, is answered with that
+// fluid when its value there meets the target. True when stored, the
+// search's error left otherwise.
+template <class Value>
+bool FluidJustAboveTc(Extended p, Value&& value, Extended target, Extended scale) {
+  if (!Failed() || Cancelled()) return false;
+  const TErrorState failed = Err;
+  Err.CalcErrorCode = 0;
+  const Extended t = Tc() * (1 + 1e-15L);
+  const Extended r = value(t) - target;
+  if (Failed() || !(std::fabs(r) <= 1e-9L * scale)) {
+    if (!Cancelled()) Err = failed;
+    return false;
+  }
+  W.T = t;
+  W.P = p;
+  W.x = 100;
+  W.v = VolumeMH(t, p);
+  W.h = EnthalpyMH(p, W.v, t);
+  W.s = EntropyMH(t, W.v);
+  W.u = W.h - Jp * p * W.v;
+  return !Failed();
+}
+
+Extended FluidVolume(Extended t, Extended p) { return VolumeMH(t, p); }
+Extended FluidEntropy(Extended t, Extended p) { return EntropyMH(t, VolumeMH(t, p)); }
+Extended FluidEnthalpy(Extended t, Extended p) { return EnthalpyMH(p, VolumeMH(t, p), t); }
+
+}  // namespace
+
 void StatePX(Extended p, Extended x) {
   W.P = p;
   W.x = x;
@@ -54,7 +90,7 @@ void StateVX(Extended v, Extended x) {
   W.u = W.h - Jp * p * v;
 }
 
-void SinglePhasePV(Extended p, Extended v) {
+static void SearchFluidPV(Extended p, Extended v) {
   W.x = 100;
   Extended t = Tc() + 10;
   Extended dT = 0, previous = 9999;
@@ -85,6 +121,12 @@ void SinglePhasePV(Extended p, Extended v) {
   W.h = EnthalpyMH(p, v, t);
   W.s = EntropyMH(t, v);
   W.u = W.h - Jp * p * v;
+}
+
+void SinglePhasePV(Extended p, Extended v) {
+  SearchFluidPV(p, v);
+  FluidJustAboveTc(
+      p, [p](Extended tt) { return FluidVolume(tt, p); }, v, v);
 }
 
 // The temperatures below Tc whose saturated liquid has volume v, the root
@@ -153,6 +195,8 @@ void StatePVAbovePc(Extended p, Extended v) {
     return;
   }
   Err.CalcErrorCode = kErrPropertyNoConvergence;
+  FluidJustAboveTc(
+      p, [p](Extended tt) { return FluidVolume(tt, p); }, v, v);
 }
 
 void StatePV(Extended p, Extended v) {
@@ -379,7 +423,7 @@ bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
   return false;
 }
 
-void SinglePhasePS(Extended p, Extended s) {
+static void SearchFluidPS(Extended p, Extended s) {
   W.x = 100;
   Extended t = Tc() + 10;
   auto residual = [p, s](Extended tt) {
@@ -403,6 +447,12 @@ void SinglePhasePS(Extended p, Extended s) {
   W.v = VolumeMH(t, p);
   W.h = EnthalpyMH(p, W.v, t);
   W.u = W.h - Jp * p * W.v;
+}
+
+void SinglePhasePS(Extended p, Extended s) {
+  SearchFluidPS(p, s);
+  FluidJustAboveTc(
+      p, [p](Extended tt) { return FluidEntropy(tt, p); }, s, std::max<Extended>(std::fabs(s), 0.1L));
 }
 
 void StatePS(Extended p, Extended s) {
@@ -446,7 +496,7 @@ void StatePS(Extended p, Extended s) {
   CompressedLiquidPS(start, p, s);
 }
 
-void SinglePhasePH(Extended p, Extended h) {
+static void SearchFluidPH(Extended p, Extended h) {
   W.x = 100;
   Extended t = W.T;
   auto residual = [p, h](Extended tt) {
@@ -470,6 +520,12 @@ void SinglePhasePH(Extended p, Extended h) {
   W.v = VolumeMH(t, p);
   W.s = EntropyMH(t, W.v);
   W.u = h - Jp * p * W.v;
+}
+
+void SinglePhasePH(Extended p, Extended h) {
+  SearchFluidPH(p, h);
+  FluidJustAboveTc(
+      p, [p](Extended tt) { return FluidEnthalpy(tt, p); }, h, std::max<Extended>(std::fabs(h), 10));
 }
 
 // Above Pc there is no saturation state to compare with: the saturation
