@@ -248,6 +248,12 @@ void StatePV(Extended p, Extended v) {
   W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
   W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
   if (x >= 0 && vg >= vf) {
+    // As for (P, h): above the vapour pressure of Tc no wet state (R114's
+    // liquid of Tc at 3265 kPa came back at 145.76 C, quality 1E-10).
+    if (t1 > Tc()) {
+      W.x = 100;
+      return StatePVAbovePc(p, v);
+    }
     W.u = W.h - Jp * p * v;
     return;
   }
@@ -482,6 +488,11 @@ void StatePS(Extended p, Extended s) {
   W.h = EnthalpyMH(p, vg, W.T) - (1 - x) * hfg;
   // As for (P, h): no wet state of a negative latent heat.
   if (x >= 0 && vf <= vg && hfg > 0) {
+    // As for (P, h): above the vapour pressure of Tc no wet state.
+    if (t1 > Tc()) {
+      if (CompressedLiquidAbovePc(p, s, false) || Failed()) return;
+      return SinglePhasePS(p, s);
+    }
     W.u = W.h - Jp * p * W.v;
     return;
   }
@@ -567,6 +578,12 @@ void StatePH(Extended p, Extended h) {
   // the latent heat turn negative: a quality found from it is no wet state
   // (R508B at 0.9995 Pc: 4.4), and h is the liquid's.
   if (x >= 0 && hfg > 0) {
+    // Between the vapour pressure of Tc and Pc the saturation temperature
+    // of p lies above Tc, and the isobar runs from the liquid up to Tc into
+    // the fluid above it without a wet state: a quality taken at 0.99 Tc
+    // under p is none (R114 at 3265 kPa, 25 kPa below Pc: x 0.89 at 141.53
+    // C for its liquid of Tc).
+    if (t1 > Tc()) return SupercriticalPH(p, h);
     W.u = h - Jp * p * W.v;
     return;
   }
