@@ -148,6 +148,23 @@ std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
   return roots;
 }
 
+// The liquid at Tc itself, which the (T, P) call gives at any pressure:
+// where the saturated liquid's volume turns below Tc, a volume typed from
+// the one of Tc lies a rounding beyond every bracket (R11 at Pc: 210).
+// True when stored.
+static bool LiquidOfTcVolume(Extended p, Extended v) {
+  if (Cancelled()) return false;
+  const TErrorState failed = Err;
+  Err.CalcErrorCode = 0;
+  const Extended vc = Vf(Tc());
+  if (Failed() || !(std::fabs(vc - v) <= 1e-9L * v)) {
+    if (!Cancelled()) Err = failed;
+    return false;
+  }
+  CompressedLiquidTP(Tc(), p);
+  return !Failed();
+}
+
 // Above Pc: the fluid above Tc, whose volume under p rises with T, or the
 // liquid below it, whose volume is the saturated liquid's of its
 // temperature.
@@ -182,10 +199,17 @@ void StatePVAbovePc(Extended p, Extended v) {
   Err.CalcErrorCode = 0;
   const std::vector<Extended> liquids = LiquidTemperaturesOfVolume(v);
   if (Cancelled()) return;
-  if (!liquids.empty()) {
-    CompressedLiquidTP(liquids.front(), p);
+  // Just below Tc the vapour pressure may pass P (R134a_mh at Pc), where
+  // the (T, P) call gives the fluid: no liquid of this volume there.
+  for (const Extended tl : liquids) {
+    const bool liquid = TPCallGivesLiquid(tl, p);
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (!liquid) continue;
+    CompressedLiquidTP(tl, p);
     return;
   }
+  if (LiquidOfTcVolume(p, v)) return;
   const Extended tlo = LowestTemperature(), flo = Vf(tlo) - v;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
@@ -259,7 +283,9 @@ void StatePV(Extended p, Extended v) {
   }
   StateVX(v, 0);
   if (Cancelled()) return;
-  if (Failed() || !(W.T < t1)) {
+  // Where the vapour pressure passes P just below Tc (R134a_mh at Pc) the
+  // saturated liquid found may lie where the (T, P) call gives the fluid.
+  if (Failed() || !(W.T < t1) || !TPCallGivesLiquid(W.T, p)) {
     // Just below Pc the liquid lies within a few kelvin of Tc, where the
     // saturated liquid's volume is steep in T and turns: the search from
     // 0.95 Tc stops there, or ends above the saturation temperature of p.
@@ -273,6 +299,7 @@ void StatePV(Extended p, Extended v) {
       CompressedLiquidTP(tl, p);
       return;
     }
+    if (LiquidOfTcVolume(p, v)) return;
     if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
@@ -296,6 +323,22 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
     return quantity(l) - target;
   };
   const Extended start = t;
+  // The (T, P) call gives the liquid at Tc itself at any pressure, a state
+  // of one temperature: a search that wandered past it, or a scan whose
+  // steps bracket nothing at its end, leaves it (R134a_mh at Pc: 210).
+  auto liquidOfTc = [&] {
+    if (Cancelled()) return false;
+    const TErrorState failed = Err;
+    Err.CalcErrorCode = 0;
+    const Extended r = residual(Tc());
+    if (Cancelled()) return false;
+    if (TrialFailed() || !(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(target), 1))) {
+      Err = failed;
+      return false;
+    }
+    t = Tc();
+    return true;
+  };
   SolveMartinHouRoot(t, residual, 1e-9L);
   // Held to 1E-10 of the target: a search that stops on the steep fall of
   // the joint's entropy near Tc ends a few 1E-9 off a second root there.
@@ -327,7 +370,7 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
     };
     if (!ScanBisectOrNewton(valued, lo, EvenGrid(lo, hi, 64), true, lo, hi, accept)) {
       if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
-      return;
+      if (!liquidOfTc()) return;
     }
   } else if (p <= Pc() && Err.CalcErrorCode != kErrCancelled &&
              (Failed() || !(t > 0) || !IsCompressedLiquid(t, p))) {
@@ -365,13 +408,25 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
       hi = lo;
       fhi = flo;
     }
-    if (Failed()) return;
-    if (!found) {
-      Err.CalcErrorCode = kErrPropertyNoConvergence;
-      return;
-    }
+    if (!found && !Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+    if (Failed() && !liquidOfTc()) return;
   }
   if (Failed()) return;
+  // Near Tc the saturated liquid's entropy is so steep in T that the search
+  // may stop on its step short of the target, which the liquid of Tc itself
+  // has (R500 at 0.995 Pc: 105.5105 C for it, s 1.2E-4 off).
+  const Extended r = residual(t);
+  if (Failed()) return;
+  if (!(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(target), 1))) liquidOfTc();
+  if (Failed()) return;
+  // Just below Tc the vapour pressure may pass P (R134a_mh at Pc), where
+  // the (T, P) call gives the fluid: a liquid found there is no state.
+  const bool liquid = TPCallGivesLiquid(t, p);
+  if (Cancelled()) return;
+  if (!liquid) {
+    if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+    if (!liquidOfTc()) return;
+  }
   TLiquidAt l;
   if (!LiquidAt(t, p, l)) return;
   StoreCompressedLiquid(t, p, l);
@@ -398,29 +453,31 @@ void CompressedLiquidPS(Extended t, Extended p, Extended s) {
 // enthalpy between the fluid's and the liquid's at Tc belongs to both.  The
 // fluid keeps such a value, as it always has; one below the fluid's at Tc is
 // the liquid's.  True when the liquid has been stored.
+static bool LiquidOfTarget(Extended p, Extended target, bool enthalpy) {
+  // The saturated liquid of the target starts the search; where there is
+  // none (the liquid joining the fluid lies above it) 0.9 Tc does.
+  if (enthalpy)
+    StateHX(target, 0);
+  else
+    StateSX(target, 0);
+  Extended start = W.T;
+  if (Failed() && Err.CalcErrorCode != kErrCancelled) {
+    Err.CalcErrorCode = 0;
+    start = kJoinFrom * Tc();
+  }
+  if (!Failed()) {
+    if (enthalpy)
+      CompressedLiquidPH(start, p, target);
+    else
+      CompressedLiquidPS(start, p, target);
+  }
+  return !Failed() && W.T <= Tc();
+}
+
 bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
   const Extended v = VolumeMH(Tc(), p);
   const Extended atTc = enthalpy ? EnthalpyMH(p, v, Tc()) : EntropyMH(Tc(), v);
-  if (!Failed() && target < atTc) {
-    // The saturated liquid of the target starts the search; where there is
-    // none (the liquid joining the fluid lies above it) 0.9 Tc does.
-    if (enthalpy)
-      StateHX(target, 0);
-    else
-      StateSX(target, 0);
-    Extended start = W.T;
-    if (Failed() && Err.CalcErrorCode != kErrCancelled) {
-      Err.CalcErrorCode = 0;
-      start = kJoinFrom * Tc();
-    }
-    if (!Failed()) {
-      if (enthalpy)
-        CompressedLiquidPH(start, p, target);
-      else
-        CompressedLiquidPS(start, p, target);
-    }
-    if (!Failed() && W.T <= Tc()) return true;
-  }
+  if (!Failed() && target < atTc && LiquidOfTarget(p, target, enthalpy)) return true;
   if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
   // The saturated liquid tried above left its own pressure, which the
   // fluid's search does not set: the state would be stored at it.
@@ -461,6 +518,23 @@ void SinglePhasePS(Extended p, Extended s) {
       p, [p](Extended tt) { return FluidEntropy(tt, p); }, s, std::max<Extended>(std::fabs(s), 0.1L));
 }
 
+// The fluid above Tc keeps a value that the liquid below Tc shares; where
+// the fluid has none the liquid is tried still: at Pc the liquid of Tc has
+// an entropy and enthalpy above the fluid's there (R134a_mh: 210).
+static void FluidOrLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
+  if (enthalpy) {
+    W.T = Tc() + 10;
+    SinglePhasePH(p, target);
+  } else {
+    SinglePhasePS(p, target);
+  }
+  if (!Failed() || Cancelled()) return;
+  const TErrorState failed = Err;
+  Err.CalcErrorCode = 0;
+  if (LiquidOfTarget(p, target, enthalpy) || Cancelled()) return;
+  Err = failed;
+}
+
 void StatePS(Extended p, Extended s) {
   W.P = p;
   W.s = s;
@@ -476,6 +550,7 @@ void StatePS(Extended p, Extended s) {
   const Extended sg = EntropyMH(t2, vg);
   if (s > sg || p > Pc()) {
     Err.CalcErrorCode = 0;
+    if (p > Pc()) return FluidOrLiquidAbovePc(p, s, false);
     return SinglePhasePS(p, s);
   }
   if (Failed()) return;
@@ -491,7 +566,7 @@ void StatePS(Extended p, Extended s) {
     // As for (P, h): above the vapour pressure of Tc no wet state.
     if (t1 > Tc()) {
       if (CompressedLiquidAbovePc(p, s, false) || Failed()) return;
-      return SinglePhasePS(p, s);
+      return FluidOrLiquidAbovePc(p, s, false);
     }
     W.u = W.h - Jp * p * W.v;
     return;
@@ -544,8 +619,7 @@ void SinglePhasePH(Extended p, Extended h) {
 void SupercriticalPH(Extended p, Extended h) {
   if (CompressedLiquidAbovePc(p, h, true)) return;
   if (Failed()) return;
-  W.T = Tc() + 10;
-  SinglePhasePH(p, h);
+  FluidOrLiquidAbovePc(p, h, true);
 }
 
 void StatePH(Extended p, Extended h) {
