@@ -515,7 +515,8 @@ static void SearchFluidPS(Extended p, Extended s) {
 void SinglePhasePS(Extended p, Extended s) {
   SearchFluidPS(p, s);
   FluidJustAboveTc(
-      p, [p](Extended tt) { return FluidEntropy(tt, p); }, s, std::max<Extended>(std::fabs(s), 0.1L));
+      p, [p](Extended tt) { return FluidEntropy(tt, p); }, s,
+      std::max<Extended>(std::fabs(s), 0.1L));
 }
 
 // The fluid above Tc keeps a value that the liquid below Tc shares; where
@@ -611,7 +612,8 @@ static void SearchFluidPH(Extended p, Extended h) {
 void SinglePhasePH(Extended p, Extended h) {
   SearchFluidPH(p, h);
   FluidJustAboveTc(
-      p, [p](Extended tt) { return FluidEnthalpy(tt, p); }, h, std::max<Extended>(std::fabs(h), 10));
+      p, [p](Extended tt) { return FluidEnthalpy(tt, p); }, h,
+      std::max<Extended>(std::fabs(h), 10));
 }
 
 // Above Pc there is no saturation state to compare with: the saturation
