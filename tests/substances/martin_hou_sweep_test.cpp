@@ -199,6 +199,74 @@ TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
             0);
 }
 
+// The states of a grid from 0.95 Tc to Tc and 0.985 to 1.06 Pc, Tc itself
+// among them (the liquid there, or the fluid a rounding above it): each
+// pair with P, typed to 12 digits, gives back its state or another whose
+// own values are the inputs. Not in CI (about 40 s): KYV_SWEEP_NEAR_CRITICAL=1
+// runs it, KYV_SWEEP_VERBOSE=1 lists each call that fails.
+TEST_F(MartinHouSweep, NearCriticalPairsWithPressureGiveBackTheirState) {
+  if (!std::getenv("KYV_SWEEP_NEAR_CRITICAL")) GTEST_SKIP();
+  const bool verbose = std::getenv("KYV_SWEEP_VERBOSE") != nullptr;
+  const std::array<std::array<int32_t, 2>, 3> pairs = {{{kMhP, kMhV}, {kMhP, kMhH}, {kMhP, kMhS}}};
+  int bad = 0, total = 0;
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tc = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    for (int i = 0; i <= 20; ++i)
+      for (int j = 0; j <= 30; ++j) {
+        const Extended t = tc * (0.95L + 0.05L * i / 20) - 273.15L;
+        const Extended p = pc * (0.985L + 0.075L * j / 30);
+        Extended s[8];
+        bool ok = true;
+        for (int32_t k = kMhH; k <= kMhX; ++k) {
+          if (k == kMhP) continue;
+          s[k] = Call(*fluid, k, kMhT, t, kMhP, p);
+          ok = ok && Err.CalcErrorCode <= 0;
+        }
+        if (!ok) continue;
+        s[kMhP] = p;
+        for (const auto& [a, b] : pairs) {
+          ++total;
+          Call(*fluid, kMhT, a, Typed(s[a]), b, Typed(s[b]));
+          const int32_t code = Err.CalcErrorCode;
+          const TLastState last = SubstanceContext.MartinHouLastState;
+          bool good = code <= 0 && std::fabs(last[0] - t) <= 1e-6L * (t + 273.15L) &&
+                      std::fabs(last[1] - p) <= 1e-6L * p;
+          if (!good && code <= 0) {
+            // Another state: its own values, from the call that names it
+            // ((T, x) when wet), are the inputs.
+            const Extended xr = last[6];
+            const bool wet = xr >= -1e-9L && xr <= 1 + 1e-9L;
+            const Extended second = wet ? std::clamp<Extended>(xr, 0, 1) : last[1];
+            bool failed = false;
+            auto own = [&](int32_t c) {
+              if (c == kMhP) return last[1];
+              const Extended value = Call(*fluid, c, kMhT, last[0], wet ? kMhX : kMhP, second);
+              failed = failed || Err.CalcErrorCode > 0;
+              return value;
+            };
+            auto same = [](Extended x, Extended y, int32_t c) {
+              const Extended scale = c == kMhS ? 1 : c == kMhH ? 100 : 0;
+              return std::fabs(x - y) <= 1e-9L * std::max(std::fabs(y), scale);
+            };
+            const Extended fa = own(a), fb = own(b);
+            good = !failed && same(fa, Typed(s[a]), a) && same(fb, Typed(s[b]), b);
+          }
+          if (good) continue;
+          ++bad;
+          if (verbose)
+            std::printf(
+                "BAD %s T=%.12Lg P=%.12Lg x=%.4Lg pair %d%d (%.12Lg, %.12Lg) -> code %d "
+                "T=%.10Lg P=%.10Lg x=%.4Lg\n",
+                f.Name, t, p, s[kMhX], a, b, Typed(s[a]), Typed(s[b]), code, last[0], last[1],
+                last[6]);
+        }
+      }
+  }
+  if (verbose) std::printf("%d calls, %d bad\n", total, bad);
+  EXPECT_EQ(0, bad);
+}
+
 // Calls the sweep found unanswered or answered with another state, typed
 // as a user types them: each gives the state of its inputs (T in C and P in
 // kPa of the answer), whose own values from the (T, P) call (or (T, x) when
@@ -315,6 +383,24 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // wet state of quality 4.4
       {76, kMhP, 3923.9122676L, kMhH, 124.732865509L, 13.9681096688L, 3923.9122676L},
       {76, kMhP, 3923.9122676L, kMhS, 0.450670185678L, 13.9681096688L, 3923.9122676L},
+      // the fluid at 1.03 Tc: the saturated liquid tried first left its
+      // pressure in the state (Cp taken 230 kPa off)
+      {18, kMhP, 3976.4534262L, kMhS, 0.315825186822L, 28.8611111111L, 3976.4534262L},
+      // the fluid a rounding above Tc near Pc, whose values at Tc are the
+      // inputs: closer to Tc than any step of the searches (210)
+      {76, kMhP, 3925.8752052L, kMhV, 0.00291393199118L, 13.9944444444L, 3925.8752052L},
+      {21, kMhP, 5101.82961647L, kMhS, 0.608536446757L, 96.0166666667L, 5101.82961647L},
+      // the liquid of Tc between the vapour pressure of Tc and Pc, where no
+      // wet state is: once x 0.89 at 0.99 Tc, and x 1E-10 above Tc (the
+      // fluid of 145.76 C shares its P and v)
+      {22, kMhP, 3265.50217872L, kMhH, 221.227165889L, 145.722222222L, 3265.50217872L},
+      {22, kMhP, 3265.50217872L, kMhV, 0.00168957334997L, 145.759941229L, 3265.50217872L},
+      // the liquid of Tc itself: a volume a rounding beyond the brackets of
+      // the liquid's temperatures; a liquid where the vapour pressure passes
+      // P just below Tc; a search stopped on the steep saturated liquid
+      {15, kMhP, 4409.197741L, kMhV, 0.00177600930894L, 198, 4409.197741L},
+      {19, kMhP, 4066.5282684L, kMhH, 236.042923707L, 101.1L, 4066.5282684L},
+      {23, kMhP, 4433.80168492L, kMhS, 0.664822080498L, 105.511111111L, 4433.80168492L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)

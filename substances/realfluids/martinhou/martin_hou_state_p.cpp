@@ -8,6 +8,42 @@ namespace mh_state {
 
 // ---- pairs with P ---------------------------------------------------------
 
+namespace {
+
+// Near the critical point the fluid's values are so steep in T that the
+// state of Tc, typed back, lies within the rounding of Tc (R508B's volume at
+// Pc: 5E-11 K above it), closer than any search's step; the (T, P) call
+// gives the liquid at Tc itself and the fluid just above it. A search that
+// ended below Tc, or bracketed nothing above it, is answered with that
+// fluid when its value there meets the target. True when stored, the
+// search's error left otherwise.
+template <class Value>
+bool FluidJustAboveTc(Extended p, Value&& value, Extended target, Extended scale) {
+  if (!Failed() || Cancelled()) return false;
+  const TErrorState failed = Err;
+  Err.CalcErrorCode = 0;
+  const Extended t = Tc() * (1 + 1e-15L);
+  const Extended r = value(t) - target;
+  if (Failed() || !(std::fabs(r) <= 1e-9L * scale)) {
+    if (!Cancelled()) Err = failed;
+    return false;
+  }
+  W.T = t;
+  W.P = p;
+  W.x = 100;
+  W.v = VolumeMH(t, p);
+  W.h = EnthalpyMH(p, W.v, t);
+  W.s = EntropyMH(t, W.v);
+  W.u = W.h - Jp * p * W.v;
+  return !Failed();
+}
+
+Extended FluidVolume(Extended t, Extended p) { return VolumeMH(t, p); }
+Extended FluidEntropy(Extended t, Extended p) { return EntropyMH(t, VolumeMH(t, p)); }
+Extended FluidEnthalpy(Extended t, Extended p) { return EnthalpyMH(p, VolumeMH(t, p), t); }
+
+}  // namespace
+
 void StatePX(Extended p, Extended x) {
   W.P = p;
   W.x = x;
@@ -54,7 +90,7 @@ void StateVX(Extended v, Extended x) {
   W.u = W.h - Jp * p * v;
 }
 
-void SinglePhasePV(Extended p, Extended v) {
+static void SearchFluidPV(Extended p, Extended v) {
   W.x = 100;
   Extended t = Tc() + 10;
   Extended dT = 0, previous = 9999;
@@ -87,6 +123,12 @@ void SinglePhasePV(Extended p, Extended v) {
   W.u = W.h - Jp * p * v;
 }
 
+void SinglePhasePV(Extended p, Extended v) {
+  SearchFluidPV(p, v);
+  FluidJustAboveTc(
+      p, [p](Extended tt) { return FluidVolume(tt, p); }, v, v);
+}
+
 // The temperatures below Tc whose saturated liquid has volume v, the root
 // of a bracket over the whole range first. Just below Tc the liquid density
 // correlation turns (Propane_mh: the liquid of 93.7 C is larger than the one
@@ -104,6 +146,23 @@ std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
   if (TrialFailed() && Cancelled()) return roots;
   AddRootsOnGrid(residual, GridHalvingTowards(tlo, thi, 64, 24, true), roots);
   return roots;
+}
+
+// The liquid at Tc itself, which the (T, P) call gives at any pressure:
+// where the saturated liquid's volume turns below Tc, a volume typed from
+// the one of Tc lies a rounding beyond every bracket (R11 at Pc: 210).
+// True when stored.
+static bool LiquidOfTcVolume(Extended p, Extended v) {
+  if (Cancelled()) return false;
+  const TErrorState failed = Err;
+  Err.CalcErrorCode = 0;
+  const Extended vc = Vf(Tc());
+  if (Failed() || !(std::fabs(vc - v) <= 1e-9L * v)) {
+    if (!Cancelled()) Err = failed;
+    return false;
+  }
+  CompressedLiquidTP(Tc(), p);
+  return !Failed();
 }
 
 // Above Pc: the fluid above Tc, whose volume under p rises with T, or the
@@ -140,10 +199,17 @@ void StatePVAbovePc(Extended p, Extended v) {
   Err.CalcErrorCode = 0;
   const std::vector<Extended> liquids = LiquidTemperaturesOfVolume(v);
   if (Cancelled()) return;
-  if (!liquids.empty()) {
-    CompressedLiquidTP(liquids.front(), p);
+  // Just below Tc the vapour pressure may pass P (R134a_mh at Pc), where
+  // the (T, P) call gives the fluid: no liquid of this volume there.
+  for (const Extended tl : liquids) {
+    const bool liquid = TPCallGivesLiquid(tl, p);
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (!liquid) continue;
+    CompressedLiquidTP(tl, p);
     return;
   }
+  if (LiquidOfTcVolume(p, v)) return;
   const Extended tlo = LowestTemperature(), flo = Vf(tlo) - v;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
@@ -153,6 +219,8 @@ void StatePVAbovePc(Extended p, Extended v) {
     return;
   }
   Err.CalcErrorCode = kErrPropertyNoConvergence;
+  FluidJustAboveTc(
+      p, [p](Extended tt) { return FluidVolume(tt, p); }, v, v);
 }
 
 void StatePV(Extended p, Extended v) {
@@ -204,12 +272,20 @@ void StatePV(Extended p, Extended v) {
   W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
   W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
   if (x >= 0 && vg >= vf) {
+    // As for (P, h): above the vapour pressure of Tc no wet state (R114's
+    // liquid of Tc at 3265 kPa came back at 145.76 C, quality 1E-10).
+    if (t1 > Tc()) {
+      W.x = 100;
+      return StatePVAbovePc(p, v);
+    }
     W.u = W.h - Jp * p * v;
     return;
   }
   StateVX(v, 0);
   if (Cancelled()) return;
-  if (Failed() || !(W.T < t1)) {
+  // Where the vapour pressure passes P just below Tc (R134a_mh at Pc) the
+  // saturated liquid found may lie where the (T, P) call gives the fluid.
+  if (Failed() || !(W.T < t1) || !TPCallGivesLiquid(W.T, p)) {
     // Just below Pc the liquid lies within a few kelvin of Tc, where the
     // saturated liquid's volume is steep in T and turns: the search from
     // 0.95 Tc stops there, or ends above the saturation temperature of p.
@@ -223,6 +299,7 @@ void StatePV(Extended p, Extended v) {
       CompressedLiquidTP(tl, p);
       return;
     }
+    if (LiquidOfTcVolume(p, v)) return;
     if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
@@ -246,6 +323,22 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
     return quantity(l) - target;
   };
   const Extended start = t;
+  // The (T, P) call gives the liquid at Tc itself at any pressure, a state
+  // of one temperature: a search that wandered past it, or a scan whose
+  // steps bracket nothing at its end, leaves it (R134a_mh at Pc: 210).
+  auto liquidOfTc = [&] {
+    if (Cancelled()) return false;
+    const TErrorState failed = Err;
+    Err.CalcErrorCode = 0;
+    const Extended r = residual(Tc());
+    if (Cancelled()) return false;
+    if (TrialFailed() || !(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(target), 1))) {
+      Err = failed;
+      return false;
+    }
+    t = Tc();
+    return true;
+  };
   SolveMartinHouRoot(t, residual, 1e-9L);
   // Held to 1E-10 of the target: a search that stops on the steep fall of
   // the joint's entropy near Tc ends a few 1E-9 off a second root there.
@@ -277,7 +370,7 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
     };
     if (!ScanBisectOrNewton(valued, lo, EvenGrid(lo, hi, 64), true, lo, hi, accept)) {
       if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
-      return;
+      if (!liquidOfTc()) return;
     }
   } else if (p <= Pc() && Err.CalcErrorCode != kErrCancelled &&
              (Failed() || !(t > 0) || !IsCompressedLiquid(t, p))) {
@@ -315,13 +408,25 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
       hi = lo;
       fhi = flo;
     }
-    if (Failed()) return;
-    if (!found) {
-      Err.CalcErrorCode = kErrPropertyNoConvergence;
-      return;
-    }
+    if (!found && !Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+    if (Failed() && !liquidOfTc()) return;
   }
   if (Failed()) return;
+  // Near Tc the saturated liquid's entropy is so steep in T that the search
+  // may stop on its step short of the target, which the liquid of Tc itself
+  // has (R500 at 0.995 Pc: 105.5105 C for it, s 1.2E-4 off).
+  const Extended r = residual(t);
+  if (Failed()) return;
+  if (!(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(target), 1))) liquidOfTc();
+  if (Failed()) return;
+  // Just below Tc the vapour pressure may pass P (R134a_mh at Pc), where
+  // the (T, P) call gives the fluid: a liquid found there is no state.
+  const bool liquid = TPCallGivesLiquid(t, p);
+  if (Cancelled()) return;
+  if (!liquid) {
+    if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+    if (!liquidOfTc()) return;
+  }
   TLiquidAt l;
   if (!LiquidAt(t, p, l)) return;
   StoreCompressedLiquid(t, p, l);
@@ -348,34 +453,40 @@ void CompressedLiquidPS(Extended t, Extended p, Extended s) {
 // enthalpy between the fluid's and the liquid's at Tc belongs to both.  The
 // fluid keeps such a value, as it always has; one below the fluid's at Tc is
 // the liquid's.  True when the liquid has been stored.
+static bool LiquidOfTarget(Extended p, Extended target, bool enthalpy) {
+  // The saturated liquid of the target starts the search; where there is
+  // none (the liquid joining the fluid lies above it) 0.9 Tc does.
+  if (enthalpy)
+    StateHX(target, 0);
+  else
+    StateSX(target, 0);
+  Extended start = W.T;
+  if (Failed() && Err.CalcErrorCode != kErrCancelled) {
+    Err.CalcErrorCode = 0;
+    start = kJoinFrom * Tc();
+  }
+  if (!Failed()) {
+    if (enthalpy)
+      CompressedLiquidPH(start, p, target);
+    else
+      CompressedLiquidPS(start, p, target);
+  }
+  return !Failed() && W.T <= Tc();
+}
+
 bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
   const Extended v = VolumeMH(Tc(), p);
   const Extended atTc = enthalpy ? EnthalpyMH(p, v, Tc()) : EntropyMH(Tc(), v);
-  if (!Failed() && target < atTc) {
-    // The saturated liquid of the target starts the search; where there is
-    // none (the liquid joining the fluid lies above it) 0.9 Tc does.
-    if (enthalpy)
-      StateHX(target, 0);
-    else
-      StateSX(target, 0);
-    Extended start = W.T;
-    if (Failed() && Err.CalcErrorCode != kErrCancelled) {
-      Err.CalcErrorCode = 0;
-      start = kJoinFrom * Tc();
-    }
-    if (!Failed()) {
-      if (enthalpy)
-        CompressedLiquidPH(start, p, target);
-      else
-        CompressedLiquidPS(start, p, target);
-    }
-    if (!Failed() && W.T <= Tc()) return true;
-  }
+  if (!Failed() && target < atTc && LiquidOfTarget(p, target, enthalpy)) return true;
   if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  // The saturated liquid tried above left its own pressure, which the
+  // fluid's search does not set: the state would be stored at it.
+  W.P = p;
+  (enthalpy ? W.h : W.s) = target;
   return false;
 }
 
-void SinglePhasePS(Extended p, Extended s) {
+static void SearchFluidPS(Extended p, Extended s) {
   W.x = 100;
   Extended t = Tc() + 10;
   auto residual = [p, s](Extended tt) {
@@ -401,6 +512,30 @@ void SinglePhasePS(Extended p, Extended s) {
   W.u = W.h - Jp * p * W.v;
 }
 
+void SinglePhasePS(Extended p, Extended s) {
+  SearchFluidPS(p, s);
+  FluidJustAboveTc(
+      p, [p](Extended tt) { return FluidEntropy(tt, p); }, s,
+      std::max<Extended>(std::fabs(s), 0.1L));
+}
+
+// The fluid above Tc keeps a value that the liquid below Tc shares; where
+// the fluid has none the liquid is tried still: at Pc the liquid of Tc has
+// an entropy and enthalpy above the fluid's there (R134a_mh: 210).
+static void FluidOrLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
+  if (enthalpy) {
+    W.T = Tc() + 10;
+    SinglePhasePH(p, target);
+  } else {
+    SinglePhasePS(p, target);
+  }
+  if (!Failed() || Cancelled()) return;
+  const TErrorState failed = Err;
+  Err.CalcErrorCode = 0;
+  if (LiquidOfTarget(p, target, enthalpy) || Cancelled()) return;
+  Err = failed;
+}
+
 void StatePS(Extended p, Extended s) {
   W.P = p;
   W.s = s;
@@ -416,6 +551,7 @@ void StatePS(Extended p, Extended s) {
   const Extended sg = EntropyMH(t2, vg);
   if (s > sg || p > Pc()) {
     Err.CalcErrorCode = 0;
+    if (p > Pc()) return FluidOrLiquidAbovePc(p, s, false);
     return SinglePhasePS(p, s);
   }
   if (Failed()) return;
@@ -428,6 +564,11 @@ void StatePS(Extended p, Extended s) {
   W.h = EnthalpyMH(p, vg, W.T) - (1 - x) * hfg;
   // As for (P, h): no wet state of a negative latent heat.
   if (x >= 0 && vf <= vg && hfg > 0) {
+    // As for (P, h): above the vapour pressure of Tc no wet state.
+    if (t1 > Tc()) {
+      if (CompressedLiquidAbovePc(p, s, false) || Failed()) return;
+      return FluidOrLiquidAbovePc(p, s, false);
+    }
     W.u = W.h - Jp * p * W.v;
     return;
   }
@@ -442,7 +583,7 @@ void StatePS(Extended p, Extended s) {
   CompressedLiquidPS(start, p, s);
 }
 
-void SinglePhasePH(Extended p, Extended h) {
+static void SearchFluidPH(Extended p, Extended h) {
   W.x = 100;
   Extended t = W.T;
   auto residual = [p, h](Extended tt) {
@@ -468,13 +609,19 @@ void SinglePhasePH(Extended p, Extended h) {
   W.u = h - Jp * p * W.v;
 }
 
+void SinglePhasePH(Extended p, Extended h) {
+  SearchFluidPH(p, h);
+  FluidJustAboveTc(
+      p, [p](Extended tt) { return FluidEnthalpy(tt, p); }, h,
+      std::max<Extended>(std::fabs(h), 10));
+}
+
 // Above Pc there is no saturation state to compare with: the saturation
 // temperature extrapolated past Tc led to two-phase answers.
 void SupercriticalPH(Extended p, Extended h) {
   if (CompressedLiquidAbovePc(p, h, true)) return;
   if (Failed()) return;
-  W.T = Tc() + 10;
-  SinglePhasePH(p, h);
+  FluidOrLiquidAbovePc(p, h, true);
 }
 
 void StatePH(Extended p, Extended h) {
@@ -507,6 +654,12 @@ void StatePH(Extended p, Extended h) {
   // the latent heat turn negative: a quality found from it is no wet state
   // (R508B at 0.9995 Pc: 4.4), and h is the liquid's.
   if (x >= 0 && hfg > 0) {
+    // Between the vapour pressure of Tc and Pc the saturation temperature
+    // of p lies above Tc, and the isobar runs from the liquid up to Tc into
+    // the fluid above it without a wet state: a quality taken at 0.99 Tc
+    // under p is none (R114 at 3265 kPa, 25 kPa below Pc: x 0.89 at 141.53
+    // C for its liquid of Tc).
+    if (t1 > Tc()) return SupercriticalPH(p, h);
     W.u = h - Jp * p * W.v;
     return;
   }
