@@ -531,9 +531,10 @@ TEST_F(MartinHouSweep, SaturatedLiquidsNearTcGiveTheirValueBack) {
     ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
     const TLastState last = SubstanceContext.MartinHouLastState;
     EXPECT_EQ(0, static_cast<double>(last[6]));
-    if (c.T != 0)
+    if (c.T != 0) {
       EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
                   1e-6 * static_cast<double>(c.T + 273.15L));
+    }
     const Extended own = Call(*fluid, c.Code, kMhT, last[0], kMhX, 0);
     ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
     EXPECT_NEAR(
