@@ -202,12 +202,13 @@ TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
 // The states of a grid from 0.95 Tc to Tc and 0.985 to 1.06 Pc, Tc itself
 // among them (the liquid there, or the fluid a rounding above it): each
 // pair with P, typed to 12 digits, gives back its state or another whose
-// own values are the inputs. Not in CI (about 40 s): KYV_SWEEP_NEAR_CRITICAL=1
+// own values are the inputs. Not in CI (a minute or two): KYV_SWEEP_NEAR_CRITICAL=1
 // runs it, KYV_SWEEP_VERBOSE=1 lists each call that fails.
 TEST_F(MartinHouSweep, NearCriticalPairsWithPressureGiveBackTheirState) {
   if (!std::getenv("KYV_SWEEP_NEAR_CRITICAL")) GTEST_SKIP();
   const bool verbose = std::getenv("KYV_SWEEP_VERBOSE") != nullptr;
-  const std::array<std::array<int32_t, 2>, 3> pairs = {{{kMhP, kMhV}, {kMhP, kMhH}, {kMhP, kMhS}}};
+  const std::array<std::array<int32_t, 2>, 4> pairs = {
+      {{kMhP, kMhV}, {kMhP, kMhH}, {kMhP, kMhS}, {kMhP, kMhU}}};
   int bad = 0, total = 0;
   for (const TSweepFluid& f : kSweepFluids) {
     auto fluid = MakeSweepFluid(f.Index);
