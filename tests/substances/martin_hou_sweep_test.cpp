@@ -186,7 +186,7 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
 
 // Every inverse pair gives back its state, vapour, wet, liquid or above Tc,
 // for every fluid: 60 states a fluid here; KYV_SWEEP_STATES=200 runs the
-// whole sweep (several seconds), KYV_SWEEP_SEED another draw of states, and
+// whole sweep (about a minute), KYV_SWEEP_SEED another draw of states, and
 // KYV_SWEEP_VERBOSE=1 lists each call that fails.
 TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
   const int states =
@@ -324,6 +324,9 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {21, kMhH, 137.798720759L, kMhS, 0.405527901801L, 95.22535128L, 19851.4058941L},
       {18, kMhT, 24.0314079293L, kMhS, 0.183723787224L, 24.0314079293L, 14611.7676592L},
       {15, kMhH, 202.154846569L, kMhS, 0.553787793887L, 197.5713304L, 17471.7683747L},
+      // 0.05 K below Tc at the top pressure, whose h - T s lies in range only
+      // within the last step of a scan from 0.9 Tc (once 210)
+      {15, kMhH, 202.237297224L, kMhS, 0.550045986913L, 197.952422136L, 17583.3176027L},
       // above that pressure, the liquid whose enthalpy passes the vapour's;
       // the equation's vapour isotherm reaches it only beyond 4 Pc
       {3, kMhT, 130.832919849L, kMhH, 1118.65910827L, 130.832919849L, 43945.6261791L},

@@ -463,7 +463,9 @@ bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
 // above Pc: there its entropy moves with its pressure, so the saturated
 // liquid of s gives no temperature. h - T s is the liquid's own, whatever
 // the joint's shift, and at each temperature gives the pressure; the
-// enthalpy at that pressure brackets the temperature.
+// enthalpy at that pressure brackets the temperature. The grid's steps halve
+// towards Tc: the pressure of h - T s falls steeply there, and near the top
+// pressure only the last tenth of a kelvin below Tc may lie in range.
 bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
   const Extended tc = Tc(), t0 = kJoinFrom * tc, pc = Pc(), pmax = HighestPressure();
   Extended p = 0;
@@ -496,7 +498,8 @@ bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
     TrialFailed();
     return false;
   };
-  return ScanBisectOrNewton(residual, t0, EvenGrid(t0, tc, 400), false, t0, tc, accept);
+  return ScanBisectOrNewton(residual, t0, GridHalvingTowards(t0, tc, 400, 24, true), false, t0,
+                            tc, accept);
 }
 
 // The temperatures from 0.9 Tc to Tc whose saturated liquid has entropy s,
