@@ -205,7 +205,10 @@ TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
 // own values are the inputs. Not in CI (a minute or two): KYV_SWEEP_NEAR_CRITICAL=1
 // runs it, KYV_SWEEP_VERBOSE=1 lists each call that fails.
 TEST_F(MartinHouSweep, NearCriticalPairsWithPressureGiveBackTheirState) {
-  if (!std::getenv("KYV_SWEEP_NEAR_CRITICAL")) GTEST_SKIP();
+  const char* lowest = std::getenv("KYV_SWEEP_NEAR_CRITICAL");
+  if (!lowest) GTEST_SKIP();
+  // "1" runs the grid from 0.95 Tc; a fraction below 1 sets its lower end.
+  const Extended low = std::atof(lowest) > 0 && std::atof(lowest) < 1 ? std::atof(lowest) : 0.95L;
   const bool verbose = std::getenv("KYV_SWEEP_VERBOSE") != nullptr;
   const std::array<std::array<int32_t, 2>, 4> pairs = {
       {{kMhP, kMhV}, {kMhP, kMhH}, {kMhP, kMhS}, {kMhP, kMhU}}};
@@ -213,9 +216,31 @@ TEST_F(MartinHouSweep, NearCriticalPairsWithPressureGiveBackTheirState) {
   for (const TSweepFluid& f : kSweepFluids) {
     auto fluid = MakeSweepFluid(f.Index);
     const Extended tc = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
-    for (int i = 0; i <= 20; ++i)
+    for (int i = 0; i <= 20; ++i) {
+      const Extended t = tc * (low + (1 - low) * i / 20) - 273.15L;
+      // The saturated liquid below Tc from its own h or s with x = 0: that
+      // liquid, or another saturated liquid of the same value.
+      for (const int32_t c : {kMhH, kMhS}) {
+        if (i == 20) break;
+        const Extended value = Typed(Call(*fluid, c, kMhT, t, kMhX, 0));
+        if (Err.CalcErrorCode > 0) continue;
+        ++total;
+        Call(*fluid, kMhT, c, value, kMhX, 0);
+        const int32_t code = Err.CalcErrorCode;
+        const TLastState last = SubstanceContext.MartinHouLastState;
+        bool good = code <= 0 && last[6] == 0;
+        if (good && std::fabs(last[0] - t) > 1e-6L * (t + 273.15L)) {
+          const Extended own = Call(*fluid, c, kMhT, last[0], kMhX, 0);
+          good = Err.CalcErrorCode <= 0 &&
+                 std::fabs(own - value) <= 1e-9L * std::max(std::fabs(value), c == kMhS ? 1.0L : 100.0L);
+        }
+        if (good) continue;
+        ++bad;
+        if (verbose)
+          std::printf("BAD %s T=%.12Lg x=0 code %d value %.12Lg -> code %d T=%.10Lg x=%.4Lg\n",
+                      f.Name, t, c, value, code, last[0], last[6]);
+      }
       for (int j = 0; j <= 30; ++j) {
-        const Extended t = tc * (0.95L + 0.05L * i / 20) - 273.15L;
         const Extended p = pc * (0.985L + 0.075L * j / 30);
         Extended s[8];
         bool ok = true;
@@ -263,6 +288,7 @@ TEST_F(MartinHouSweep, NearCriticalPairsWithPressureGiveBackTheirState) {
                 last[6]);
         }
       }
+    }
   }
   if (verbose) std::printf("%d calls, %d bad\n", total, bad);
   EXPECT_EQ(0, bad);
