@@ -403,8 +403,7 @@ void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
   // Just below Tc the vapour pressure may pass P (Propane_mh at Pc from
   // 96.46 C): there the (T, P) call gives the fluid, and a root of the
   // fluid's value is its state.
-  if (!Failed() && t > kVapourPressurePassesPcFrom * Tc() && !TPCallGivesLiquid(t, p) &&
-      !Failed())
+  if (!Failed() && t > kVapourPressurePassesPcFrom * Tc() && !TPCallGivesLiquid(t, p) && !Failed())
     return;
   Err.CalcErrorCode = 0;
   Extended lo = Tc(), hi = Tc() + 10;

@@ -477,9 +477,8 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
     t = tt;
     return true;
   };
-  if (!(std::fabs(r) <= 1e-9L * unit) &&
-      !(t > kVapourPressurePassesPcFrom * Tc() && t <= Tc() &&
-        RootOnPieces(residual, t, unit, onPiece)))
+  if (!(std::fabs(r) <= 1e-9L * unit) && !(t > kVapourPressurePassesPcFrom * Tc() && t <= Tc() &&
+                                           RootOnPieces(residual, t, unit, onPiece)))
     liquidOfTc();
   if (Failed()) return;
   // Just below Tc the vapour pressure may pass P (R134a_mh at Pc), where

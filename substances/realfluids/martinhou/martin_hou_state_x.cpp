@@ -242,8 +242,7 @@ void SupercriticalPU(Extended p, Extended u) {
   if (Failed()) return;
   const Extended scale = std::max<Extended>(std::fabs(u), 10);
   auto energy = [p](Extended tt) { return FluidEnergyAt(tt, p); };
-  if (!FluidTemperatureMeets(p, energy, u, scale, t) &&
-      !FluidJustBelowTc(p, energy, u, scale, t)) {
+  if (!FluidTemperatureMeets(p, energy, u, scale, t) && !FluidJustBelowTc(p, energy, u, scale, t)) {
     if (Cancelled()) return;
     const int32_t code = Err.CalcErrorCode;
     Err.CalcErrorCode = 0;
