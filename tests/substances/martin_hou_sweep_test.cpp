@@ -454,7 +454,10 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
     auto fluid = MakeSweepFluid(c.Fluid);
     const int32_t output = c.Code1 == kMhT ? kMhP : kMhT;
     Call(*fluid, output, c.Code1, c.Value1, c.Code2, c.Value2);
-    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    if (Err.CalcErrorCode > 0) {
+      ADD_FAILURE() << GetMessageText(Err.CalcErrorCode);
+      continue;
+    }
     const TLastState last = SubstanceContext.MartinHouLastState;
     EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
                 1e-6 * static_cast<double>(c.T + 273.15L));
@@ -579,7 +582,10 @@ TEST_F(MartinHouSweep, SaturatedLiquidsNearTcGiveTheirValueBack) {
       EXPECT_EQ(209, Err.CalcErrorCode);
       continue;
     }
-    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    if (Err.CalcErrorCode > 0) {
+      ADD_FAILURE() << GetMessageText(Err.CalcErrorCode);
+      continue;
+    }
     const TLastState last = SubstanceContext.MartinHouLastState;
     EXPECT_EQ(0, static_cast<double>(last[6]));
     if (c.T != 0) {
