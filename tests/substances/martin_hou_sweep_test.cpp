@@ -205,7 +205,10 @@ TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
 // own values are the inputs. Not in CI (a minute or two): KYV_SWEEP_NEAR_CRITICAL=1
 // runs it, KYV_SWEEP_VERBOSE=1 lists each call that fails.
 TEST_F(MartinHouSweep, NearCriticalPairsWithPressureGiveBackTheirState) {
-  if (!std::getenv("KYV_SWEEP_NEAR_CRITICAL")) GTEST_SKIP();
+  const char* lowest = std::getenv("KYV_SWEEP_NEAR_CRITICAL");
+  if (!lowest) GTEST_SKIP();
+  // "1" runs the grid from 0.95 Tc; a fraction below 1 sets its lower end.
+  const Extended low = std::atof(lowest) > 0 && std::atof(lowest) < 1 ? std::atof(lowest) : 0.95L;
   const bool verbose = std::getenv("KYV_SWEEP_VERBOSE") != nullptr;
   const std::array<std::array<int32_t, 2>, 4> pairs = {
       {{kMhP, kMhV}, {kMhP, kMhH}, {kMhP, kMhS}, {kMhP, kMhU}}};
@@ -213,9 +216,32 @@ TEST_F(MartinHouSweep, NearCriticalPairsWithPressureGiveBackTheirState) {
   for (const TSweepFluid& f : kSweepFluids) {
     auto fluid = MakeSweepFluid(f.Index);
     const Extended tc = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
-    for (int i = 0; i <= 20; ++i)
+    for (int i = 0; i <= 20; ++i) {
+      const Extended t = tc * (low + (1 - low) * i / 20) - 273.15L;
+      // The saturated liquid below Tc from its own h or s with x = 0: that
+      // liquid, or another saturated liquid of the same value.
+      for (const int32_t c : {kMhH, kMhS}) {
+        if (i == 20) break;
+        const Extended value = Typed(Call(*fluid, c, kMhT, t, kMhX, 0));
+        if (Err.CalcErrorCode > 0) continue;
+        ++total;
+        Call(*fluid, kMhT, c, value, kMhX, 0);
+        const int32_t code = Err.CalcErrorCode;
+        const TLastState last = SubstanceContext.MartinHouLastState;
+        bool good = code <= 0 && last[6] == 0;
+        if (good && std::fabs(last[0] - t) > 1e-6L * (t + 273.15L)) {
+          const Extended own = Call(*fluid, c, kMhT, last[0], kMhX, 0);
+          good = Err.CalcErrorCode <= 0 &&
+                 std::fabs(own - value) <=
+                     1e-9L * std::max(std::fabs(value), c == kMhS ? 1.0L : 100.0L);
+        }
+        if (good) continue;
+        ++bad;
+        if (verbose)
+          std::printf("BAD %s T=%.12Lg x=0 code %d value %.12Lg -> code %d T=%.10Lg x=%.4Lg\n",
+                      f.Name, t, c, value, code, last[0], last[6]);
+      }
       for (int j = 0; j <= 30; ++j) {
-        const Extended t = tc * (0.95L + 0.05L * i / 20) - 273.15L;
         const Extended p = pc * (0.985L + 0.075L * j / 30);
         Extended s[8];
         bool ok = true;
@@ -263,6 +289,7 @@ TEST_F(MartinHouSweep, NearCriticalPairsWithPressureGiveBackTheirState) {
                 last[6]);
         }
       }
+    }
   }
   if (verbose) std::printf("%d calls, %d bad\n", total, bad);
   EXPECT_EQ(0, bad);
@@ -405,6 +432,24 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {15, kMhP, 4409.197741L, kMhV, 0.00177600930894L, 198, 4409.197741L},
       {19, kMhP, 4066.5282684L, kMhH, 236.042923707L, 101.1L, 4066.5282684L},
       {23, kMhP, 4433.80168492L, kMhS, 0.664822080498L, 105.511111111L, 4433.80168492L},
+      // the fluid just below Tc at and above Pc, where the vapour pressure
+      // passes P: its search's root was taken for the liquid's (210)
+      {32, kMhP, 4236.26652349L, kMhH, 467.736209206L, 96.4817583333L, 4236.26652349L},
+      {32, kMhP, 4236.26652349L, kMhV, 0.00505975324719L, 96.4817583333L, 4236.26652349L},
+      {32, kMhP, 4236.26652349L, kMhU, 446.661856168L, 96.629685L, 4236.26652349L},
+      {19, kMhP, 4066.5282684L, kMhV, 0.00195214350531L, 101.062575L, 4066.5282684L},
+      {3, kMhP, 11279.1346122L, kMhU, 1030.17080384L, 132.075063889L, 11279.1346122L},
+      // the vapour just below Tc of the scaled critical volume, whose
+      // temperature the search on the equation's pressure missed (131.82 C)
+      {3, kMhP, 11137.7920732L, kMhV, 0.00431124924644L, 131.466922222L, 11137.7920732L},
+      {19, kMhP, 4025.86298572L, kMhV, 0.00196929844944L, 100.57605L, 4025.86298572L},
+      // liquids at 0.9999 Tc, where the liquid's values step from one piece
+      // to the next: a search ended on a step (210, or 4E-4 K off); the
+      // saturated liquid of u taken above the vapour pressure of P (210)
+      {18, kMhP, 3995.80356453L, kMhS, 0.313312785758L, 28.83091L, 3995.80356453L},
+      {18, kMhP, 3870.0276654L, kMhU, 93.2177886468L, 28.83091L, 3870.0276654L},
+      {19, kMhP, 4046.19562706L, kMhH, 225.959796551L, 100.351910968L, 4046.19562706L},
+      {16, kMhP, 4074.3262397L, kMhU, 168.938128505L, 111.4004L, 4074.3262397L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)
@@ -412,7 +457,10 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
     auto fluid = MakeSweepFluid(c.Fluid);
     const int32_t output = c.Code1 == kMhT ? kMhP : kMhT;
     Call(*fluid, output, c.Code1, c.Value1, c.Code2, c.Value2);
-    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    if (Err.CalcErrorCode > 0) {
+      ADD_FAILURE() << GetMessageText(Err.CalcErrorCode);
+      continue;
+    }
     const TLastState last = SubstanceContext.MartinHouLastState;
     EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
                 1e-6 * static_cast<double>(c.T + 273.15L));
@@ -522,6 +570,11 @@ TEST_F(MartinHouSweep, SaturatedLiquidsNearTcGiveTheirValueBack) {
       {15, kMhS, 0.632762294524L, 183.8821558L, false},
       {15, kMhH, 215.696096534L, 182.11259441L, false},
       {32, kMhU, 403.986516505L, 94.8175833333L, false},
+      // on a step of the saturated liquid's values just below Tc (209)
+      {18, kMhH, 99.4344394924L, 28.83091L, false},
+      {18, kMhS, 0.352740540801L, 28.83091L, false},
+      {32, kMhH, 427.389941994L, 96.4817583333L, false},
+      {32, kMhS, 1.36424093344L, 96.476415453L, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " code " << c.Code << " "
@@ -532,7 +585,10 @@ TEST_F(MartinHouSweep, SaturatedLiquidsNearTcGiveTheirValueBack) {
       EXPECT_EQ(209, Err.CalcErrorCode);
       continue;
     }
-    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    if (Err.CalcErrorCode > 0) {
+      ADD_FAILURE() << GetMessageText(Err.CalcErrorCode);
+      continue;
+    }
     const TLastState last = SubstanceContext.MartinHouLastState;
     EXPECT_EQ(0, static_cast<double>(last[6]));
     if (c.T != 0) {

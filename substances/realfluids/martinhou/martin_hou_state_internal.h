@@ -64,6 +64,9 @@ struct TLiquidAt {
 // entropy of the joint answers its state as its enthalpy does (an entropy
 // left at the saturated liquid's gave two states one h and s).
 constexpr Extended kJoinFrom = 0.9L;
+// Below this fraction of Tc no set's vapour pressure reaches Pc: above it
+// (Propane_mh from 0.9994 Tc) the (T, P) call may give the fluid above Pc.
+constexpr Extended kVapourPressurePassesPcFrom = 0.99L;
 
 // How far from 0 a quality found from a liquid's own entropy, energy or
 // volume may land by rounding.
@@ -148,7 +151,7 @@ void StatePH(Extended p, Extended h);
 void StatePHGlide(Extended p, Extended h);
 bool SaturatedAt(Extended t, Extended x, bool twoCurves, TSaturatedAt& r);
 void StateUX(Extended u, Extended x);
-bool JointLiquidOfPressureEnergy(Extended p, Extended u);
+bool JointLiquidOfPressureEnergy(Extended p, Extended u, Extended near);
 Extended FluidEnergyAt(Extended t, Extended p);
 void SupercriticalPU(Extended p, Extended u);
 bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2);
@@ -352,6 +355,25 @@ bool PolishOn(Residual&& residual, Extended& x0, Extended scale) {
   return true;
 }
 
+// Near Tc the saturated vapour's volume, on which the liquid's values are
+// built, steps between roots of the equation's loop from one temperature to
+// the next, so those values are smooth in T only in pieces some 1E-4 K wide
+// (R13 at 0.9999 Tc): a bisection ends on a step, and a root at the end of
+// a piece lies between grid points of one sign. Secant steps from points
+// closely around `near`, nearest first, stay within their piece and end on
+// its root where it has one; true when `accept` takes one.
+template <class Residual, class Accept>
+bool RootOnPieces(Residual&& residual, Extended near, Extended scale, const Accept& accept) {
+  constexpr int32_t kPoints = 40;
+  const Extended step = 4e-7L * near;
+  for (int32_t k = 0; k <= 2 * kPoints && !Cancelled(); ++k) {
+    Extended t = near + step * ((k + 1) / 2) * (k % 2 ? 1 : -1);
+    if (PolishOn(residual, t, scale) && accept(t)) return true;
+    if (TrialFailed() && Cancelled()) return false;
+  }
+  return false;
+}
+
 // From 0.95 Tc downwards while the residual keeps falling; errors met on
 // the way are those of trial temperatures, not of the answer.
 template <class Residual>
@@ -378,6 +400,11 @@ template <class Residual>
 void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
   if (p <= Pc() || Err.CalcErrorCode == kErrCancelled) return;
   if (!Failed() && t >= Tc()) return;
+  // Just below Tc the vapour pressure may pass P (Propane_mh at Pc from
+  // 96.46 C): there the (T, P) call gives the fluid, and a root of the
+  // fluid's value is its state.
+  if (!Failed() && t > kVapourPressurePassesPcFrom * Tc() && !TPCallGivesLiquid(t, p) && !Failed())
+    return;
   Err.CalcErrorCode = 0;
   Extended lo = Tc(), hi = Tc() + 10;
   Extended flo = residual(lo), fhi = residual(hi);
@@ -452,6 +479,53 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
   }
   Err.CalcErrorCode = kErrPropertyNoConvergence;
   return false;
+}
+
+// Just below Tc the vapour pressure may pass P (Propane_mh at Pc from 96.46
+// C), and the (T, P) call gives the fluid from there up to Tc: its
+// temperature of the value target is bracketed on a scan of that band, as
+// the searches from above Tc or from the saturation temperature miss it.
+// True with t set when one is found, the error left as it was otherwise.
+template <class Value>
+bool FluidJustBelowTc(Extended p, Value&& value, Extended target, Extended scale, Extended& t) {
+  if (Cancelled()) return false;
+  const TErrorState failed = Err;
+  Err.CalcErrorCode = 0;
+  auto restore = [&] {
+    if (!Cancelled()) Err = failed;
+    return false;
+  };
+  // The band's lower end, where the vapour pressure meets p.
+  Extended lo = kVapourPressurePassesPcFrom * Tc(), hi = Tc() * (1 - 1e-12L);
+  auto above = [p](Extended tt) { return VaporPressureMH(tt) - p; };
+  const Extended flo = above(lo), fhi = above(hi);
+  if (TrialFailed() || !(fhi > 0)) return restore();
+  if (flo < 0) {
+    Extended edge;
+    if (!BracketedRoot(above, lo, flo, hi, fhi, 1e-15L, edge) || Failed()) return restore();
+    lo = edge;
+  }
+  auto residual = [&](Extended tt) { return value(tt) - target; };
+  constexpr int32_t kSteps = 40;
+  Extended a = hi, fa = residual(a);
+  bool validA = !TrialFailed();
+  for (int32_t i = kSteps - 1; i >= 0 && !Cancelled(); --i) {
+    const Extended b = lo + (hi - lo) * i / kSteps, fb = residual(b);
+    const bool validB = !TrialFailed();
+    Extended root;
+    if (validA && validB && (fa < 0) != (fb < 0) &&
+        BracketedRoot(residual, b, fb, a, fa, 1e-15L, root) &&
+        std::fabs(residual(root)) <= 1e-9L * scale && !Failed() && !TPCallGivesLiquid(root, p) &&
+        !Failed()) {
+      t = root;
+      return true;
+    }
+    if (TrialFailed() && Cancelled()) return false;
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  return restore();
 }
 
 // Regula falsi (Illinois) for a root of f between a and b, where f(a) and

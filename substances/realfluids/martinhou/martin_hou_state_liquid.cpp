@@ -74,7 +74,18 @@ bool IsCompressedLiquid(Extended t, Extended p) {
 // call gives back.
 bool ForwardGivesLiquid(Extended t, Extended p) {
   if (t > Tc()) return false;
-  return p > Pc() || IsCompressedLiquid(t, p);
+  // Above Pc the liquid but for the few tenths of a kelvin below Tc where
+  // the vapour pressure passes P (whatever a trial before left in the
+  // error).
+  if (p > Pc()) {
+    if (!(t > kVapourPressurePassesPcFrom * Tc()) || !(t < Tc())) return true;
+    const TErrorState before = Err;
+    const Extended ps = VaporPressureMH(t);
+    const bool passes = !Failed() && ps >= p;
+    if (!Cancelled()) Err = before;
+    return !passes;
+  }
+  return IsCompressedLiquid(t, p);
 }
 
 // The (T, P) call's own test for the liquid: just below Tc the vapour

@@ -123,8 +123,44 @@ static void SearchFluidPV(Extended p, Extended v) {
   W.u = W.h - Jp * p * v;
 }
 
+// Just below Tc the correlation's vapour pressure may lie above every
+// vapour root of the equation, where the (T, P) call takes the scaled
+// critical volume, vc (Pc / P) (T / Tc), for the vapour: the search on the
+// equation's pressure then ends where the equation has that volume, whose
+// own volume is another (Ammonia_mh at 0.985 Pc: 131.82 C for the vapour
+// of 131.47 C). The scaled volume gives its temperature directly. Above Pc
+// the vapour pressure may pass P there too (Propane_mh at Pc from 96.46
+// C): the vapour the (T, P) call gives is then the search's root, or the
+// scaled volume's. True when the vapour of volume v is stored.
+static bool VapourJustBelowTc(Extended p, Extended v, Extended searched) {
+  auto stores = [p, v](Extended t) {
+    if (!(t < Tc() && t > kVapourPressurePassesPcFrom * Tc())) return false;
+    const Extended own = VolumeMH(t, p);
+    const bool liquid = TPCallGivesLiquid(t, p);
+    if (TrialFailed() || liquid || !(std::fabs(own - v) <= 1e-9L * v)) return false;
+    W.T = t;
+    W.P = p;
+    W.x = 100;
+    W.v = v;
+    W.h = EnthalpyMH(p, v, t);
+    W.s = EntropyMH(t, v);
+    W.u = W.h - Jp * p * v;
+    return !Failed();
+  };
+  return stores(searched) || stores(Tc() * v * p / (MH(mhVc) * Pc()));
+}
+
+// The search's answer below Pc, when its own volume misses v.
+static bool VapourOfScaledCriticalVolume(Extended p, Extended v) {
+  if (Failed() || !(std::fabs(W.T / Tc() - 1) <= 1 - kVapourPressurePassesPcFrom)) return false;
+  const Extended found = VolumeMH(W.T, p);
+  if (TrialFailed() || std::fabs(found - v) <= 1e-9L * v) return false;
+  return VapourJustBelowTc(p, v, 0);
+}
+
 void SinglePhasePV(Extended p, Extended v) {
   SearchFluidPV(p, v);
+  if (VapourOfScaledCriticalVolume(p, v)) return;
   FluidJustAboveTc(
       p, [p](Extended tt) { return FluidVolume(tt, p); }, v, v);
 }
@@ -210,6 +246,17 @@ void StatePVAbovePc(Extended p, Extended v) {
     return;
   }
   if (LiquidOfTcVolume(p, v)) return;
+  {
+    const TErrorState failed = Err;
+    Err.CalcErrorCode = 0;
+    SearchFluidPV(p, v);
+    const Extended searched = Failed() ? 0 : W.T;
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (VapourJustBelowTc(p, v, searched)) return;
+    if (Cancelled()) return;
+    Err = failed;
+  }
   const Extended tlo = LowestTemperature(), flo = Vf(tlo) - v;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
@@ -368,7 +415,12 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
       t = tt;
       return true;
     };
-    if (!ScanBisectOrNewton(valued, lo, EvenGrid(lo, hi, 64), true, lo, hi, accept)) {
+    // The search's end lies near a root of the liquid's steps of values
+    // just below Tc (R13 at 0.9999 Tc and 1.03 Pc).
+    const Extended searched = t;
+    if (!ScanBisectOrNewton(valued, lo, EvenGrid(lo, hi, 64), true, lo, hi, accept) &&
+        !(searched > kVapourPressurePassesPcFrom * Tc() && searched <= Tc() &&
+          RootOnPieces(residual, searched, scale / 1e-9L, accept))) {
       if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
       if (!liquidOfTc()) return;
     }
@@ -417,7 +469,17 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
   // has (R500 at 0.995 Pc: 105.5105 C for it, s 1.2E-4 off).
   const Extended r = residual(t);
   if (Failed()) return;
-  if (!(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(target), 1))) liquidOfTc();
+  const Extended unit = std::max<Extended>(std::fabs(target), 1);
+  // Or on a step of the liquid's values just below Tc, with the root of a
+  // piece close by (R134a_mh at 0.995 Pc: 4E-4 K off, h 1.6E-4 off).
+  auto onPiece = [&](Extended tt) {
+    if (!(tt <= Tc()) || !TPCallGivesLiquid(tt, p) || Failed()) return false;
+    t = tt;
+    return true;
+  };
+  if (!(std::fabs(r) <= 1e-9L * unit) && !(t > kVapourPressurePassesPcFrom * Tc() && t <= Tc() &&
+                                           RootOnPieces(residual, t, unit, onPiece)))
+    liquidOfTc();
   if (Failed()) return;
   // Just below Tc the vapour pressure may pass P (R134a_mh at Pc), where
   // the (T, P) call gives the fluid: a liquid found there is no state.

@@ -52,6 +52,23 @@ bool SaturatedLiquidOfValue(Residual&& residual, Extended& t, Extended scale) {
     }
     if (Cancelled()) return false;
   }
+  // Brackets that ended on a step of the values near Tc: the root of a
+  // piece close by.
+  auto meets = [&](Extended tt) {
+    if (!(tt <= tc)) return false;
+    const Extended r = residual(tt);
+    return !TrialFailed() && std::fabs(r) <= 1e-9L * scale;
+  };
+  roots.insert(roots.begin(), t);
+  for (const Extended root : roots) {
+    if (!(root > kVapourPressurePassesPcFrom * tc)) continue;
+    Extended found = root;
+    if (RootOnPieces(residual, root, scale, [&](Extended tt) { return meets(found = tt); })) {
+      t = found;
+      return true;
+    }
+    if (Cancelled()) return false;
+  }
   return false;
 }
 
@@ -155,7 +172,7 @@ void StateUX(Extended u, Extended x) {
 // pressure, so the saturated liquid of u is not it. A scan of the band
 // brackets it, or Newton steps from the scan's least residuals find it where
 // the joint jumps; true when stored.
-bool JointLiquidOfPressureEnergy(Extended p, Extended u) {
+bool JointLiquidOfPressureEnergy(Extended p, Extended u, Extended near) {
   const Extended tc = Tc(), t0 = kJoinFrom * tc;
   const Extended scale = std::max<Extended>(std::fabs(u), 10);
   auto residual = [&](Extended t, Extended& r) {
@@ -172,7 +189,16 @@ bool JointLiquidOfPressureEnergy(Extended p, Extended u) {
     StoreCompressedLiquid(t, p, l);
     return true;
   };
-  return ScanBisectOrNewton(residual, t0, EvenGrid(t0, tc, 200), true, t0, tc, accept);
+  if (ScanBisectOrNewton(residual, t0, EvenGrid(t0, tc, 200), true, t0, tc, accept)) return true;
+  // Just above Pc the joint adds next to nothing, and the saturated liquid
+  // of u lies within the steps of the liquid's energy just below Tc (R13 at
+  // 0.9999 Tc): the root of a piece close to it.
+  if (Cancelled() || !(near > kVapourPressurePassesPcFrom * tc && near <= tc)) return false;
+  auto value = [&](Extended t) {
+    Extended r = 0;
+    return residual(t, r) ? r : kFailed;
+  };
+  return RootOnPieces(value, near, scale, accept);
 }
 
 // The fluid's energy under p at t, as the (T, P) call gives it.
@@ -187,6 +213,7 @@ Extended FluidEnergyAt(Extended t, Extended p) {
 // and (P, s) do); else the fluid above Tc.
 void SupercriticalPU(Extended p, Extended u) {
   StateUX(u, 0);
+  const Extended saturated = Failed() ? 0 : W.T;
   if (!Failed() && W.T < kJoinFrom * Tc()) {
     W.x = -100;
     W.P = p;
@@ -199,7 +226,7 @@ void SupercriticalPU(Extended p, Extended u) {
   W.u = u;
   const Extended uTc = FluidEnergyAt(Tc(), p);
   if (Failed()) return;
-  if (u < uTc && (JointLiquidOfPressureEnergy(p, u) || Cancelled())) return;
+  if (u < uTc && (JointLiquidOfPressureEnergy(p, u, saturated) || Cancelled())) return;
   Err.CalcErrorCode = 0;
   W.P = p;
   W.u = u;
@@ -210,10 +237,12 @@ void SupercriticalPU(Extended p, Extended u) {
   FluidRootAboveTc(p, t, residual);
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
-  if (!(t > Tc())) t = Tc() + 10;
+  // A root below Tc is the fluid's only where the vapour pressure passes P.
+  if (!(t > Tc()) && ForwardGivesLiquid(t, p)) t = Tc() + 10;
+  if (Failed()) return;
   const Extended scale = std::max<Extended>(std::fabs(u), 10);
-  if (!FluidTemperatureMeets(
-          p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u, scale, t)) {
+  auto energy = [p](Extended tt) { return FluidEnergyAt(tt, p); };
+  if (!FluidTemperatureMeets(p, energy, u, scale, t) && !FluidJustBelowTc(p, energy, u, scale, t)) {
     if (Cancelled()) return;
     const int32_t code = Err.CalcErrorCode;
     Err.CalcErrorCode = 0;
@@ -221,7 +250,7 @@ void SupercriticalPU(Extended p, Extended u) {
     // fluid's there, and so an energy above the fluid's at Tc, which the
     // fluid's energy jumps past just above Tc: the (T, P) call's state at
     // Tc and Pc (R134a_mh).
-    if (!(u < uTc) && JointLiquidOfPressureEnergy(p, u)) return;
+    if (!(u < uTc) && JointLiquidOfPressureEnergy(p, u, saturated)) return;
     if (Cancelled()) return;
     Err.CalcErrorCode = 0;
     // An energy a rounding below the fluid's at Tc (R13 at Pc): the
@@ -271,6 +300,36 @@ bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2) 
   return true;
 }
 
+// Just below Tc the saturated liquid's energy turns, so that the saturated
+// liquid of u found may lie above the vapour pressure of p while another of
+// the same energy lies below it (R12 at 0.99 Pc: 111.44 C for the liquid of
+// 111.40 C): that one, the (T, P) call's liquid under p. True when stored.
+static bool OtherLiquidOfEnergy(Extended p, Extended u) {
+  const TErrorState failed = Err;
+  Err.CalcErrorCode = 0;
+  const bool two = MartinHouHasTwoCurves();
+  auto residual = [u, two](Extended t) {
+    TSaturatedAt r;
+    if (!SaturatedAt(t, 0, two, r)) return kFailed;
+    return EnthalpyMH(r.P, r.vg, t) - r.hfg - (u + Jp * r.P * r.vf);
+  };
+  const Extended tc = Tc(), scale = std::max<Extended>(std::fabs(u), 10);
+  std::vector<Extended> roots;
+  AddRootsOnGrid(residual, GridHalvingTowards(kJoinFrom * tc, tc, 32, 24, true), roots);
+  for (Extended root : roots) {
+    if (Cancelled()) return false;
+    if (!MeetsAfterPolish(residual, root, scale) || !TPCallGivesLiquid(root, p) || Failed()) {
+      TrialFailed();
+      continue;
+    }
+    CompressedLiquidTP(root, p);
+    if (!Failed() && std::fabs(W.u - u) <= 1e-9L * scale) return true;
+    TrialFailed();
+  }
+  if (!Cancelled()) Err = failed;
+  return false;
+}
+
 void StatePU(Extended p, Extended u) {
   if (p > Pc()) return SupercriticalPU(p, u);
   // An energy beyond every saturated liquid's leaves that search without a
@@ -288,6 +347,9 @@ void StatePU(Extended p, Extended u) {
     W.h = u + Jp * p * W.v;
     return;
   }
+  if (liquidFound && W.T > kVapourPressurePassesPcFrom * Tc() && OtherLiquidOfEnergy(p, u)) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
   W.P = p;
   W.u = u;
   Extended t;
@@ -366,19 +428,26 @@ void StatePU(Extended p, Extended u) {
   // vapour's temperatures are scanned.
   if (Cancelled()) return;
   const bool vapour = W.x == 100 && (Failed() || t >= t2);
+  auto energy = [p](Extended tt) { return FluidEnergyAt(tt, p); };
+  const Extended scale = std::max<Extended>(std::fabs(u), 10);
+  // Where the vapour pressure passes P just below Tc, the vapour there that
+  // neither search reached.
+  bool belowTc = false;
   if (vapour && t2 > 0) {
     Err.CalcErrorCode = 0;
     if (!(t >= t2)) t = t2 + 1;
-    if (!FluidTemperatureMeets(
-            p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u,
-            std::max<Extended>(std::fabs(u), 10), t))
-      return;
-    if (t < t2 * (1 - 1e-12L)) {
+    if (!FluidTemperatureMeets(p, energy, u, scale, t)) {
+      belowTc = FluidJustBelowTc(p, energy, u, scale, t);
+      if (!belowTc) return;
+    }
+    if (!belowTc && t < t2 * (1 - 1e-12L)) {
       Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
   }
+  if (Failed() && !belowTc) belowTc = FluidJustBelowTc(p, energy, u, scale, t);
   if (Failed()) return;
+  if (belowTc) W.x = 100;
   W.T = t;
   W.v = VolumeMH(t, p);
   W.h = u + Jp * p * W.v;
