@@ -498,8 +498,8 @@ bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
     TrialFailed();
     return false;
   };
-  return ScanBisectOrNewton(residual, t0, GridHalvingTowards(t0, tc, 400, 24, true), false, t0,
-                            tc, accept);
+  return ScanBisectOrNewton(residual, t0, GridHalvingTowards(t0, tc, 400, 24, true), false, t0, tc,
+                            accept);
 }
 
 // The temperatures from 0.9 Tc to Tc whose saturated liquid has entropy s,

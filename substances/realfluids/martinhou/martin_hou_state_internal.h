@@ -150,7 +150,7 @@ void SupercriticalPH(Extended p, Extended h);
 void StatePH(Extended p, Extended h);
 void StatePHGlide(Extended p, Extended h);
 bool SaturatedAt(Extended t, Extended x, bool twoCurves, TSaturatedAt& r);
-void StateUX(Extended u, Extended x);
+void StateUX(Extended u, Extended x, bool scanBelowTc = true);
 bool JointLiquidOfPressureEnergy(Extended p, Extended u, Extended near);
 Extended FluidEnergyAt(Extended t, Extended p);
 void SupercriticalPU(Extended p, Extended u);

@@ -78,16 +78,18 @@ bool SaturatedLiquidOfValue(Residual&& residual, Extended& t, Extended scale) {
 // the search ended on without the value, or above Tc beyond rounding (whose
 // (T, x) call is refused), where the scan finds none, is no state (209);
 // otherwise the search's own outcome stands, as the start the (P, h) and
-// (P, s) searches take.
+// (P, s) searches take. Without `scan`, the liquids the search missed are
+// not looked for.
 template <class Residual>
-void SettleSaturated(Residual&& residual, Extended x, Extended scale, bool refuse, Extended& t) {
+void SettleSaturated(Residual&& residual, Extended x, Extended scale, bool refuse, Extended& t,
+                     bool scan = true) {
   if (Cancelled()) return;
   const int32_t code = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
   if (code <= 0 && MeetsAfterPolish(residual, t, scale)) return;
   if (Cancelled()) return;
   Extended found = t;
-  if (x == 0 && SaturatedLiquidOfValue(residual, found, scale)) {
+  if (x == 0 && scan && SaturatedLiquidOfValue(residual, found, scale)) {
     t = found;
     return;
   }
@@ -143,7 +145,7 @@ void StateHX(Extended h, Extended x, bool alone) {
   W.u = h - Jp * r.P * W.v;
 }
 
-void StateUX(Extended u, Extended x) {
+void StateUX(Extended u, Extended x, bool scanBelowTc) {
   W.u = u;
   W.x = x;
   if (QualityError(x)) return;
@@ -156,7 +158,7 @@ void StateUX(Extended u, Extended x) {
   };
   Extended t = 0.8L * Tc();
   SolveMartinHouRoot(t, residual, 1e-5L);
-  SettleSaturated(residual, x, std::max<Extended>(std::fabs(u), 10), true, t);
+  SettleSaturated(residual, x, std::max<Extended>(std::fabs(u), 10), true, t, scanBelowTc);
   if (Failed()) return;
   TSaturatedAt r;
   if (!SaturatedAt(t, x, Glide(), r)) return;
@@ -333,8 +335,12 @@ static bool OtherLiquidOfEnergy(Extended p, Extended u) {
 void StatePU(Extended p, Extended u) {
   if (p > Pc()) return SupercriticalPU(p, u);
   // An energy beyond every saturated liquid's leaves that search without a
-  // state: the vapour's is then looked for.
-  StateUX(u, 0);
+  // state: the vapour's is then looked for. The liquids that only a scan
+  // from 0.9 Tc finds lie above P unless P is near Pc, and the scan would
+  // run whole for every vapour.
+  const Extended pJoin = SaturationPressureAt(kJoinFrom * Tc(), 0, MartinHouHasTwoCurves());
+  const bool nearPc = TrialFailed() || !(p <= pJoin);
+  StateUX(u, 0, nearPc);
   if (Cancelled()) return;
   // A saturated liquid of u colder than the range is no liquid of the
   // range: the energy lies below every liquid's, which is told with the
