@@ -637,6 +637,28 @@ TEST_F(MartinHouSweep, LiquidCvAbovePcJoinsTheFluid) {
   }
 }
 
+// Just above Tc and Pc the fluid's volume rises with T along an isobar. The
+// Newton iteration of the (T, P) call held its step at the scaled critical
+// volume, which is no root, and where the isotherm is flat that point's
+// pressure passed for p's: R500 at 1.001 Pc gave 0.00201 m3/kg 0.37 K above
+// Tc between 0.00180 and 0.00182 (h 215.2 kJ/kg between 208.2 and 209.0).
+TEST_F(MartinHouSweep, VolumeRisesAlongAnIsobarJustAbovePc) {
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, p = 1.001L * fluid->PCrit();
+    Extended previous = 0;
+    for (int i = 1; i <= 160; ++i) {
+      const Extended t = tk * (1 + 0.0000125L * i) - 273.15L;
+      const Extended v = Call(*fluid, kMhV, kMhT, t, kMhP, p);
+      ASSERT_LE(Err.CalcErrorCode, 0) << f.Name << " " << static_cast<double>(t);
+      if (i > 1) {
+        EXPECT_GT(v, previous) << f.Name << " " << static_cast<double>(t);
+      }
+      previous = v;
+    }
+  }
+}
+
 // A fluid with glide is wet under P from its bubble to its dew temperature:
 // (P, u) gives back the (T, x) state whose energy it is (137 once, the
 // search taking the liquid's energy for the mixture's).

@@ -173,8 +173,14 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
       vn = v - step;
     }
     const Extended z = p * vn / (r * t);
-    if (z < 0.9L * zc) vn = zc * r * t / p;
-    bool converged = std::fabs(res) < tol;
+    // A step below 0.9 of the critical compressibility is held at the scaled
+    // critical volume, which is no root: where the isotherm is flat near the
+    // critical point its pressure may still lie within the tolerance of p
+    // (R500 at 1.001 Pc, 0.37 K above Tc: v 11 % above the root's, h 6
+    // kJ/kg), so a held step never counts as converged.
+    const bool held = z < 0.9L * zc;
+    if (held) vn = zc * r * t / p;
+    bool converged = std::fabs(res) < tol && !held;
     if ((converged && slope > 0) || z < 0.05L) {
       v = 0.9L * vstart;
       converged = false;
