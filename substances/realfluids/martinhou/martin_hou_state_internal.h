@@ -435,6 +435,35 @@ void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
   t = b.X;
 }
 
+// Walks the temperatures of `walk` in order, passing over those `skip`
+// takes, and brackets each change of the residual's sign; true with t set at
+// the first root `accept` takes.
+template <class Residual, class Skip, class Accept>
+bool BracketFirstOnWalk(Residual& residual, const std::vector<Extended>& walk, Skip&& skip,
+                        Accept&& accept, Extended& t) {
+  Extended a = 0, fa = 0;
+  bool validA = false;
+  for (const Extended b : walk) {
+    const bool skipped = skip(b);
+    const Extended fb = skipped ? 0 : residual(b);
+    const bool validB = !skipped && !TrialFailed();
+    if (Cancelled()) return false;
+    Extended root;
+    if (validA && validB && (fa < 0) != (fb < 0) &&
+        (a < b ? BracketedRoot(residual, a, fa, b, fb, 1e-15L, root)
+               : BracketedRoot(residual, b, fb, a, fa, 1e-15L, root)) &&
+        accept(root)) {
+      t = root;
+      return true;
+    }
+    if (TrialFailed() && Cancelled()) return false;
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  return false;
+}
+
 // The Newton search on T stops on the size of its step, not on its
 // residual: where the fluid's value at the temperature it found, as the (T,
 // P) call gives it, misses the target (the steep fluid of R508B near 4 Pc
@@ -457,26 +486,14 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
   Err.CalcErrorCode = 0;
   const Extended tlo = LowestTemperature(), thi = 2 * Tc();
   constexpr int32_t kSteps = 80;
-  Extended a = tlo, fa = 0;
-  bool validA = false;
-  for (int32_t i = 0; i <= kSteps; ++i) {
-    const Extended b = tlo + (thi - tlo) * i / kSteps;
-    const bool liquid = ForwardGivesLiquid(b, p);
-    const Extended fb = liquid ? 0 : residual(b);
-    const bool validB = !liquid && !TrialFailed();
-    if (Cancelled()) return false;
-    Extended root;
-    if (validA && validB && (fa < 0) != (fb < 0) &&
-        BracketedRoot(residual, a, fa, b, fb, 1e-15L, root) &&
-        std::fabs(residual(root)) <= 1e-9L * scale && !Failed() && !ForwardGivesLiquid(root, p)) {
-      t = root;
-      return true;
-    }
-    if (TrialFailed() && Cancelled()) return false;
-    a = b;
-    fa = fb;
-    validA = validB;
-  }
+  std::vector<Extended> walk;
+  for (int32_t i = 0; i <= kSteps; ++i) walk.push_back(tlo + (thi - tlo) * i / kSteps);
+  auto liquid = [p](Extended tt) { return ForwardGivesLiquid(tt, p); };
+  auto fluidMeets = [&](Extended root) {
+    return std::fabs(residual(root)) <= 1e-9L * scale && !Failed() && !ForwardGivesLiquid(root, p);
+  };
+  if (BracketFirstOnWalk(residual, walk, liquid, fluidMeets, t)) return true;
+  if (Cancelled()) return false;
   Err.CalcErrorCode = kErrPropertyNoConvergence;
   return false;
 }
@@ -507,25 +524,15 @@ bool FluidJustBelowTc(Extended p, Value&& value, Extended target, Extended scale
   }
   auto residual = [&](Extended tt) { return value(tt) - target; };
   constexpr int32_t kSteps = 40;
-  Extended a = hi, fa = residual(a);
-  bool validA = !TrialFailed();
-  for (int32_t i = kSteps - 1; i >= 0 && !Cancelled(); --i) {
-    const Extended b = lo + (hi - lo) * i / kSteps, fb = residual(b);
-    const bool validB = !TrialFailed();
-    Extended root;
-    if (validA && validB && (fa < 0) != (fb < 0) &&
-        BracketedRoot(residual, b, fb, a, fa, 1e-15L, root) &&
-        std::fabs(residual(root)) <= 1e-9L * scale && !Failed() && !TPCallGivesLiquid(root, p) &&
-        !Failed()) {
-      t = root;
-      return true;
-    }
-    if (TrialFailed() && Cancelled()) return false;
-    a = b;
-    fa = fb;
-    validA = validB;
-  }
-  return restore();
+  std::vector<Extended> walk = {hi};
+  for (int32_t i = kSteps - 1; i >= 0; --i) walk.push_back(lo + (hi - lo) * i / kSteps);
+  auto fluidMeets = [&](Extended root) {
+    return std::fabs(residual(root)) <= 1e-9L * scale && !Failed() &&
+           !TPCallGivesLiquid(root, p) && !Failed();
+  };
+  if (BracketFirstOnWalk(residual, walk, [](Extended) { return false; }, fluidMeets, t))
+    return true;
+  return Cancelled() ? false : restore();
 }
 
 // Regula falsi (Illinois) for a root of f between a and b, where f(a) and
