@@ -527,11 +527,11 @@ bool FluidJustBelowTc(Extended p, Value&& value, Extended target, Extended scale
   std::vector<Extended> walk = {hi};
   for (int32_t i = kSteps - 1; i >= 0; --i) walk.push_back(lo + (hi - lo) * i / kSteps);
   auto fluidMeets = [&](Extended root) {
-    return std::fabs(residual(root)) <= 1e-9L * scale && !Failed() &&
-           !TPCallGivesLiquid(root, p) && !Failed();
+    return std::fabs(residual(root)) <= 1e-9L * scale && !Failed() && !TPCallGivesLiquid(root, p) &&
+           !Failed();
   };
-  if (BracketFirstOnWalk(residual, walk, [](Extended) { return false; }, fluidMeets, t))
-    return true;
+  auto none = [](Extended) { return false; };
+  if (BracketFirstOnWalk(residual, walk, none, fluidMeets, t)) return true;
   return Cancelled() ? false : restore();
 }
 
