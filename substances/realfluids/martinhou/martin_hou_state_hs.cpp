@@ -498,7 +498,7 @@ bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
     TrialFailed();
     return false;
   };
-  return ScanBisectOrNewton(residual, t0, GridHalvingTowards(t0, tc, 400, 24, true), false, t0, tc,
+  return ScanBisectOrNewton(residual, t0, GridHalvingTowards(t0, tc, 400, 12, true), false, t0, tc,
                             accept);
 }
 

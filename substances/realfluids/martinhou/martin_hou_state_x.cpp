@@ -42,7 +42,14 @@ template <class Residual>
 bool SaturatedLiquidOfValue(Residual&& residual, Extended& t, Extended scale) {
   std::vector<Extended> roots;
   const Extended tc = Tc();
-  AddRootsOnGrid(residual, GridHalvingTowards(kJoinFrom * tc, tc, 32, 24, true), roots);
+  // The least residual the scan meets just below Tc, where the values step.
+  Extended least = std::numeric_limits<Extended>::infinity();
+  auto scanned = [&](Extended tt) {
+    const Extended r = residual(tt);
+    if (tt > kVapourPressurePassesPcFrom * tc && !Failed()) least = std::min(least, std::fabs(r));
+    return r;
+  };
+  AddRootsOnGrid(scanned, GridHalvingTowards(kJoinFrom * tc, tc, 32, 24, true), roots);
   if (Cancelled()) return false;
   roots.push_back(tc);
   for (Extended root : roots) {
@@ -53,7 +60,11 @@ bool SaturatedLiquidOfValue(Residual&& residual, Extended& t, Extended scale) {
     if (Cancelled()) return false;
   }
   // Brackets that ended on a step of the values near Tc: the root of a
-  // piece close by.
+  // piece close by, where a saturated liquid there comes near the input (the
+  // steps are some tenths of a percent of the values; a vapour's value stays
+  // far from every liquid's, and the secant steps from 81 points around each
+  // root tripled the cost of its (h, s) call).
+  if (!(least <= 0.01L * scale)) return false;
   auto meets = [&](Extended tt) {
     if (!(tt <= tc)) return false;
     const Extended r = residual(tt);
