@@ -1,5 +1,7 @@
 // The Martin-Hou input pairs with x, (s, x), (h, x) and (u, x), and (P, u).
 
+#include <limits>
+
 #include "substances/realfluids/martinhou/martin_hou_state_internal.h"
 
 namespace kyv {
@@ -63,7 +65,7 @@ bool SaturatedLiquidOfValue(Residual&& residual, Extended& t, Extended scale) {
   // piece close by, where a saturated liquid there comes near the input (the
   // steps are some tenths of a percent of the values; a vapour's value stays
   // far from every liquid's, and the secant steps from 81 points around each
-  // root tripled the cost of its (h, s) call).
+  // root more than doubled the cost of its (h, s) call).
   if (!(least <= 0.01L * scale)) return false;
   auto meets = [&](Extended tt) {
     if (!(tt <= tc)) return false;
