@@ -78,12 +78,11 @@ bool ForwardGivesLiquid(Extended t, Extended p) {
   // the vapour pressure passes P (whatever a trial before left in the
   // error).
   if (p > Pc()) {
-    if (!(t > kVapourPressurePassesPcFrom * Tc()) || !(t < Tc())) return true;
+    if (!(t > kVapourPressurePassesPcFrom * Tc())) return true;
     const TErrorState before = Err;
-    const Extended ps = VaporPressureMH(t);
-    const bool passes = !Failed() && ps >= p;
+    const bool liquid = TPCallGivesLiquid(t, p) || Failed();
     if (!Cancelled()) Err = before;
-    return !passes;
+    return liquid;
   }
   return IsCompressedLiquid(t, p);
 }

@@ -30,11 +30,7 @@ bool FluidJustAboveTc(Extended p, Value&& value, Extended target, Extended scale
   }
   W.T = t;
   W.P = p;
-  W.x = 100;
-  W.v = VolumeMH(t, p);
-  W.h = EnthalpyMH(p, W.v, t);
-  W.s = EntropyMH(t, W.v);
-  W.u = W.h - Jp * p * W.v;
+  SinglePhaseTP(t, p);
   return !Failed();
 }
 
