@@ -223,10 +223,10 @@ class THighAccuracyFluid : public TSubstance {
     // The solutions on the way up (T, reduced liquid and vapour densities),
     // rising in T: starts for the temperatures in between.
     std::vector<std::array<Extended, 3>> Steps;
-    // Above JoinT the saturated densities close towards CritTemperature as
-    // Mean(T) +- HalfGap (distance to Tc)^GapPower, both fitted to the
-    // coexistence at JoinT (kg/m3, per K) so that the lines go on smoothly.
-    bool Joined = false;
+    // Once found: above JoinT the saturated densities close towards
+    // CritTemperature as Mean(T) +- HalfGap (distance to Tc)^GapPower, both
+    // fitted to the coexistence at JoinT (kg/m3, per K) so that the lines go
+    // on smoothly.
     Extended JoinT = 0, JoinP = 0, Mean = 0, MeanSlope = 0, HalfGap = 0, GapPower = 0;
   };
   TCoexistenceLimit limit_;

@@ -154,7 +154,6 @@ const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimi
   // a power of the distance to Tc whose exponent continues its slope. Both
   // densities are then monotonic up to Tc, where they meet, and join the
   // coexistence with no step, however the search above ended.
-  limit_.Joined = true;
   limit_.JoinT = limit_.T;
   limit_.JoinP = limit_.P;
   limit_.Mean = (limit_.Liquid + limit_.Vapor) / 2;
@@ -176,9 +175,10 @@ const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimi
   limit_.Mean = (l[1] + v[1]) / 2 / vc;
   limit_.MeanSlope = ((l[2] + v[2]) - (l[0] + v[0])) / 2 / vc / (2 * h);
   limit_.HalfGap = gap;
-  // Between the classical 1/2 and the measured 1/3 lie the exponents of
-  // real fluids; a power above 1 would let the gap close with a flat
-  // tangent, so that the vapour's entropy turned back just below Tc.
+  // Real fluids close with an exponent of about 1/3: one far below it
+  // (an equation whose own coexistence still gapes at Tc) is held at 0.3,
+  // and one above 1 would let the gap close with a flat tangent, so that
+  // the vapour's entropy turned back just below Tc.
   limit_.GapPower = std::clamp<Extended>(power, 0.3L, 1);
   return limit_;
 }
@@ -250,7 +250,7 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
   const Extended vc = CritVolume, Tc = CritTemperature;
   if (T > JoinSearchStart(*this)) {
     const TCoexistenceLimit& limit = CoexistenceLimit();
-    if (limit.Joined && T > limit.JoinT) {
+    if (limit.Found && T > limit.JoinT) {
       // The ancillary pressure, moved by its departure from the coexistence
       // at the join, fading to nothing at Tc, so that the line stays
       // continuous; the densities from the closure fitted there.
