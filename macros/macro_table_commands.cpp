@@ -161,6 +161,10 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
   const int found = ParseSaveCommand(keyword, trimmed, file, append);
   if (found < 0) return false;
   if (found == 0) return true;
+  struct TNameFile {
+    const std::string& file;
+    ~TNameFile() { NameFileInFailure(file); }
+  } nameFile{file};
   const std::string key = keyword;
   if (key == "SAVESOL") {
     MacroLogWrite("Saving Solution Window to file " + file);
