@@ -161,10 +161,6 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
   const int found = ParseSaveCommand(keyword, trimmed, file, append);
   if (found < 0) return false;
   if (found == 0) return true;
-  struct TNameFile {
-    const std::string& file;
-    ~TNameFile() { NameFileInFailure(file); }
-  } nameFile{file};
   const std::string key = keyword;
   if (key == "SAVESOL") {
     MacroLogWrite("Saving Solution Window to file " + file);
@@ -176,6 +172,7 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
       return true;
     }
     SaveSolution(file, append);
+    NameFileInFailure(file);
     return true;
   }
   const int32_t kind = key == "SAVETABLE" ? tkParametric : key == "SAVELOOK" ? tkLookup : tkArrays;
@@ -190,9 +187,11 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
   // $OPENLOOKUP read back; appended, it is a results file as the others are.
   if (kind == tkLookup && !append) {
     SaveLookupTableFile(file);
+    NameFileInFailure(file);
     return true;
   }
   SaveTable(kind, file, append);
+  NameFileInFailure(file);
   return true;
 }
 
