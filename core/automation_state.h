@@ -18,6 +18,10 @@ struct TAutomationState {
   // the screen, so no message box is shown and questions take their default.
   bool MacroRunning = false;
   bool MacroRecording = false;
+  // A command of another program is being carried out. The user may be
+  // typing meanwhile: what the command shows comes up without the keyboard,
+  // the active window, the text cursor or the selection of the user's.
+  bool ClientCommand = false;
   // Appends a line to the macro window while a macro is recorded; set by
   // the macro window.
   void (*AppendMacroLine)(const std::string& line) = nullptr;

@@ -101,6 +101,27 @@ void StopOnFileFailure(const std::string& name) {
   Err.ComposedFrom = 0;
 }
 
+}  // namespace
+
+void NameFileInFailure(const std::string& file) {
+  if (Err.CalcErrorCode <= 0 || file.empty()) return;
+  const bool composed = Err.CalcErrorCode == kErrComposed;
+  const std::string failure = composed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode);
+  if (failure.find(file) != std::string::npos) return;
+  const int32_t from = composed ? Err.ComposedFrom : Err.CalcErrorCode;
+  // Whole, as far as a message's room allows: both may be longer than an
+  // argument of a message may be.
+  std::string text = CatalogueText(kMsgFailureWithFile);
+  if (const std::size_t at = text.find("%%1"); at != std::string::npos)
+    text.replace(at, 3, failure);
+  if (const std::size_t at = text.find("%%2"); at != std::string::npos) text.replace(at, 3, file);
+  Err.CalcErrorCode = kErrComposed;
+  Err.CalcErrorText = CutText(text, 255);
+  Err.ComposedFrom = from;
+}
+
+namespace {
+
 // What the reader or writer said without refusing goes to the log, where a
 // macro run from the command line shows what its boxes would have said.
 void LogFileNotes() {
@@ -169,6 +190,7 @@ void CmdSave(const std::string& line) {
   LogFileWarning();
   if (!saved) StopOnFileFailure(item);
   else LogFileNotes();
+  NameFileInFailure(item);
 }
 
 void CmdMerge(const std::string& line) {

@@ -172,6 +172,7 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
       return true;
     }
     SaveSolution(file, append);
+    NameFileInFailure(file);
     return true;
   }
   const int32_t kind = key == "SAVETABLE" ? tkParametric : key == "SAVELOOK" ? tkLookup : tkArrays;
@@ -186,9 +187,11 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
   // $OPENLOOKUP read back; appended, it is a results file as the others are.
   if (kind == tkLookup && !append) {
     SaveLookupTableFile(file);
+    NameFileInFailure(file);
     return true;
   }
   SaveTable(kind, file, append);
+  NameFileInFailure(file);
   return true;
 }
 

@@ -1174,8 +1174,10 @@ void SolveBlock(int32_t block) {
 
 void SolveBlockRange(int32_t first, int32_t last) {
   TProgressView* window = Progress.Window.get();
+  // Within a table's runs the window is redrawn when due, as the run loop
+  // does: the run it shows moves on at least twice a second.
   if (window && !window->Integrating && !Solver.MinMaxMode &&
-      Model.CurrentProgramUnit == Model.MainProgramUnit)
+      Model.CurrentProgramUnit == Model.MainProgramUnit && Solver.CurrentTableRun < 1)
     ForceProgressRedraw();
   for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
     Blocks.BlockFirst = Blocks.BlockEnds[b - 1] + 1;

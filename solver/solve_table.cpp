@@ -524,7 +524,10 @@ void SolveTableRuns() {
        run <= last && !Err.CancelRequested && Err.CalcErrorCode <= 0; ++run) {
     Solver.CurrentTableRun = run;
     s.LastRunAttempted = run;
-    ForceProgressRedraw();
+    // The window follows the runs at its usual interval. A redraw forced at
+    // every run lets the table repaint its cells after each one, which
+    // takes many times the run itself.
+    DrawProgress();
     CheckUserBreak();
     const auto warningsBefore = Warnings.Lines.size();
 

@@ -69,16 +69,27 @@ class TNestedCommand {
   bool held_;
 };
 
+// A macro that runs with nobody to answer replaces or ends the model without
+// the question whether to save it; the user's own play from the Macro
+// window is asked.
+void KeepUnsavedModelUnasked() {
+  if (Automation.MacroRunning) KeepUnsavedModel();
+}
+
 class TProgramMacroHost : public TMacroHost {
  public:
   bool FileExists(const std::string& name) override { return !FindFileIgnoringCase(name).empty(); }
   bool OpenModel(const std::string& name) override {
     TNestedCommand nested;
-    return KYV_D && KYV_D->OpenModelCommand(Resolved(name));
+    if (!KYV_D) return false;
+    KeepUnsavedModelUnasked();
+    return KYV_D->OpenModelCommand(Resolved(name));
   }
   void NewModel() override {
     TNestedCommand nested;
-    if (KYV_D) KYV_D->New1Click();
+    if (!KYV_D) return;
+    KeepUnsavedModelUnasked();
+    KYV_D->New1Click();
   }
   bool SaveModel(const std::string& name) override {
     TNestedCommand nested;
@@ -136,7 +147,9 @@ class TProgramMacroHost : public TMacroHost {
   }
   void Quit() override {
     TNestedCommand nested;
-    if (KYV_D) KYV_D->Exit1Click();
+    if (!KYV_D) return;
+    KeepUnsavedModelUnasked();
+    KYV_D->Exit1Click();
   }
   void CompileForNames() override { CheckEquations(); }
   bool VariableExists(const std::string& name) override { return FindVariableIndex(name) > 0; }

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -997,9 +998,7 @@ void TKYV_D::CloseForm(int slot) {
 void TKYV_D::ShowForm(int slot) {
   TGForm* form = WindowSlots[slot];
   if (!form) return;
-  form->Show();
-  MdiArea->setActiveSubWindow(form);
-  form->raise();
+  if (!BringForward(form)) return;
   // The keyboard focus goes with it. When the main window is given back the
   // focus after a progress window or a box, Qt returns it to the widget that
   // had it last, and that widget's window would come to the front again.
@@ -1594,6 +1593,18 @@ void TKYV_D::RunCommand(const std::function<void()>& command) {
   } catch (...) {
     FatalExit(kFatalExitCode);
   }
+}
+
+void TKYV_D::ShowClientOutcome(const QString& failure) {
+  if (failure.isEmpty()) {
+    if (QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+      bar->clearMessage();
+      bar->hide();
+    }
+    return;
+  }
+  statusBar()->showMessage(failure);
+  statusBar()->show();
 }
 
 TKyvApplication::TKyvApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -213,6 +213,10 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // Runs a command with C++ failures caught at its boundary: they end the
   // program through the rescue of the model.
   void RunCommand(const std::function<void()>& command);
+  // What another program's command left for the user to read: its failure
+  // in the status line, which shows only while it holds one; empty: the
+  // command went well, and the line goes.
+  void ShowClientOutcome(const QString& failure);
 
   // TModelViews
   void ResetMainWindow(const std::string& saveCaption) override;

@@ -239,6 +239,11 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   main.RunCommand([&] {
     InstallProgramWindows(main);
+    // Another program may reach us from here on: what it asks waits for the
+    // end of start-up, or, while the About box waits for its user, is
+    // refused with that reason rather than left unanswered.
+    Session.StartingUp = true;
+    TAutomationServer* automation = StartAutomation(&main);
     if (Automation.MacroRunning || Session.HiddenMode) {
       main.showMinimized();
     } else {
@@ -311,9 +316,8 @@ int RunProgram(int argc, char** argv) {
       }
     }
     if (ActiveChildForm == equations) equations->Editor->setFocus();
-    // Only now may another program reach us: a command that came while the
-    // start-up still held the program busy would be refused with "Error".
-    StartAutomation(&main);
+    Session.StartingUp = false;
+    if (automation) automation->StartupEnded();
 
     if (Automation.MacroRunning) {
       if (SessionHooks.RunMacro) {

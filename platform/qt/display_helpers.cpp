@@ -23,10 +23,12 @@
 #include <cmath>
 
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "platform/qt/gform.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 
@@ -143,11 +145,38 @@ bool EscapeKeyDown() {
 
 void WatchEscapeKey() { Watcher(); }
 
+bool BringForward(QMdiSubWindow* window) {
+  if (!window) return false;
+  QMdiArea* area = window->mdiArea();
+  QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+  auto show = [window] {
+    if (auto* form = qobject_cast<TGForm*>(window))
+      form->Show();
+    else
+      window->show();
+  };
+  if (!Automation.ClientCommand || !active || active == window) {
+    show();
+    if (area) area->setActiveSubWindow(window);
+    window->raise();
+    return true;
+  }
+  // Qt activates a subwindow it shows: the user's is made active again at
+  // once, and stays in front.
+  show();
+  if (area && area->activeSubWindow() != active) area->setActiveSubWindow(active);
+  active->raise();
+  return false;
+}
+
 void ShowAndFocusForm(QWidget* form) {
   if (!form) return;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
-    sub->show();
-    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+  auto* sub = qobject_cast<QMdiSubWindow*>(form);
+  if (!sub) sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+  if (sub && !BringForward(sub)) {
+    form->show();
+    form->update();
+    return;
   }
   form->show();
   form->raise();

@@ -1304,10 +1304,7 @@ TTableForm* TableWindow(int32_t kind) {
 void ShowTableWindow(int32_t kind) {
   TTableForm* form = TableWindow(kind);
   if (!form) return;
-  form->Show();
-  if (QMdiArea* area = form->mdiArea()) area->setActiveSubWindow(form);
-  form->raise();
-  form->Grid->setFocus();
+  if (BringForward(form)) form->Grid->setFocus();
 }
 
 void SolveTableForRange(int32_t first, int32_t last) {

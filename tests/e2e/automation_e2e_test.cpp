@@ -1,14 +1,15 @@
 // The program driven over its automation socket by kyv-send, as a script
 // would drive it.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "files/model_file_fixture.h"
 #include "support/methane_oxidation.h"
+#include "tables/table_model.h"
 
 extern char** environ;
 
@@ -42,7 +44,8 @@ class AutomationE2ETest : public ModelFileTest {
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
-    // The socket appears once start-up is over; a loaded machine may take long.
+    // The socket appears early in start-up (its commands wait for the end of
+    // it); a loaded machine may take long.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!std::filesystem::exists(socketFolder + "/KYV") &&
            std::chrono::steady_clock::now() < deadline)
@@ -106,6 +109,39 @@ TEST_F(AutomationE2ETest, RunSolveAndQuitOverTheSocket) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   pid = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// QUIT ends the program at once, asking nothing: a model with unsaved
+// changes is written as its autosave copy first, and standard error says
+// where; the copy opens with what was not saved. A request's path that was
+// upper-cased names the file it could not write.
+TEST_F(AutomationE2ETest, QuitKeepsTheUnsavedModelAndAFailedWriteNamesItsFile) {
+  doc.SetText("a = 3\r\nb = a + 1");
+  Save("Mine.KYV");
+  const std::string saved = folder.Read("Mine.KYV");
+  EXPECT_EQ(Send("--execute '[OPEN " + folder.Path("Mine.KYV") + "]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--execute '[SOLVE]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("'[SAVESOL " + folder.Path("none/out.txt") + "]'"), "Error\n");
+  EXPECT_EQ(Send("--execute \"[NEWTABLE 'T' Runs=2 a b]\""), "CalcsDone\n");
+
+  EXPECT_EQ(Send("--timeout 60 QUIT"), "");
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string errors = folder.Read("stderr.txt");
+  std::string upper = folder.Path("none/out.txt");
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_NE(errors.find("File: " + upper + "\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("The model had unsaved changes: they were written to " +
+                        folder.Path("~Mine.KYV") + ".\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(folder.Read("Mine.KYV"), saved);
+  doc.SetText("");
+  ASSERT_EQ(Open("~Mine.KYV"), 1);
+  EXPECT_EQ(doc.Text(), "a = 3\r\nb = a + 1");
+  EXPECT_EQ(Tables.TableRows[tkParametric], 2);
 }
 
 // Macro lines and RUN over the socket open a model as File > Open does: its
