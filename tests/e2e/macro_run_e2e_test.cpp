@@ -216,8 +216,8 @@ int HiddenFiles(const MacroProgramFolder& folder) {
 }
 
 // A file command that fails stops the macro at its line with the report of
-// the reader or writer, naming the file it could not write, and exit code 1; the line after it does not run and
-// the file it was to replace keeps its bytes.
+// the reader or writer, naming the file it could not write, and exit code 1; the line after it does
+// not run and the file it was to replace keeps its bytes.
 TEST(MacroRunE2E, AFailedFileCommandStopsTheMacroAndKeepsTheOldFile) {
   struct Case {
     const char* line;
@@ -229,7 +229,8 @@ TEST(MacroRunE2E, AFailedFileCommandStopsTheMacroAndKeepsTheOldFile) {
       {"SAVE old.txt", "old.txt", "File error 101:  Disk full  File: old.txt"},
       {"PRINT EQU", "run.pdf", "File error 101:  Disk full"},
       {"SAVE", nullptr, "The SAVE command needs the name of the file to save the model in."},
-      {"SAVE m.txt/x.xpt", nullptr, "Unexpected I/O error: number 3  File: m.txt/x.xpt"},  // a file is no folder
+      {"SAVE m.txt/x.xpt", nullptr,
+       "Unexpected I/O error: number 3  File: m.txt/x.xpt"},  // a file is no folder
       {"SAVESOL m.txt/sol.txt", nullptr, "Unexpected I/O error: number 3  File: m.txt/sol.txt"},
       {"SAVETABLE 'T' m.txt/t.txt", nullptr, "Unexpected I/O error: number 20  File: m.txt/t.txt"},
       {"MERGE none.txt", nullptr, "File none.txt was not found."},
