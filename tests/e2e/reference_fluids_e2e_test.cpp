@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support/property_rows.h"
@@ -107,6 +108,37 @@ TEST_F(ReferenceFluidsSolve, OwnTransport) {
                    // Near the critical point the enhancement dominates.
                    {"k8 = Conductivity(CarbonDioxide, T=305, P=7500)", 0, -1e30L},
                    {"r8 = k8/k5", 6.4L, 0.1L}});
+}
+
+// Near the critical point CO2's conductivity of a saturated state is the
+// limit of its own phase's (the critical enhancement's pressure derivative
+// taken across the line gave -35 % for the vapour at 300 K), and so is that
+// of a state within 0.01 % of the saturation pressure. One call a model.
+TEST_F(ReferenceFluidsSolve, ConductivityBesideTheSaturationLineIsItsPhasesLimit) {
+  struct Row {
+    const char* T;
+    const char* Ps;  // the saturation pressure at T, typed
+  };
+  const Row rows[] = {{"290", "5317.65415496"}, {"300", "6712.98460603"}, {"303", "7188.91040532"}};
+  auto k = [&](const std::string& inputs) {
+    const auto run =
+        Solve(std::string(kSI) + "\nk = Conductivity(CarbonDioxide, " + inputs + ")\n");
+    EXPECT_EQ(run.status, 0) << inputs << "\n" << run.output;
+    const auto v = testing::Values(run.output);
+    return v.count("k") ? v.at("k") : -999.0L;
+  };
+  for (const Row& row : rows) {
+    const long double Ps = std::strtold(row.Ps, nullptr);
+    for (int x = 0; x <= 1; ++x) {
+      const long double side = x == 0 ? 1 : -1;  // the liquid above its line
+      const std::string T = std::string("T=") + row.T;
+      const long double saturated = k(T + ", x=" + std::to_string(x));
+      const long double near = k(T + ", P=" + testing::Num(Ps * (1 + side * 1e-5L)));
+      const long double off = k(T + ", P=" + testing::Num(Ps * (1 + side * 1e-4L)));
+      EXPECT_NEAR(saturated, near, 2e-3L * near) << T << " x=" << x;
+      EXPECT_NEAR(near, off, 2e-2L * off) << T << " x=" << x;
+    }
+  }
 }
 
 // Argon's correlations take the molar density on either basis: a dense
