@@ -141,6 +141,38 @@ TEST_F(ReferenceFluidsSolve, ConductivityBesideTheSaturationLineIsItsPhasesLimit
   }
 }
 
+// Air_ha's liquid up to 1.1 times its bubble pressure near its lowest
+// temperature answers from its own h and s, typed (213 was given): the
+// isentrope there leaves the liquid for wet states at the bubble line.
+// One call a model.
+TEST_F(ReferenceFluidsSolve, AirLiquidBesideItsBubbleLineFromEnthalpyAndEntropy) {
+  struct Case {
+    const char* h;
+    const char* s;
+    long double T, P;  // the state's
+  };
+  const Case cases[] = {{"-158.343474045", "2.52073661578", 62.0681577L, 8.4702936L},
+                        {"-161.802474345", "2.46422017926", 60.25L, 5.8419833L},
+                        {"-160.660771335", "2.48305598613", 60.85L, 6.9911644L},
+                        {"-158.948855174", "2.5109677049", 61.75L, 7.9028439L},
+                        {"-158.187628768", "2.52324079131", 62.15L, 8.7672034L}};
+  for (const Case& c : cases) {
+    const std::string inputs = std::string("Air_ha, h=") + c.h + ", s=" + c.s + ")";
+    for (const char* f : {"Temperature", "Pressure"}) {
+      const auto run = Solve(std::string(kSI) + "\nr = " + f + "(" + inputs + "\n");
+      const auto v = testing::Values(run.output);
+      if (run.status != 0 || !v.count("r")) {
+        ADD_FAILURE() << f << "(" << inputs << "\n" << run.output;
+        continue;
+      }
+      if (f[0] == 'T')
+        EXPECT_NEAR(v.at("r"), c.T, 1e-6L * c.T) << inputs;
+      else
+        EXPECT_NEAR(v.at("r"), c.P, 1e-6L * c.P) << inputs;
+    }
+  }
+}
+
 // Argon's correlations take the molar density on either basis: a dense
 // state gives the same SI values on the molar basis as on the mass basis.
 TEST_F(ReferenceFluidsSolve, ArgonTransportOnTheMolarBasis) {

@@ -1358,7 +1358,10 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
     if (StateYSInDome(f, y, given, s, st)) return;
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
-    if (!SaturatedEndOfHS(f, y, given, s, st)) Fail(kErrHsInconsistent);
+    if (SaturatedEndOfHS(f, y, given, s, st)) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (!LiquidYSByNewton(f, y, given, s, st)) Fail(kErrHsInconsistent);
   }
 }
 
