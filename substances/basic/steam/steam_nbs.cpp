@@ -651,13 +651,59 @@ void StateYX(int y) {
       t = kTCrit;
     }
   };
-  const auto r = RunSearch(sp, f);
-  if (Err.CalcErrorCode > 0) return;
+  auto r = RunSearch(sp, f);
   const bool atLimit = (y == cU || y == cV) ? r.x > kTCrit : r.x >= kTCrit;
-  if (r.counter >= 20 || atLimit) {
-    Err.CalcErrorCode = kErrPropertyNoConvergence;
-    return;
+  if (Err.CalcErrorCode == kErrCancelled) return;
+  if (Err.CalcErrorCode > 0 || r.counter >= 20 || atLimit) {
+    // Near the critical point the value along the line turns over and the
+    // secant leaves the line: a scan of it from the triple point brackets
+    // the root, a point where the line has no value passed over.
+    const int32_t failed = Err.CalcErrorCode > 0 ? Err.CalcErrorCode : kErrPropertyNoConvergence;
+    constexpr int kSteps = 400;
+    const Extended lo = 273.16L, hi = kTCrit - 1e-6L;
+    bool found = false, prevOk = false;
+    Extended tPrev = 0, fPrev = 0;
+    for (int k = 0; k <= kSteps && !found; ++k) {
+      const Extended t = lo + (hi - lo) * k / kSteps;
+      Err.CalcErrorCode = 0;
+      const Extended ft = f(t);
+      if (Err.CalcErrorCode == kErrCancelled) return;
+      const bool ok = Err.CalcErrorCode <= 0 && std::isfinite(ft);
+      if (ok && prevOk && (ft > 0) != (fPrev > 0)) {
+        Extended root = 0;
+        found = SolveBracketed(f, tPrev, fPrev, t, ft, root);
+        if (found) r.x = root;
+      }
+      tPrev = t, fPrev = ft, prevOk = ok;
+    }
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = found ? 0 : failed;
+    if (!found) return;
   }
+  // The search stops on a miss of 1E-7 in the input's unit: a liquid's
+  // volume of 1E-3 m3/kg is then met to 1E-4 only. Secant steps take T to
+  // the rounding, kept where they come nearer.
+  const Extended scale = ValueScale(y, given);
+  Extended t1 = r.x, f1 = f(t1);
+  if (Err.CalcErrorCode <= 0 && std::fabs(f1) > 1e-13L * scale) {
+    const Extended found = t1, missFound = std::fabs(f1);
+    Extended t0 = t1 * (1 + 1e-8L), f0 = f(t0);
+    for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-13L * scale;
+         ++k) {
+      const Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+      if (!(t2 > 0 && t2 <= kTCrit)) break;
+      t0 = t1, f0 = f1;
+      t1 = t2, f1 = f(t2);
+    }
+    if (Err.CalcErrorCode > 0 || !(std::fabs(f1) < missFound)) {
+      if (Err.CalcErrorCode == kErrCancelled) return;
+      Err.CalcErrorCode = 0;
+      t1 = found;
+    }
+  }
+  f(t1);  // the saturated states of T
+  if (Err.CalcErrorCode > 0) return;
+  r.x = t1;
   W[cT] = r.x;
   W[cP] = last.P;
   FillByQuality(last, x, y);

@@ -90,6 +90,54 @@ bool Failed(const TResult& r, int32_t code = kErrPropertyNoConvergence) {
 
 Extended Vg(Extended t) { return WaterVaporVolume(t, WaterSatPressure(t)); }
 
+// A root of f on [lo, hi] by a scan of `steps` steps (in ln z where
+// `inLogs`) and bisection in the first bracket whose ends evaluate without
+// an error and whose root `valid` takes; a point where f fails is passed
+// over. For the searches that a turn of their residual sends out of the
+// range. False where none is found (no error left pending).
+template <class F, class Valid>
+bool ScanForRoot(F&& f, Extended lo, Extended hi, int steps, bool inLogs, Valid&& valid,
+                 Extended& root) {
+  auto at = [&](int k) {
+    return inLogs ? lo * std::pow(hi / lo, Extended(k) / steps) : lo + (hi - lo) * k / steps;
+  };
+  auto eval = [&](Extended z, bool& ok) {
+    Err.CalcErrorCode = 0;
+    const Extended fz = f(z);
+    ok = Err.CalcErrorCode <= 0 && std::isfinite(fz);
+    return fz;
+  };
+  bool ok0 = false;
+  Extended z0 = at(0), f0 = eval(z0, ok0);
+  for (int k = 1; k <= steps && Err.CalcErrorCode != kErrCancelled; ++k) {
+    bool ok1 = false;
+    const Extended z1 = at(k), f1 = eval(z1, ok1);
+    if (ok0 && ok1 && (f0 > 0) != (f1 > 0)) {
+      Extended a = z0, fa = f0, b = z1;
+      bool fine = true;
+      for (int i = 0; i < 200 && fine && b - a > 1e-15L * std::fabs(b); ++i) {
+        const Extended m = inLogs ? std::sqrt(a * b) : (a + b) / 2;
+        const Extended fm = eval(m, fine);
+        if ((fm > 0) == (fa > 0)) {
+          a = m;
+          fa = fm;
+        } else {
+          b = m;
+        }
+      }
+      bool okRoot = false;
+      eval(a, okRoot);
+      if (fine && okRoot && valid(a)) {
+        root = a;
+        return true;
+      }
+    }
+    z0 = z1, f0 = f1, ok0 = ok1;
+  }
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return false;
+}
+
 void Superheated(Extended t, Extended p, int given) {
   if (given != cH) W.h = WaterVaporEnthalpy(t, p);
   if (given != cS) W.s = WaterVaporEntropy(t, p);
@@ -645,7 +693,21 @@ void StateSV() {
     W.meanQuality = (xv + xs) / 2;
     return xv - xs;
   };
-  const TResult r = Search(100, 105, gap, true);
+  TResult r = Search(100, 105, gap, true);
+  // Near the critical point the secant leaves the line: a scan in ln P from
+  // the triple point to the critical pressure finds the wet root there.
+  if (Err.CalcErrorCode != kErrCancelled && (Err.CalcErrorCode > 0 || r.counter >= 25)) {
+    const int32_t failed = Err.CalcErrorCode;
+    Extended p = 0;
+    if (ScanForRoot(
+            gap, 0.0887L, 3200, 600, true,
+            [](Extended) { return W.meanQuality >= 0 && W.meanQuality <= 1; }, p)) {
+      r = TResult{p, 1, p, true};
+      gap(p);
+    } else if (Err.CalcErrorCode != kErrCancelled) {
+      Err.CalcErrorCode = failed;
+    }
+  }
   if (Err.CalcErrorCode > 0) return;
   if (r.counter < 25 && W.meanQuality <= 1) {
     W.P = r.z;
@@ -683,10 +745,44 @@ void StateYX(int y) {
       default: return given - (WaterSatLiquidVolume(t) + x * (Vg(t) - WaterSatLiquidVolume(t)));
     }
   };
-  const TResult r = Search(100, 101, f);
-  if (Failed(r)) return;
+  TResult r = Search(100, 101, f);
+  // Near the critical point the value along the line turns over and the
+  // secant from 100 F leaves the line: a scan of it brackets the root.
+  if (Failed(r) || !(r.z < 705.44L)) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    const int32_t failed = Err.CalcErrorCode > 0 ? Err.CalcErrorCode : kErrPropertyNoConvergence;
+    Extended t = 0;
+    if (!ScanForRoot(
+            f, 32, 705.44L, 400, false, [](Extended) { return true; }, t)) {
+      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
+      return;
+    }
+    r = TResult{t, 1, t, true};
+  }
   if (y != cU) Err.CalcErrorCode = 0;
   if (Err.CalcErrorCode > 0) return;
+  // The search stops on a miss of 1E-7 in the input's English unit: a
+  // liquid's volume of 0.03 ft3/lbm is then met to 3E-6 only. Secant steps
+  // take the temperature to the rounding, kept where they come nearer.
+  const Extended scale = std::max<Extended>(std::fabs(given), y == cV ? 0 : 1e-3L);
+  Extended t1 = r.z, f1 = f(t1);
+  if (Err.CalcErrorCode <= 0 && std::fabs(f1) > 1e-13L * scale) {
+    const Extended found = t1, missFound = std::fabs(f1);
+    Extended t0 = t1 + 1e-6L, f0 = f(t0);
+    for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-13L * scale;
+         ++k) {
+      const Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+      if (!(t2 > 32 && t2 < 705.44L)) break;
+      t0 = t1, f0 = f1;
+      t1 = t2, f1 = f(t2);
+    }
+    if (Err.CalcErrorCode > 0 || !(std::fabs(f1) < missFound)) {
+      if (Err.CalcErrorCode == kErrCancelled) return;
+      Err.CalcErrorCode = 0;
+      t1 = found;
+    }
+    r.z = t1;
+  }
   W.T = r.z;
   TwoPhaseAt(W.T, x, y);
 }
