@@ -282,7 +282,10 @@ INSTANTIATE_TEST_SUITE_P(Families, HighAccuracyInverseSweep, ::testing::ValuesIn
 // rounding of its difference-quotient derivatives; vapours at a few Pa
 // whose (T, P) density stopped 1E-7 kPa short of P, so that the pairs typed
 // from them answered their own pressure, not the sampled one. Liquids at a
-// few kPa whose (u, s) met another pressure 1E-8 off (du = T ds - P dv);
+// few kPa whose (u, s) met another pressure 1E-8 off (du = T ds - P dv),
+// or a wet state at a quality of 1E-9 (so (s, v), Newton's liquid then
+// refused below the ancillary line though above the equation's); a liquid
+// at 0.4 Pa whose (T, v) fell within 1E-7 kPa of the line;
 // saturated ends whose (u, s) or (s, v) gave a liquid a kPa off the line, or
 // whose (s, x) met a root below the range; Steam_IAPWS's wet states near its
 // critical point whose (h, x) and (u, x) secant left the line; Air_ha's wet
@@ -300,6 +303,13 @@ TEST(HighAccuracyInverseSweepStates, EveryPairAnswersTheState) {
                            {"R123", 193.606601791L, 0.0468695104655L},
                            {"Ethylene", 109.702328545L, 0.32810787184L},
                            {"R152a", 219.826712899L, 23.7013470249L},
+                           {"R152a", 220.194078267L, 23.7821309057L},
+                           {"R134a", 217.070484073L, 20.4300999498L},
+                           {"Propane", 211.827504088L, 39.9251137511L},
+                           {"Oxygen", 56.4659470929L, 0.284485749556L},
+                           {"R23", 138.796502197L, 1.24523811921L},
+                           {"Isopentane", 200.458135671L, 0.37602614179L},
+                           {"Propylene", 107.996355477L, 0.000385864353019L},
                            {"CarbonDioxide", 217.650650838L, 0, 0},
                            {"Hydrogen", 14.3897225868L, 0, 0},
                            {"n-Butane", 135.625124528L, 0, 0},

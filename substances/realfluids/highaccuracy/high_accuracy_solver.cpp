@@ -1091,34 +1091,42 @@ bool StateYSInDome(THighAccuracyFluid& f, int y, Extended given, Extended s,
 // values, which (T, P) at its own pressure names. Newton on both inputs from
 // the end at the wet state's temperature finds that state, kept where the
 // (T, P) search tells it on the side of the line it was started from.
-bool MixtureSinglePhaseYS(THighAccuracyFluid& f, int y, Extended given, Extended s,
-                          const THelmholtzState& wet, THelmholtzState& st) {
+bool SinglePhaseBesideTheLine(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                              const THelmholtzState& wet, THelmholtzState& st) {
   const Extended Tc = f.CritTemperature, tau = Tc / wet.T;
   for (int x = 0; x <= 1; ++x) {
     Err.CalcErrorCode = 0;
     const Extended rho = x == 0 ? f.EquilibriumLiquidDensity(wet.T) : f.EquilibriumVaporDensity(wet.T);
     THelmholtzState met;
     if (Err.CalcErrorCode > 0 || !(rho > 0) ||
-        !StateFromPair(f, y, given, cS, s, tau, f.CritVolume * rho, met))
+        !StateFromPair(f, c1, y1, c2, y2, tau, f.CritVolume * rho, met))
       continue;
     if (!(met.T >= f.MinTemperature && met.T < Tc && met.P >= 1e-6L && met.P < f.CritPressure))
       continue;
     const TTPPhase phase = PhaseAtTP(f, met.T, met.P);
     if (Err.CalcErrorCode > 0 || phase.OnLine || phase.Liquid != (x == 0)) continue;
-    if (x == 0 ? met.P <= f.BubblePressure(met.T) : met.P >= f.DewPressure(met.T)) continue;
+    // The engine's line: the equation's own where it has one.
+    if (x == 0 ? met.P <= f.EquilibriumPressure(met.T, 0)
+               : met.P >= f.EquilibriumPressure(met.T, 1))
+      continue;
     // Newton can also meet the values on a branch of the equation that is
     // no state of (T, P) there.
     THelmholtzState tp;
     SolveHighAccuracyTP(f, met.T, met.P, tp);
     if (Err.CalcErrorCode > 0 || !(std::fabs(tp.v - met.v) <= 1e-6L * met.v)) continue;
     met.x = x == 0 ? -100 : 100;
-    Field(met, y) = given;
-    met.s = s;
+    Field(met, c1) = y1;
+    Field(met, c2) = y2;
     st = met;
     return true;
   }
   if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
   return false;
+}
+
+bool MixtureSinglePhaseYS(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                          const THelmholtzState& wet, THelmholtzState& st) {
+  return SinglePhaseBesideTheLine(f, y, given, cS, s, wet, st);
 }
 
 void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0);
@@ -1629,7 +1637,46 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
     if (SaturatedEndOfPair(f, c1, y1, c2, y2, end)) st = end;
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = pending;
   }
-  if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || (c1 != cT && c2 == cV))
+  // And the other way about: a liquid just above its line (or a vapour just
+  // below) has values a wet state at a quality of 1E-9 meets to the
+  // searches' 1E-7, not to their rounding; (T, x) at the answer then gives
+  // others. Newton from the end at its temperature meets that liquid.
+  if (c1 != cT && c1 != cP && (c2 == cS || c2 == cV) && Err.CalcErrorCode <= 0 &&
+      ((st.x >= 0 && st.x < 1e-6L) || (st.x > 1 - 1e-6L && st.x <= 1)) &&
+      st.T < f.CritTemperature) {
+    const int32_t pending = Err.CalcErrorCode;
+    THelmholtzState forward;
+    forward.T = st.T;
+    forward.x = st.x;
+    StateTX(f, forward);
+    auto miss = [&](const THelmholtzState& q) {
+      return InputMiss(f, q, c1, y1) + InputMiss(f, q, c2, y2);
+    };
+    const Extended wetMiss = miss(forward);
+    if (Err.CalcErrorCode <= 0 && wetMiss > 1e-11L) {
+      // Where Newton's Jacobian vanishes with P (u and s of a liquid at a
+      // few kPa) the isentrope's search on ln P meets it. Kept where it
+      // meets the inputs more closely than the wet state does.
+      // A liquid within 1E-7 kPa of the line is none: (T, P) there tells no
+      // phase.
+      auto told = [&](const THelmholtzState& q) {
+        THelmholtzState tp;
+        SolveHighAccuracyTP(f, q.T, q.P, tp);
+        return Err.CalcErrorCode <= 0 && std::fabs(tp.v - q.v) <= 1e-6L * q.v;
+      };
+      THelmholtzState single;
+      if ((SinglePhaseBesideTheLine(f, c1, y1, c2, y2, st, single) ||
+           (Err.CalcErrorCode != kErrCancelled && c2 == cS &&
+            StateYSOnIsentrope(f, c1, y1, y2, single) && std::fabs(single.x) == 100 &&
+            told(single))) &&
+          miss(single) < wetMiss)
+        st = single;
+    }
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = pending;
+  }
+  // (T, v) of a liquid at a few mPa too: its volume hardly tells P, which
+  // can then fall within the band.
+  if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || c2 == cV)
     EndOnTheLine(f, c1, y1, c2, y2, st);
   if (c2 == cV && DenseRootIsNoState(f, st)) Fail(kErrPropertyNoConvergence);
 }
