@@ -70,7 +70,9 @@ TEST_F(SteamInverse, WaterWetStatesFromEnthalpyAndEntropy) {
 // Wet states near the critical point from their quality or volume, one
 // call a model: the value along the line turns over there and the secants
 // from 100 F (Water) or 500 K (NBS steam) left the line (210, or 6 from a
-// logarithm beyond it); a liquid's volume was met to 1E-7 ft3/lbm only.
+// logarithm beyond it); a liquid's volume was met to 1E-7 ft3/lbm only;
+// Water's (s, v) met a root of two qualities above 1 and asked the vapour
+// search, which failed (137).
 TEST_F(SteamInverse, WetStatesNearTheCriticalPointFromQualityOrVolume) {
   struct Case {
     const char* call;
@@ -81,6 +83,7 @@ TEST_F(SteamInverse, WetStatesNearTheCriticalPointFromQualityOrVolume) {
       {"Temperature(Water, s=4.31991028561, x=0.343468385522)", 637.179737067L},
       {"Temperature(Water, s=4.38991865971, x=0.43370544612)", 618.766179415L},
       {"Temperature(Water, s=4.97849498821, v=0.00723949458603)", 626.382167562L},
+      {"Temperature(Water, s=4.73296264782, v=0.00525735821237)", 635.467524615L},
       {"Temperature(Steam_NBS, v=0.00364202419242, x=0.133686591174)", 584.89326524L}};
   for (const Case& c : cases) {
     const auto run = Solve(std::string(testing::kSI) + "\nT = " + c.call + "\n");

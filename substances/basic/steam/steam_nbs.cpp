@@ -683,27 +683,10 @@ void StateYX(int y) {
   // The search stops on a miss of 1E-7 in the input's unit: a liquid's
   // volume of 1E-3 m3/kg is then met to 1E-4 only. Secant steps take T to
   // the rounding, kept where they come nearer.
-  const Extended scale = ValueScale(y, given);
-  Extended t1 = r.x, f1 = f(t1);
-  if (Err.CalcErrorCode <= 0 && std::fabs(f1) > 1e-13L * scale) {
-    const Extended found = t1, missFound = std::fabs(f1);
-    Extended t0 = t1 * (1 + 1e-8L), f0 = f(t0);
-    for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-13L * scale;
-         ++k) {
-      const Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
-      if (!(t2 > 0 && t2 <= kTCrit)) break;
-      t0 = t1, f0 = f1;
-      t1 = t2, f1 = f(t2);
-    }
-    if (Err.CalcErrorCode > 0 || !(std::fabs(f1) < missFound)) {
-      if (Err.CalcErrorCode == kErrCancelled) return;
-      Err.CalcErrorCode = 0;
-      t1 = found;
-    }
-  }
-  f(t1);  // the saturated states of T
-  if (Err.CalcErrorCode > 0) return;
-  r.x = t1;
+  if (!SecantToTheRounding(f, r.x, r.x * (1 + 1e-8L), ValueScale(y, given),
+                           [](Extended t) { return t > 0 && t <= kTCrit; }))
+    return;
+  if (Err.CalcErrorCode > 0) return;  // f left at the saturated states of T
   W[cT] = r.x;
   W[cP] = last.P;
   FillByQuality(last, x, y);

@@ -14,6 +14,7 @@
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "model/warnings.h"
+#include "substances/basic/core/bracketed_root.h"
 #include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/steam/iaps85_transport.h"
@@ -690,31 +691,37 @@ void StateSV() {
     W.T = t;
     const Extended xv = Quality(v, WaterSatLiquidVolume(t), WaterVaporVolume(t, p));
     const Extended xs = Quality(s, WaterSatLiquidEntropy(t), WaterSatVaporEntropy(t));
-    W.meanQuality = (xv + xs) / 2;
+    W.meanQuality = SnapToEnds((xv + xs) / 2);
     return xv - xs;
   };
-  TResult r = Search(100, 105, gap, true);
-  // Near the critical point the secant leaves the line: a scan in ln P from
-  // the triple point to the critical pressure finds the wet root there.
-  if (Err.CalcErrorCode != kErrCancelled && (Err.CalcErrorCode > 0 || r.counter >= 25)) {
-    const int32_t failed = Err.CalcErrorCode;
+  // Near the critical point the secant leaves the line, or meets a root
+  // whose two qualities agree beyond the dome: a scan in ln P from the
+  // triple point to the critical pressure finds the wet root there.
+  auto scanForWet = [&](TResult& r) {
     Extended p = 0;
-    if (ScanForRoot(
+    if (!ScanForRoot(
             gap, 0.0887L, 3200, 600, true,
-            [](Extended) { return W.meanQuality >= 0 && W.meanQuality <= 1; }, p)) {
-      r = TResult{p, 1, p, true};
-      gap(p);
-    } else if (Err.CalcErrorCode != kErrCancelled) {
-      Err.CalcErrorCode = failed;
-    }
-  }
-  if (Err.CalcErrorCode > 0) return;
-  if (r.counter < 25 && W.meanQuality <= 1) {
+            [](Extended) { return W.meanQuality >= 0 && W.meanQuality <= 1; }, p))
+      return false;
+    r = TResult{p, 1, p, true};
+    gap(p);
+    return true;
+  };
+  auto wetState = [&](const TResult& r) {
     W.P = r.z;
     W.T = WaterSatTemperature(W.P);
     W.x = W.meanQuality;
     W.h = WaterSatLiquidEnthalpy(W.T) + W.x * (WaterSatVaporEnthalpy(W.T) - WaterSatLiquidEnthalpy(W.T));
     W.u = W.h - W.P * v * J;
+  };
+  TResult r = Search(100, 105, gap, true);
+  if (Err.CalcErrorCode != kErrCancelled && (Err.CalcErrorCode > 0 || r.counter >= 25)) {
+    const int32_t failed = Err.CalcErrorCode;
+    if (!scanForWet(r) && Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
+  }
+  if (Err.CalcErrorCode > 0) return;
+  if (r.counter < 25 && W.meanQuality <= 1) {
+    wetState(r);
     return;
   }
   const TResult r2 = Search(100, 101, [&](Extended p) {
@@ -724,7 +731,19 @@ void StateSV() {
     // from 100 psia overshoots to the floor for any low-pressure vapour.
     return 1 / v - 1 / WaterVaporVolume(W.T, p);
   }, true);
-  if (Failed(r2)) return;
+  if (Failed(r2)) {
+    // No vapour has these values: a wet state beside the false root may.
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    const int32_t failed = Err.CalcErrorCode;
+    TResult wet;
+    if (scanForWet(wet)) {
+      Err.CalcErrorCode = 0;
+      wetState(wet);
+    } else if (Err.CalcErrorCode != kErrCancelled) {
+      Err.CalcErrorCode = failed;
+    }
+    return;
+  }
   Err.CalcErrorCode = 0;
   W.P = r2.z;
   W.u = W.h - W.P * v * J;
@@ -764,25 +783,10 @@ void StateYX(int y) {
   // The search stops on a miss of 1E-7 in the input's English unit: a
   // liquid's volume of 0.03 ft3/lbm is then met to 3E-6 only. Secant steps
   // take the temperature to the rounding, kept where they come nearer.
-  const Extended scale = std::max<Extended>(std::fabs(given), y == cV ? 0 : 1e-3L);
-  Extended t1 = r.z, f1 = f(t1);
-  if (Err.CalcErrorCode <= 0 && std::fabs(f1) > 1e-13L * scale) {
-    const Extended found = t1, missFound = std::fabs(f1);
-    Extended t0 = t1 + 1e-6L, f0 = f(t0);
-    for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-13L * scale;
-         ++k) {
-      const Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
-      if (!(t2 > 32 && t2 < 705.44L)) break;
-      t0 = t1, f0 = f1;
-      t1 = t2, f1 = f(t2);
-    }
-    if (Err.CalcErrorCode > 0 || !(std::fabs(f1) < missFound)) {
-      if (Err.CalcErrorCode == kErrCancelled) return;
-      Err.CalcErrorCode = 0;
-      t1 = found;
-    }
-    r.z = t1;
-  }
+  if (!SecantToTheRounding(f, r.z, r.z + 1e-6L,
+                           std::max<Extended>(std::fabs(given), y == cV ? 0 : 1e-3L),
+                           [](Extended t) { return t > 32 && t < 705.44L; }))
+    return;
   W.T = r.z;
   TwoPhaseAt(W.T, x, y);
 }

@@ -1521,25 +1521,9 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended scale = y == cV   ? std::fabs(given)
                          : y == cS ? std::max(std::fabs(given), f.R())
                                    : std::max(std::fabs(given), f.R() * Tc);
-  Extended t1 = s.Z, r1 = r(t1);
-  if (Err.CalcErrorCode <= 0 && std::fabs(r1) > 1e-13L * scale) {
-    const Extended found = t1, missFound = std::fabs(r1);
-    Extended t0 = t1 * (1 + 1e-8L), r0 = r(t0);
-    for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && r1 != r0 && std::fabs(r1) > 1e-13L * scale;
-         ++k) {
-      const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
-      if (!(t2 > Tmin && t2 < Tc)) break;
-      t0 = t1, r0 = r1;
-      t1 = t2, r1 = r(t2);
-    }
-    if (Err.CalcErrorCode > 0 || !(std::fabs(r1) < missFound)) {
-      if (Err.CalcErrorCode == kErrCancelled) return;
-      Err.CalcErrorCode = 0;
-      t1 = found;
-    }
-    r(t1);
-    s.Z = t1;
-  }
+  if (!SecantToTheRounding(r, s.Z, s.Z * (1 + 1e-8L), scale,
+                           [&](Extended t) { return t > Tmin && t < Tc; }))
+    return;
   if (Err.CalcErrorCode == kErrCancelled) return;
   Mix(e, x, f.SeparateDewLine ? f.EquilibriumPressure(s.Z, x) : e.g.P, st);
   st.T = s.Z;
