@@ -109,6 +109,32 @@ TEST_F(SteamInverse, WetStatesNearTheCriticalPointFromQualityOrVolume) {
   EXPECT_NEAR(b.at("u"), std::strtold(u, nullptr), 1e-9L * 2376.99L);
 }
 
+// NBS steam's liquid near its density maximum (4 C), one call a model: at
+// one pressure two temperatures a step of the search's scan apart have a
+// volume just above the least, and the scan passed both ("below 100 K");
+// (h, v), (u, v) and (s, v) search over pressures where that volume is
+// asked. Of the two liquids the warmer answers (P, v).
+TEST_F(SteamInverse, LiquidNearItsDensityMaximumFromItsVolume) {
+  struct Case {
+    const char* inputs;
+    long double T;  // K
+  };
+  const Case cases[] = {{"P=317.868077404, v=0.000999904034419", 278.412113592L},
+                        {"h=14.247750563, v=0.000999904034419", 276.462838651L},
+                        {"u=13.9299131682, v=0.000999904034419", 276.462838651L},
+                        {"s=0.0506858509446, v=0.000999904034419", 276.462838651L}};
+  for (const Case& c : cases) {
+    const std::string call = std::string("Temperature(Steam_NBS, ") + c.inputs + ")";
+    const auto run = Solve(std::string(testing::kSI) + "\nT = " + call + "\n");
+    const auto v = testing::Values(run.output);
+    if (run.status != 0 || !v.count("T")) {
+      ADD_FAILURE() << call << "\n" << run.output;
+      continue;
+    }
+    EXPECT_NEAR(v.at("T"), c.T, 1e-8L * c.T) << call;
+  }
+}
+
 // Random states in range (vapour, compressed liquid, supercritical and wet),
 // then every inverse pair of each; each model holds one pair for every
 // state, so no call follows the state it came from. A liquid whose pair

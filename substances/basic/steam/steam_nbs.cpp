@@ -475,7 +475,28 @@ void StatePY(int y) {
   const int32_t failed = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
   Extended t;
-  const bool found = liquidSide && !ColdLiquidFirst ? ScanLog(f, tHigh, tLow, 40, t) : ScanLog(f, tLow, tHigh, 40, t);
+  bool found = liquidSide && !ColdLiquidFirst ? ScanLog(f, tHigh, tLow, 40, t)
+                                              : ScanLog(f, tLow, tHigh, 40, t);
+  // Near the density maximum (4 C) the liquid's volume at P passes a
+  // minimum: both temperatures of a volume just above it can lie within
+  // one step of the scan. The minimum splits them.
+  if (!found && liquidSide && y == cV && Err.CalcErrorCode <= 0 && tLow < 300 && tHigh > tLow) {
+    Extended lo = tLow, hi = std::min<Extended>(tHigh, 300);
+    constexpr Extended kGolden = 0.381966011250105151795L;
+    for (int i = 0; i < 80 && Err.CalcErrorCode <= 0 && hi - lo > 1e-9L; ++i) {
+      const Extended m1 = lo + kGolden * (hi - lo), m2 = hi - kGolden * (hi - lo);
+      if (f(m1) > f(m2))
+        hi = m2;
+      else
+        lo = m1;
+    }
+    const Extended tMin = (lo + hi) / 2, fMin = f(tMin);
+    if (Err.CalcErrorCode <= 0 && fMin > 0) {
+      const Extended end = ColdLiquidFirst ? tLow : std::min<Extended>(tHigh, 300);
+      const Extended fEnd = f(end);
+      if (Err.CalcErrorCode <= 0 && fEnd < 0) found = SolveBracketed(f, tMin, fMin, end, fEnd, t);
+    }
+  }
   if (found && Err.CalcErrorCode <= 0 && Settle(f, t, given) && (twoSided || (W[cX] < 0) == liquidSide)) {
     W[cT] = t;
     return;
