@@ -1252,6 +1252,9 @@ void CompileForCheck(bool showReport) {
 void TKYV_D::CheckFormat1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
+  // A Diagram input fixes its variable at every compile: the value being
+  // typed is the one to check.
+  if (!Automation.MacroRunning && !CommitTypedEntries()) return;
   Solver.UncertaintyRunning = false;
   Solver.UncertaintyShown = false;
   Solver.UseDiagramInput = true;
@@ -1442,6 +1445,7 @@ void TKYV_D::CheckUnitsClick() {
   if (Options.ComplexMode) return;
   TBusyScope busy;
   if (!busy.Acquired()) return;
+  if (!Automation.MacroRunning && !CommitTypedEntries()) return;
   ClearError();
   const bool solution = Compile.SolutionAvailable;
   // The solution stays current, and so do its blocks: the compile makes new

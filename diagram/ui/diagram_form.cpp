@@ -1192,6 +1192,16 @@ bool TDiagramForm::UnloadHide() {
   return true;
 }
 
+void TDiagramForm::DropInput() {
+  if (Input.ActiveInput < 0 && !theEdit->isVisible()) return;
+  theEdit->hide();
+  if (Input.ActiveInput >= 0) Input.LastInput = Input.ActiveInput;
+  Input.ActiveInput = -1;
+  Input.EditVisible = false;
+  Input.ErrorPending = false;
+  Relayout();
+}
+
 bool TDiagramForm::RespondtoTabKey() {
   // A formatted text being typed takes its own tabs.
   if (EditMode()) return !qobject_cast<TmyRichEdit*>(QApplication::focusWidget());

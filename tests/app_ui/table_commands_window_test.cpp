@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -34,13 +35,13 @@
 #include "solver/min_max.h"
 #include "solver/ui/min_max_dialog.h"
 #include "solver/ui/uncertainty_dialogs.h"
-#include "tables/table_cells.h"
-#include "tables/table_model.h"
-#include "tables/ui/table_window.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 #include "support/program_window.h"
 #include "support/qt_application.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 namespace {
@@ -167,6 +168,50 @@ TEST_F(TableCommandsWindowTest, SaveAndSolveTakeTheCellBeingTyped) {
   EXPECT_EQ(Cell(tkLookup, 1, 1), 4);
   EXPECT_EQ(Cell(tkLookup, 1, 2), EmptyValue);
   EXPECT_EQ(Cell(tkParametric, 1, 2), 2);
+}
+
+// A word typed into a number cell is refused with its reason, and every
+// command still answers: Save says why and writes nothing, closing the
+// table keeps the entry in sight, and New asks about the changed model,
+// where No drops the entry with the model.
+TEST_F(TableCommandsWindowTest, ARefusedEntrySaysWhyAndLeavesSaveAndNewWorking) {
+  ASSERT_TRUE(NewTable(tkLookup, 3, 2, "Lookup 1"));
+  ShowTableWindow(tkLookup);
+  TTableForm* lookup = TableWindow(tkLookup);
+  ASSERT_TRUE(lookup);
+  const std::string model = folder.Path("word.kyv");
+  Session.ModelFileName = model;
+  AppState.ModelSaved = true;
+  StartEntry(lookup, 2, 1, "W");
+  QTest::keyClicks(lookup->CellEditor, "ater");
+  Key(Qt::Key_Return);
+  const std::string why =
+      "'Water' typed in row 1 column 2 is not a number and was not entered.  Correct it, or press "
+      "Escape to take it back.  If this column is to hold strings, click in the column header and "
+      "set the format style to String.";
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, why);
+
+  ui.now += 2000;
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[1].text, why);
+  EXPECT_FALSE(std::filesystem::exists(model));
+  lookup->close();
+  EXPECT_TRUE(lookup->isVisible());
+  EXPECT_TRUE(lookup->Editing());
+
+  QString asked;
+  WhenOpen<QMessageBox>([&asked](QMessageBox& box) {
+    asked = box.text();
+    box.button(QMessageBox::No)->click();
+  });
+  ui.now += 2000;
+  main->Item("New1")->trigger();
+  EXPECT_EQ(asked, QString::fromStdString("File " + model + " has changed.  Save?"));
+  EXPECT_EQ(TableWindow(tkLookup), nullptr);
+  EXPECT_TRUE(Session.ModelFileName.empty());
+  EXPECT_FALSE(Tables.Display(tkLookup).EditRejected);
 }
 
 // Min/Max moves x to its optimum; the Uncertainty Propagation Table that
