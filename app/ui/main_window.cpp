@@ -336,7 +336,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "Open1", "&Open", K("Ctrl+O"), &TKYV_D::Open1Click);
   AddItem(file, "New1", "&New", K("Ctrl+N"), &TKYV_D::New1Click);
   AddItem(file, "Merge1", "&Merge", {}, &TKYV_D::Merge1Click);
-  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::Save1Click)->setCheckable(true);
+  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::SaveItemClick)->setCheckable(true);
   AddItem(file, "SaveAs1", "Save &As...", {}, &TKYV_D::SaveAs1Click);
   file->addSeparator();
   AddItem(file, "Print1", "&Print", K("Ctrl+P"), &TKYV_D::Print1Click);

@@ -106,6 +106,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void FixFileNameList();
   bool CanClear();
   void Save1Click();
+  // File > Save and Ctrl+S: in the Macro window, the macro's lines go to its
+  // file; elsewhere the model is saved.
+  void SaveItemClick();
   void SaveAs1Click();
   void Merge1Click();
   void LoadLibrary1Click();

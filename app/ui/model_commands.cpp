@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -159,6 +161,15 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
       older = new QCheckBox("Save in older format for backward compatibility", &dlg);
       grid->addWidget(older, grid->rowCount(), 0, 1, -1);
     }
+  }
+  // The detail view's name takes the room the other columns leave, and the
+  // date shows whole.
+  if (auto* tree = dlg.findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
   }
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   answer.Names.clear();

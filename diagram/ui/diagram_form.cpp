@@ -422,6 +422,8 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
 
   CalcButton = new QPushButton(QStringLiteral("Calculate"), Canvas);
   CalcButton->setObjectName(QStringLiteral("CalcButton"));
+  // Enter presses the focused button, as Space does.
+  CalcButton->setAutoDefault(true);
   CalcButton->hide();
   connect(CalcButton, &QPushButton::clicked, this, [this] {
     if (EditMode()) ExplainEditModeClick(CalcButton, true);

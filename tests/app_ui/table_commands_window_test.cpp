@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -254,6 +255,29 @@ TEST_F(TableCommandsWindowTest, TheUncertaintyTableAfterAMinMaxKeepsEachRunsInpu
     ASSERT_GE(static_cast<int32_t>(d.RunUncertainties.size()), run);
     EXPECT_NEAR(static_cast<double>(d.RunUncertainties[run - 1]), dz[run - 1], 1E-6);
   }
+}
+
+// A run whose measured variable sits at its limit stops the uncertainty
+// table with the reason, and selects no equation: none caused it.
+TEST_F(TableCommandsWindowTest, AnUncertaintyRunStoppedByALimitSelectsNoEquation) {
+  TTableForm* form = ParametricOf("a = 5\ny = a*x\nz = y + 1", {"x", "y", "z"}, 3);
+  ASSERT_TRUE(form);
+  for (int32_t run = 1; run <= 3; ++run) SetmyCell(tkParametric, 0, -1, 1, 1, run, run - 1);
+  Var("x")->Lower = 0;
+  Var("x")->Uncertainty = 0.1L;
+  WhenOpen<TUncert>([](TUncert& dialog) {
+    Choose(dialog.ListBox1, "z");
+    Choose(dialog.ListBox2, "x");
+    QTest::mouseClick(dialog.OK, Qt::LeftButton);
+  });
+  main->Idle();
+  main->Item("UncertaintyPropagationTable1")->trigger();
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_NE(ui.boxes[0].text.find("The uncertainty band crosses the bounds for variable x"),
+            std::string::npos)
+      << ui.boxes[0].text;
+  EXPECT_FALSE(main->EquationForm->Editor->textCursor().hasSelection())
+      << main->EquationForm->Editor->textCursor().selectedText().toStdString();
 }
 
 // With the Edit menu last opened over the Equations window and an empty

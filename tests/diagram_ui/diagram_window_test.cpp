@@ -341,6 +341,25 @@ TEST_F(DiagramWindowTest, TheDialogPlacesAppliesAndCancels) {
   EXPECT_EQ(after, before);
 }
 
+// Characters the Diagram cannot hold (Greek letters) are kept as "?", and
+// the user is told so, as of any text read that way.
+TEST_F(DiagramWindowTest, GreekLettersTypedIntoATextSayTheyBecomeQuestionMarks) {
+  main->DiagramWindow1Click();
+  {
+    TDiagTextDlg dialog(form, -1);
+    dialog.TextEdit->setText(QString::fromUtf8("\u03B7 and \u0394p in \u00B0C"));
+    dialog.OKBtnClick();
+  }
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  EXPECT_EQ(Diagram.TextItems[0].Text,
+            "? and ?p in \xB0"
+            "C");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "The text typed holds 2 character(s) that Windows-1252 cannot hold.  Each was read as "
+            "a question mark.");
+}
+
 // Choosing a kind keeps the dialog's width, so its radio buttons stay under
 // the pointer that chose.
 TEST_F(DiagramWindowTest, TheTextItemDialogKeepsItsWidthWhateverTheKind) {
