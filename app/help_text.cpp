@@ -63,6 +63,19 @@ THelpResult Listing(const THelpRequest& request) {
   const std::size_t nul = result.Text.find('\0');
   if (nul != std::string::npos) result.Text.erase(nul);
   if (result.Text.find("{$DS") != std::string::npos) result.Text.erase(0, std::min<std::size_t>(6, result.Text.size()));
+  // The window shows a line break as one character: the passage is found,
+  // and selected, in the text as shown, not two characters a line further.
+  std::string shown;
+  shown.reserve(result.Text.size());
+  for (std::size_t i = 0; i < result.Text.size(); ++i) {
+    if (result.Text[i] == '\r') {
+      shown += '\n';
+      if (i + 1 < result.Text.size() && result.Text[i + 1] == '\n') ++i;
+    } else {
+      shown += result.Text[i];
+    }
+  }
+  result.Text = std::move(shown);
   if (!request.SearchText.empty()) {
     const std::size_t at = result.Text.find(request.SearchText);
     if (at != std::string::npos) {

@@ -72,7 +72,9 @@ bool ReadModelFile(const std::string& path) {
     ModelFile.ReadSolved = false;
   }
   AppState.ModelSaved = true;
-  NoteOpenedFile(Session.ModelFileName);
+  // The recent files are the user's: a script's or a macro file's opening is
+  // not one of them.
+  if (!Automation.MacroRunning) NoteOpenedFile(Session.ModelFileName);
   return true;
 }
 

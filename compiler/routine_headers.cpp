@@ -729,8 +729,9 @@ static bool BeginProcedureRest(std::string& statement) {
   std::string outputs = line.substr(colon + 1);
   // A Procedure without inputs: its outputs are its only parameters.
   const std::size_t open = line.find('(');
-  if (open != std::string::npos && open < colon &&
-      line.find_first_not_of(' ', open + 1) == colon)
+  const bool noInputs =
+      open != std::string::npos && open < colon && line.find_first_not_of(' ', open + 1) == colon;
+  if (noInputs)
     line.erase(open + 1, colon - open);
   else
     line[colon] = Chars.ListSeparator;
@@ -755,6 +756,8 @@ static bool BeginProcedureRest(std::string& statement) {
     routine->OutputCount = values;
     routine->InputCount -= values;
   }
+  if (Err.CalcErrorCode == 0 && routine && !noInputs)
+    routine->ColonPosition = static_cast<int32_t>(colon) - 8;
   return true;
 }
 

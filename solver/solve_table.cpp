@@ -25,6 +25,7 @@
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
+#include "diagram/diagram_model.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
@@ -183,6 +184,15 @@ TEquationRecord* EquationSetting(TProgramUnit& unit, int32_t index) {
   return nullptr;
 }
 
+// The compile took the variable's value from an input of the shown Diagram.
+bool SetByDiagramInput(int32_t variable) {
+  if (!Diagram.Shown || !Solver.UseDiagramInput) return false;
+  return std::any_of(Diagram.TextItems.begin(), Diagram.TextItems.end(),
+                     [variable](const TDiagramTextItem& item) {
+                       return item.Kind == dkInput && item.VarIndex == variable;
+                     });
+}
+
 void SetRunInputs(TProgramUnit& unit, int32_t run) {
   for (int32_t i = 0; i < unit.IntegrationCount && i < kIntegrationSlots; ++i) {
     const int32_t index = unit.IntegrationVariables[i].VariableIndex;
@@ -210,9 +220,13 @@ void SetRunInputs(TProgramUnit& unit, int32_t run) {
       return;
     }
     if (v.Order == kStateFixed) {
-      // The report shows the equation that sets the variable.
-      if (TEquationRecord* e = EquationSetting(unit, c->Variable)) unit.LastEquation = e;
-      SetError(kErrSetInWorksheet, "Run " + std::to_string(run) + ": " + v.Name);
+      // The report shows the equation that sets the variable; an input of
+      // the Diagram sets it with none (an equation solved at compile time
+      // that holds it only took its value).
+      const bool diagram = SetByDiagramInput(c->Variable);
+      unit.LastEquation = diagram ? nullptr : EquationSetting(unit, c->Variable);
+      SetError(diagram ? kErrSetByDiagramInput : kErrSetInWorksheet,
+               "Run " + std::to_string(run) + ": " + v.Name);
       return;
     }
     v.Value = value;

@@ -32,6 +32,16 @@ QPlainTextEdit* ActiveMacroMemo() {
 
 }  // namespace
 
+void TKYV_D::SaveItemClick() {
+  // The user editing the macro saves the macro: saving the model from there
+  // would also write a SAVE line into the lines being edited.
+  if (ActiveMacroMemo() && !MacroRun.FileName.empty()) {
+    MacroWindow->SaveLines();
+    return;
+  }
+  Save1Click();
+}
+
 void TKYV_D::CreateMacroWindow() {
   if (MacroWindow) {
     TMacroWindow* old = MacroWindow;
@@ -86,7 +96,14 @@ void TKYV_D::MakeMacro1Click() {
   request.Filter = "KYV Macro Files (*.emf)|*.emf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
   request.DefaultExt = "emf";
   request.ExistingOrNew = true;
-  if (AppState.FolderSettings.size() > 2) request.Folder = ToQString(AppState.FolderSettings[2]);
+  // The macro folder the user chose; without one, where the model is, or the
+  // default file folder, rather than wherever the program was started.
+  const auto& folders = AppState.FolderSettings;
+  std::string folder = folders.size() > 2 ? folders[2] : std::string();
+  if (folder.empty() && !Session.ModelFileName.empty())
+    folder = std::filesystem::path(Session.ModelFileName).parent_path().string();
+  if (folder.empty() && !folders.empty()) folder = folders[0];
+  request.Folder = ToQString(folder);
   TFileAnswer answer;
   if (!FileDialogRunner()(this, request, answer) || answer.Names.empty()) return;
   std::string name = answer.Names.front();

@@ -337,7 +337,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "Open1", "&Open", K("Ctrl+O"), &TKYV_D::Open1Click);
   AddItem(file, "New1", "&New", K("Ctrl+N"), &TKYV_D::New1Click);
   AddItem(file, "Merge1", "&Merge", {}, &TKYV_D::Merge1Click);
-  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::Save1Click)->setCheckable(true);
+  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::SaveItemClick)->setCheckable(true);
   AddItem(file, "SaveAs1", "Save &As...", {}, &TKYV_D::SaveAs1Click);
   file->addSeparator();
   AddItem(file, "Print1", "&Print", K("Ctrl+P"), &TKYV_D::Print1Click);
@@ -1251,6 +1251,9 @@ void CompileForCheck(bool showReport) {
 void TKYV_D::CheckFormat1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
+  // A Diagram input fixes its variable at every compile: the value being
+  // typed is the one to check.
+  if (!Automation.MacroRunning && !CommitTypedEntries()) return;
   Solver.UncertaintyRunning = false;
   Solver.UncertaintyShown = false;
   Solver.UseDiagramInput = true;
@@ -1441,6 +1444,7 @@ void TKYV_D::CheckUnitsClick() {
   if (Options.ComplexMode) return;
   TBusyScope busy;
   if (!busy.Acquired()) return;
+  if (!Automation.MacroRunning && !CommitTypedEntries()) return;
   ClearError();
   const bool solution = Compile.SolutionAvailable;
   // The solution stays current, and so do its blocks: the compile makes new

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -38,6 +40,8 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/hot_area_form.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -50,6 +54,7 @@
 #include "printing/ui/print_surface.h"
 #include "solver/first_pass.h"
 #include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 
@@ -157,6 +162,15 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
       grid->addWidget(older, grid->rowCount(), 0, 1, -1);
     }
   }
+  // The detail view's name takes the room the other columns leave, and the
+  // date shows whole.
+  if (auto* tree = dlg.findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   answer.Names.clear();
   for (const QString& f : dlg.selectedFiles()) answer.Names.push_back(FromQString(f));
@@ -212,11 +226,27 @@ void InstallFileQuestions(QWidget* owner) {
 
 // ---- The question before a model is replaced ----------------------------------------------
 
+bool CommitTypedEntries() {
+  const auto& h = CalculationHooks;
+  return (!h.CommitTableEdit || h.CommitTableEdit()) &&
+         (!h.CommitDiagramInput || h.CommitDiagramInput());
+}
+
+void DropTypedEntries() {
+  for (int32_t kind : {tkParametric, tkLookup})
+    if (TTableForm* form = TableWindow(kind); form && Tables.Display(kind).EditRejected)
+      form->CancelEdit();
+  if (TDiagramForm* diagram = MainDiagramForm()) diagram->DropInput();
+  for (int32_t n = 1; n <= static_cast<int32_t>(Diagram.HotAreas.size()); ++n)
+    if (THotAreaForm* child = HotAreaWindow(n)) child->DropInput();
+}
+
 bool TKYV_D::CanClear() {
-  // A cell being typed in a table is a change the question must cover; a
-  // refused entry keeps the model, with the entry in its editor.
-  if (!Automation.MacroRunning && CalculationHooks.CommitTableEdit && !CalculationHooks.CommitTableEdit())
-    return false;
+  // A value being typed in a table cell or a Diagram input is a change the
+  // question must cover. A refused one has said why; it is a change that no
+  // save can hold, so the question is asked, and No drops it with the model.
+  const bool refused = !Automation.MacroRunning && !CommitTypedEntries();
+  if (refused) AppState.ModelSaved = false;
   const TClearQuestion q = ClearQuestion();
   if (q.Message == 0) return true;
   // Nobody is there to answer: the model is replaced unsaved, as with No.
@@ -231,7 +261,11 @@ bool TKYV_D::CanClear() {
   if (answer == QMessageBox::Yes) {
     if (q.Message == 510) Session.ModelFileName = q.ProposedName;
     Save1Click();
+    // Nothing written (an entry refused, Save As cancelled, a failed write):
+    // the model stays rather than being lost.
+    if (!AppState.ModelSaved) return false;
   }
+  if (refused) DropTypedEntries();
   return true;
 }
 
@@ -383,9 +417,10 @@ void TKYV_D::FixFileNameList() {
 // ---- Save ---------------------------------------------------------------------------------------
 
 void TKYV_D::Save1Click() {
-  // The cell being typed in a table is saved with the rest; a refused entry
-  // stays in its editor, and nothing is written until it is mended.
-  if (CalculationHooks.CommitTableEdit && !CalculationHooks.CommitTableEdit()) return;
+  // The value being typed in a table cell or a Diagram input is saved with
+  // the rest; a refused entry says why and stays in its editor, and nothing
+  // is written until it is mended.
+  if (!CommitTypedEntries()) return;
   if (Session.ModelFileName.empty()) {
     SaveAs1Click();
     return;
@@ -413,7 +448,7 @@ int32_t TKYV_D::CountUnusedVariables() {
 }
 
 void TKYV_D::SaveAs1Click() {
-  if (CalculationHooks.CommitTableEdit && !CalculationHooks.CommitTableEdit()) return;
+  if (!CommitTypedEntries()) return;
   const int32_t unused = CountUnusedVariables();
   TFileRequest request;
   request.Title = "Save As";

@@ -134,8 +134,14 @@ void ShowStoredWindowLayout(TKYV_D& main) {
     if (!layout.RecordRead[slot] || slot == wsDebug) continue;
     const auto& f = layout.Windows[slot].Frame;
     if (f[2] - f[0] > kUnplacedSize && f[3] - f[1] > kUnplacedSize) {
-      form->setGeometry(std::max(f[0] - kFrameLeft, 0), std::max(f[1] - kFrameTop, 0), f[2] - f[0],
-                        f[3] - f[1]);
+      // A layout stored on a larger screen is brought inside this work area:
+      // no window reaches past its right or bottom edge.
+      const QSize area = main.MdiArea->viewport()->size();
+      const int width = std::min(f[2] - f[0], std::max(area.width(), kUnplacedSize + 1));
+      const int height = std::min(f[3] - f[1], std::max(area.height(), kUnplacedSize + 1));
+      const int left = std::clamp(f[0] - kFrameLeft, 0, std::max(area.width() - width, 0));
+      const int top = std::clamp(f[1] - kFrameTop, 0, std::max(area.height() - height, 0));
+      form->setGeometry(left, top, width, height);
       // A table window keeps the stored size, not one fitted to its table.
       if (auto* table = qobject_cast<TTableForm*>(form)) table->Fitted = true;
     }

@@ -136,7 +136,16 @@ void TMacroWindow::HelpButtonClick() {
 bool TMacroWindow::AskToSave(int32_t kind, int32_t& answer) {
   const std::string file = MacroRun.FileName;
   answer = ShowMessageBox("Save macro in file " + file + "?", kind, false);
-  if (answer != platform::mrYes || file.empty() || SaveFile(file)) return true;
+  return answer != platform::mrYes || file.empty() || SaveLines();
+}
+
+bool TMacroWindow::SaveLines() {
+  const std::string file = MacroRun.FileName;
+  if (file.empty()) return false;
+  if (SaveFile(file)) {
+    MacroMemo->document()->setModified(false);
+    return true;
+  }
   ShowMessageBox("The macro could not be saved in " + file + ".", 0, true);
   return false;
 }

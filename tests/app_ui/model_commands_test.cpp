@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -50,6 +52,8 @@
 
 namespace kyv {
 namespace {
+
+constexpr const char* kSaveFilterForTest = "KYV file (*.KYV)|*.KYV|Text files (*.TXT)|*.TXT";
 
 // What a question box showed, and the button the test pressed in it.
 struct SeenBox {
@@ -172,6 +176,54 @@ TEST_F(ModelCommandsTest, OpenReadsTheModelAndListsItOnceAsTheNewestRecentFile) 
   // "KYV.FNL" keeps the oldest first.
   WriteExitFiles();
   EXPECT_EQ(folder.Read("KYV.FNL"), pump + "\n" + loop + "\n");
+}
+
+// The recent files are the user's own: a model that a script or a macro
+// file opens is not listed.
+TEST_F(ModelCommandsTest, AModelAScriptOpensIsNoRecentFile) {
+  const std::string loop = WriteModel("Loop.KYV", "x = 3");
+  const std::string pump = WriteModel("Pump.KYV", "y = 4");
+  Session.RecentFiles = {loop};
+  Automation.MacroRunning = true;
+  ASSERT_TRUE(ReadModelFile(pump));
+  Automation.MacroRunning = false;
+  EXPECT_EQ(Session.ModelFileName, pump);
+  EXPECT_EQ(Session.RecentFiles, std::vector<std::string>{loop});
+  ASSERT_TRUE(ReadModelFile(pump));
+  EXPECT_EQ(Session.RecentFiles, (std::vector<std::string>{loop, pump}));
+}
+
+// Save As shows each column of the folder's files whole, the date included.
+TEST_F(ModelCommandsTest, TheFileDialogShowsTheDateColumnWhole) {
+  folder.Write("Loop.KYV", "x");
+  TFileRequest request;
+  request.Title = "Save As";
+  request.Save = true;
+  request.Filter = kSaveFilterForTest;
+  request.Folder = QString::fromStdString(folder.Dir().string());
+  bool looked = false;
+  QTimer::singleShot(0, [&looked] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setViewMode(QFileDialog::Detail);
+    auto* tree = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(tree, nullptr);
+    const QModelIndex root = tree->rootIndex();
+    EXPECT_TRUE(QTest::qWaitFor([tree, root] { return tree->model()->rowCount(root) > 0; }, 2000));
+    QApplication::processEvents();
+    const QHeaderView* header = tree->header();
+    for (int column = 1; column < header->count(); ++column)
+      for (int row = 0; row < tree->model()->rowCount(root); ++row) {
+        const QString text = tree->model()->index(row, column, root).data().toString();
+        EXPECT_GT(header->sectionSize(column), tree->fontMetrics().horizontalAdvance(text))
+            << column << " " << text.toStdString();
+      }
+    looked = true;
+    dialog->reject();
+  });
+  TFileAnswer answer;
+  EXPECT_FALSE(RunQtFileDialog(main.get(), request, answer));
+  EXPECT_TRUE(looked);
 }
 
 TEST_F(ModelCommandsTest, OpenMakesTheModelsFolderCurrentAndFindsItsVariableInformation) {
