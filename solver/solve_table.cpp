@@ -206,13 +206,14 @@ void SetRunInputs(TProgramUnit& unit, int32_t run) {
     if (c->Variable < 1 || c->Variable > unit.VariableCount()) continue;
     TVariableRecord& v = unit.Variable(c->Variable);
     if (v.Order == kStateIntegration) {
-      SetError(kErrIntegrationVariable, v.Name);
+      SetError(kErrIntegrationVariable, ExpandUnitPrefixedName(v.Name));
       return;
     }
     if (v.Order == kStateFixed) {
       // The report shows the equation that sets the variable.
       if (TEquationRecord* e = EquationSetting(unit, c->Variable)) unit.LastEquation = e;
-      SetError(kErrSetInWorksheet, "Run " + std::to_string(run) + ": " + v.Name);
+      SetError(kErrSetInWorksheet,
+               "Run " + std::to_string(run) + ": " + ExpandUnitPrefixedName(v.Name));
       return;
     }
     v.Value = value;
@@ -342,10 +343,11 @@ void ReportAtErrorEquation(int32_t code) {
                              : unit                            ? unit->LastEquation
                                                                : nullptr;
   ReportErrorAtEquation(code, e);
-  const bool iterationLimit = code == kErrComposed && Err.ComposedFrom == kErrIterationLimit;
+  // A composed text keeps the number of the message it says.
+  const int32_t shown = code == kErrComposed && Err.ComposedFrom > 0 ? Err.ComposedFrom : code;
   if (code != kErrCancelled) {
-    SolveTableState.Shown.emplace_back(iterationLimit ? kErrIterationLimit : code,
-                                       code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
+    SolveTableState.Shown.emplace_back(
+        shown, code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
     SolveTableState.ShownEquations.push_back(
         LastErrorReport.Code == std::abs(code) ? ReportedEquationLine() : std::string());
   }
@@ -567,8 +569,15 @@ void SolveTableRuns() {
       if (Err.CalcErrorCode < 0) {
         Err.CalcErrorCode = -Err.CalcErrorCode;
       } else {
+        // The warning is shown as the error that stopped the runs: with its
+        // own number, at the equation that raised it.
         Err.CalcErrorCode = kErrComposed;
         Err.CalcErrorText = Warnings.Lines[warningsBefore];
+        if (warningsBefore < Warnings.Origins.size()) {
+          const TWarningOrigin& origin = Warnings.Origins[warningsBefore];
+          Err.ComposedFrom = origin.Code;
+          if (origin.Equation) main->LastEquation = origin.Equation;
+        }
       }
       StoreRunResults(*main, run);
     } else if (!Err.CancelRequested && Err.CalcErrorCode <= 0) {

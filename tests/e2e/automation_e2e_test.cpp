@@ -1,8 +1,8 @@
 // The program driven over its automation socket by kyv-send, as a script
 // would drive it.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "files/model_file_fixture.h"
 #include "support/methane_oxidation.h"
+#include "support/routine_array_models.h"
 
 extern char** environ;
 
@@ -365,6 +367,40 @@ TEST_F(AutomationReportE2ETest, ARunInComplexModeLeavesTheNextRunReal) {
               complex ? "z_i=2 \r\nz_r=2 \r\n\r\n" : "x=2 \r\ny=6 \r\n\r\n");
     EXPECT_EQ(NewErrors().find("note: Solved in complex mode\n") != std::string::npos, complex);
   }
+}
+
+// RUN answers as kyv-solve does: arrays walked in routine bodies, an error
+// inside a Subprogram named at its equation and then at each CALL, and a
+// routine that draws from RANDOM drawing anew at every RUN.
+TEST_F(AutomationReportE2ETest, RunAnswersRoutineArraysUnitErrorsAndRandomDraws) {
+  for (const TRoutineArrayModel& model : kRoutineArrayModels) {
+    SCOPED_TRACE(model.name);
+    folder.Write(model.name, model.text);
+    EXPECT_EQ(Send("--execute 'RUN " + folder.Path(model.name) + "'"), "CalcsDone\n");
+    std::string expected;
+    std::istringstream lines(model.values);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t tab = line.find('\t');
+      expected += line.substr(0, tab) + "=" + line.substr(tab + 1, line.size() - tab - 2) + " \r\n";
+    }
+    EXPECT_EQ(folder.Read(std::string(model.name) + ".TXT"), expected + "\r\n");
+  }
+  NewErrors();
+  folder.Write(
+      "sub.txt",
+      "SUBPROGRAM In(a : x)\n  x = 1/(a-4)\nEND\nSUBPROGRAM Out(b : z)\n  CALL In(b : z)\nEND\n"
+      "w = 4\nCALL Out(w : y)\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("sub.txt") + "'"), "Error\n");
+  const std::string errors = NewErrors();
+  EXPECT_NE(errors.find("equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL In(b : z)\n"
+                        "called at line 8: CALL Out(w : y)\n"),
+            std::string::npos)
+      << errors;
+  folder.Write("rnd.txt", "FUNCTION rnd(a, b)\n  rnd := RANDOM(a, b)\nEND\nx = rnd(0, 1)\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("rnd.txt") + "'"), "CalcsDone\n");
+  const std::string first = folder.Read("rnd.txt.TXT");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("rnd.txt") + "'"), "CalcsDone\n");
+  EXPECT_NE(folder.Read("rnd.txt.TXT"), first);
 }
 
 // A property plot of a name no substance has answers Error, where it once
