@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -377,13 +376,7 @@ TEST_F(AutomationReportE2ETest, RunAnswersRoutineArraysUnitErrorsAndRandomDraws)
     SCOPED_TRACE(model.name);
     folder.Write(model.name, model.text);
     EXPECT_EQ(Send("--execute 'RUN " + folder.Path(model.name) + "'"), "CalcsDone\n");
-    std::string expected;
-    std::istringstream lines(model.values);
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t tab = line.find('\t');
-      expected += line.substr(0, tab) + "=" + line.substr(tab + 1, line.size() - tab - 2) + " \r\n";
-    }
-    EXPECT_EQ(folder.Read(std::string(model.name) + ".TXT"), expected + "\r\n");
+    EXPECT_EQ(folder.Read(std::string(model.name) + ".TXT"), SolutionFileText(model.values));
   }
   NewErrors();
   folder.Write(

@@ -148,6 +148,18 @@ TEST_F(ErrorPlacesTest, ACheckOfEquationsWithoutVariablesNamesTheFirst) {
   }
 }
 
+// The value a Module's variable failed at is named as the Solution window
+// names the variable, never by its hidden name.
+TEST_F(ErrorPlacesTest, ATrialValueOfAModuleVariableNamesItsModule) {
+  const Outcome run = Solve("MODULE m(a : x)\r\n  ln(x) + x^2 = a\r\nEND\r\nCALL m(-50 : y)\r\n");
+  EXPECT_EQ(run.status, 1);
+  const std::string place =
+      "equation at line 2: ln(x) + x^2 = a\ncalled at line 4: CALL m(-50 : y)\ntrial value: m\\1: "
+      "x = ";
+  EXPECT_NE(run.output.find(place), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find('@'), std::string::npos) << run.output;
+}
+
 TEST_F(ErrorPlacesTest, TheFixedModelsSolve) {
   // The forms the refusals leave open: a Procedure's output through its
   // output number, a Function on the real part in complex mode.

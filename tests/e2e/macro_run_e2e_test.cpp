@@ -100,14 +100,8 @@ TEST(MacroRunE2E, RoutineArraysAndTableErrorsAnswerAsKyvSolveDoes) {
   const TMacroProgramResult r = folder.Play("run.emf");
   EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
   for (const TRoutineArrayModel& model : kRoutineArrayModels) {
-    // "name<TAB>value<TAB>" lines as "name=value " lines.
-    std::string expected;
-    std::istringstream lines(model.values);
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t tab = line.find('\t');
-      expected += line.substr(0, tab) + "=" + line.substr(tab + 1, line.size() - tab - 2) + " \r\n";
-    }
-    EXPECT_EQ(folder.Read(std::string(model.name) + ".sol"), expected + "\r\n") << model.name;
+    EXPECT_EQ(folder.Read(std::string(model.name) + ".sol"), SolutionFileText(model.values))
+        << model.name;
   }
   EXPECT_NE(
       r.Log.find("*** Error *** Run 2: Evaluation of this equation resulted in division by zero.\n"

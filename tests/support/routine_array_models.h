@@ -3,6 +3,7 @@
 // them, with the values they must give; shared by the tests of kyv-solve,
 // of a macro and of automation RUN.
 
+#include <sstream>
 #include <string>
 
 namespace kyv::testing {
@@ -43,5 +44,17 @@ inline constexpr TRoutineArrayModel kRoutineArrayModels[] = {
      "  x := v[1]\r\n  y := v[2]\r\n  z := v[3]\r\nEND\r\nCALL sort3(1, 2, 3 : p, q, r)\r\n",
      "p\t3\t\nq\t2\t\nr\t1\t\n"},
 };
+
+// The solution file a macro's SAVESOL or automation RUN writes for these
+// values: "name<TAB>value<TAB>" lines as "name=value " lines.
+inline std::string SolutionFileText(const char* values) {
+  std::string text;
+  std::istringstream lines(values);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t');
+    text += line.substr(0, tab) + "=" + line.substr(tab + 1, line.size() - tab - 2) + " \r\n";
+  }
+  return text + "\r\n";
+}
 
 }  // namespace kyv::testing
