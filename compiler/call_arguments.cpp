@@ -11,6 +11,7 @@
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
+#include "model/variable_record.h"
 
 namespace kyv {
 
@@ -95,6 +96,18 @@ bool WholeNumber(const std::string& text, long& value) {
 }
 
 constexpr long kUnboundedRangeCount = 100;
+constexpr int32_t kHelpTooManyVariables = 17;
+
+// A range of two or more dimensions counts the product of its extents: one
+// that stands for more elements than a model may have variables is refused
+// before its names are written out, which would take all memory.
+bool TooManyElements(const std::string& rest, std::size_t count) {
+  if (count <= static_cast<std::size_t>(VariableLimit) || rest.find("..") == std::string::npos)
+    return false;
+  SetError(kErrTooManyVariables, std::to_string(VariableLimit));
+  Err.CalcErrorContext = kHelpTooManyVariables;
+  return true;
+}
 
 }  // namespace
 
@@ -108,8 +121,11 @@ void ExpandRangeArgument(const std::string& argument, std::vector<std::string>& 
   const int32_t high =
       EvaluateIntegerText(argument.substr(dots + 2, close - dots - 2), "subscript");
   if (Err.CalcErrorCode > 0) return;
-  for (int32_t i = low; i <= high && Err.CalcErrorCode <= 0; ++i)
-    ExpandRangeArgument(WithIndex(argument, open, close, i), elements);
+  for (int32_t i = low; i <= high && Err.CalcErrorCode <= 0; ++i) {
+    const std::string element = WithIndex(argument, open, close, i);
+    if (TooManyElements(element, elements.size())) return;
+    ExpandRangeArgument(element, elements);
+  }
 }
 
 void ExpandHeaderRange(const std::string& parameter, std::vector<std::string>& elements,
@@ -133,8 +149,11 @@ void ExpandHeaderRange(const std::string& parameter, std::vector<std::string>& e
     unbounded = true;
     high = low + kUnboundedRangeCount - 1;
   }
-  for (long i = low; i <= high && Err.CalcErrorCode == 0; ++i)
-    ExpandHeaderRange(WithIndex(parameter, open, close, i), elements, unbounded);
+  for (long i = low; i <= high && Err.CalcErrorCode == 0; ++i) {
+    const std::string element = WithIndex(parameter, open, close, i);
+    if (TooManyElements(element, elements.size())) return;
+    ExpandHeaderRange(element, elements, unbounded);
+  }
 }
 
 void MarkNotReusable() {

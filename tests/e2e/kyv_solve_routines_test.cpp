@@ -550,6 +550,26 @@ TEST_F(KyvSolveRoutines, TwoDimensionalRangesStandForTheirElements) {
     EXPECT_EQ(run.status, 0) << c.model << run.output;
     EXPECT_EQ(run.output.substr(0, c.output.size()), c.output) << c.model;
   }
+  // A range of more elements than a model may have variables is refused
+  // before its names are written out.
+  const std::string limit =
+      "error 70: KYV provides memory space for up to 10000 variables.  This problem has exceeded "
+      "this limit.  You may be able to recover the memory for variables that are no longer being "
+      "used by using the Save As... command and selecting Purge Unused Variables. \n";
+  const struct {
+    const char* model;
+    const char* place;
+  } refused[] = {
+      {"PROCEDURE q(v[1..4] : s)\n  s := v[1]\nEND\nCALL q(x[1..100000,1..100000] : s)\n",
+       "equation at line 4: CALL q(x[1..100000,1..100000] : s)\n"},
+      {"FUNCTION f(a[1..100000,1..100000])\n  f := a[1,1]\nEND\ny = f(1)\n",
+       "equation at line 1: FUNCTION f(a[1..100000,1..100000])\n"},
+  };
+  for (const auto& c : refused) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, limit + c.place) << c.model;
+  }
 }
 
 TEST_F(KyvSolveRoutines, LookupRowsCountsTabsAndFiles) {
