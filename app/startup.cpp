@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "model/program_units.h"
 #include "model/var_info_lines.h"
 #include "results/var_info_file.h"
+#include "solver/evaluator.h"
 
 namespace kyv {
 
@@ -133,6 +135,10 @@ bool StartupInit() {
   StoredDefaultVarInfo = TDefaultVarInfoTable{};
 
   Startup.VersionText = kVersionText;
+  // RANDOM draws other numbers at every start of the program.
+  Evaluator.RandomState =
+      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+      (static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) << 17);
 
   PropertyTables.MartinHouDataSlots.fill(nullptr);
   PropertyTables.IdealGasDataSlots.fill(0);

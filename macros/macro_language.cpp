@@ -143,6 +143,10 @@ void CmdOpen(const std::string& trimmed) {
   }
   MacroLogWrite("Opening " + name);
   ForgetFileReport();
+  if (MacroRun.Running) {
+    Options.ComplexMode = MacroRun.ComplexModeFound;
+    if (Model.MainProgramUnit) Model.MainProgramUnit->ComplexMode = MacroRun.UnitComplexModeFound;
+  }
   const bool opened = MacroHost->OpenModel(name);
   LogFileWarning();
   // A file whose reading stopped at a damaged section was shown to the
@@ -332,9 +336,10 @@ bool RunSolve(const std::string&, const std::string&) {
   MacroHost->Solve();
   // The mode a $COMPLEX of this or an earlier model left: the window says so
   // in its caption.
-  if (Err.CalcErrorCode <= 0 &&
-      (Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode)))
-    MacroLogWrite("Solved in complex mode");
+  const bool complex =
+      Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode);
+  if (complex)
+    MacroLogWrite(Err.CalcErrorCode <= 0 ? "Solved in complex mode" : "Complex mode is on");
   LogConstrained();
   return true;
 }
@@ -627,6 +632,8 @@ TMacroRunResult RunMacro(const std::string& name) {
   const bool fromWindow = Upper(name) == kMacroWindowName;
   MacroRun.FromWindow = fromWindow;
   MacroRun.PlayingFile = fromWindow ? std::string{} : name;
+  MacroRun.ComplexModeFound = Options.ComplexMode;
+  MacroRun.UnitComplexModeFound = Model.MainProgramUnit ? Model.MainProgramUnit->ComplexMode : 0;
   ResetWordConnection();
   std::vector<std::string> lines;
   bool readable = true;

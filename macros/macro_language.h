@@ -62,6 +62,11 @@ struct TMacroRunState {
   // %%n in a line stands for entry n; set only by callers that pass arguments.
   std::vector<std::string> Arguments;
   bool HasArguments = false;
+  // The complex mode the run found, the program's and the main program's:
+  // each model it opens starts in it, whatever a $COMPLEX of the model
+  // before switched.
+  uint8_t ComplexModeFound = 0;
+  uint8_t UnitComplexModeFound = 0;
 };
 
 extern TMacroRunState MacroRun;

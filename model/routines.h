@@ -83,6 +83,8 @@ struct TRoutineRecord {
   // TRoutineState::TableChanges is what it was before that run).
   bool ReadsTableRun = false;
   bool ReadsTables = false;
+  // A run draws from RANDOM: every call runs the body, for a new number.
+  bool DrawsRandom = false;
   uint64_t SavedTableChanges = 0;
 };
 

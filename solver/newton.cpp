@@ -72,7 +72,7 @@ void AddNearlySingularWarning(int32_t block) {
   // Once a block has been nearly singular the user should see every warning.
   Options.DisplayWarnings = 1;
   Err.MessageArgs[0] = std::to_string(block);
-  AddWarning(GetMessageText(kErrNearlySingular));
+  AddWarning(GetMessageText(kErrNearlySingular), kErrNearlySingular);
 }
 
 // The stock interpreter; a test that puts another in its place turns the

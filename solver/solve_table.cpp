@@ -216,7 +216,7 @@ void SetRunInputs(TProgramUnit& unit, int32_t run) {
     if (c->Variable < 1 || c->Variable > unit.VariableCount()) continue;
     TVariableRecord& v = unit.Variable(c->Variable);
     if (v.Order == kStateIntegration) {
-      SetError(kErrIntegrationVariable, v.Name);
+      SetError(kErrIntegrationVariable, ExpandUnitPrefixedName(v.Name));
       return;
     }
     if (v.Order == kStateFixed) {
@@ -226,7 +226,7 @@ void SetRunInputs(TProgramUnit& unit, int32_t run) {
       const bool diagram = SetByDiagramInput(c->Variable);
       unit.LastEquation = diagram ? nullptr : EquationSetting(unit, c->Variable);
       SetError(diagram ? kErrSetByDiagramInput : kErrSetInWorksheet,
-               "Run " + std::to_string(run) + ": " + v.Name);
+               "Run " + std::to_string(run) + ": " + ExpandUnitPrefixedName(v.Name));
       return;
     }
     v.Value = value;
@@ -356,10 +356,11 @@ void ReportAtErrorEquation(int32_t code) {
                              : unit                            ? unit->LastEquation
                                                                : nullptr;
   ReportErrorAtEquation(code, e);
-  const bool iterationLimit = code == kErrComposed && Err.ComposedFrom == kErrIterationLimit;
+  // A composed text keeps the number of the message it says.
+  const int32_t shown = code == kErrComposed && Err.ComposedFrom > 0 ? Err.ComposedFrom : code;
   if (code != kErrCancelled) {
-    SolveTableState.Shown.emplace_back(iterationLimit ? kErrIterationLimit : code,
-                                       code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
+    SolveTableState.Shown.emplace_back(
+        shown, code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
     SolveTableState.ShownEquations.push_back(
         LastErrorReport.Code == std::abs(code) ? ReportedEquationLine() : std::string());
   }
@@ -584,8 +585,15 @@ void SolveTableRuns() {
       if (Err.CalcErrorCode < 0) {
         Err.CalcErrorCode = -Err.CalcErrorCode;
       } else {
+        // The warning is shown as the error that stopped the runs: with its
+        // own number, at the equation that raised it.
         Err.CalcErrorCode = kErrComposed;
         Err.CalcErrorText = Warnings.Lines[warningsBefore];
+        if (warningsBefore < Warnings.Origins.size()) {
+          const TWarningOrigin& origin = Warnings.Origins[warningsBefore];
+          Err.ComposedFrom = origin.Code;
+          if (origin.Equation) main->LastEquation = origin.Equation;
+        }
       }
       StoreRunResults(*main, run);
     } else if (!Err.CancelRequested && Err.CalcErrorCode <= 0) {
@@ -724,7 +732,7 @@ void SolveTable() {
     if (Automation.MacroRecording && TableViewHooks.AskSaveAppend &&
         TableViewHooks.AskSaveAppend("Save Parametric Table Results in File", fileName, append) &&
         !fileName.empty())
-      RecordMacroLine("SaveTable " + fileName + (append ? "  /APPEND" : ""));
+      RecordMacroLine("SaveTable " + RecordedFileItem(fileName) + (append ? "  /APPEND" : ""));
   }
   ReleaseProgressWindow();
   // Nobody saw the box of message 46: the runs end with it, as they end

@@ -19,6 +19,7 @@
 
 #include "files/model_file_fixture.h"
 #include "support/methane_oxidation.h"
+#include "support/routine_array_models.h"
 #include "tables/table_model.h"
 
 extern char** environ;
@@ -217,6 +218,17 @@ TEST_F(AutomationE2ETest, RunReadsAUtf8ModelAsItsCharacters) {
   EXPECT_NE(solution.find("M\xFCller"), std::string::npos) << solution;
 }
 
+// A model whose name holds a letter beyond ASCII is found under its UTF-8
+// name, and its solution written beside it under that name.
+TEST_F(AutomationE2ETest, RunFindsAModelWhoseNameHoldsAnAccentedLetter) {
+  folder.Write("t\xC3\xA9st.txt", "x = 2\ny = x*3\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("t\xC3\xA9st.txt") + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("t\xC3\xA9st.txt.TXT"), "x=2 \r\ny=6 \r\n\r\n");
+  EXPECT_EQ(Send("--execute '[OPEN " + folder.Path("t\xC3\xA9st.txt") + "]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--execute '[SAVE " + folder.Path("s\xC3\xB3l.kyv") + "]'"), "CalcsDone\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("s\xC3\xB3l.kyv")));
+}
+
 // RUN of a model kept under another extension writes its solution beside
 // it and leaves the model as it was.
 TEST_F(AutomationE2ETest, RunNeverWritesTheSolutionOverTheModel) {
@@ -401,6 +413,34 @@ TEST_F(AutomationReportE2ETest, ARunInComplexModeLeavesTheNextRunReal) {
               complex ? "z_i=2 \r\nz_r=2 \r\n\r\n" : "x=2 \r\ny=6 \r\n\r\n");
     EXPECT_EQ(NewErrors().find("note: Solved in complex mode\n") != std::string::npos, complex);
   }
+}
+
+// RUN answers as kyv-solve does: arrays walked in routine bodies, an error
+// inside a Subprogram named at its equation and then at each CALL, and a
+// routine that draws from RANDOM drawing anew at every RUN.
+TEST_F(AutomationReportE2ETest, RunAnswersRoutineArraysUnitErrorsAndRandomDraws) {
+  for (const TRoutineArrayModel& model : kRoutineArrayModels) {
+    SCOPED_TRACE(model.name);
+    folder.Write(model.name, model.text);
+    EXPECT_EQ(Send("--execute 'RUN " + folder.Path(model.name) + "'"), "CalcsDone\n");
+    EXPECT_EQ(folder.Read(std::string(model.name) + ".TXT"), SolutionFileText(model.values));
+  }
+  NewErrors();
+  folder.Write(
+      "sub.txt",
+      "SUBPROGRAM In(a : x)\n  x = 1/(a-4)\nEND\nSUBPROGRAM Out(b : z)\n  CALL In(b : z)\nEND\n"
+      "w = 4\nCALL Out(w : y)\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("sub.txt") + "'"), "Error\n");
+  const std::string errors = NewErrors();
+  EXPECT_NE(errors.find("equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL In(b : z)\n"
+                        "called at line 8: CALL Out(w : y)\n"),
+            std::string::npos)
+      << errors;
+  folder.Write("rnd.txt", "FUNCTION rnd(a, b)\n  rnd := RANDOM(a, b)\nEND\nx = rnd(0, 1)\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("rnd.txt") + "'"), "CalcsDone\n");
+  const std::string first = folder.Read("rnd.txt.TXT");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("rnd.txt") + "'"), "CalcsDone\n");
+  EXPECT_NE(folder.Read("rnd.txt.TXT"), first);
 }
 
 // A property plot of a name no substance has answers Error, where it once

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "support/macro_program_run.h"
+#include "support/routine_array_models.h"
 
 namespace kyv::testing {
 namespace {
@@ -56,6 +57,58 @@ TEST(MacroRunE2E, ASolveInComplexModeSaysSo) {
   EXPECT_EQ(r.Log, "Starting execution of run.emf at: <time>\nOpening r.txt\nSolving " + folder.Path("r.txt") +
                        "\nOpening c.txt\nSolving " + folder.Path("c.txt") +
                        "\nSolved in complex mode\nStopping at: <time>\n");
+}
+
+// Each model a macro opens starts in the mode the macro found: a model's
+// $COMPLEX does not switch the next one's Procedure into complex mode. A
+// solve that fails in complex mode says so.
+TEST(MacroRunE2E, AModelOpenedAfterAComplexOneIsReal) {
+  MacroProgramFolder folder;
+  folder.Write("c.txt", "$COMPLEX ON\nz = (1 + i)*2\n");
+  folder.Write("p.txt", "PROCEDURE p(a : b)\n  b := a*2\nEND\nCALL p(3 : y)\n");
+  folder.Write("cp.txt", "$COMPLEX ON\nPROCEDURE p(a : b)\n  b := a*2\nEND\nCALL p(3 : y)\n");
+  folder.Write("run.emf",
+               "OPEN c.txt\nSOLVE\nOPEN p.txt\nSOLVE\nSAVESOL p.sol\nOPEN cp.txt\nSOLVE\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
+  EXPECT_EQ(folder.Read("p.sol"), "y=6 \r\n\r\n");
+  const std::string failed =
+      "Solving " + folder.Path("cp.txt") +
+      "\nComplex mode is on\n*** Error *** PROCEDURE p is not implemented for "
+      "complex numbers.\nequation at line 5: CALL p(3 : y)\n";
+  EXPECT_NE(r.Log.find(failed), std::string::npos) << r.Log;
+}
+
+// The answers of kyv-solve, through a macro: arrays walked in routine
+// bodies, and an error inside a Subprogram of a table run named at its
+// equation and then at each CALL.
+TEST(MacroRunE2E, RoutineArraysAndTableErrorsAnswerAsKyvSolveDoes) {
+  MacroProgramFolder folder;
+  std::string macro;
+  for (const TRoutineArrayModel& model : kRoutineArrayModels) {
+    folder.Write(model.name, model.text);
+    macro += std::string("OPEN ") + model.name + "\nSOLVE\nSAVESOL " + model.name + ".sol\n";
+  }
+  folder.Write(
+      "sub.txt",
+      "SUBPROGRAM In(a : x)\n  x = 1/(a-4)\nEND\nSUBPROGRAM Out(b : z)\n  CALL In(b : z)\nEND\n"
+      "CALL Out(a : y)\n");
+  macro +=
+      "OPEN sub.txt\nNEWTABLE 'T' 3 a y\nALTERVALUES 'T' a Rows=1..3 First=3 Last=5\nSOLVETABLE "
+      "'T'\n";
+  folder.Write("run.emf", macro);
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
+  for (const TRoutineArrayModel& model : kRoutineArrayModels) {
+    EXPECT_EQ(folder.Read(std::string(model.name) + ".sol"), SolutionFileText(model.values))
+        << model.name;
+  }
+  EXPECT_NE(
+      r.Log.find("*** Error *** Run 2: Evaluation of this equation resulted in division by zero.\n"
+                 "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL In(b : z)\n"
+                 "called at line 7: CALL Out(a : y)\n"),
+      std::string::npos)
+      << r.Log;
 }
 
 // An editor's byte-order mark before the first command is no part of it.

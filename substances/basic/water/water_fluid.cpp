@@ -898,7 +898,7 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
     if (W.x < 0 && Err.CalcErrorCode == 0) {
       Err.MessageArgs[0] = "Water";
       Err.CalcErrorText = ComposeMessageText(GetMessageText(kMsgSubcooled));
-      AddWarning(Err.CalcErrorText);
+      AddWarning(Err.CalcErrorText, kMsgSubcooled);
     }
     last[9] = 1.0L;
     CheckWaterPressureLimit(last[1]);
