@@ -20,6 +20,7 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -31,11 +32,14 @@ TSessionHooks SessionHooks;
 
 namespace {
 
-constexpr std::size_t kPathRoom = 255;
-
 std::string InProgramFolder(const std::string& name) {
   return (std::filesystem::path(AppState.ProgramDir) / name).string();
 }
+
+// A line of the program's lists of files and folders: a path as the file
+// system has it, or, in a list written while the program kept names as
+// Windows-1252 text, that text.
+std::string PathFromListLine(const std::string& line) { return IsUtf8(line) ? line : PathFromText(line); }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -60,7 +64,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (const auto& argument : arguments)
     if (UpperCase(argument).find("/MULT") != std::string::npos) line.Multiple = true;
   if (arguments.empty()) return line;
-  line.FirstArgument = CutText(arguments.front(), kPathRoom);
+  // Whole: a name cut short is another file.
+  line.FirstArgument = arguments.front();
   std::string extension;
   std::size_t dot = line.FirstArgument.rfind('.');
   if (dot != std::string::npos) extension = UpperCase(line.FirstArgument.substr(dot));
@@ -82,6 +87,7 @@ void ReadFolderSettings() {
   if (lines.size() < 2) return;
   // Readers index lines 1 to 3; a file of two lines leaves the macro folder empty.
   if (lines.size() < 3) lines.resize(3);
+  for (std::string& line : lines) line = PathFromListLine(line);
   AppState.FolderSettings = std::move(lines);
 }
 
@@ -91,7 +97,7 @@ void ReadRecentFiles() {
   std::vector<std::string> lines;
   if (!ReadTextLines(FindFileNoCase(InProgramFolder(kRecentFilesFile)), lines)) return;
   for (auto& line : lines)
-    if (!line.empty()) Session.RecentFiles.push_back(std::move(line));
+    if (!line.empty()) Session.RecentFiles.push_back(PathFromListLine(line));
 }
 
 void ReadWindowPlace() {
@@ -136,7 +142,7 @@ std::string MainCaption() {
   // on a bare colon.
   std::string caption = "KYV Professional Version:  " +
                         (Session.ModelFileName.empty() ? std::string("(Untitled)")
-                                                       : Session.ModelFileName);
+                                                       : TextFromPath(Session.ModelFileName));
   if (Options.ComplexMode) caption += " - " + CatalogueText(kMsgComplexModeCaption);
   return caption;
 }
@@ -240,11 +246,11 @@ TClearQuestion ClearQuestion() {
   } else if (AppState.ModelSaved) {
     q.Message = 510;
     q.ProposedName = KyvFileName(name);
-    Err.MessageArgs[0] = name;
-    Err.MessageArgs[1] = q.ProposedName;
+    Err.MessageArgs[0] = TextFromPath(name);
+    Err.MessageArgs[1] = TextFromPath(q.ProposedName);
   } else {
     q.Message = 511;
-    Err.MessageArgs[0] = name;
+    Err.MessageArgs[0] = TextFromPath(name);
   }
   return q;
 }

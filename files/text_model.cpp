@@ -1,6 +1,7 @@
 // The text form of a model file, the decimal-separator conversion of its
 // equations, and old files' line ends.
 
+#include "core/text_codec.h"
 #include "files/text_model.h"
 
 #include <cctype>
@@ -16,7 +17,7 @@ std::string EncodeTextModelFile(const std::string& equations) {
   bytes += '}';
   bytes += equations;
   bytes += '\0';
-  return bytes;
+  return TextFileBytes(std::move(bytes));
 }
 
 namespace {

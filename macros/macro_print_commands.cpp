@@ -7,6 +7,7 @@
 
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
@@ -123,7 +124,7 @@ void PrintItems(std::string rest) {
 }  // namespace
 
 std::string MacroFileName() {
-  return MacroRun.PlayingFile.empty() ? MacroRun.FileName : MacroRun.PlayingFile;
+  return TextFromPath(MacroRun.PlayingFile.empty() ? MacroRun.FileName : MacroRun.PlayingFile);
 }
 
 bool MacroPrint(const std::string& upper) {

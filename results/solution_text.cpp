@@ -1,6 +1,7 @@
 // The texts of a solution: values in their formats, units, the lines around
 // the variables, and the solution file and clipboard text.
 
+#include "model/compile_state.h"
 #include "results/solution_text.h"
 
 #include <cerrno>
@@ -379,9 +380,11 @@ bool SaveSolution(const std::string& fileName, bool append) {
 }
 
 std::string NoSolutionToSaveText() {
-  return Solver.LastSolveFailed ? "There is no solution to save: the last solve failed."
-                                : "There is no solution to save: the equations have not been solved since "
-                                  "they were opened or changed.";
+  if (Solver.LastSolveFailed) return "There is no solution to save: the last solve failed.";
+  if (!Compile.StringsNotKept.empty())
+    return "There is no solution to save: the model file does not keep the text of " + Compile.StringsNotKept +
+           ", which its solve computed.";
+  return "There is no solution to save: the equations have not been solved since they were opened or changed.";
 }
 
 bool ModuleCallHasVariables(int32_t unitPosition, int32_t call) {

@@ -707,7 +707,7 @@ void SolveTable() {
     if (Automation.MacroRecording && TableViewHooks.AskSaveAppend &&
         TableViewHooks.AskSaveAppend("Save Parametric Table Results in File", fileName, append) &&
         !fileName.empty())
-      RecordMacroLine("SaveTable " + fileName + (append ? "  /APPEND" : ""));
+      RecordMacroLine("SaveTable " + RecordedFileItem(fileName) + (append ? "  /APPEND" : ""));
   }
   ReleaseProgressWindow();
   // Nobody saw the box of message 46: the runs end with it, as they end

@@ -15,6 +15,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "macros/macro_language.h"
 #include "macros/ui/macro_window.h"
@@ -42,7 +43,7 @@ void TKYV_D::CreateMacroWindow() {
   MdiArea->addSubWindow(window);
   std::string caption = CatalogueText(kMsgBuildingMacro);
   const std::size_t at = caption.find("%%1");
-  if (at != std::string::npos) caption.replace(at, 3, MacroRun.FileName);
+  if (at != std::string::npos) caption.replace(at, 3, TextFromPath(MacroRun.FileName));
   window->setWindowTitle(ToQString(caption));
   // Docked along the bottom of the main window's client area, the full
   // width; the frame is known once the window is shown.
@@ -86,7 +87,7 @@ void TKYV_D::MakeMacro1Click() {
   request.Filter = "KYV Macro Files (*.emf)|*.emf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
   request.DefaultExt = "emf";
   request.ExistingOrNew = true;
-  if (AppState.FolderSettings.size() > 2) request.Folder = ToQString(AppState.FolderSettings[2]);
+  if (AppState.FolderSettings.size() > 2) request.Folder = PathToQString(AppState.FolderSettings[2]);
   TFileAnswer answer;
   if (!FileDialogRunner()(this, request, answer) || answer.Names.empty()) return;
   std::string name = answer.Names.front();

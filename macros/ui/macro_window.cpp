@@ -93,7 +93,7 @@ bool TMacroWindow::LoadFile(const std::string& path) {
   MacroMemo->setPlainText(text);
   MacroMemo->document()->setModified(false);
   if (unheld > 0) {
-    Err.MessageArgs[0] = path;
+    Err.MessageArgs[0] = TextFromPath(path);
     Err.MessageArgs[1] = std::to_string(unheld);
     ShowMessageBox(GetMessageText(kMsgUnheldCharactersRead), 4, true);
   }
@@ -135,9 +135,9 @@ void TMacroWindow::HelpButtonClick() {
 
 bool TMacroWindow::AskToSave(int32_t kind, int32_t& answer) {
   const std::string file = MacroRun.FileName;
-  answer = ShowMessageBox("Save macro in file " + file + "?", kind, false);
+  answer = ShowMessageBox("Save macro in file " + TextFromPath(file) + "?", kind, false);
   if (answer != platform::mrYes || file.empty() || SaveFile(file)) return true;
-  ShowMessageBox("The macro could not be saved in " + file + ".", 0, true);
+  ShowMessageBox("The macro could not be saved in " + TextFromPath(file) + ".", 0, true);
   return false;
 }
 

@@ -181,6 +181,17 @@ TEST_F(AutomationE2ETest, RunReadsAUtf8ModelAsItsCharacters) {
   EXPECT_NE(solution.find("M\xFCller"), std::string::npos) << solution;
 }
 
+// A model whose name holds a letter beyond ASCII is found under its UTF-8
+// name, and its solution written beside it under that name.
+TEST_F(AutomationE2ETest, RunFindsAModelWhoseNameHoldsAnAccentedLetter) {
+  folder.Write("t\xC3\xA9st.txt", "x = 2\ny = x*3\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("t\xC3\xA9st.txt") + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("t\xC3\xA9st.txt.TXT"), "x=2 \r\ny=6 \r\n\r\n");
+  EXPECT_EQ(Send("--execute '[OPEN " + folder.Path("t\xC3\xA9st.txt") + "]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--execute '[SAVE " + folder.Path("s\xC3\xB3l.kyv") + "]'"), "CalcsDone\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("s\xC3\xB3l.kyv")));
+}
+
 // RUN of a model kept under another extension writes its solution beside
 // it and leaves the model as it was.
 TEST_F(AutomationE2ETest, RunNeverWritesTheSolutionOverTheModel) {
