@@ -114,7 +114,8 @@ std::string HelpFilePath(const std::string& name, const std::string& modelFileNa
     const std::string found = FindFileNoCase(beside.string());
     if (!found.empty()) return found;
   }
-  if (const std::string found = name.empty() ? std::string() : FindFileInLibraryPath(PathFromText(name));
+  if (const std::string found =
+          name.empty() ? std::string() : FindFileInLibraryPath(PathFromText(name));
       !found.empty())
     return fs::absolute(found).string();
   ShowMessage(kErrFileNotFound, name);

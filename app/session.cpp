@@ -39,7 +39,9 @@ std::string InProgramFolder(const std::string& name) {
 // A line of the program's lists of files and folders: a path as the file
 // system has it, or, in a list written while the program kept names as
 // Windows-1252 text, that text.
-std::string PathFromListLine(const std::string& line) { return IsUtf8(line) ? line : PathFromText(line); }
+std::string PathFromListLine(const std::string& line) {
+  return IsUtf8(line) ? line : PathFromText(line);
+}
 
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -140,9 +142,9 @@ std::string ChooseHelpFile() {
 std::string MainCaption() {
   // An untitled model is named as the printed page header names it, so the caption never ends
   // on a bare colon.
-  std::string caption = "KYV Professional Version:  " +
-                        (Session.ModelFileName.empty() ? std::string("(Untitled)")
-                                                       : TextFromPath(Session.ModelFileName));
+  std::string caption = "KYV Professional Version:  " + (Session.ModelFileName.empty()
+                                                             ? std::string("(Untitled)")
+                                                             : TextFromPath(Session.ModelFileName));
   if (Options.ComplexMode) caption += " - " + CatalogueText(kMsgComplexModeCaption);
   return caption;
 }

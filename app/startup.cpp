@@ -96,9 +96,12 @@ bool StoredValuesSolved(std::string& notKept) {
     if (v.IsString) {
       const Extended r = std::nearbyint(v.Value);
       if (!(r >= 1 && r <= StringValueCount())) return false;
-      if (StringNotYetSolved(v)) notKept += (notKept.empty() ? "" : ", ") + ExpandUnitPrefixedName(v.Name);
-      else if (v.Value == 1) return false;
-    } else if (v.Value == EmptyValue || !std::isfinite(v.Value) || std::fabs(v.Value) >= InfiniteValue) {
+      if (StringNotYetSolved(v))
+        notKept += (notKept.empty() ? "" : ", ") + ExpandUnitPrefixedName(v.Name);
+      else if (v.Value == 1)
+        return false;
+    } else if (v.Value == EmptyValue || !std::isfinite(v.Value) ||
+               std::fabs(v.Value) >= InfiniteValue) {
       // No solve gives an infinite value: the record that holds one is damaged.
       return false;
     }
@@ -110,8 +113,8 @@ bool StoredValuesSolved(std::string& notKept) {
 
 void TakeStoredSolution() {
   std::string notKept;
-  Compile.SolutionAvailable =
-      ModelFile.ReadSolved && Err.CalcErrorCode <= 0 && Compile.EquationsCompiled && StoredValuesSolved(notKept);
+  Compile.SolutionAvailable = ModelFile.ReadSolved && Err.CalcErrorCode <= 0 &&
+                              Compile.EquationsCompiled && StoredValuesSolved(notKept);
   Compile.StringsNotKept.clear();
   if (!Compile.SolutionAvailable || notKept.empty()) return;
   // Shown beside the numbers, the string would be empty beside its solved

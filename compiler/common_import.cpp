@@ -180,7 +180,8 @@ void ImportValues(const std::string& arguments) {
   const bool clipboard = UpperCase(source) == "CLIPBOARD";
   std::deque<std::string> lines;
   if (clipboard) {
-    for (const std::string& line : TextLines(platform::UI().ClipboardText())) lines.push_back(Trim(line));
+    for (const std::string& line : TextLines(platform::UI().ClipboardText()))
+      lines.push_back(Trim(line));
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     if (lines.empty()) {
       SetError(kErrNoClipboardText);

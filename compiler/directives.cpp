@@ -300,7 +300,8 @@ void OpenLookup(const std::string& text) {
   } else if (file.size() > 1 && (file.back() == '$' || file.find("$[") != std::string::npos)) {
     const int32_t index = FindVariableIndex(file);
     if (index > 0 && Model.MainProgramUnit && index <= Model.MainProgramUnit->VariableCount())
-      file = PathFromText(GetStringValue(static_cast<int32_t>(Model.MainProgramUnit->Variable(index).Value)));
+      file = PathFromText(
+          GetStringValue(static_cast<int32_t>(Model.MainProgramUnit->Variable(index).Value)));
   } else {
     file = PathFromText(file);
   }

@@ -19,8 +19,8 @@ void RecordMacroLine(const std::string& line) {
 
 std::string RecordedFileItem(const std::string& path) {
   const std::string text = TextFromPath(path);
-  const bool plain = !text.empty() && text.find_first_of(std::string(" \t='[]") + Chars.ListSeparator) ==
-                                          std::string::npos;
+  const bool plain = !text.empty() && text.find_first_of(std::string(" \t='[]") +
+                                                         Chars.ListSeparator) == std::string::npos;
   if (plain) return text;
   std::string quoted = "'";
   for (char c : text) {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -286,7 +285,9 @@ void AppendTextLines(std::string_view text, std::size_t start, std::vector<std::
       // CR LF and LF CR are one end each; two alike are two ends, so an
       // empty line between them stays.
       const char first = text[start++];
-      if (start < text.size() && (text[start] == '\r' || text[start] == '\n') && text[start] != first) ++start;
+      if (start < text.size() && (text[start] == '\r' || text[start] == '\n') &&
+          text[start] != first)
+        ++start;
     }
   }
 }

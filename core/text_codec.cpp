@@ -177,7 +177,8 @@ std::string Utf16ToCp1252(std::string_view bytes, bool little, int32_t& unheld) 
   std::size_t i = 2;
   for (; i + 1 < bytes.size(); i += 2) {
     char32_t cp = unit(i);
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+        unit(i + 2) <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
       i += 2;
     }
@@ -196,7 +197,8 @@ std::string Utf16ToCp1252(std::string_view bytes, bool little, int32_t& unheld) 
 
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
   unheld = 0;
-  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
     return Utf16ToCp1252(bytes, bytes[0] == '\xFF', unheld);
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;

@@ -132,7 +132,8 @@ bool HoldsValues(const TTableColumn& c, int32_t rows) {
 // The cells of a column that held strings came as their string numbers:
 // said once, for the first such column, in a box and to a caller without one.
 void NoteStringsAsNumbers(const std::string& column, const char* table, const std::string& fileName) {
-  SetError(kMsgStringsAsNumbers, column, table, TextFromPath(std::filesystem::path(fileName).filename().string()));
+  SetError(kMsgStringsAsNumbers, column, table,
+           TextFromPath(std::filesystem::path(fileName).filename().string()));
   ModelFile.Notes.push_back(GetMessageText(kMsgStringsAsNumbers));
   ClearError();
   ShowMessageBox(ModelFile.Notes.back(), 4, false);

@@ -156,8 +156,8 @@ bool MakeBackup(const std::string& fileName, std::string& backup) {
   bool ok = ::link(fileName.c_str(), candidate.c_str()) == 0;
   if (!ok) ok = fs::copy_file(fileName, candidate, fs::copy_options::overwrite_existing, ec);
   if (!ok) {
-    ShowSaveFailure(0, "Unable to create backup file " + TextFromPath(candidate) + ".  " + TextFromPath(fileName) +
-                           " was not saved.");
+    ShowSaveFailure(0, "Unable to create backup file " + TextFromPath(candidate) + ".  " +
+                           TextFromPath(fileName) + " was not saved.");
     return false;
   }
   backup = candidate;
@@ -219,7 +219,8 @@ void NoteUnheldCharactersRead(const std::string& fileName, int32_t unheld, bool 
 // characters read as "?" are lost from it now, which is said once.
 void TellUnheldCharactersSaved(const std::string& fileName) {
   if (ModelFile.UnheldCharacters <= 0) return;
-  ShowFileWarning(kMsgUnheldCharactersSaved, std::to_string(ModelFile.UnheldCharacters), TextFromPath(fileName));
+  ShowFileWarning(kMsgUnheldCharactersSaved, std::to_string(ModelFile.UnheldCharacters),
+                  TextFromPath(fileName));
   ModelFile.UnheldCharacters = 0;
 }
 
@@ -476,7 +477,8 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
     // it, but not by the periodic autosave in the background.
     std::string column, table;
     if (ExportStringColumn(column, table)) {
-      SetError(kMsgExportStrings, column, table, TextFromPath(fs::path(fileName).filename().string()));
+      SetError(kMsgExportStrings, column, table,
+               TextFromPath(fs::path(fileName).filename().string()));
       ModelFile.Notes.push_back(GetMessageText(kMsgExportStrings));
       ClearError();
       if (!autosave) ShowMessageBox(ModelFile.Notes.back(), 4, false);

@@ -146,7 +146,8 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
     std::memcpy(rec, raw.data(), raw.size());
     // A length past its field's room is damage: what follows it in the
     // record would be read as the name's or the units' characters.
-    if (rec[0] > kNameRoom || rec[77] > kNameRoom) return FailRead("(variable " + std::to_string(i) + ")");
+    if (rec[0] > kNameRoom || rec[77] > kNameRoom)
+      return FailRead("(variable " + std::to_string(i) + ")");
     TVariableRecord& v = unit.Variable(i);
     const int16_t oldOrder = v.Order;
     TVariableRecord fresh;

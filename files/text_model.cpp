@@ -1,13 +1,13 @@
 // The text form of a model file, the decimal-separator conversion of its
 // equations, and old files' line ends.
 
-#include "core/text_codec.h"
 #include "files/text_model.h"
 
 #include <cctype>
 #include <cstring>
 
 #include "core/char_conventions.h"
+#include "core/text_codec.h"
 
 namespace kyv {
 

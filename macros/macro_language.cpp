@@ -128,7 +128,8 @@ std::string WholeFileName(const std::string& text) {
 // ---- The commands --------------------------------------------------------
 
 void CmdOpen(const std::string& trimmed) {
-  const std::string name = WholeFileName(TrimLeft(trimmed.substr(std::min<std::size_t>(4, trimmed.size()))));
+  const std::string name =
+      WholeFileName(TrimLeft(trimmed.substr(std::min<std::size_t>(4, trimmed.size()))));
   const std::string path = PathFromText(name);
   if (!MacroHost->FileExists(path)) {
     SetError(374, name);
@@ -429,8 +430,10 @@ const TEntry kDispatch[] = {
 std::string OutsideQuotes(std::string text) {
   bool quoted = false;
   for (char& c : text) {
-    if (c == '\'') quoted = !quoted;
-    else if (quoted) c = ' ';
+    if (c == '\'')
+      quoted = !quoted;
+    else if (quoted)
+      c = ' ';
   }
   return text;
 }
@@ -441,10 +444,12 @@ bool MatchOne(const char* key, TMatch match, const std::string& upper, const std
     case TMatch::LineBegins: return StartsWith(upper, key);
     case TMatch::FirstItemBegins: return StartsWith(first, key);
     case TMatch::FirstItemIs: return first == key;
-    case TMatch::FirstItemContains: return OutsideQuotes(first).find(key) != std::string::npos;
+    case TMatch::FirstItemContains:
+      return OutsideQuotes(first).find(key) != std::string::npos;
     case TMatch::TrimmedBegins: return StartsWith(trimmedUpper, key);
     case TMatch::LineIs: return upper == key;
-    case TMatch::LineContains: return OutsideQuotes(upper).find(key) != std::string::npos;
+    case TMatch::LineContains:
+      return OutsideQuotes(upper).find(key) != std::string::npos;
   }
   return false;
 }

@@ -11,9 +11,9 @@
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
-#include "printing/print_engine.h"
 #include "model/compile_state.h"
 #include "plots/plot_model.h"
+#include "printing/print_engine.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 

@@ -1,7 +1,6 @@
 // The texts of a solution: values in their formats, units, the lines around
 // the variables, and the solution file and clipboard text.
 
-#include "model/compile_state.h"
 #include "results/solution_text.h"
 
 #include <cerrno>
@@ -21,6 +20,7 @@
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/solve_state.h"
@@ -382,9 +382,10 @@ bool SaveSolution(const std::string& fileName, bool append) {
 std::string NoSolutionToSaveText() {
   if (Solver.LastSolveFailed) return "There is no solution to save: the last solve failed.";
   if (!Compile.StringsNotKept.empty())
-    return "There is no solution to save: the model file does not keep the text of " + Compile.StringsNotKept +
-           ", which its solve computed.";
-  return "There is no solution to save: the equations have not been solved since they were opened or changed.";
+    return "There is no solution to save: the model file does not keep the text of " +
+           Compile.StringsNotKept + ", which its solve computed.";
+  return "There is no solution to save: the equations have not been solved since they were opened "
+         "or changed.";
 }
 
 bool ModuleCallHasVariables(int32_t unitPosition, int32_t call) {

@@ -132,7 +132,8 @@ bool SaveVariableInfoFile(const std::string& path, const TProgramUnit& unit,
   std::vector<std::string> lines;
   std::string bytes, unheld;
   // The lines kept are written back as Windows-1252, as the new ones are.
-  if (ReadWholeFile(path, bytes)) lines = TextLines(DecodeTextFile(bytes, TextFromPath(path), unheld));
+  if (ReadWholeFile(path, bytes))
+    lines = TextLines(DecodeTextFile(bytes, TextFromPath(path), unheld));
   for (int16_t index : unit.ListedOrder) {
     if (index <= 0 || index > unit.VariableCount()) continue;
     const std::string line = VarInfoLine(unit, unit.Variable(index));
@@ -290,7 +291,8 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
   const std::string fileName = FileNamePart(path);
   // Another program may have written UTF-8: the lines are Windows-1252 text.
   std::string unheld;
-  const std::vector<std::string> lines = TextLines(DecodeTextFile(bytes, TextFromPath(path), unheld));
+  const std::vector<std::string> lines =
+      TextLines(DecodeTextFile(bytes, TextFromPath(path), unheld));
   if (!unheld.empty()) {
     // An included file is read by every compile: its warning is the compile's.
     if (keep == TVarInfoKeep::ThisCompile) {

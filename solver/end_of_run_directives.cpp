@@ -289,7 +289,8 @@ void ExportOne(std::string text, int32_t run) {
     return;
   }
   const std::string path = NormalizeSeparators(PathFromText(fileName));
-  const std::string found = out.clipboard ? std::string() : FindFileInLibraryPath(PathFromText(fileName));
+  const std::string found =
+      out.clipboard ? std::string() : FindFileInLibraryPath(PathFromText(fileName));
   const bool exists = out.clipboard || !found.empty();
   const bool appending = (append || Tables.ParametricRunRange[0] < run) && exists;
   if (out.clipboard) {
@@ -394,7 +395,8 @@ void RunSaveLookupDirective() {
     } else if (!file.empty() && (file.back() == '$' || file.find("$[") != std::string::npos)) {
       TVariableRecord* v = MainVariableNamed(file);
       if (!v) continue;
-      file = PathFromText(GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value)))));
+      file = PathFromText(
+          GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value)))));
     } else {
       file = PathFromText(file);
     }

@@ -1,7 +1,6 @@
 // Writes a Lookup table to its file in the binary ".LKT", ".CSV" or text
 // form, for the Tables menu, macros and the end-of-run directives.
 
-#include "core/text_codec.h"
 #include "tables/lookup_table_files.h"
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "core/number_format.h"
 #include "core/startup_state.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "platform/user_interface.h"
 #include "tables/lookup_text_reader.h"
@@ -170,7 +170,8 @@ bool SaveLookupTableFile(const std::string& fileName) {
       Err.MessageArgs[2] = "no rows";
     }
     if (noRows || !UnwritableCell(*display.Shown).empty()) {
-      Err.MessageArgs[0] = TextFromPath(std::filesystem::path(fileName).filename().string()).substr(0, 120);
+      Err.MessageArgs[0] =
+          TextFromPath(std::filesystem::path(fileName).filename().string()).substr(0, 120);
       const std::string text = GetMessageText(kMsgCellNotWritable);
       Err.MessageArgs = pending;
       return SaveRefused(text, kMsgCellNotWritable);

@@ -87,7 +87,8 @@ void TKYV_D::MakeMacro1Click() {
   request.Filter = "KYV Macro Files (*.emf)|*.emf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
   request.DefaultExt = "emf";
   request.ExistingOrNew = true;
-  if (AppState.FolderSettings.size() > 2) request.Folder = PathToQString(AppState.FolderSettings[2]);
+  if (AppState.FolderSettings.size() > 2)
+    request.Folder = PathToQString(AppState.FolderSettings[2]);
   TFileAnswer answer;
   if (!FileDialogRunner()(this, request, answer) || answer.Names.empty()) return;
   std::string name = answer.Names.front();

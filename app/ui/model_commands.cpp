@@ -131,7 +131,8 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
       if (ext.isEmpty()) return;
       const QString typed = nameEdit ? nameEdit->text().trimmed() : QString();
       const QString path = typed.isEmpty() ? typed : QDir(dlg.directory()).absoluteFilePath(typed);
-      dlg.setDefaultSuffix(PathToQString(SuffixInNameCase(PathFromQString(path), PathFromQString(ext))));
+      dlg.setDefaultSuffix(
+          PathToQString(SuffixInNameCase(PathFromQString(path), PathFromQString(ext))));
     };
     follow();
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&ext, follow](const QString& f) {
@@ -437,8 +438,9 @@ void TKYV_D::SaveAs1Click() {
     SessionHooks.SaveModelFile(Session.ModelFileName, answer.OlderFormat, answer.Purge, false);
   setCaption();
   if (QAction* save = Item("Save1"))
-    save->setText(QString(ToQString(CatalogueText(kMsgSaveCaption)) + PathToQString(Session.ModelFileName))
-                      .replace("&", "&&"));
+    save->setText(
+        QString(ToQString(CatalogueText(kMsgSaveCaption)) + PathToQString(Session.ModelFileName))
+            .replace("&", "&&"));
   NoteSavedAsFile(Session.ModelFileName);
   FixFileNameList();
 }
@@ -456,7 +458,8 @@ void TKYV_D::Merge1Click() {
   if (FileDialogRunner()(this, request, answer) && !answer.Names.empty()) {
     const std::string& name = answer.Names.front();
     const int32_t caret = EquationForm ? EquationForm->Editor->SelStart() : 0;
-    RecordMacroLine(CatalogueText(kMsgMergeMacroLine) + TextFromPath(name) + "  /" + std::to_string(caret));
+    RecordMacroLine(CatalogueText(kMsgMergeMacroLine) + TextFromPath(name) + "  /" +
+                    std::to_string(caret));
     AddLibraryFolder(FolderOf(name));
     const std::string before = EquationForm ? EquationForm->Text() : std::string();
     if (OpenModelFile(true, name) == 1 && EquationForm) {

@@ -194,7 +194,8 @@ void TSaveAppendDlg::BrowseClick() {
 
 std::string TSaveAppendDlg::MacroLine(const std::string& keyword) const {
   // In quote marks when it holds a blank: SAVESOL and the others read one item.
-  std::string line = keyword + " " + RecordedFileItem(PathFromQString(FileNameEdit->text().trimmed()));
+  std::string line =
+      keyword + " " + RecordedFileItem(PathFromQString(FileNameEdit->text().trimmed()));
   if (doAppendCB->isChecked()) line += "  /APPEND";
   return line;
 }

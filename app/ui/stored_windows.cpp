@@ -4,14 +4,13 @@
 // Diagram commands' model-file hook.
 #include "app/ui/stored_windows.h"
 
-#include <algorithm>
-#include <map>
-
 #include <QLayout>
 #include <QMdiArea>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
+#include <map>
 
 #include "app/ui/main_window.h"
 #include "diagram/ui/diagram_form.h"

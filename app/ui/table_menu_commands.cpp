@@ -9,11 +9,11 @@
 #include "app/ui/main_window.h"
 #include "app/ui/model_commands.h"
 #include "compiler/compile_driver.h"
-#include "core/files.h"
-#include "model/compile_state.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
+#include "model/compile_state.h"
 #include "platform/qt/qt_text.h"
 #include "tables/lookup_table_files.h"
 #include "tables/table_cells.h"
@@ -122,7 +122,8 @@ void OpenLookupTableCommand(QWidget* owner) {
       continue;
     }
     for (const std::string& note : LookupFileNotes) ShowMessageBox(note, 4, false);
-    if (result == 0 && Err.CalcErrorCode == 0) RecordMacroLine("OpenLookup " + RecordedFileItem(name));
+    if (result == 0 && Err.CalcErrorCode == 0)
+      RecordMacroLine("OpenLookup " + RecordedFileItem(name));
     // A read that failed left its message for us to show.
     if (Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrCancelled)
       ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);

@@ -1,7 +1,6 @@
 // Qt drawing shared by equations, plots and the Diagram: item fonts, display
 // names with subscripts, arrow heads, and small window utilities.
 
-#include "core/files.h"
 #include "platform/qt/display_helpers.h"
 
 #include <QCoreApplication>
@@ -25,6 +24,7 @@
 
 #include "core/app_state.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/kyv_types.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
@@ -174,7 +174,8 @@ bool RunExternalProgram(const std::string& program, const std::vector<std::strin
     return true;
   }
   const QFileInfo target(PathToQString(program));
-  const bool found = target.exists() || !QStandardPaths::findExecutable(PathToQString(program)).isEmpty();
+  const bool found =
+      target.exists() || !QStandardPaths::findExecutable(PathToQString(program)).isEmpty();
   if (!found) {
     ShowRunError(374, TextFromPath(program));
   } else {

@@ -1,7 +1,6 @@
 // Part of the LaTeX report: the Create LaTeX/PDF Report dialog, which writes
 // the report, runs pdflatex and opens the PDF.
 
-#include "core/files.h"
 #include "report/ui/make_latex_dialog.h"
 
 #include <QApplication>
@@ -27,6 +26,7 @@
 
 #include "app/session.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"

@@ -347,9 +347,11 @@ TEST_F(ModelCommandsTest, TheDialogsSaveAndOpenAFileWhoseNameHoldsAccentedLetter
   main->Open1Click();
   EXPECT_EQ(Editor()->toPlainText(), "x = 5");
   EXPECT_EQ(Session.ModelFileName, path);
-  EXPECT_TRUE(main->windowTitle().endsWith(QString::fromUtf8("t\xC3\xA9st \xC3\xB3.kyv"))) << main->windowTitle().toStdString();
+  EXPECT_TRUE(main->windowTitle().endsWith(QString::fromUtf8("t\xC3\xA9st \xC3\xB3.kyv")))
+      << main->windowTitle().toStdString();
   const QList<QAction*> items = main->FileMenu->actions();
-  EXPECT_TRUE(items.back()->text().endsWith(QString::fromUtf8("t\xC3\xA9st \xC3\xB3.kyv"))) << items.back()->text().toStdString();
+  EXPECT_TRUE(items.back()->text().endsWith(QString::fromUtf8("t\xC3\xA9st \xC3\xB3.kyv")))
+      << items.back()->text().toStdString();
 }
 
 // The real Save As dialog: a name typed without an extension gets one in

@@ -96,15 +96,27 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
       {"a\xC3\xBC" + std::string(40, 'x'), "a\xFC" + std::string(40, 'x'), 0},
       {std::string(30, 'x') + "\xC3\xBC" + std::string(30, 'y'),
        std::string(30, 'x') + "\xFC" + std::string(30, 'y'), 0},
-      {std::string(64, 'x') + "\xFC" + std::string(9, 'y'), std::string(64, 'x') + "\xFC" + std::string(9, 'y'), 0},
+      {std::string(64, 'x') + "\xFC" + std::string(9, 'y'),
+       std::string(64, 'x') + "\xFC" + std::string(9, 'y'), 0},
       {std::string(70, 'x') + "\r\n", std::string(70, 'x') + "\r\n", 0},
       // UTF-16 behind its byte-order mark, either byte order (a spreadsheet's
       // "Unicode text"): a surrogate pair is one character, one alone or a
       // last odd byte a character Windows-1252 cannot hold.
-      {std::string("\xFF\xFE" "1\0\t\0\xE9\0\xAC\x20\r\0\n\0", 14), "1\t\xE9\x80\r\n", 0},
+      {std::string("\xFF\xFE"
+                   "1\0\t\0\xE9\0\xAC\x20\r\0\n\0",
+                   14),
+       "1\t\xE9\x80\r\n", 0},
       {std::string("\xFE\xFF\0O\0P\0E\0N", 10), "OPEN", 0},
-      {std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE" "b\0", 10), "a?b", 1},
-      {std::string("\xFF\xFE" "a\0\x3D\xD8" "b\0c", 9), "a?b?", 2},
+      {std::string("\xFF\xFE"
+                   "a\0\x3D\xD8\x00\xDE"
+                   "b\0",
+                   10),
+       "a?b", 1},
+      {std::string("\xFF\xFE"
+                   "a\0\x3D\xD8"
+                   "b\0c",
+                   9),
+       "a?b?", 2},
   };
   for (const Case& c : cases) {
     int32_t unheld = -1;
@@ -133,9 +145,9 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
 // text whose Windows-1252 bytes happen to be UTF-8 ("\xC3\xA9" is two
 // letters here) and the five bytes Windows-1252 leaves undefined.
 TEST_F(TextTest, TextFileBytesReadBackAsTheTextWritten) {
-  for (const std::string& text : {std::string("plain\r\n"), std::string("\xC3\xA9t\xC3\xA9"),
-                                 std::string("\xE9t\xE9"), std::string("\x81\x8D\x8F\x90\x9D \xC3\xA9"),
-                                 std::string("\x80 \xC2\xA0")}) {
+  for (const std::string& text :
+       {std::string("plain\r\n"), std::string("\xC3\xA9t\xC3\xA9"), std::string("\xE9t\xE9"),
+        std::string("\x81\x8D\x8F\x90\x9D \xC3\xA9"), std::string("\x80 \xC2\xA0")}) {
     int32_t unheld = -1;
     EXPECT_EQ(TextFileToCp1252(TextFileBytes(text), unheld), text) << text;
     EXPECT_EQ(unheld, 0) << text;
@@ -152,7 +164,8 @@ TEST_F(TextTest, TextLinesEndAtEveryFormOfLineEnd) {
     EXPECT_EQ(TextLines("OPEN m.txt" + e + "SOLVE" + e), two) << "end " << e.size();
     EXPECT_EQ(TextLines("OPEN m.txt" + e + "SOLVE"), two) << "end " << e.size();
     // An empty line between two ends stays.
-    EXPECT_EQ(TextLines("a" + e + e + "b"), (std::vector<std::string>{"a", "", "b"})) << "end " << e.size();
+    EXPECT_EQ(TextLines("a" + e + e + "b"), (std::vector<std::string>{"a", "", "b"}))
+        << "end " << e.size();
   }
   EXPECT_EQ(TextLines("a\r\nb\rc\nd\n\re"), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
   EXPECT_EQ(TextLines(""), std::vector<std::string>{});

@@ -24,8 +24,8 @@ namespace {
 class RecordingHost : public TMacroHost {
  public:
   std::vector<std::string> calls;
-  std::set<std::string> files{"M.KYV",         "part.txt",   "PART.TXT",  "lib.lib",
-                              "My M.KYV",      "My lib.lib", "My part.txt", "t\xC3\xA9st.kyv"};
+  std::set<std::string> files{"M.KYV",    "part.txt",   "PART.TXT",    "lib.lib",
+                              "My M.KYV", "My lib.lib", "My part.txt", "t\xC3\xA9st.kyv"};
   std::set<std::string> variables{"Z", "X", "Y", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "A11"};
   int32_t equations = 10;
   std::string modelName;
@@ -124,7 +124,7 @@ TEST_F(MacroTest, DispatchTableTakesEachLineToItsCommand) {
       {"solve", "solve", 0},
       {" Solve", "", 359},
       {"SOLVETABLE 'Table 1'", "", 360},  // a table command, never SOLVE
-      {"SAVE", "", 100},  // no file to save in
+      {"SAVE", "", 100},                  // no file to save in
       {"save m2.kyv", "save m2.kyv", 0},
       {"SAVESOLUTION A.B", "", 0},  // SAVESOL, before SAVE: a short name writes nothing
       {"UPDATEGUESSES", "update", 0},

@@ -98,7 +98,8 @@ TEST_F(TableEditTest, PasteUnderTheDecimalCommaAndOfStrings) {
   // Copied and pasted into the next row, the cells are what they were.
   ASSERT_TRUE(PasteText(tkLookup, TableSelectionText(tkLookup, {1, 1, 2, 1}, false), 2, 1));
   EXPECT_EQ(Cell(tkLookup, 1, 2), 1.5L);
-  EXPECT_EQ(GetStringValue(static_cast<int32_t>(DisplayedColumn(tkLookup, 2)->Values[1])), "  steam  ");
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(DisplayedColumn(tkLookup, 2)->Values[1])),
+            "  steam  ");
 }
 
 // A value the user enters or pastes into a Lookup table changes what the
