@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
+#include "core/text_codec.h"
 #include "diagram/diagram_input.h"
 #include "macros/macro_language.h"
 #include "model/program_units.h"
@@ -102,7 +103,7 @@ bool SaveDiagramInputs(const std::string& path, const std::string& modelFileName
   UpdateGuessValues(-1);
   std::string bytes;
   for (const std::string& line : DiagramInputLines(modelFileName, less)) bytes += line + "\r\n";
-  return WriteFileAtomically(path, bytes);
+  return WriteFileAtomically(path, TextFileBytes(std::move(bytes)));
 }
 
 // ---- Help ---------------------------------------------------------------------

@@ -148,11 +148,11 @@ bool SaveVariableInfoFile(const std::string& path, const TProgramUnit& unit,
                    [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
   if (!lines.empty() && lines.front().rfind("//", 0) == 0) lines.erase(lines.begin());
   if (Upper(std::filesystem::path(modelFileName).extension().string()) == ".KYV")
-    lines.insert(lines.begin(), "//" + modelFileName);
+    lines.insert(lines.begin(), "//" + TextFromPath(modelFileName));
   if (lines.empty()) return true;
   std::string out;
   for (const std::string& l : lines) out += l + "\r\n";
-  return WriteFileAtomically(path, out);
+  return WriteFileAtomically(path, TextFileBytes(std::move(out)));
 }
 
 bool ParseLimitValue(std::string& rest, Extended& value) {

@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
+#include "core/text_codec.h"
 #include "macros/macro_language.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
@@ -104,7 +105,7 @@ bool TMacroWindow::SaveFile(const std::string& path) const {
   std::string text;
   for (const std::string& line : Lines()) text += line + "\r\n";
   // Beside the old file and renamed over it: a full disk keeps the old macro.
-  return WriteFileAtomically(path, text);
+  return WriteFileAtomically(path, TextFileBytes(std::move(text)));
 }
 
 void TMacroWindow::PlayBClick() {

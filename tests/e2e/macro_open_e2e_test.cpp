@@ -309,7 +309,8 @@ TEST(MacroOpenE2E, ModulesAndArraysOpenWithTheSolutionSaved) {
     folder.Write("save.emf",
                  std::string("OPEN m.txt\nSOLVE\n") + c.save + " before.txt\nSAVE m.kyv\n");
     // SAVESOL stops the macro on a model opened unsolved, whatever it holds.
-    folder.Write("open.emf", std::string("OPEN m.kyv\n") + c.save + " after.txt\nSAVESOL opened.txt\n");
+    folder.Write("open.emf",
+                 std::string("OPEN m.kyv\n") + c.save + " after.txt\nSAVESOL opened.txt\n");
     const TMacroProgramResult saved = folder.Play("save.emf");
     ASSERT_EQ(saved.ExitCode, 0) << saved.Errors << saved.Log;
     const TMacroProgramResult opened = folder.Play("open.emf");
