@@ -227,7 +227,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     TFlagScope macro(Automation.MacroRunning, true);
     std::string file = command.Argument;
     if (file.empty() && kind == TAutomationKind::Request) file = format;
-    const std::string found = FindFileInLibraryPath(file);
+    const std::string found = FindFileInLibraryPath(PathFromText(file));
     if (found.empty()) {
       ShowMessageBox(file + " was not found", 0, true);
       Report.push_back(file + " was not found");
@@ -247,8 +247,9 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     // Nobody answers the box of a missing file either: the client hears of
     // it by its reply, and the program's log says which file.
     TFlagScope macro(Automation.MacroRunning, true);
+    const std::string path = PathFromText(file);
     std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+    if (file.empty() || !std::filesystem::is_regular_file(path, ec)) {
       SetError(kErrFileNotFound, file);
       ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
       TellPending();
@@ -257,7 +258,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     ClearError();
     const TComplexModeScope mode;
     KeepUnsavedModel();
-    if (!hooks.OpenModel || !hooks.OpenModel(file) || Failed() || !hooks.Solve) {
+    if (!hooks.OpenModel || !hooks.OpenModel(path) || Failed() || !hooks.Solve) {
       TellPending();
       return Reply(false);
     }
@@ -274,7 +275,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
       return Reply(false);
     }
     // A solution that misses an equation is written but not reported done.
-    const bool saved = SaveSolution(solutionFile, false);
+    const bool saved = SaveSolution(PathFromText(solutionFile), false);
     TellPending();
     return Reply(!Solver.Constrained && saved);
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/files.h"
@@ -21,10 +22,6 @@ namespace {
 std::string LeftTrimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? "" : text.substr(first);
-}
-
-void StripCr(std::string& line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
 // One line added to a topic's text as the help window flows it.
@@ -47,7 +44,7 @@ THelpResult Listing(const THelpRequest& request) {
   result.Caption = "Listing of " + request.Topic;
   std::string bytes;
   if (!ReadWholeFile(request.FileName, bytes)) {
-    ShowMessageBox("Error in reading " + request.FileName, 0, true);
+    ShowMessageBox("Error in reading " + TextFromPath(request.FileName), 0, true);
     result.Kind = THelpResult::TKind::Refused;
     return result;
   }
@@ -136,17 +133,20 @@ THelpResult ComposeHelp(const THelpRequest& request) {
     return result;
   }
 
-  std::ifstream file(request.FileName);
-  if (!file) {
+  std::string bytes;
+  errno = 0;
+  if (!ReadWholeFile(request.FileName, bytes)) {
     const int error = errno;
     result.Text = "Help information is not available for " + request.Topic + " in file " +
-                  request.FileName + ".  (Error " + std::to_string(error) + ")";
+                  TextFromPath(request.FileName) + ".  (Error " + std::to_string(error) + ")";
     return result;
   }
-  std::string line;
+  // Lines as another program ended them: CR LF, LF or CR alone.
+  const std::vector<std::string> lines = TextLines(bytes);
+  std::size_t k = 0;
   bool found = false;
-  while (std::getline(file, line)) {
-    StripCr(line);
+  for (; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
     const std::size_t marker = line.find("{$");
     if (marker == std::string::npos) continue;
     const std::string rest = UpperCase(line.substr(marker + 2));
@@ -165,8 +165,8 @@ THelpResult ComposeHelp(const THelpRequest& request) {
     result.Text = "Help has not been provided for " + request.Topic + ".";
     return result;
   }
-  while (std::getline(file, line) && result.Text.size() < kHelpTextRoom) {
-    StripCr(line);
+  for (++k; k < lines.size() && result.Text.size() < kHelpTextRoom; ++k) {
+    const std::string& line = lines[k];
     const std::size_t close = line.find('}');
     if (close != std::string::npos) {
       AddTopicLine(result.Text, line.substr(0, close), request.JoinLines);

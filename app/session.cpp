@@ -20,6 +20,7 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "macros/macro_language.h"
 #include "model/compile_state.h"
@@ -32,10 +33,15 @@ TSessionHooks SessionHooks;
 
 namespace {
 
-constexpr std::size_t kPathRoom = 255;
-
 std::string InProgramFolder(const std::string& name) {
   return (std::filesystem::path(AppState.ProgramDir) / name).string();
+}
+
+// A line of the program's lists of files and folders: a path as the file
+// system has it, or, in a list written while the program kept names as
+// Windows-1252 text, that text.
+std::string PathFromListLine(const std::string& line) {
+  return IsUtf8(line) ? line : PathFromText(line);
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -61,7 +67,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (const auto& argument : arguments)
     if (UpperCase(argument).find("/MULT") != std::string::npos) line.Multiple = true;
   if (arguments.empty()) return line;
-  line.FirstArgument = CutText(arguments.front(), kPathRoom);
+  // Whole: a name cut short is another file.
+  line.FirstArgument = arguments.front();
   std::string extension;
   std::size_t dot = line.FirstArgument.rfind('.');
   if (dot != std::string::npos) extension = UpperCase(line.FirstArgument.substr(dot));
@@ -83,6 +90,7 @@ void ReadFolderSettings() {
   if (lines.size() < 2) return;
   // Readers index lines 1 to 3; a file of two lines leaves the macro folder empty.
   if (lines.size() < 3) lines.resize(3);
+  for (std::string& line : lines) line = PathFromListLine(line);
   AppState.FolderSettings = std::move(lines);
 }
 
@@ -92,7 +100,7 @@ void ReadRecentFiles() {
   std::vector<std::string> lines;
   if (!ReadTextLines(FindFileNoCase(InProgramFolder(kRecentFilesFile)), lines)) return;
   for (auto& line : lines)
-    if (!line.empty()) Session.RecentFiles.push_back(std::move(line));
+    if (!line.empty()) Session.RecentFiles.push_back(PathFromListLine(line));
 }
 
 void ReadWindowPlace() {
@@ -135,9 +143,9 @@ std::string ChooseHelpFile() {
 std::string MainCaption() {
   // An untitled model is named as the printed page header names it, so the caption never ends
   // on a bare colon.
-  std::string caption = "KYV Professional Version:  " +
-                        (Session.ModelFileName.empty() ? std::string("(Untitled)")
-                                                       : Session.ModelFileName);
+  std::string caption = "KYV Professional Version:  " + (Session.ModelFileName.empty()
+                                                             ? std::string("(Untitled)")
+                                                             : TextFromPath(Session.ModelFileName));
   if (Options.ComplexMode) caption += " - " + CatalogueText(kMsgComplexModeCaption);
   return caption;
 }
@@ -241,11 +249,11 @@ TClearQuestion ClearQuestion() {
   } else if (AppState.ModelSaved) {
     q.Message = 510;
     q.ProposedName = KyvFileName(name);
-    Err.MessageArgs[0] = name;
-    Err.MessageArgs[1] = q.ProposedName;
+    Err.MessageArgs[0] = TextFromPath(name);
+    Err.MessageArgs[1] = TextFromPath(q.ProposedName);
   } else {
     q.Message = 511;
-    Err.MessageArgs[0] = name;
+    Err.MessageArgs[0] = TextFromPath(name);
   }
   return q;
 }

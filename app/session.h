@@ -78,7 +78,7 @@ extern TSessionHooks SessionHooks;
 // ---- Command line -------------------------------------------------------------
 
 struct TCommandLine {
-  std::string FirstArgument;  // cut at 255 characters
+  std::string FirstArgument;
   bool IsMacro = false;       // the extension's first four characters are ".EMF"
   bool Hide = false;          // the first argument is "/HIDE" in any case
   bool Multiple = false;      // some argument holds "/MULT": copies are not counted

@@ -129,10 +129,14 @@ std::unordered_map<int32_t, int32_t> CopyModuleVariables(TProgramUnit& unit,
   TProgramUnit& main = *Model.CurrentProgramUnit;
   for (int32_t index : UsedUnitVariables(unit)) {
     TVariableRecord& source = unit.Variable(index);
+    const int32_t known = main.VariableCount();
     const int32_t copy = FindOrAddVariable(CutText(prefix + source.Name, kNameLength), -1);
     if (copy <= 0 || Err.CalcErrorCode != 0) return copies;
     TVariableRecord& target = main.Variable(copy);
-    target.Value = source.Value;
+    // A copy the main program has already holds what this call last solved
+    // (a model file keeps it there, the unit's own record only its guess),
+    // as every other variable keeps its value from compile to compile.
+    if (copy > known) target.Value = source.Value;
     target.Guess = source.Guess;
     target.Lower = source.Lower;
     target.Upper = source.Upper;

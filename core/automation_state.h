@@ -32,6 +32,11 @@ extern TAutomationState Automation;
 // Appends a macro line while a macro is recorded (and the macro window exists).
 void RecordMacroLine(const std::string& line);
 
+// A file's path as a macro line names it: as text, in quote marks (a quote
+// mark inside doubled) when it holds a blank or a character that ends an
+// item, so that the command reading the line back takes this file whole.
+std::string RecordedFileItem(const std::string& path);
+
 // The colour names of macro lines, which the plot dialogs also record:
 // index 0-16 to its name ("Black" out of range), and an upper-case name or a
 // number back to its index (0 when neither).

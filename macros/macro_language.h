@@ -97,6 +97,12 @@ const std::vector<std::string>& LastMacroOutcome();
 // character names another file.
 void SplitMacroItem(std::string& rest, std::string& item);
 
+// Cuts the file item off `rest`: a name in quote marks is the text between
+// them, blanks and all, with a doubled quote mark read as one (the form
+// RecordedFileItem writes); any other name is the next item. A quote mark
+// that does not close leaves 343 pending and gives false.
+bool TakeMacroFileItem(std::string& rest, std::string& name);
+
 // Blanks a "//" line and substitutes arguments; the line stays whole.
 std::string PrepareMacroLine(std::string line);
 

@@ -15,6 +15,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "macros/macro_language.h"
 #include "macros/ui/macro_window.h"
@@ -52,7 +53,7 @@ void TKYV_D::CreateMacroWindow() {
   MdiArea->addSubWindow(window);
   std::string caption = CatalogueText(kMsgBuildingMacro);
   const std::size_t at = caption.find("%%1");
-  if (at != std::string::npos) caption.replace(at, 3, MacroRun.FileName);
+  if (at != std::string::npos) caption.replace(at, 3, TextFromPath(MacroRun.FileName));
   window->setWindowTitle(ToQString(caption));
   // Docked along the bottom of the main window's client area, the full
   // width; the frame is known once the window is shown.
@@ -103,7 +104,7 @@ void TKYV_D::MakeMacro1Click() {
   if (folder.empty() && !Session.ModelFileName.empty())
     folder = std::filesystem::path(Session.ModelFileName).parent_path().string();
   if (folder.empty() && !folders.empty()) folder = folders[0];
-  request.Folder = ToQString(folder);
+  request.Folder = PathToQString(folder);
   TFileAnswer answer;
   if (!FileDialogRunner()(this, request, answer) || answer.Names.empty()) return;
   std::string name = answer.Names.front();

@@ -77,7 +77,7 @@ const char* const kLibraryFilter =
 // The default file folder, while the program folder may be written to.
 QString DefaultFolder() {
   if (!AppState.FolderWritable || AppState.FolderSettings.empty()) return {};
-  return ToQString(AppState.FolderSettings[0]);
+  return PathToQString(AppState.FolderSettings[0]);
 }
 
 std::string FolderOf(const std::string& name) {
@@ -136,7 +136,8 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
       if (ext.isEmpty()) return;
       const QString typed = nameEdit ? nameEdit->text().trimmed() : QString();
       const QString path = typed.isEmpty() ? typed : QDir(dlg.directory()).absoluteFilePath(typed);
-      dlg.setDefaultSuffix(ToQString(SuffixInNameCase(FromQString(path), FromQString(ext))));
+      dlg.setDefaultSuffix(
+          PathToQString(SuffixInNameCase(PathFromQString(path), PathFromQString(ext))));
     };
     follow();
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&ext, follow](const QString& f) {
@@ -173,7 +174,7 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
   }
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   answer.Names.clear();
-  for (const QString& f : dlg.selectedFiles()) answer.Names.push_back(FromQString(f));
+  for (const QString& f : dlg.selectedFiles()) answer.Names.push_back(PathFromQString(f));
   answer.FilterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
   answer.Purge = purge && purge->isChecked();
   answer.OlderFormat = older && older->isChecked();
@@ -371,7 +372,7 @@ void TKYV_D::OpenFileItem(int tag) {
   Compile.SolutionAvailable = false;
   const std::string name = list[tag];
   if (!FileExistsInLibraryPath(name)) {
-    Err.MessageArgs[0] = name;
+    Err.MessageArgs[0] = TextFromPath(name);
     ShowMessageBox(GetMessageText(kMsgNoLongerExists), 4, true);
     list.erase(list.begin() + tag);
     FixFileNameList();
@@ -405,7 +406,7 @@ void TKYV_D::FixFileNameList() {
   for (int k = 0; k < static_cast<int>(list.size()); ++k) {
     const int tag = static_cast<int>(list.size()) - 1 - k;
     // "&&" keeps an ampersand in a path from becoming an accelerator.
-    QString path = ToQString(list[tag]).replace("&", "&&");
+    QString path = PathToQString(list[tag]).replace("&", "&&");
     // The number is the item's key, so Alt+F then 1 opens the newest file.
     QAction* a = FileMenu->addAction("&" + QString::number(k + 1) + ". " + path);
     a->setData(tag);
@@ -460,7 +461,7 @@ void TKYV_D::SaveAs1Click() {
   request.UnusedCount = unused;
   request.OlderFormatBox = true;
   request.FilterIndex = SaveFilterIndex(Session.ModelFileName);
-  request.FileName = ToQString(ProposedSaveName(Session.ModelFileName));
+  request.FileName = PathToQString(ProposedSaveName(Session.ModelFileName));
   TFileAnswer answer;
   if (!FileDialogRunner()(this, request, answer) || answer.Names.empty()) return;
   if (answer.OlderFormat &&
@@ -472,7 +473,9 @@ void TKYV_D::SaveAs1Click() {
     SessionHooks.SaveModelFile(Session.ModelFileName, answer.OlderFormat, answer.Purge, false);
   setCaption();
   if (QAction* save = Item("Save1"))
-    save->setText(ToQString(CatalogueText(kMsgSaveCaption) + Session.ModelFileName).replace("&", "&&"));
+    save->setText(
+        QString(ToQString(CatalogueText(kMsgSaveCaption)) + PathToQString(Session.ModelFileName))
+            .replace("&", "&&"));
   NoteSavedAsFile(Session.ModelFileName);
   FixFileNameList();
 }
@@ -490,7 +493,8 @@ void TKYV_D::Merge1Click() {
   if (FileDialogRunner()(this, request, answer) && !answer.Names.empty()) {
     const std::string& name = answer.Names.front();
     const int32_t caret = EquationForm ? EquationForm->Editor->SelStart() : 0;
-    RecordMacroLine(CatalogueText(kMsgMergeMacroLine) + name + "  /" + std::to_string(caret));
+    RecordMacroLine(CatalogueText(kMsgMergeMacroLine) + TextFromPath(name) + "  /" +
+                    std::to_string(caret));
     AddLibraryFolder(FolderOf(name));
     const std::string before = EquationForm ? EquationForm->Text() : std::string();
     if (OpenModelFile(true, name) == 1 && EquationForm) {
@@ -561,7 +565,7 @@ void TKYV_D::LoadLibrary1Click() {
     Compile.LibraryLoading = true;
     Err.CalcErrorCode = 0;
     for (const std::string& name : answer.Names) {
-      RecordMacroLine("LoadLib " + name);
+      RecordMacroLine("LoadLib " + RecordedFileItem(name));
       const std::string ext = ModelExtension(name);
       if (ext == ".MHE" || ext == ".IDG")
         LoadPropertyDataFile(name);

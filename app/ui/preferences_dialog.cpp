@@ -552,9 +552,9 @@ void TPreferencesDlg::FormActivate() {
   if (AppState.FolderWritable) {
     auto& folders = AppState.FolderSettings;
     while (folders.size() < 3) folders.emplace_back();
-    DefaultFolderEd->setText(ToQString(folders[0]));
-    UserLibFolderEd->setText(ToQString(folders[1]));
-    MacroFolderEd->setText(ToQString(folders[2]));
+    DefaultFolderEd->setText(PathToQString(folders[0]));
+    UserLibFolderEd->setText(PathToQString(folders[1]));
+    MacroFolderEd->setText(PathToQString(folders[2]));
   } else {
     DefaultFolderEd->clear();
     UserLibFolderEd->clear();
@@ -864,9 +864,9 @@ bool TPreferencesDlg::ApplyToOptions() {
   Chars.ImaginaryUnit = o.ImaginaryJ ? 'j' : 'i';
 
   if (AppState.FolderWritable)
-    AppState.FolderSettings = {FromQString(DefaultFolderEd->text()),
-                               FromQString(UserLibFolderEd->text()),
-                               FromQString(MacroFolderEd->text())};
+    AppState.FolderSettings = {PathFromQString(DefaultFolderEd->text()),
+                               PathFromQString(UserLibFolderEd->text()),
+                               PathFromQString(MacroFolderEd->text())};
 
   // The extrapolation default is the Tolerances dialog's, never shown here.
   TOptions after = o;

@@ -103,7 +103,7 @@ void InstallSaveAppendQuestion(QWidget* parent) {
                                           bool& append) {
     TSaveAppendDlg dlg(ToQString(caption), parent);
     if (dlg.exec() != QDialog::Accepted) return false;
-    fileName = FromQString(dlg.FileNameEdit->text());
+    fileName = PathFromQString(dlg.FileNameEdit->text().trimmed());
     append = dlg.doAppendCB->isChecked();
     return true;
   };
@@ -208,7 +208,8 @@ int RunProgram(int argc, char** argv) {
   InstallDialogCaptionFit();
 
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(FromQString(QString::fromLocal8Bit(argv[i])));
+  // A file name keeps the bytes the file system has it under.
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
   const TCommandLine commandLine = ParseCommandLine(arguments);
 
   std::error_code ec;

@@ -361,6 +361,51 @@ TEST_F(ModelCommandsTest, SaveAsProposesTheNameWithoutTheFilesExtensionAndItsTyp
   }
 }
 
+// Types `path` into the real file dialog once it is up and accepts it, as a user would.
+void AnswerFileDialog(QObject* owner, const std::string& path) {
+  auto* poll = new QTimer(owner);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
+    QFileDialog* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dlg = d;
+    if (!dlg) return;
+    poll->deleteLater();
+    poll->stop();
+    auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) {
+      ADD_FAILURE() << "no name field";
+      QMetaObject::invokeMethod(dlg, "reject");
+      return;
+    }
+    name->setText(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dlg, "accept");
+  });
+  poll->start(10);
+}
+
+// The real Save As and Open dialogs give the file system's name of a file
+// whose name holds letters beyond ASCII: it is saved and opened under that
+// name, and the caption and the recent files show it.
+TEST_F(ModelCommandsTest, TheDialogsSaveAndOpenAFileWhoseNameHoldsAccentedLetters) {
+  FileDialogRunner() = &RunQtFileDialog;
+  const std::string path = folder.Path("t\xC3\xA9st \xC3\xB3.kyv");
+  main->EquationForm->SetText("x = 5");
+  Session.ModelFileName.clear();
+  AnswerFileDialog(main.get(), path);
+  main->SaveAs1Click();
+  ASSERT_TRUE(std::filesystem::is_regular_file(path));
+  main->New1Click();
+  AnswerFileDialog(main.get(), path);
+  main->Open1Click();
+  EXPECT_EQ(Editor()->toPlainText(), "x = 5");
+  EXPECT_EQ(Session.ModelFileName, path);
+  EXPECT_TRUE(main->windowTitle().endsWith(QString::fromUtf8("t\xC3\xA9st \xC3\xB3.kyv")))
+      << main->windowTitle().toStdString();
+  const QList<QAction*> items = main->FileMenu->actions();
+  EXPECT_TRUE(items.back()->text().endsWith(QString::fromUtf8("t\xC3\xA9st \xC3\xB3.kyv")))
+      << items.back()->text().toStdString();
+}
+
 // The real Save As dialog: a name typed without an extension gets one in
 // the case it is typed in, and the file opens again.
 TEST_F(ModelCommandsTest, SaveAsAddsTheExtensionInTheCaseOfTheTypedName) {
@@ -374,26 +419,7 @@ TEST_F(ModelCommandsTest, SaveAsAddsTheExtensionInTheCaseOfTheTypedName) {
     main->EquationForm->SetText(std::string("x = ") + std::to_string(std::strlen(c.typed)));
     // An untitled model: no proposed name for the dialog to select a file by.
     Session.ModelFileName.clear();
-    const std::string typed = folder.Path(c.typed);
-    // Types the name into the dialog once it is up, as a user would.
-    auto* poll = new QTimer(main.get());
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed] {
-      QFileDialog* dlg = nullptr;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dlg = d;
-      if (!dlg) return;
-      poll->deleteLater();
-      poll->stop();
-      auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
-      if (!name) {
-        ADD_FAILURE() << "no name field";
-        QMetaObject::invokeMethod(dlg, "reject");
-        return;
-      }
-      name->setText(QString::fromStdString(typed));
-      QMetaObject::invokeMethod(dlg, "accept");
-    });
-    poll->start(10);
+    AnswerFileDialog(main.get(), folder.Path(c.typed));
     main->SaveAs1Click();
     EXPECT_EQ(Session.ModelFileName, folder.Path(c.saved)) << c.typed;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path(c.saved))) << c.typed;
