@@ -274,9 +274,19 @@ void TAutomationServer::Serve(TPendingLine& pending) {
   QLocalSocket* client = pending.Client;
   if (reply && client && client->state() == QLocalSocket::ConnectedState) {
     QByteArray answer;
+    // Every line of a reason carries the prefix: a report of several lines
+    // (an equation and the calls that led to it) must not end the reply
+    // early at its second line.
     if (std::find(told_.begin(), told_.end(), pending.Connection) != told_.end())
-      for (const std::string& text : lines)
-        answer += QByteArray(kAutomationReasonPrefix) + QByteArray::fromStdString(text) + '\n';
+      for (const std::string& text : lines) {
+        std::size_t start = 0;
+        for (std::size_t end; start < text.size(); start = end + 1) {
+          end = text.find('\n', start);
+          if (end == std::string::npos) end = text.size();
+          answer += QByteArray(kAutomationReasonPrefix) +
+                    QByteArray::fromStdString(text.substr(start, end - start)) + '\n';
+        }
+      }
     client->write(answer + QByteArray::fromStdString(*reply + "\n"));
     client->flush();
   }
