@@ -28,6 +28,7 @@
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/var_info_lines.h"
+#include "model/warnings.h"
 #include "results/debug_report.h"
 #include "solver/newton.h"
 
@@ -325,7 +326,14 @@ void CmdMinMax(const std::string& trimmed) {
   }
   MacroLogWrite(trimmed);
   Solver.Constrained = false;
-  MacroHost->RunMinMax(maximise, objective, independents);
+  // The warnings of the search (a bound left out) come before its error, as
+  // kyv-solve --minmax prints them: a headless run has no Warnings window.
+  std::vector<std::string> raised;
+  {
+    TWarningCapture capture(raised);
+    MacroHost->RunMinMax(maximise, objective, independents);
+  }
+  for (const std::string& text : raised) MacroOutcomeWrite("*** Warning *** " + text);
   LogConstrained();
 }
 

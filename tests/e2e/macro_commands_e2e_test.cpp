@@ -109,8 +109,41 @@ TEST(MacroCommandsE2E, ABoundThatCannotBeSolvedLeavesTheOptimumFound) {
     const std::string warning =
         "warning: The upper bound of x_mc (0.95) could not be solved; the optimum was sought without it.\n";
     EXPECT_EQ(solved.output.find(warning) != std::string::npos, k == 1) << solved.output;
+    // The macro's log says it too: a headless run has no Warnings window.
+    EXPECT_EQ(r.Log.find("MAXIMIZE eta_th x_mc\n*** Warning *** " + warning.substr(9)) !=
+                  std::string::npos,
+              k == 1)
+        << r.Log;
   }
   EXPECT_NEAR(found[1]["eta_th"], found[0]["eta_th"], 1E-5);
+}
+
+// An objective that cannot be evaluated below x = 2: the lower bound is left
+// out, then the search fails there. The macro's log and kyv-solve --minmax
+// give the same warning, error and equation, in that order.
+TEST(MacroCommandsE2E, AMinMaxThatFailsReadsAlikeInTheLogAndInKyvSolve) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "y = sqrt(x - 2) + (x-3)^2\n");
+  folder.Write("run.emf",
+               "OPEN m.txt\nVARINFO x GUESS 3 LOWER 2.5 UPPER 5\nMINIMIZE y x\nVARINFO x GUESS 3 "
+               "LOWER 0 UPPER 5\n"
+               "SAVE opt.kyv\nMINIMIZE y x\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string warning =
+      "The lower bound of x (0) could not be solved; the optimum was sought without it.\n";
+  const std::string error =
+      "A square root of a negative number was attempted in this equation.  Try setting variable "
+      "limits with the "
+      "Variable Information command.\nequation at line 1: y = sqrt(x - 2) + (x-3)^2\n";
+  EXPECT_NE(r.Log.find("MINIMIZE y x\n*** Warning *** " + warning + "*** Error *** " + error),
+            std::string::npos)
+      << r.Log;
+  const Outcome solved =
+      RunCommand(std::string(KYV_SOLVE) + " --minmax '" + folder.Path("opt.kyv") + "' 2>&1");
+  EXPECT_EQ(solved.status, 1);
+  EXPECT_NE(solved.output.find("warning: " + warning + "error 8: " + error), std::string::npos)
+      << solved.output;
 }
 
 TEST(MacroCommandsE2E, PropPlotRefusesCountsThatAreNotZeroToTenNamingTheLine) {
