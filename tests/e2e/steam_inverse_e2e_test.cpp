@@ -67,13 +67,14 @@ TEST_F(SteamInverse, WaterWetStatesFromEnthalpyAndEntropy) {
                            });
 }
 
-// Wet states near the critical point from their quality or volume, one
-// call a model: the value along the line turns over there and the secants
+// Wet states from their quality or volume, one call a model, on the
+// liquid's line and on the solid's. Near the critical point the value along
+// the line turns over and the secants
 // from 100 F (Water) or 500 K (NBS steam) left the line (210, or 6 from a
 // logarithm beyond it); a liquid's volume was met to 1E-7 ft3/lbm only;
 // Water's (s, v) met a root of two qualities above 1 and asked the vapour
 // search, which failed (137).
-TEST_F(SteamInverse, WetStatesNearTheCriticalPointFromQualityOrVolume) {
+TEST_F(SteamInverse, WetStatesFromQualityOrVolume) {
   struct Case {
     const char* call;
     long double T;  // K
@@ -84,7 +85,14 @@ TEST_F(SteamInverse, WetStatesNearTheCriticalPointFromQualityOrVolume) {
       {"Temperature(Water, s=4.38991865971, x=0.43370544612)", 618.766179415L},
       {"Temperature(Water, s=4.97849498821, v=0.00723949458603)", 626.382167562L},
       {"Temperature(Water, s=4.73296264782, v=0.00525735821237)", 635.467524615L},
-      {"Temperature(Steam_NBS, v=0.00364202419242, x=0.133686591174)", 584.89326524L}};
+      {"Temperature(Steam_NBS, v=0.00364202419242, x=0.133686591174)", 584.89326524L},
+      // the secant on the line left it below 100 K (137)
+      {"Temperature(Steam_NBS, u=2274.10192357, x=0.924986629817)", 322.518506201L},
+      // solid and vapour: the line's scan once stopped at the triple point
+      // (6), and u was met as the mean of the phases' own, 0.06 K off
+      {"Temperature(Steam_NBS, s=4.96819892831, x=0.5)", 213.15L},
+      {"Temperature(Steam_NBS, v=2520554260.35, x=0.5)", 153.15L},
+      {"Temperature(Steam_NBS, u=775.41663009, x=0.5)", 103.15L}};
   for (const Case& c : cases) {
     const auto run = Solve(std::string(testing::kSI) + "\nT = " + c.call + "\n");
     const auto v = testing::Values(run.output);
@@ -122,7 +130,16 @@ TEST_F(SteamInverse, LiquidNearItsDensityMaximumFromItsVolume) {
   const Case cases[] = {{"P=317.868077404, v=0.000999904034419", 278.412113592L},
                         {"h=14.247750563, v=0.000999904034419", 276.462838651L},
                         {"u=13.9299131682, v=0.000999904034419", 276.462838651L},
-                        {"s=0.0506858509446, v=0.000999904034419", 276.462838651L}};
+                        {"s=0.0506858509446, v=0.000999904034419", 276.462838651L},
+                        // 0.21 K above the triple point at 1 and 10 MPa: the
+                        // colder liquid of the volume lies within one step of
+                        // the scan in P (213)
+                        {"h=1.86586148335, v=0.00099969801083", 273.36L},
+                        {"u=0.866164029153, v=0.00099969801083", 273.36L},
+                        {"s=0.00316490563367, v=0.00099969801083", 273.36L},
+                        {"h=10.975907314, v=0.000995202058601", 273.36L},
+                        {"u=1.02389163685, v=0.000995202058601", 273.36L},
+                        {"s=0.00365183183976, v=0.000995202058601", 273.36L}};
   for (const Case& c : cases) {
     const std::string call = std::string("Temperature(Steam_NBS, ") + c.inputs + ")";
     const auto run = Solve(std::string(testing::kSI) + "\nT = " + call + "\n");

@@ -552,6 +552,55 @@ void StatePX() {
   FillByQuality(s, W[cX], cX);
 }
 
+// A liquid within a few tenths of a kelvin of the triple point with a
+// volume below the least of low pressures: its colder twin exists only over
+// a band of pressures narrower than a step of the scan in P. Along T from
+// the triple point to the density maximum each volume has one compressed
+// liquid, and the other property (z) is met there.
+bool ColdLiquidAlongT(const TWork& given, int z) {
+  const Extended v = given.z[cV - 1];
+  auto h = [&](Extended t) {
+    // The liquid's volume is nearly linear in P: a few secant steps.
+    W = given;
+    W[cT] = t;
+    Extended p0 = 1000, p1 = 3000;
+    Extended f0 = v - SinglePhase(p0, t, cV), f1 = v - SinglePhase(p1, t, cV);
+    for (int k = 0; k < 30 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-14L * v; ++k) {
+      const Extended p2 = std::clamp(p1 - f1 * (p1 - p0) / (f1 - f0), Extended(1), kPMaxHGK);
+      p0 = p1, f0 = f1;
+      p1 = p2, f1 = v - SinglePhase(p1, t, cV);
+    }
+    if (Err.CalcErrorCode > 0 || !(std::fabs(f1) <= 1e-12L * v) || W[cX] >= 0) {
+      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+      return std::numeric_limits<Extended>::quiet_NaN();
+    }
+    W[cP] = p1;
+    W[cV] = v;
+    return given.z[z - 1] - W[z];
+  };
+  constexpr int kSteps = 24;
+  constexpr Extended kTop = 277.6L;  // above the density maximum at any pressure
+  Extended tPrev = kTriple, fPrev = h(tPrev), t = 0;
+  for (int k = 1; k <= kSteps && Err.CalcErrorCode != kErrCancelled; ++k) {
+    const Extended tk = kTriple + (kTop - kTriple) * k / kSteps, fk = h(tk);
+    if (!std::isnan(fk) && !std::isnan(fPrev) && (fk > 0) != (fPrev > 0) &&
+        SolveBracketed(
+            [&](Extended x) {
+              const Extended r = h(x);
+              if (std::isnan(r)) Err.CalcErrorCode = kErrPropertyNoConvergence;
+              return r;
+            },
+            tPrev, fPrev, tk, fk, t) &&
+        Err.CalcErrorCode <= 0 && std::fabs(h(t)) <= 1e-9L * ValueScale(z, given.z[z - 1])) {
+      W[z] = given.z[z - 1];
+      return true;
+    }
+    Err.CalcErrorCode = std::min(Err.CalcErrorCode, 0);
+    tPrev = tk, fPrev = fk;
+  }
+return false;
+}
+
 // Pressure search over a P-y routine for a second given property z.
 void StateOverPressure(int y, int z) {
   const TWork given = W;
@@ -603,6 +652,8 @@ void StateOverPressure(int y, int z) {
   }
   if (y == cV) {
     Err.CalcErrorCode = 0;
+    if (ColdLiquidAlongT(given, z) || Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
     ColdLiquidFirst = true;
     const bool found = ScanOuter(g, p) && Err.CalcErrorCode <= 0 && Settle(f, p, given.z[z - 1]);
     ColdLiquidFirst = false;
@@ -646,8 +697,14 @@ void StateYX(int y) {
   auto f = [&](Extended t) {
     if (y == cS) Err.CalcErrorCode = std::min(Err.CalcErrorCode, 0);
     if (!Saturated(t, last)) return Extended(0);
-    const Extended yf = SatValue(last, y, false);
-    return given - (yf + x * (SatValue(last, y, true) - yf));
+    // The energy as the forward call gives it, from h and P v of the
+    // mixture: on the solid's line the vapour's u and h - P v part by up to
+    // 0.3 kJ/kg.
+    const auto mixed = [&](int c) {
+      const Extended yf = SatValue(last, c, false);
+      return yf + x * (SatValue(last, c, true) - yf);
+    };
+    return given - (y == cU ? mixed(cH) - last.P * mixed(cV) : mixed(y));
   };
   TSearch sp;
   sp.a = start;
@@ -674,28 +731,38 @@ void StateYX(int y) {
   };
   auto r = RunSearch(sp, f);
   const bool atLimit = (y == cU || y == cV) ? r.x > kTCrit : r.x >= kTCrit;
+  // The secant can leave the line below its lowest temperature, where the
+  // ice line's extrapolation meets the value: no state of the range.
+  const bool belowRange = r.x < kTMinIce;
   if (Err.CalcErrorCode == kErrCancelled) return;
-  if (Err.CalcErrorCode > 0 || r.counter >= 20 || atLimit) {
+  if (Err.CalcErrorCode > 0 || r.counter >= 20 || atLimit || belowRange) {
     // Near the critical point the value along the line turns over and the
     // secant leaves the line: a scan of it from the triple point brackets
     // the root, a point where the line has no value passed over.
     const int32_t failed = Err.CalcErrorCode > 0 ? Err.CalcErrorCode : kErrPropertyNoConvergence;
     constexpr int kSteps = 400;
-    const Extended lo = 273.16L, hi = kTCrit - 1e-6L;
-    bool found = false, prevOk = false;
-    Extended tPrev = 0, fPrev = 0;
-    for (int k = 0; k <= kSteps && !found; ++k) {
-      const Extended t = lo + (hi - lo) * k / kSteps;
-      Err.CalcErrorCode = 0;
-      const Extended ft = f(t);
-      if (Err.CalcErrorCode == kErrCancelled) return;
-      const bool ok = Err.CalcErrorCode <= 0 && std::isfinite(ft);
-      if (ok && prevOk && (ft > 0) != (fPrev > 0)) {
-        Extended root = 0;
-        found = SolveBracketed(f, tPrev, fPrev, t, ft, root);
-        if (found) r.x = root;
+    bool found = false;
+    // The liquid's line first, then the solid's below the triple point: of
+    // two states with the inputs the liquid's is taken, as before.
+    const Extended spans[2][2] = {{273.16L, kTCrit - 1e-6L}, {kTMinIce, 273.15L}};
+    for (const auto& span : spans) {
+      const Extended lo = span[0], hi = span[1];
+      bool prevOk = false;
+      Extended tPrev = 0, fPrev = 0;
+      for (int k = 0; k <= kSteps && !found; ++k) {
+        const Extended t = lo + (hi - lo) * k / kSteps;
+        Err.CalcErrorCode = 0;
+        const Extended ft = f(t);
+        if (Err.CalcErrorCode == kErrCancelled) return;
+        const bool ok = Err.CalcErrorCode <= 0 && std::isfinite(ft);
+        if (ok && prevOk && (ft > 0) != (fPrev > 0)) {
+          Extended root = 0;
+          found = SolveBracketed(f, tPrev, fPrev, t, ft, root);
+          if (found) r.x = root;
+        }
+        tPrev = t, fPrev = ft, prevOk = ok;
       }
-      tPrev = t, fPrev = ft, prevOk = ok;
+      if (found) break;
     }
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = found ? 0 : failed;
