@@ -92,7 +92,12 @@ TEST_F(SteamInverse, WetStatesFromQualityOrVolume) {
       // (6), and u was met as the mean of the phases' own, 0.06 K off
       {"Temperature(Steam_NBS, s=4.96819892831, x=0.5)", 213.15L},
       {"Temperature(Steam_NBS, v=2520554260.35, x=0.5)", 153.15L},
-      {"Temperature(Steam_NBS, u=775.41663009, x=0.5)", 103.15L}};
+      {"Temperature(Steam_NBS, u=775.41663009, x=0.5)", 103.15L},
+      // and Water's correlations there (137, 6 and 210 before)
+      {"Temperature(Water, s=10.8605564416, x=0.5)", 103.15L},
+      {"Temperature(Water, v=2513162533.76, x=0.5)", 153.15L},
+      {"Temperature(Water, h=2186.59846514, x=1)", 103.15L},
+      {"Temperature(Water, u=-259.267472174, x=0.1)", 153.15L}};
   for (const Case& c : cases) {
     const auto run = Solve(std::string(testing::kSI) + "\nT = " + c.call + "\n");
     const auto v = testing::Values(run.output);

@@ -759,20 +759,32 @@ void StateYX(int y) {
   auto f = [&](Extended t) {
     switch (y) {
       case cH: return given - (WaterSatLiquidEnthalpy(t) + x * (WaterSatVaporEnthalpy(t) - WaterSatLiquidEnthalpy(t)));
-      case cU: return given - (WaterSatLiquidEnergy(t) + x * (WaterSatVaporEnergy(t) - WaterSatLiquidEnergy(t)));
+      // The energy as the forward call gives it, from h and P v of the
+      // mixture: on the solid's line the phases' own energies part from it.
+      case cU: {
+        const Extended h = WaterSatLiquidEnthalpy(t) + x * (WaterSatVaporEnthalpy(t) - WaterSatLiquidEnthalpy(t));
+        const Extended v = WaterSatLiquidVolume(t) + x * (Vg(t) - WaterSatLiquidVolume(t));
+        return given - (h - WaterSatPressure(t) * v * J);
+      }
       case cS: return given - (WaterSatLiquidEntropy(t) + x * (WaterSatVaporEntropy(t) - WaterSatLiquidEntropy(t)));
       default: return given - (WaterSatLiquidVolume(t) + x * (Vg(t) - WaterSatLiquidVolume(t)));
     }
   };
+  // The lines' temperatures (F): the solid's from 100 K to the triple point.
+  constexpr Extended kIceLow = -279.67L, kTriple = 32, kCritical = 705.44L;
   TResult r = Search(100, 101, f);
   // Near the critical point the value along the line turns over and the
-  // secant from 100 F leaves the line: a scan of it brackets the root.
-  if (Failed(r) || !(r.z < 705.44L)) {
+  // secant from 100 F leaves the line; below the triple point it can leave
+  // the solid's line: a scan of the liquid's line, then of the solid's,
+  // brackets the root (of two states the liquid's is taken).
+  if (Failed(r) || !(r.z < kCritical) || !(r.z >= kIceLow)) {
     if (Err.CalcErrorCode == kErrCancelled) return;
     const int32_t failed = Err.CalcErrorCode > 0 ? Err.CalcErrorCode : kErrPropertyNoConvergence;
     Extended t = 0;
-    if (!ScanForRoot(
-            f, 32, 705.44L, 400, false, [](Extended) { return true; }, t)) {
+    const auto any = [](Extended) { return true; };
+    if (!ScanForRoot(f, kTriple, kCritical, 400, false, any, t) &&
+        (Err.CalcErrorCode == kErrCancelled ||
+         !ScanForRoot(f, kIceLow, kTriple - 1e-9L, 400, false, any, t))) {
       if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
       return;
     }
@@ -785,7 +797,9 @@ void StateYX(int y) {
   // take the temperature to the rounding, kept where they come nearer.
   if (!SecantToTheRounding(f, r.z, r.z + 1e-6L,
                            std::max<Extended>(std::fabs(given), y == cV ? 0 : 1e-3L),
-                           [](Extended t) { return t > 32 && t < 705.44L; }))
+                           [onIce = r.z < kTriple](Extended t) {
+                             return onIce ? t >= kIceLow && t < kTriple : t > kTriple && t < kCritical;
+                           }))
     return;
   W.T = r.z;
   TwoPhaseAt(W.T, x, y);
