@@ -565,7 +565,8 @@ bool ColdLiquidAlongT(const TWork& given, int z) {
     W[cT] = t;
     Extended p0 = 1000, p1 = 3000;
     Extended f0 = v - SinglePhase(p0, t, cV), f1 = v - SinglePhase(p1, t, cV);
-    for (int k = 0; k < 30 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-14L * v; ++k) {
+    for (int k = 0; k < 30 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-14L * v;
+         ++k) {
       const Extended p2 = std::clamp(p1 - f1 * (p1 - p0) / (f1 - f0), Extended(1), kPMaxHGK);
       p0 = p1, f0 = f1;
       p1 = p2, f1 = v - SinglePhase(p1, t, cV);
@@ -598,7 +599,7 @@ bool ColdLiquidAlongT(const TWork& given, int z) {
     Err.CalcErrorCode = std::min(Err.CalcErrorCode, 0);
     tPrev = tk, fPrev = fk;
   }
-return false;
+  return false;
 }
 
 // Pressure search over a P-y routine for a second given property z.

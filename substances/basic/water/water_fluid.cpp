@@ -762,7 +762,8 @@ void StateYX(int y) {
       // The energy as the forward call gives it, from h and P v of the
       // mixture: on the solid's line the phases' own energies part from it.
       case cU: {
-        const Extended h = WaterSatLiquidEnthalpy(t) + x * (WaterSatVaporEnthalpy(t) - WaterSatLiquidEnthalpy(t));
+        const Extended h =
+            WaterSatLiquidEnthalpy(t) + x * (WaterSatVaporEnthalpy(t) - WaterSatLiquidEnthalpy(t));
         const Extended v = WaterSatLiquidVolume(t) + x * (Vg(t) - WaterSatLiquidVolume(t));
         return given - (h - WaterSatPressure(t) * v * J);
       }
@@ -795,11 +796,11 @@ void StateYX(int y) {
   // The search stops on a miss of 1E-7 in the input's English unit: a
   // liquid's volume of 0.03 ft3/lbm is then met to 3E-6 only. Secant steps
   // take the temperature to the rounding, kept where they come nearer.
-  if (!SecantToTheRounding(f, r.z, r.z + 1e-6L,
-                           std::max<Extended>(std::fabs(given), y == cV ? 0 : 1e-3L),
-                           [onIce = r.z < kTriple](Extended t) {
-                             return onIce ? t >= kIceLow && t < kTriple : t > kTriple && t < kCritical;
-                           }))
+  if (!SecantToTheRounding(
+          f, r.z, r.z + 1e-6L, std::max<Extended>(std::fabs(given), y == cV ? 0 : 1e-3L),
+          [onIce = r.z < kTriple](Extended t) {
+            return onIce ? t >= kIceLow && t < kTriple : t > kTriple && t < kCritical;
+          }))
     return;
   W.T = r.z;
   TwoPhaseAt(W.T, x, y);
