@@ -575,9 +575,9 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "v2 = Volume(Propane_mh, T=105.08, P=5040)\n"
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
-      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.528879366622)\n"
-      "th = Temperature(R11, P=17636, h=193.30369639)\n"
-      "ts = Temperature(R11, P=17636, s=0.545220391372)\n"
+      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.538939719495)\n"
+      "th = Temperature(R11, P=17636, h=194.648535193)\n"
+      "ts = Temperature(R11, P=17636, s=0.548293586171)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
       "xd = Quality(R22_mh, T=-19.540627, h=242.245647144)\n");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -603,6 +603,51 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
     EXPECT_NE(below.status, 0) << fluid;
     EXPECT_EQ(below.output.rfind("error 137: Temperature is out of range.", 0), 0u) << below.output;
   }
+}
+
+// From 0.9 Tc to Tc a compressed liquid runs on through Pc as it does below
+// it, each call alone: h rises with P by well under 1 kJ/kg from just below
+// Pc to 1.03 Pc, and s and u stay as they are (h, u and s moved by 10 to 80
+// kJ/kg and h fell where the joint with the fluid of Tc was phased in above
+// Pc). R508B's (u, s) then gives back the temperature of its own state
+// there (210).
+TEST_F(MartinHouE2E, CompressedLiquidsRunOnThroughPc) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  auto value = [&](const std::string& call) {
+    const Outcome run = Run(si + call + "\n");
+    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
+    const auto values = Values(run.output);
+    return values.size() == 1 ? values.begin()->second : 0.0L;
+  };
+  const struct {
+    const char* Fluid;
+    const char* T;
+    const char* P[3];
+  } cases[] = {{"R134a_mh", "86.13", {"4066.12", "4107.19", "4188.52"}},
+               {"R12", "96.61", {"4115.07", "4156.64", "4238.95"}},
+               {"Ammonia_mh", "115.9", {"11306", "11420", "11646"}},
+               {"R508B", "0.115", {"3925.5", "3965", "4043"}}};
+  for (const auto& c : cases) {
+    const std::string tp = std::string(c.Fluid) + ", T=" + c.T + ", P=";
+    long double h[3], s[3], u[3];
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(tp + c.P[i]);
+      h[i] = value("h = Enthalpy(" + tp + c.P[i] + ")");
+      s[i] = value("s = Entropy(" + tp + c.P[i] + ")");
+      u[i] = value("u = IntEnergy(" + tp + c.P[i] + ")");
+      if (i == 0) continue;
+      EXPECT_GT(h[i], h[i - 1]);
+      EXPECT_LT(h[i] - h[i - 1], 1);
+      EXPECT_NEAR(static_cast<double>(s[0]), static_cast<double>(s[i]), 1e-6);
+      EXPECT_NEAR(static_cast<double>(u[0]), static_cast<double>(u[i]), 1e-6);
+    }
+  }
+  const std::string state = "R508B, T=0.1151205019, P=4098.76178553";
+  const long double u = value("u = IntEnergy(" + state + ")"),
+                    s = value("s = Entropy(" + state + ")");
+  char call[200];
+  std::snprintf(call, sizeof call, "T = Temperature(R508B, u=%.12Lg, s=%.12Lg)", u, s);
+  EXPECT_NEAR(0.1151205019, static_cast<double>(value(call)), 1e-8);
 }
 
 }  // namespace

@@ -333,33 +333,33 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhP, 4175.43382164L, kMhS, 1.33369656551L, 94.3107763536L, 4175.43382164L},
       // a liquid joining the fluid at 1.6 Pc; a wet state at 104.3 C shares
       // its h and v
-      {3, kMhH, 740.210936077L, kMhS, 2.32652636125L, 117.547780612L, 17874.9805503L},
+      {3, kMhH, 778.130339692L, kMhS, 2.42358131917L, 117.547780612L, 17874.9805497L},
       {3, kMhH, 740.210936077L, kMhV, 0.00252128486164L, 104.277647599L, 6800.26051219L},
       // the liquid joining the fluid at 1.7 Pc and 0.99 Tc, where the fluid's
       // volume at Tc once moved between two roots of the equation's loop
       // every few kPa and the joint's entropy and enthalpy jumped with it;
-      // R134a_mh's joint entropy at 83.9 C rises with P and falls again (the
-      // liquid of 4105 kPa has the s of 7900 kPa's), and a wet state shares
-      // Ammonia_mh's h and v
-      {23, kMhT, 100.982759378L, kMhS, 0.498405282546L, 100.982759378L, 7505.14425165L},
-      {19, kMhT, 83.8784248571L, kMhS, 0.536402032352L, 83.8784248571L, 4105.06243003L},
-      {19, kMhH, 166.61657653L, kMhS, 0.55118477089L, 86.13928225L, 6439.09414373L},
+      // R134a_mh's liquid at 83.9 C, whose entropy the joint lowers with P,
+      // and a wet state shares Ammonia_mh's h and v
+      {23, kMhT, 100.982759378L, kMhS, 0.504499742219L, 100.982759378L, 7505.14425168L},
+      {19, kMhT, 83.8784248571L, kMhS, 0.560134597327L, 83.8784248571L, 8000},
+      {19, kMhH, 174.893233035L, kMhS, 0.57422081179L, 86.1392822488L, 6439.09414353L},
       {3, kMhH, 717.860518488L, kMhV, 0.00230067220163L, 102.379977183L, 6555.00814452L},
-      // near 4 Pc, just below the pressure where the joint gives way to the
-      // liquid (R22_mh at 95.2 C: 137.7 kJ/kg at 19893 kPa, 221.0 at 19898)
-      {21, kMhT, 95.2253512807L, kMhH, 137.798720759L, 95.2253512807L, 19851.4058941L},
-      {21, kMhH, 137.798720759L, kMhS, 0.405527901801L, 95.22535128L, 19851.4058941L},
-      {18, kMhT, 24.0314079293L, kMhS, 0.183723787224L, 24.0314079293L, 14611.7676592L},
-      {15, kMhH, 202.154846569L, kMhS, 0.553787793887L, 197.5713304L, 17471.7683747L},
+      // near 4 Pc, where R22_mh's liquid at 95.2 C has one enthalpy at 17223
+      // and at 19851 kPa: (T, h) answers the lower pressure; the liquid just
+      // below Tc at 17354 kPa has its h and s
+      {21, kMhT, 95.2253512807L, kMhH, 142.645982869L, 95.2253512807L, 17223.4683931L},
+      {21, kMhH, 142.645982868L, kMhS, 0.418686302668L, 96.0162181237L, 17354.0724134L},
+      {18, kMhT, 24.0314079293L, kMhS, 0.188476498756L, 24.0314079293L, 14611.7676592L},
+      {15, kMhH, 201.906717458L, kMhS, 0.553260671887L, 197.5713304L, 17471.7683746L},
       // 0.05 K below Tc at the top pressure, whose h - T s lies in range only
       // within the last step of a scan from 0.9 Tc (once 210)
-      {15, kMhH, 202.237297224L, kMhS, 0.550045986913L, 197.952422136L, 17583.3176027L},
-      // above that pressure, the liquid whose enthalpy passes the vapour's;
-      // the equation's vapour isotherm reaches it only beyond 4 Pc
-      {3, kMhT, 130.832919849L, kMhH, 1118.65910827L, 130.832919849L, 43945.6261791L},
+      {15, kMhH, 202.028013594L, kMhS, 0.549601747483L, 197.952422136L, 17583.3176028L},
+      // the liquid of 43946 kPa just below Tc, whose enthalpy the liquid of
+      // 31817 kPa has too
+      {3, kMhT, 130.832919849L, kMhH, 752.161910686L, 130.832919849L, 31816.5947104L},
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
       // and the latent heat is negative: no wet state (once x = 4.79)
-      {3, kMhT, 132.213849384L, kMhS, 2.11642762464L, 132.213849384L, 36342.812843L},
+      {3, kMhT, 132.213849384L, kMhS, 2.11669530652L, 132.213849384L, 36342.8128428L},
       // just below Tc the liquid's volume falls again with T: the liquid of
       // 93.7 C is larger than the one of Tc, and the fluid above Tc shares
       // its P and v, or its h and v (each answer's own values are checked).
@@ -368,14 +368,15 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhH, 425.190114992L, kMhV, 0.00355880883761L, 98.1182590423L, 4581.97127493L},
       // (s, v) and (u, v): a wet state the secant left 2E-4 K away; a fluid
       // the iteration from 460 R missed, and one beyond 2 Tc the secant
-      // took for wet; liquids joining the fluid, answered at the lowest
-      // pressure that has their values (once wet with x = -0.054, or none)
+      // took for wet; the liquid joining the fluid at 5000 kPa, whose s and
+      // v, and u and v, wet states at 10.1 C share (once wet with x = -0.054,
+      // or none)
       {15, kMhS, 0.795602918154L, kMhV, 0.0588691314134L, 59.6046251431L, 307.768370423L},
       {15, kMhU, 262.294808351L, kMhV, 0.00127863767868L, 240.005005608L, 9828.10893418L},
       {19, kMhS, 1.72560818289L, kMhV, 0.0132712085746L, 436.856177332L, 4277.86314721L},
       {15, kMhS, 0.643728634064L, kMhV, 0.00106167003125L, 203.68757138L, 8475.49017882L},
-      {76, kMhS, 0.3809387509L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
-      {76, kMhU, 99.2058875532L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
+      {76, kMhS, 0.308377336696L, kMhV, 0.00133219362303L, 10.0981488641L, 3582.66601021L},
+      {76, kMhU, 78.6307216692L, kMhV, 0.00133219362303L, 10.0999468459L, 3582.81912099L},
       // the liquid joining the fluid at 95.9 C, whose u and v a wet state
       // at 94.1 C shares
       {32, kMhU, 403.712639357L, kMhV, 0.00355880883761L, 94.1427208726L, 4062.18295293L},
@@ -384,7 +385,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // above Tc; the vapour of an energy no saturated liquid has went
       // unanswered, as did the wet state of a set with a dew curve but no
       // glide
-      {15, kMhP, 12873.2794413L, kMhU, 175.392231849L, 153.8316211L, 12873.2794413L},
+      {15, kMhP, 12873.2794413L, kMhU, 175.395161061L, 153.8316211L, 12873.2794413L},
       {21, kMhP, 12586.3816923L, kMhU, 248.821351186L, 160.6969772L, 12586.3816923L},
       {3, kMhP, 34612.397861L, kMhU, 2083.4631576L, 452.7309503L, 34612.397861L},
       {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
@@ -446,7 +447,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // liquids at 0.9999 Tc, where the liquid's values step from one piece
       // to the next: a search ended on a step (210, or 4E-4 K off); the
       // saturated liquid of u taken above the vapour pressure of P (210)
-      {18, kMhP, 3995.80356453L, kMhS, 0.313312785758L, 28.83091L, 3995.80356453L},
+      {18, kMhP, 3995.80356453L, kMhS, 0.30945600544L, 28.83091L, 3995.80356453L},
       {18, kMhP, 3870.0276654L, kMhU, 93.2177886468L, 28.83091L, 3870.0276654L},
       {19, kMhP, 4046.19562706L, kMhH, 225.959796551L, 100.351910968L, 4046.19562706L},
       {16, kMhP, 4074.3262397L, kMhU, 168.938128505L, 111.4004L, 4074.3262397L},
@@ -524,7 +525,7 @@ TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
       {19, 205.263971748L, 0.665280127655L, 95.48625L, 4025.86298584L},
       {21, 152.10539236L, 0.505018400895L, 77.55833333L, 4972.41735296L},
       {32, 422.651894399L, 1.35194513475L, 95.6608577876L, 4183.577959L},
-      {3, 917.50084876L, 2.81870991443L, 126.1963611L, 11318.7105201L},
+      {3, 921.291819859L, 2.82820279274L, 126.1963611L, 11318.71052L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.H)

@@ -455,11 +455,19 @@ bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
       dT;
   const Extended cvFrom = liquidCv(t0);
   if (Failed()) return false;
-  // Across the joint cv goes in a straight line from the liquid's to the
-  // fluid's. Unlike the enthalpy it is not phased in above Pc: the liquid's
-  // own cv below Tc grows without bound and would leave a jump at Tc.
+  // From 0.9 Tc cv goes in a straight line from the liquid's to the fluid's:
+  // the liquid's own cv below Tc grows without bound and would leave a jump
+  // at Tc. Just above Pc, where the joint is phased in, the liquid's own cv
+  // is phased out alike, so that cv runs on from the liquid's below Pc.
   const Extended q = (t - t0) / (tc - t0);
   cv = (1 - q) * cvFrom + q * cvFluid;
+  const Extended phase = JoinPhase(p);
+  if (phase < 1) {
+    // Below Tc only: the quotient's neighbour above would pass Tc.
+    const Extended own = liquidCv(std::min(t, tc - 2 * dT));
+    if (Failed()) return false;
+    cv = (1 - phase) * own + phase * cv;
+  }
   return true;
 }
 

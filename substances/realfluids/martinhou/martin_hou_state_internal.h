@@ -52,18 +52,25 @@ struct TLiquidAt {
 
 // Above Pc the liquid's flow work at the saturated liquid's volume runs its
 // enthalpy far above the equation's fluid at Tc (R22 at 12240 kPa: 221.8
-// kJ/kg at 96 C, 154.7 at 96.5 C). From 0.9 Tc up the liquid's enthalpy
-// therefore follows a monotone cubic from the liquid's value and slope
-// there to the fluid's value and slope at Tc, so that h rises through Tc at
-// every pressure and the inverse calls find one temperature. Just above Pc,
-// where the two nearly meet at Tc, the cubic is phased in over 1 % of Pc to
-// keep h continuous in P as well.
+// kJ/kg at 96 C, 154.7 at 96.5 C), so that h would fall as T passes Tc and an
+// inverse call find two temperatures. Where the liquid's enthalpy comes
+// within kJoinWidth times that gap of its value at Tc, it is pressed
+// together by a monotone cubic in that enthalpy onto the fluid's value at
+// Tc: h then rises through Tc at every pressure, and the liquids further
+// below Tc stay as the (T, P) rule makes them. Near Pc the gap is small and
+// so is the band it presses (from 0.99 Tc up for R134a_mh), and the joint
+// is phased in over kJoinPhase of Pc: at one temperature h runs on from the
+// liquid below Pc without a step (a band reaching down to 0.9 Tc at Pc would
+// move h by 10 to 80 kJ/kg between 0.9999 and 1.01 Pc). The band never
+// reaches below 0.9 Tc.
 // The joint's enthalpy moves by its shift from the liquid's and the entropy
 // by the shift over T, leaving h - T s as the liquid's: at one temperature
 // dh = T ds + v dP then holds as it does for the liquid below 0.9 Tc, so the
 // entropy of the joint answers its state as its enthalpy does (an entropy
 // left at the saturated liquid's gave two states one h and s).
 constexpr Extended kJoinFrom = 0.9L;
+constexpr Extended kJoinWidth = 2;
+constexpr Extended kJoinPhase = 0.002L;
 // Below this fraction of Tc no set's vapour pressure reaches Pc: above it
 // (Propane_mh from 0.9994 Tc) the (T, P) call may give the fluid above Pc.
 constexpr Extended kVapourPressurePassesPcFrom = 0.99L;
@@ -101,6 +108,8 @@ bool BeyondTemperatureRange(Extended p, int32_t code, Extended value);
 bool BeyondEveryState(int32_t code, Extended value, bool atTemperature = false);
 void StateTX(Extended t, Extended x);
 bool RawLiquidAt(Extended t, Extended p, TLiquidAt& l);
+// From 0 at Pc to 1 at (1 + kJoinPhase) Pc, smoothly.
+Extended JoinPhase(Extended p);
 Extended JoinShift(Extended t, Extended p, Extended hRaw);
 bool LiquidAt(Extended t, Extended p, TLiquidAt& l);
 bool IsCompressedLiquid(Extended t, Extended p);

@@ -21,34 +21,108 @@ bool RawLiquidAt(Extended t, Extended p, TLiquidAt& l) {
   return !Failed();
 }
 
-Extended JoinShift(Extended t, Extended p, Extended hRaw) {
-  const Extended tc = Tc(), pc = Pc();
-  const Extended t0 = kJoinFrom * tc;
-  if (!(p > pc) || !(t > t0) || t > tc) return 0;
-  const Extended dt = 1e-3L * tc;
-  TLiquidAt a, b;
-  if (!RawLiquidAt(t0, p, a) || !RawLiquidAt(t0 - dt, p, b)) return 0;
-  const Extended v1 = VolumeMH(tc, p), v2 = VolumeMH(tc + dt, p);
-  const Extended h1 = EnthalpyMH(p, v1, tc);
-  const Extended m1raw = (EnthalpyMH(p, v2, tc + dt) - h1) / dt;
-  if (Failed()) return 0;
-  const Extended span = tc - t0;
-  const Extended secant = (h1 - a.h) / span;
-  // A fluid below the liquid of 0.9 Tc leaves no monotone joint: the
-  // liquid stands as it is.
-  if (!(secant > 0)) return 0;
-  Extended m0 = std::max<Extended>(0, (a.h - b.h) / dt), m1 = std::max<Extended>(0, m1raw);
-  const Extended alpha = m0 / secant, beta = m1 / secant;
-  if (alpha * alpha + beta * beta > 9) {
-    const Extended tau = 3 / std::sqrt(alpha * alpha + beta * beta);
-    m0 = tau * alpha * secant;
-    m1 = tau * beta * secant;
+Extended JoinPhase(Extended p) {
+  const Extended x = std::clamp<Extended>((p - Pc()) / (kJoinPhase * Pc()), 0, 1);
+  return x * x * (3 - 2 * x);
+}
+
+// Where the saturated liquid's enthalpy may turn down towards Tc.
+constexpr Extended kLastRise = 1e-3L;
+
+// The enthalpy of the liquid under p at t (below Tc) as the joint presses
+// it: Propane_mh's saturated liquid turns down from 0.99954 Tc and falls by
+// 4.6 Btu/lb to Tc, and past that turn the joint takes the largest value up
+// to t, rising on from there, so that h keeps rising with T. hRaw is the
+// liquid's own at t.
+static Extended LiquidPeakUpTo(Extended t, Extended p, Extended hRaw) {
+  const Extended tc = Tc(), lo = (1 - kLastRise) * tc;
+  if (!(t > lo)) return hRaw;
+  auto h = [p](Extended tt) {
+    TLiquidAt l;
+    return RawLiquidAt(tt, p, l) ? l.h : kFailed;
+  };
+  // Most sets rise to Tc: a few points below t tell.
+  Extended peak = hRaw, at = t;
+  for (const Extended below : {kLastRise, 5e-4L, 2e-4L, 5e-5L}) {
+    const Extended tt = (1 - below) * tc;
+    if (!(tt < t)) break;
+    const Extended ht = h(tt);
+    if (TrialFailed()) continue;
+    if (ht > peak) {
+      peak = ht;
+      at = tt;
+    }
   }
-  const Extended q = (t - t0) / span, q2 = q * q, q3 = q2 * q;
-  const Extended joined = (2 * q3 - 3 * q2 + 1) * a.h + (q3 - 2 * q2 + q) * span * m0 +
-                          (-2 * q3 + 3 * q2) * h1 + (q3 - q2) * span * m1;
-  const Extended phase = std::min<Extended>(1, (p - pc) / (0.01L * pc));
-  return phase * (joined - hRaw);
+  if (at == t) return hRaw;
+  TGolden g{lo, t};
+  GoldenSection(
+      h, g, [](Extended fc, Extended fd) { return fc > fd; }, 1e-10L * tc,
+      [](const TGolden&) { return false; }, [] { return TrialFailed(); });
+  TrialFailed();
+  if (g.Fc > peak || g.Fd > peak) {
+    at = g.Fc > g.Fd ? g.C : g.D;
+    peak = std::max(g.Fc, g.Fd);
+  }
+  // Past the turn the maximum rises on at the liquid's mean slope up to it,
+  // so that no two temperatures share an enthalpy.
+  const Extended start = h(lo);
+  if (TrialFailed() || !(at > lo) || !(peak > start)) return std::max(peak, hRaw);
+  return std::max(hRaw, peak + (peak - start) / (at - lo) * (t - at));
+}
+
+// The joint's band at p: the liquid's enthalpy from which it is pressed,
+// the liquid's as T comes up to Tc and the value that one is pressed onto,
+// and how far the joint is phased in.
+struct TJointBand {
+  Extended From, Top, Onto, Phase;
+};
+
+static bool JointBandAt(Extended p, TJointBand& band) {
+  const Extended tc = Tc(), pc = Pc();
+  if (!(p > pc)) return false;
+  // The liquid's value as T comes up to Tc: at Tc itself the latent heat's
+  // slope of the vapour pressure takes its floor, and the saturated liquid's
+  // values step (Ammonia_mh: 3.7 kJ/kg).
+  TLiquidAt atTc, atFrom;
+  if (!RawLiquidAt(tc * (1 - 1e-9L), p, atTc) || !RawLiquidAt(kJoinFrom * tc, p, atFrom))
+    return false;
+  const Extended fluid = EnthalpyMH(p, VolumeMH(tc, p), tc);
+  if (Failed() || !std::isfinite(fluid)) return false;
+  band.Top = LiquidPeakUpTo(tc * (1 - 1e-9L), p, atTc.h);
+  // Near the top of the range the fluid of Tc may fall to the liquid of 0.9
+  // Tc (R22_mh and Ammonia_mh near 4 Pc): no monotone joint reaches below it,
+  // and the band is pressed onto a little above that liquid instead.
+  constexpr Extended kLeast = 1e-3L;
+  band.Onto = std::max(fluid, atFrom.h + kLeast * (band.Top - atFrom.h));
+  band.From = std::max(atFrom.h, band.Top - kJoinWidth * std::fabs(band.Top - band.Onto));
+  band.Phase = JoinPhase(p);
+  return !Failed();
+}
+
+Extended JoinShift(Extended t, Extended p, Extended hRaw) {
+  if (!(t > kJoinFrom * Tc()) || t > Tc()) return 0;
+  TJointBand band;
+  if (!JointBandAt(p, band)) return 0;
+  // The liquid of Tc itself is pressed onto the fluid's value there.
+  if (t >= Tc()) return band.Phase * (band.Onto - hRaw);
+  const Extended rising = LiquidPeakUpTo(t, p, hRaw);
+  if (!(rising > band.From)) return 0;
+  // A cubic in the liquid's own enthalpy from the band's start (slope 1, so
+  // that h runs on smoothly from the liquid below it) to the fluid's value at
+  // Tc, its slopes held where it stays monotone.
+  const Extended span = band.Top - band.From;
+  const Extended secant = (band.Onto - band.From) / span;
+  Extended m0 = 1, m1 = secant;
+  const Extended size = std::sqrt(m0 * m0 + m1 * m1);
+  if (size > 3 * secant) {
+    m0 *= 3 * secant / size;
+    m1 *= 3 * secant / size;
+  }
+  const Extended q = std::min<Extended>(1, (rising - band.From) / span);
+  const Extended pressed =
+      band.From + span * ((q * q * q - 2 * q * q + q) * m0 + (3 * q * q - 2 * q * q * q) * secant +
+                          (q * q * q - q * q) * m1);
+  return band.Phase * (pressed - hRaw);
 }
 
 bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
