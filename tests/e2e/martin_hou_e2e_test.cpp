@@ -650,5 +650,44 @@ TEST_F(MartinHouE2E, CompressedLiquidsRunOnThroughPc) {
   EXPECT_NEAR(0.1151205019, static_cast<double>(value(call)), 1e-8);
 }
 
+// R508B above Tc at 7 to 12 MPa, each call alone: from 1.12 Tc up its
+// isotherms top out and fall to zero pressure before the co-volume, and above
+// that top the equation has no fluid; the call says so with the range at its
+// temperature, rather than a root beyond the fall (v 0.000836 m3/kg and h
+// 2457 kJ/kg at 50 C) or 210. Where the equation has a fluid it answers.
+TEST_F(MartinHouE2E, R508BAboveTcAnswersOnItsEquationOrTellsItsRange) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const struct {
+    const char* Call;
+    const char* Expected;  // the error line, or "" for a value
+    double Value;
+  } cases[] = {
+      {"v = Volume(R508B, T=50, P=10000)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7127.", 0},
+      {"h = Enthalpy(R508B, T=55, P=10000)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7377.", 0},
+      {"s = Entropy(R508B, T=80, P=12000)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 8842.", 0},
+      {"v = Volume(R508B, T=120, P=12000)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 11215.", 0},
+      {"v = Volume(R508B, T=40, P=10000)", "", 0.00136505782983},
+      {"v = Volume(R508B, T=100, P=10000)", "", 0.0021025930055},
+      {"h = Enthalpy(R508B, T=140, P=12000)", "", 239.869724313},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    const Outcome run = Run(si + c.Call + "\n");
+    if (*c.Expected) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.output.find(c.Expected), std::string::npos) << run.output;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    ASSERT_EQ(values.size(), 1u) << run.output;
+    EXPECT_NEAR(c.Value, static_cast<double>(values.begin()->second), 1e-9 * c.Value);
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing

@@ -198,8 +198,13 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
 // Newton iteration may settle on a root of the loop (R13 at 4 Pc just above
 // Tc: h = -490 kJ/kg) or find none (R508B at 2 Pc and 1.13 Tc); the fluid is
 // the largest root on the branch that reaches the dilute gas.
-Extended LargestRootAbove(Extended t, Extended p, Extended from) {
+// `cutOff` tells whether, with no root found, the isotherm between `from`
+// and twice vc met a pressure at or below zero: a root at `from` lies then
+// beyond it, no fluid (R508B at 1.13 Tc and 2.5 Pc: v 0.000836 m3/kg, h
+// 2457 kJ/kg).
+Extended LargestRootAbove(Extended t, Extended p, Extended from, bool* cutOff = nullptr) {
   constexpr Extended kFactor = 1.04L;
+  if (cutOff) *cutOff = false;
   // A fluid's span from its co-volume to twice vc takes some hundred steps;
   // coefficients that ask for more (a co-volume at or below zero would ask
   // for ever) describe no fluid, and no root is found.
@@ -207,13 +212,21 @@ Extended LargestRootAbove(Extended t, Extended p, Extended from) {
   const Extended top = 2 * MH(mhVc);
   if (!(from > 0) || !(top / from < std::pow(kFactor, kMaxSteps))) return 0;
   Extended above = 0;
+  bool cut = false;
   for (Extended v = from * kFactor; v <= top; v *= kFactor) {
     const Extended pv = MartinHouPressure(t, v);
     // What lies beyond a stretch of pressures at or below zero is no fluid.
-    if (!(pv > 0)) above = 0;
-    else if (pv > p) above = v;
+    if (!(pv > 0)) {
+      above = 0;
+      cut = true;
+    } else if (pv > p) {
+      above = v;
+    }
   }
-  if (!(above > 0)) return 0;
+  if (!(above > 0)) {
+    if (cutOff) *cutOff = cut;
+    return 0;
+  }
   Extended lo = above, hi = above;
   for (int32_t i = 0; i < 2000 && MartinHouPressure(t, hi) > p; ++i) {
     lo = hi;
@@ -228,6 +241,34 @@ Extended LargestRootAbove(Extended t, Extended p, Extended from) {
 }
 
 }  // namespace
+
+Extended MartinHouFluidBranchTop(Extended t) {
+  constexpr Extended kFactor = 1.04L;
+  const Extended bottom = MH(mhB0) + 1e-5L;
+  Extended previous = 0, v = 2 * MH(mhVc);
+  for (; v > bottom; v /= kFactor) {
+    const Extended pv = MartinHouPressure(t, v);
+    if (!(pv > 0)) return 0;
+    if (pv < previous) break;
+    previous = pv;
+  }
+  if (!(v > bottom)) return 0;
+  // The top lies within the last two steps.
+  constexpr Extended kGolden = 0.6180339887498949L;
+  Extended lo = v, hi = v * kFactor * kFactor;
+  for (int32_t i = 0; i < 200 && hi - lo > 1e-12L * hi; ++i) {
+    const Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
+    if (MartinHouPressure(t, c) > MartinHouPressure(t, d))
+      hi = d;
+    else
+      lo = c;
+  }
+  const Extended top = std::max(previous, MartinHouPressure(t, (lo + hi) / 2));
+  // It bounds the fluid only where the isotherm comes down to zero beyond it.
+  for (Extended w = v; w > bottom; w /= kFactor)
+    if (!(MartinHouPressure(t, w) > 0)) return top;
+  return 0;
+}
 
 Extended VolumeMH(Extended t, Extended p) {
   const Extended vf = 1 / SaturatedLiquidDensityMH(t);
@@ -255,8 +296,10 @@ Extended VolumeMH(Extended t, Extended p) {
     return v;
   }
   if (v > 0 && v < 2 * MH(mhVc) && p > 0) {
-    const Extended largest = LargestRootAbove(t, p, v);
+    bool cutOff = false;
+    const Extended largest = LargestRootAbove(t, p, v, &cutOff);
     if (largest > 0) return largest;
+    if (cutOff) Err.CalcErrorCode = kErrPropertyNoConvergence;
   }
   return v;
 }

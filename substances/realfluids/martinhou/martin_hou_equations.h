@@ -64,6 +64,12 @@ Extended VaporPressureMH(Extended t);
 Extended DewPressureMH(Extended t);
 Extended SaturatedLiquidDensityMH(Extended t);
 Extended VolumeMH(Extended t, Extended p);
+// The highest pressure of the isotherm at t on its branch that reaches the
+// dilute gas, where that branch tops out and falls to zero pressure before
+// the co-volume, so that no fluid of the equation lies above it (R508B from
+// 1.12 Tc up: 1034 psia at 1.13 Tc); 0 where the branch reaches any
+// pressure.
+Extended MartinHouFluidBranchTop(Extended t);
 Extended EnthalpyMH(Extended p, Extended v, Extended t);
 Extended EntropyMH(Extended t, Extended v);
 Extended LatentHeatMH(Extended t, Extended vg, Extended vf, Extended p);

@@ -20,6 +20,17 @@ void StateTX(Extended t, Extended x) {
 
 void SinglePhaseTP(Extended t, Extended p) {
   W.v = VolumeMH(t, p);
+  // Above Tc the isotherm of some sets tops out and falls to zero pressure
+  // before the co-volume (R508B from 1.12 Tc up): above that top the
+  // equation has no fluid, and the range at t is told.
+  if (Err.CalcErrorCode == kErrPropertyNoConvergence && t > Tc()) {
+    const Extended top = MartinHouFluidBranchTop(t);
+    if (top > 0 && p > top) {
+      SetError(kErrPressureRange, "0 < P [kPa] < " + Format4(top / kPsiaPerKPa));
+      RangeContext();
+    }
+    return;
+  }
   W.h = EnthalpyMH(p, W.v, t);
   W.s = EntropyMH(t, W.v);
   W.x = 100;
