@@ -689,5 +689,32 @@ TEST_F(MartinHouE2E, R508BAboveTcAnswersOnItsEquationOrTellsItsRange) {
   }
 }
 
+// The pressure of a gas from its T and u, each call alone, typed from its
+// own (T, P) state: the root search on P took steps beyond the range and was
+// refused with it (Ammonia_mh at 675.5 K: "0 < P [kPa] < 45215"), or stalled
+// where the energy hardly moves with P, or where well above Tc it first rises
+// as the gas is compressed (R508B, Ammonia_mh: 210).
+TEST_F(MartinHouE2E, GasPressureFromTemperatureAndEnergy) {
+  const struct {
+    const char* Units;
+    const char* Call;
+    double P;
+  } cases[] = {
+      {"K", "Pressure(Ammonia_mh, T=675.541976484, u=2070.28569184)", 10863.76},
+      {"C", "Pressure(Ammonia_mh, T=466.972064338, u=2122.1215217)", 35209.0180268},
+      {"C", "Pressure(R508B, T=226.635641207, u=322.909967567)", 4.60697723673},
+      {"C", "Pressure(R508B, T=133.452987255, u=237.100326271)", 1901.10015651},
+      {"C", "Pressure(R11, T=420.804439286, u=459.261027212)", 0.0617128073541},
+      {"C", "Pressure(R13, T=106.243058959, u=198.571427148)", 1.23758783782},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    const Outcome run =
+        Run(std::string("$UNITS SI ") + c.Units + " kPa MASS\np = " + c.Call + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(c.P, static_cast<double>(Values(run.output).at("p")), 1e-6 * c.P);
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing

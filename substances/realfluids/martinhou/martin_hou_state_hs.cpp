@@ -29,12 +29,11 @@ bool TrialFailed() {
   return true;
 }
 
-// The volume of the fluid (vapour, or above Tc the fluid up to the top of
-// the range's pressure) at t whose entropy is s; false when no volume of the
-// fluid at t has it.
-template <class Quantity>
-bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v) {
-  Extended vlo = 0;
+// The volumes of the fluid (vapour, or above Tc the fluid up to the top of
+// the range's pressure) at t, down from the dilute end; false when there are
+// none.
+static bool FluidVolumeSpan(Extended t, Extended& vlo, Extended& vhi) {
+  vlo = 0;
   if (t < Tc()) {
     const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
     if (TrialFailed()) return false;
@@ -42,7 +41,7 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
   }
   // Out to about a thousandth of a psia, where the equation's volume
   // spread is still held (see Spread).
-  const Extended vhi = 9e4L;
+  vhi = 9e4L;
   if (t >= Tc()) {
     // Above Tc the fluid reaches to the top of the range's pressure, or to
     // where its isotherm stops rising on the way there.
@@ -75,7 +74,15 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
       fb = fa;
     }
   }
-  if (TrialFailed() || !(vlo > MH(mhB0))) return false;
+  return !TrialFailed() && vlo > MH(mhB0);
+}
+
+// The volume of the fluid at t whose entropy is s; false when no volume of
+// the fluid at t has it.
+template <class Quantity>
+bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v) {
+  Extended vlo, vhi;
+  if (!FluidVolumeSpan(t, vlo, vhi)) return false;
   auto f = [&](Extended lnv) { return quantity(t, std::exp(lnv)) - target; };
   // Down from the dilute end: at small volumes the entropy of some sets
   // turns and rises again, so the largest volume of that entropy is the
@@ -134,6 +141,34 @@ bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v) {
   return FluidVolumeOf(
       t, [](Extended tt, Extended vv) { return EnthalpyMH(MartinHouPressure(tt, vv), vv, tt); }, h,
       v);
+}
+
+// Every volume of the fluid at t whose energy is u, down from the dilute
+// end: well above Tc the energy of some sets rises as the gas is first
+// compressed and falls later (R508B, Ammonia_mh), so that two volumes may
+// share it, and none need lie below the dilute end's.
+std::vector<Extended> FluidVolumesOfEnergy(Extended t, Extended u) {
+  std::vector<Extended> roots;
+  Extended vlo, vhi;
+  if (!FluidVolumeSpan(t, vlo, vhi)) return roots;
+  auto f = [t, u](Extended lnv) {
+    const Extended v = std::exp(lnv), pv = MartinHouPressure(t, v);
+    return EnthalpyMH(pv, v, t) - Jp * pv * v - u;
+  };
+  constexpr int32_t kSteps = 80;
+  const Extended top = std::log(vhi), bottom = std::log(vlo);
+  Extended a = top, fa = f(a);
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    const Extended b = top + (bottom - top) * i / kSteps, fb = f(b);
+    if (TrialFailed()) return roots;
+    Extended lnv;
+    if ((fa < 0) != (fb < 0) && BracketedRoot(f, a, fa, b, fb, 1e-15L, lnv))
+      roots.push_back(std::exp(lnv));
+    TrialFailed();
+    a = b;
+    fa = fb;
+  }
+  return roots;
 }
 
 // The fluid at t of entropy s as the (T, P) call finds it again: the

@@ -126,6 +126,7 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
                           Extended vf, Extended hfg);
 
 bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v);
+std::vector<Extended> FluidVolumesOfEnergy(Extended t, Extended u);
 void SinglePhaseTH(Extended t, Extended h);
 void StateTH(Extended t, Extended h);
 

@@ -277,35 +277,47 @@ void StateTS(Extended t, Extended s) {
   W.u = W.h - Jp * p * W.v;
 }
 
+// The fluid at t of energy u as the (T, P) call finds it again: the
+// equation's volume of that energy, then the pressure polished on that
+// call's own energy. The root search on P from the vapour pressure took
+// steps beyond the range's pressures (Ammonia_mh's gas at 675.5 K and 10864
+// kPa was refused with that range) or stalled where u hardly moves with P.
 void SinglePhaseTU(Extended t, Extended u) {
   W.x = 100;
-  // Started on the vapour pressure itself, the first difference step would
-  // land in the liquid and the search would stop there; just below it the
-  // search stays on the vapour side.
-  Extended p = t < Tc() ? 0.999L * W.P : W.P;
-  SolveMartinHouRoot(
-      p,
-      [t, u](Extended pp) {
-        const Extended vp = VolumeMH(t, pp);
-        return u - (EnthalpyMH(pp, vp, t) - Jp * pp * vp);
-      },
-      1e-5L);
-  if (Failed()) return;
-  // An energy above what the vapour can hold at this temperature drives the
-  // search through zero pressure: there is no such state.
-  if (!(p > 0)) {
-    Err.CalcErrorCode = kErrPropertyNoConvergence;
-    return;
+  auto energy = [t](Extended pp) {
+    const Extended vp = VolumeMH(t, pp);
+    return EnthalpyMH(pp, vp, t) - Jp * pp * vp;
+  };
+  for (const Extended v : FluidVolumesOfEnergy(t, u)) {
+    Extended p = MartinHouPressure(t, v);
+    if (!PolishOn([&](Extended pp) { return energy(pp) - u; }, p,
+                  std::max<Extended>(std::fabs(u), 10))) {
+      if (TrialFailed() && Cancelled()) return;
+      continue;
+    }
+    // Just below Tc the equation's vapour isotherm may reach the energy
+    // only beyond the range's pressures, where the (T, P) call gives the
+    // liquid.
+    if (t < Tc() && ForwardGivesLiquid(t, p)) continue;
+    W.P = p;
+    W.v = VolumeMH(t, p);
+    W.h = u + Jp * p * W.v;
+    W.s = EntropyMH(t, W.v);
+    if (!Failed()) return;
+    if (TrialFailed() && Cancelled()) return;
   }
-  W.P = p;
-  W.v = VolumeMH(t, p);
-  W.h = u + Jp * p * W.v;
-  W.s = EntropyMH(t, W.v);
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  PressureOutOfRange();
 }
 
 void StateTU(Extended t, Extended u) {
   W.T = t;
   W.u = u;
+  // Above Tc there is the fluid alone: the vapour pressure's extrapolation
+  // there made wet states of any energy below the "vapour's" (R508B at 25 C
+  // and -1E7 kJ/kg answered 5021 kPa), and its volume may fail.
+  if (t > Tc()) return SinglePhaseTU(t, u);
   W.P = VaporPressureMH(t);
   if (Failed()) return;
   const Extended p1 = W.P;
@@ -314,10 +326,7 @@ void StateTU(Extended t, Extended u) {
   const Extended vg = VolumeMH(t, pd);
   const Extended hg = EnthalpyMH(pd, vg, t);
   const Extended ug = hg - Jp * pd * vg;
-  // Above Tc there is the fluid alone: the vapour pressure's extrapolation
-  // there made wet states of any energy below the "vapour's" (R508B at 25 C
-  // and -1E7 kJ/kg answered 5021 kPa).
-  if (u > ug || t > Tc()) return SinglePhaseTU(t, u);
+  if (u > ug) return SinglePhaseTU(t, u);
   const Extended vf = Vf(t);
   const Extended hfg = LatentHeatMH(t, vg, vf, pd);
   const Extended ufg = hfg - Jp * (vg - vf) * pd;
