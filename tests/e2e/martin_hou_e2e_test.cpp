@@ -716,5 +716,44 @@ TEST_F(MartinHouE2E, GasPressureFromTemperatureAndEnergy) {
   }
 }
 
+// Gases down to the lowest pressures of the range (0 < P), each call alone:
+// below about 10 Pa the equations held the volume at its 1E5 ft3/lb and gave
+// R134a_mh at 300 K and 0.001 kPa 29095 m3/kg for the ideal gas's 24447, an
+// entropy that stopped moving with P and a fugacity of 4.7 P. Now the ideal
+// gas: v = R T / P (R of the molar mass, within the sets' own 0.1 %), s
+// moving by R ln 10 and h by next to nothing over a decade of P, f = P.
+TEST_F(MartinHouE2E, GasesDownToTheLowestPressureOfTheRange) {
+  const std::string si = "$UNITS SI K kPa MASS\n";
+  auto value = [&](const std::string& call) {
+    const Outcome run = Run(si + "a = " + call + "\n");
+    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
+    const auto values = Values(run.output);
+    return values.count("a") ? values.at("a") : 0.0L;
+  };
+  const struct {
+    const char* Fluid;
+    long double M;
+  } fluids[] = {{"R11", 137.38L},        {"R12", 120.91L},        {"R13", 104.47L},
+                {"R14", 88.01L},         {"R22_mh", 86.476L},     {"R114", 170.94L},
+                {"R500", 99.31L},        {"R502", 111.64L},       {"R134a_mh", 102.03L},
+                {"Ammonia_mh", 17.031L}, {"Propane_mh", 44.097L}, {"R508B", 95.39L}};
+  for (const auto& f : fluids) {
+    SCOPED_TRACE(f.Fluid);
+    const std::string fl = f.Fluid;
+    const long double r = 8.314462618L / f.M;
+    const long double v = value("Volume(" + fl + ", T=300, P=0.001)");
+    EXPECT_NEAR(1, static_cast<double>(v * 0.001L / (r * 300)), 1e-3);
+    EXPECT_NEAR(10, static_cast<double>(value("Volume(" + fl + ", T=300, P=0.0001)") / v), 1e-5);
+    const long double ds = value("Entropy(" + fl + ", T=300, P=0.0001)") -
+                           value("Entropy(" + fl + ", T=300, P=0.001)");
+    EXPECT_NEAR(1, static_cast<double>(ds / (r * std::log(10.0L))), 1e-3);
+    EXPECT_NEAR(static_cast<double>(value("Enthalpy(" + fl + ", T=300, P=0.001)")),
+                static_cast<double>(value("Enthalpy(" + fl + ", T=300, P=0.0001)")), 1e-4);
+    // Against the reference state of 1 psia, itself a few 1E-3 from ideal.
+    EXPECT_NEAR(1, static_cast<double>(value("Fugacity(" + fl + ", T=300, P=0.001)") / 0.001L),
+                5e-3);
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing

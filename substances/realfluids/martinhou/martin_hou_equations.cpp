@@ -18,7 +18,9 @@ constexpr Extended kLn10 = 2.302585093L;
 constexpr Extended kFailed = -999;
 
 // v - b held where the powers of the equation stay finite.
-Extended Spread(Extended v) { return std::max(std::min(v - MH(mhB0), 1e5L), 1e-5L); }
+Extended Spread(Extended v) {
+  return std::max(std::min(v - MH(mhB0), kMartinHouThinnestSpread), 1e-5L);
+}
 
 // The coefficient of term i (2 to 6) at T with e = exp(-k T/Tc).
 Extended Term(int32_t i, Extended t, Extended e) {

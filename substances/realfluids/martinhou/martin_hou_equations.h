@@ -57,6 +57,12 @@ inline bool MartinHouHasTwoCurves() { return MH(mhBeta) > 0.001L; }
 // Makes fluid `number` with block `block` current.
 void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block);
 
+// The equations hold the volume's spread beyond the co-volume to this, some
+// 1E-28 psia, where the gas is ideal to the last digit: the 1E5 ft3/lb of
+// the old limit stopped them at about 10 Pa (R134a at 300 K and 0.001 kPa:
+// 29095 m3/kg for 24447, its entropy no longer moving with P).
+inline constexpr Extended kMartinHouThinnestSpread = 1e30L;
+
 Extended MartinHouPressure(Extended t, Extended v);
 Extended MartinHouDPDV(Extended t, Extended v);
 Extended MartinHouDPDT(Extended t, Extended v);

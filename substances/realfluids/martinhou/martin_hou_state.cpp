@@ -128,15 +128,14 @@ Extended SaturatedLiquidValue(Extended t, int32_t code) {
   return code == kMhU ? hf - Jp * ps * vf : hf;
 }
 
-// The equations hold the volume to 1E5 ft3/lb beyond b0, so a pressure at
-// T lower than the one of that volume is no state they serve; nor is a
-// volume, enthalpy, energy or entropy at T beyond that thinnest vapour's
-// (each falls as the vapour is compressed). Refused with the range instead
-// of answered with that pressure, the searches' floor; and so is what lies
-// below the densest state of the range above Tc.
+// A volume, enthalpy, energy or entropy at T beyond the thinnest vapour's
+// the equations hold (each falls as the vapour is compressed; the enthalpy
+// and energy beyond the ideal gas's) belongs to no pressure of the range:
+// refused with it instead of answered with the searches' floor; and so is
+// what lies below the densest state of the range above Tc.
 bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
   if (code != kMhV && code != kMhH && code != kMhU && code != kMhS) return false;
-  const Extended v = MH(mhB0) + 1e5L;
+  const Extended v = MH(mhB0) + kMartinHouThinnestSpread;
   const Extended p = MartinHouPressure(t, v);
   Extended limit;
   switch (code) {
@@ -166,9 +165,7 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
     const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
     if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
   }
-  SetError(kErrPressureRange,
-           Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
-  RangeContext();
+  PressureOutOfRange();
   return true;
 }
 
@@ -213,7 +210,7 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
   if (code != kMhH && code != kMhU && code != kMhS && code != kMhV) return false;
   const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
   if (tmax <= 0) return false;
-  const Extended vThin = MH(mhB0) + 1e5L;
+  const Extended vThin = MH(mhB0) + kMartinHouThinnestSpread;
   const Extended pThin = MartinHouPressure(tmax, vThin);
   const Extended ps = VaporPressureMH(tmin);
   if (Err.CalcErrorCode > 0) return false;
@@ -241,17 +238,50 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
   const bool above = value > top + slack;
   if (!above && !(value < bottom - slack)) return false;
   if (code == kMhV || atTemperature) {
-    // A volume beyond the thinnest vapour's is a pressure below its; one
-    // below the coldest liquid's a pressure above any.
-    if (above)
-      SetError(kErrPressureRange, Format4(pThin / kPsiaPerKPa) + " < P [kPa] < " +
-                                      Format4(HighestPressure() / kPsiaPerKPa));
-    else
-      PressureOutOfRange();
+    // A volume beyond the thinnest vapour's is a pressure below any of the
+    // range; one below the coldest liquid's a pressure above any.
+    PressureOutOfRange();
   } else {
     SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
              (above ? "above " : "below ") + Format4((above ? tmax : tmin) / 1.8L) + " K", "");
   }
+  RangeContext();
+  return true;
+}
+
+// At volume v (in the vapour's volumes of the range), an enthalpy, energy or
+// entropy below the fluid's at the lowest temperature of the range, or above
+// its at the highest (each rises with T at one volume), and a wet state of
+// quality x whose volume is above the one of the lowest temperature, go with
+// no temperature of the range: a thin gas is at any pressure of the range,
+// but not at any temperature. Told with the range; false otherwise.
+bool BeyondRangeAtVolume(int32_t code, Extended value, Extended v) {
+  const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
+  if (tmax <= 0) return false;
+  const Extended ps = VaporPressureMH(tmin);
+  if (Err.CalcErrorCode > 0) return false;
+  const Extended vg = VolumeMH(tmin, ps), vf = Vf(tmin);
+  if (Err.CalcErrorCode > 0) return false;
+  bool above = false, below = false;
+  if (code == kMhX) {
+    below = value >= 0 && value <= 1 && v > vf + value * (vg - vf);
+  } else if (code == kMhH || code == kMhU || code == kMhS) {
+    if (!(v > vg)) return false;
+    auto at = [&](Extended t) {
+      const Extended p = MartinHouPressure(t, v);
+      if (code == kMhS) return EntropyMH(t, v);
+      const Extended h = EnthalpyMH(p, v, t);
+      return code == kMhH ? h : h - Jp * p * v;
+    };
+    const Extended least = at(tmin), most = at(tmax);
+    if (Err.CalcErrorCode > 0) return false;
+    const Extended slack = 1e-9L * (std::fabs(least) + std::fabs(most));
+    below = value < least - slack;
+    above = value > most + slack;
+  }
+  if (!above && !below) return false;
+  SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
+           (above ? "above " : "below ") + Format4((above ? tmax : tmin) / 1.8L) + " K", "");
   RangeContext();
   return true;
 }
@@ -506,7 +536,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if ((code1 == kMhV && value1 <= 0) || (code2 == kMhV && value2 <= 0)) return PressureOutOfRange();
   // Nor does any state of the equations have a volume beyond the thinnest
   // vapour's: the searches answered such a volume with their floor.
-  if (Err.CalcErrorCode <= 0 && code2 == kMhV && value2 > MH(mhB0) + 1e5L) {
+  if (Err.CalcErrorCode <= 0 && code2 == kMhV && value2 > MH(mhB0) + kMartinHouThinnestSpread) {
     if (code1 == kMhT && BeyondThinnestVapour(value1, kMhV, value2)) return;
     if (Err.CalcErrorCode <= 0 && BeyondEveryState(kMhV, value2)) return;
   }
@@ -553,7 +583,10 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     const TErrorState failed = Err;
     Err = before;
     const bool atT = code1 == kMhT;
-    if (!BeyondEveryState(code1, value1) && (Err = before, !BeyondEveryState(code2, value2, atT)))
+    if (!BeyondEveryState(code1, value1) && (Err = before, !BeyondEveryState(code2, value2, atT)) &&
+        (Err = before,
+         !(code1 == kMhV ? BeyondRangeAtVolume(code2, value2, value1)
+                         : code2 == kMhV && BeyondRangeAtVolume(code1, value1, value2))))
       Err = failed;
   }
   if (Err.CalcErrorCode > 0) return;

@@ -39,8 +39,8 @@ static bool FluidVolumeSpan(Extended t, Extended& vlo, Extended& vhi) {
     if (TrialFailed()) return false;
     vlo = VolumeMH(t, pd);
   }
-  // Out to about a thousandth of a psia, where the equation's volume
-  // spread is still held (see Spread).
+  // Out to about a thousandth of a psia; the searches go on to the thinnest
+  // vapour only for a value that lies beyond.
   vhi = 9e4L;
   if (t >= Tc()) {
     // Above Tc the fluid reaches to the top of the range's pressure, or to
@@ -89,7 +89,17 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
   // fluid's.
   const Extended bottom = std::log(vlo);
   Extended b = std::log(vhi), fb = f(b);
-  if (TrialFailed() || !(fb >= 0)) return false;
+  if (TrialFailed()) return false;
+  if (!(fb >= 0)) {
+    // Beyond a thousandth of a psia the gas is all but ideal and each value
+    // moves one way with the volume.
+    const Extended thin = std::log(MH(mhB0) + kMartinHouThinnestSpread), fthin = f(thin);
+    Extended lnv;
+    if (TrialFailed() || !(fthin >= 0) || !BracketedRoot(f, b, fb, thin, fthin, 1e-15L, lnv))
+      return !TrialFailed() && false;
+    v = std::exp(lnv);
+    return true;
+  }
   Extended a = b, fa = fb;
   // The step with the least value, for a dip between two steps.
   Extended least = b, leastF = fb;
@@ -168,6 +178,13 @@ std::vector<Extended> FluidVolumesOfEnergy(Extended t, Extended u) {
     a = b;
     fa = fb;
   }
+  // Beyond a thousandth of a psia the energy moves one way to the ideal gas's.
+  const Extended thin = std::log(MH(mhB0) + kMartinHouThinnestSpread), fthin = f(thin);
+  Extended lnv;
+  if (roots.empty() && !TrialFailed() && (fthin < 0) != (f(top) < 0) &&
+      BracketedRoot(f, top, f(top), thin, fthin, 1e-15L, lnv))
+    roots.push_back(std::exp(lnv));
+  TrialFailed();
   return roots;
 }
 

@@ -106,6 +106,7 @@ Extended SaturatedLiquidValue(Extended t, int32_t code);
 bool BeyondThinnestVapour(Extended t, int32_t code, Extended value);
 bool BeyondTemperatureRange(Extended p, int32_t code, Extended value);
 bool BeyondEveryState(int32_t code, Extended value, bool atTemperature = false);
+bool BeyondRangeAtVolume(int32_t code, Extended value, Extended v);
 void StateTX(Extended t, Extended x);
 bool RawLiquidAt(Extended t, Extended p, TLiquidAt& l);
 // From 0 at Pc to 1 at (1 + kJoinPhase) Pc, smoothly.
