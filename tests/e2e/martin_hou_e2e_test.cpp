@@ -755,5 +755,43 @@ TEST_F(MartinHouE2E, GasesDownToTheLowestPressureOfTheRange) {
   }
 }
 
+// Cv and SoundSpeed of a state out of range name the range, as every other
+// property does, for each Martin-Hou fluid and for Water ("The allowable
+// range is Cv."); of a two-phase state they name themselves.
+TEST_F(MartinHouE2E, CvAndSoundSpeedOutOfRangeNameTheRange) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  for (const char* fluid : {"R11", "R12", "R13", "R14", "R22_mh", "R114", "R500", "R502",
+                            "R134a_mh", "Ammonia_mh", "Propane_mh", "R508B", "Water"})
+    for (const char* function : {"Cv", "SoundSpeed"}) {
+      const std::string call = std::string(function) + "(" + fluid + ", T=3000, P=100)";
+      SCOPED_TRACE(call);
+      const Outcome run = Run(si + "c = " + call + "\n");
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(
+          run.output.rfind("error 137: Temperature is out of range.  The allowable range is ", 0),
+          0u)
+          << run.output;
+      EXPECT_EQ(run.output.find(std::string("range is ") + function), std::string::npos)
+          << run.output;
+    }
+  const struct {
+    const char* Call;
+    const char* Line;
+  } cases[] = {
+      {"Cv(R134a_mh, T=20, P=1e6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261."},
+      {"SoundSpeed(R22_mh, T=20, P=1e6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 19903."},
+      {"Cv(R134a_mh, T=20, x=0.5)",
+       "error 214: Cv can not be determined for a two-phase state with a quality of 0.5."},
+      {"SoundSpeed(Water, T=100, x=0.5)",
+       "error 214: SoundSpeed can not be determined for a two-phase state with a quality of 0.5."},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(si + "c = " + c.Call + "\n");
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.Line) << c.Call;
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing
