@@ -716,6 +716,28 @@ TEST_F(MartinHouE2E, GasPressureFromTemperatureAndEnergy) {
   }
 }
 
+// Vapours just below the dew line from their h and s or u and s, each call
+// alone, typed from their own (T, P) state: their isentrope runs into the
+// wet region and out of it again some 10 K above, and the scan of it for
+// the temperature stepped over the window that holds them (R114 at 236 to
+// 244 K: 210).
+TEST_F(MartinHouE2E, VapoursJustBelowTheDewLineFromEnergyAndEntropy) {
+  const struct {
+    const char* Call;
+    double T;  // C
+  } cases[] = {
+      {"Temperature(R114, h=152.211004839, s=0.638638682721)", 238.478386141 - 273.15},
+      {"Temperature(R114, u=145.653089739, s=0.638616645022)", -25.9635096387},
+      {"Temperature(R114, u=139.171197007, s=0.638735283512)", -37.4588810622},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    const Outcome run = Run(std::string("$UNITS SI C kPa MASS\nt = ") + c.Call + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(c.T, static_cast<double>(Values(run.output).at("t")), 1e-7);
+  }
+}
+
 // Gases down to the lowest pressures of the range (0 < P), each call alone:
 // below about 10 Pa the equations held the volume at its 1E5 ft3/lb and gave
 // R134a_mh at 300 K and 0.001 kPa 29095 m3/kg for the ideal gas's 24447, an

@@ -221,10 +221,108 @@ bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
                      std::max<Extended>(std::fabs(s), 0.1L), t, p);
 }
 
+// The equation's state of entropy s and enthalpy (or, with `enthalpy`
+// false, energy) e by Newton steps on T and ln v from the ideal gas of e and
+// s; true with t and p set (p polished on the (T, P) call's own values) where
+// it converges to a fluid state of the range that that call finds again. A
+// fraction of the cost of a scan of the isentrope, which besides misses a
+// window of it that lies between two of its temperatures (R114 just below
+// the dew line at 238 K, whose isentrope runs into the wet region again 11 K
+// above).
+bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p) {
+  const Extended hScale = std::max<Extended>(std::fabs(e), 10),
+                 sScale = std::max<Extended>(std::fabs(s), 0.1L);
+  auto energy = [enthalpy](Extended pv, Extended v, Extended tt) {
+    const Extended hh = EnthalpyMH(pv, v, tt);
+    return enthalpy ? hh : hh - Jp * pv * v;
+  };
+  auto residuals = [&](Extended tt, Extended lnv, Extended& rh, Extended& rs) {
+    const Extended v = std::exp(lnv), pv = MartinHouPressure(tt, v);
+    rh = (energy(pv, v, tt) - e) / hScale;
+    rs = (EntropyMH(tt, v) - s) / sScale;
+    return !TrialFailed() && std::isfinite(rh) && std::isfinite(rs);
+  };
+  // The ideal gas of e: its temperature, then the volume whose entropy
+  // there is s in the dilute limit (s rising by J R ln v).
+  const Extended vThin = 1e8L, lnThin = std::log(vThin);
+  auto h0 = [&](Extended tt) { return energy(MartinHouPressure(tt, vThin), vThin, tt) - e; };
+  const Extended tlo = 0.5L * LowestTemperature(), thi = 3 * Tc();
+  const Extended flo = h0(tlo), fhi = h0(thi);
+  if (TrialFailed()) return false;
+  t = flo >= 0 ? tlo : fhi <= 0 ? thi : 0;
+  if (t == 0 && !BracketedRoot(h0, tlo, flo, thi, fhi, 1e-12L, t)) return !TrialFailed() && false;
+  const Extended sThin = EntropyMH(t, vThin);
+  if (TrialFailed()) return false;
+  Extended lnv = lnThin + (s - sThin) / (kMartinHouJ * MH(mhR));
+  const Extended lnLeast = std::log(MH(mhB0) + 1e-4L);
+  lnv = std::clamp(lnv, lnLeast, std::log(kMartinHouThinnestSpread));
+  Extended rh, rs;
+  if (!residuals(t, lnv, rh, rs)) return false;
+  bool settled = false;
+  for (int32_t i = 0; i < 60 && !settled; ++i) {
+    if (Cancelled()) return false;
+    const Extended dt = 1e-7L * t, dl = 1e-7L;
+    Extended rhT, rsT, rhV, rsV;
+    if (!residuals(t + dt, lnv, rhT, rsT) || !residuals(t, lnv + dl, rhV, rsV)) return false;
+    Extended stepT, stepV;
+    if (!CramerStep((rhT - rh) / dt, (rhV - rh) / dl, (rsT - rs) / dt, (rsV - rs) / dl, rh, rs,
+                    stepT, stepV))
+      return false;
+    // Steps held to a fifth of T and a factor of e in v, halved while they
+    // do not lower the residuals.
+    const Extended scale = std::max<Extended>({1, std::fabs(stepT) / (0.2L * t), std::fabs(stepV)});
+    stepT /= scale;
+    stepV /= scale;
+    const Extended before = rh * rh + rs * rs;
+    bool moved = false;
+    for (int32_t k = 0; k < 20 && !moved; ++k) {
+      const Extended tn = t - stepT,
+                     ln = std::clamp(lnv - stepV, lnLeast, std::log(kMartinHouThinnestSpread));
+      Extended rhn, rsn;
+      if (tn > 0 && residuals(tn, ln, rhn, rsn) && rhn * rhn + rsn * rsn < before) {
+        settled = std::fabs(tn - t) <= 1e-13L * t && std::fabs(ln - lnv) <= 1e-13L;
+        t = tn;
+        lnv = ln;
+        rh = rhn;
+        rs = rsn;
+        moved = true;
+      }
+      stepT /= 2;
+      stepV /= 2;
+    }
+    if (!moved) settled = true;
+  }
+  if (!(std::fabs(rh) <= 1e-10L && std::fabs(rs) <= 1e-10L)) return false;
+  p = MartinHouPressure(t, std::exp(lnv));
+  if (!(p > 0) || !WithinRange(t, p)) return false;
+  auto polished = [&](Extended tt, Extended pp, Extended& r1, Extended& r2) {
+    const Extended v = VolumeMH(tt, pp);
+    r1 = energy(pp, v, tt) - e;
+    r2 = EntropyMH(tt, v) - s;
+  };
+  if (!PolishFluid(polished, hScale, sScale, t, p)) return !TrialFailed() && false;
+  if (!WithinRange(t, p) || ForwardGivesLiquid(t, p)) return !TrialFailed() && false;
+  return !TrialFailed();
+}
+
 // The fluid state of enthalpy h and entropy s. Along an isentrope of the
 // fluid h rises with T; the state counts only when the (T, P) call finds it
 // again.
 bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
+  Extended t, p;
+  if (FluidOfEnergyEntropyByNewton(h, s, true, t, p)) {
+    const Extended v = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = v;
+    W.x = 100;
+    W.h = h;
+    W.s = s;
+    W.u = h - Jp * p * v;
+    if (!Failed()) return true;
+  }
+  if (Cancelled()) return false;
+  Err.CalcErrorCode = 0;
   auto evaluate = [h, s](Extended t, Extended& g) {
     Extended v;
     if (!FluidVolumeOfEntropy(t, s, v)) return false;

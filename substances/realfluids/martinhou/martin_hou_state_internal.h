@@ -171,6 +171,7 @@ bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended
                 Extended& d1, Extended& d2);
 bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v);
 bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p);
+bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p);
 bool FluidOfEnthalpyEntropy(Extended h, Extended s);
 bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v);
 

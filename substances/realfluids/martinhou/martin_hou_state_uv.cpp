@@ -44,6 +44,22 @@ void StateHV(Extended h, Extended v) {
 // fluid u rises with T; the state counts only when the (T, P) call finds it
 // again.
 bool FluidOfEnergyEntropy(Extended u, Extended s) {
+  {
+    Extended t, p;
+    if (FluidOfEnergyEntropyByNewton(u, s, false, t, p)) {
+      const Extended v = VolumeMH(t, p);
+      W.T = t;
+      W.P = p;
+      W.v = v;
+      W.x = 100;
+      W.u = u;
+      W.s = s;
+      W.h = u + Jp * p * v;
+      if (!Failed()) return true;
+    }
+    if (Cancelled()) return false;
+    Err.CalcErrorCode = 0;
+  }
   auto evaluate = [u, s](Extended t, Extended& g) {
     Extended v;
     if (!FluidVolumeOfEntropy(t, s, v)) return false;
