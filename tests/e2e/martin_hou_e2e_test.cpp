@@ -738,6 +738,28 @@ TEST_F(MartinHouE2E, VapoursJustBelowTheDewLineFromEnergyAndEntropy) {
   }
 }
 
+// Liquids just below Tc above Pc of two fluids at one pressure, with the
+// joint's Cv, in one model give what each call gives alone: the joint's band
+// at a pressure is remembered for one solve only, and belongs to its fluid.
+TEST_F(MartinHouE2E, JointBandOfOneFluidIsNotAnothers) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const char* calls[] = {"Enthalpy(R134a_mh, T=100.5, P=4200)", "Enthalpy(R12, T=111.5, P=4200)",
+                         "Cv(R12, T=111.5, P=4200)", "Entropy(R134a_mh, T=100.9, P=4200)",
+                         "Cv(R134a_mh, T=100.9, P=4200)"};
+  std::string together = si;
+  for (size_t i = 0; i < std::size(calls); ++i)
+    together += "a" + std::to_string(i) + " = " + calls[i] + "\n";
+  const Outcome all = Run(together);
+  ASSERT_EQ(all.status, 0) << all.output;
+  const auto values = Values(all.output);
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(calls[i]);
+    const Outcome alone = Run(si + "a = " + calls[i] + "\n");
+    ASSERT_EQ(alone.status, 0) << alone.output;
+    EXPECT_EQ(Values(alone.output).at("a"), values.at("a" + std::to_string(i)));
+  }
+}
+
 // Gases down to the lowest pressures of the range (0 < P), each call alone:
 // below about 10 Pa the equations held the volume at its 1E5 ft3/lb and gave
 // R134a_mh at 300 K and 0.001 kPa 29095 m3/kg for the ideal gas's 24447, an

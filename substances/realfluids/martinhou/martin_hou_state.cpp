@@ -464,6 +464,7 @@ const char* OutputName(int32_t code) {
 using namespace mh_state;
 
 bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
+  JointMemo = {};
   const Extended tc = Tc(), pc = Pc(), t0 = kJoinFrom * tc;
   if (!(p > pc) || !(t > t0) || t > tc) return false;
   // The liquid's own cv, as the quotient of the saturated liquids' energies
@@ -510,6 +511,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     std::swap(value1, value2);
   }
   Call = &call;
+  JointMemo = {};
   if (outputCode >= kMhVolumeOnly) {
     VolumeAtTP(value1, value2);
     SubstanceContext.MartinHouLastFluid = -99;

@@ -35,6 +35,23 @@ struct TWork {
 inline TWork W;
 inline const TMartinHouCall* Call = nullptr;
 
+// The joint's band at a pressure above Pc (see JoinShift): the liquid's
+// enthalpy from which it is pressed, the liquid's as T comes up to Tc and the
+// value that one is pressed onto, and how far the joint is phased in.
+struct TJointBand {
+  Extended From, Top, Onto, Phase;
+};
+// The band of the last pressure asked, for the one solve that made it: a
+// search at one pressure asks it at every step, and each costs some ten
+// evaluations of the saturated liquid. Cleared as each solve starts, since it
+// belongs to the current fluid and the call's flags.
+struct TJointMemo {
+  bool Valid = false;
+  Extended P = 0;
+  TJointBand Band{};
+};
+inline TJointMemo JointMemo;
+
 // Set by the (T, s), (T, u) and (T, v) routines for a liquid: the
 // incompressible liquid's entropy, energy and volume are those of the
 // saturated liquid of its temperature at any pressure, so these pairs fix

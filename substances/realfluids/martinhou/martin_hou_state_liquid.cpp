@@ -70,16 +70,13 @@ static Extended LiquidPeakUpTo(Extended t, Extended p, Extended hRaw) {
   return std::max(hRaw, peak + (peak - start) / (at - lo) * (t - at));
 }
 
-// The joint's band at p: the liquid's enthalpy from which it is pressed,
-// the liquid's as T comes up to Tc and the value that one is pressed onto,
-// and how far the joint is phased in.
-struct TJointBand {
-  Extended From, Top, Onto, Phase;
-};
-
 static bool JointBandAt(Extended p, TJointBand& band) {
   const Extended tc = Tc(), pc = Pc();
   if (!(p > pc)) return false;
+  if (JointMemo.Valid && JointMemo.P == p) {
+    band = JointMemo.Band;
+    return true;
+  }
   // The liquid's value as T comes up to Tc: at Tc itself the latent heat's
   // slope of the vapour pressure takes its floor, and the saturated liquid's
   // values step (Ammonia_mh: 3.7 kJ/kg).
@@ -96,7 +93,9 @@ static bool JointBandAt(Extended p, TJointBand& band) {
   band.Onto = std::max(fluid, atFrom.h + kLeast * (band.Top - atFrom.h));
   band.From = std::max(atFrom.h, band.Top - kJoinWidth * std::fabs(band.Top - band.Onto));
   band.Phase = JoinPhase(p);
-  return !Failed();
+  if (Failed()) return false;
+  JointMemo = {true, p, band};
+  return true;
 }
 
 Extended JoinShift(Extended t, Extended p, Extended hRaw) {
