@@ -140,14 +140,14 @@ const std::vector<TState>& StatesOf(int fluid, TKind kind) {
 }
 
 // The pair's answer for each state, written once per fluid, kind and pair.
-void WriteAnswers(int fluid, TKind kind, int32_t c2, const std::vector<TState>& states) {
+void WriteAnswers(int fluid, TKind kind, int32_t c1, int32_t c2,
+                  const std::vector<TState>& states) {
   const char* path = std::getenv("KYV_BENCH_ANSWERS");
   if (!path) return;
   FILE* out = std::fopen(path, "a");
   if (!out) return;
   SetUnits();
   TFluidCalls c(kFluids[fluid]);
-  const int32_t c1 = c2 == kS ? kH : kP;
   for (size_t i = 0; i < states.size(); ++i) {
     const TState& st = states[i];
     const Extended a = c1 == kH ? st.h : st.P, b = c2 == kH ? st.h : st.s;
@@ -167,7 +167,7 @@ void BM_Inverse(benchmark::State& state, int fluid, TKind kind, int32_t c1, int3
     state.SkipWithError("no states");
     return;
   }
-  WriteAnswers(fluid, kind, c2, states);
+  WriteAnswers(fluid, kind, c1, c2, states);
   SetUnits();
   TFluidCalls c(kFluids[fluid]);
   size_t i = 0;

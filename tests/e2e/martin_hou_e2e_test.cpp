@@ -738,6 +738,39 @@ TEST_F(MartinHouE2E, VapoursJustBelowTheDewLineFromEnergyAndEntropy) {
   }
 }
 
+// A gas whose entropy no liquid has, away from the critical point, is
+// answered from its h and s without the searches of the wet states and the
+// liquids: each call alone gives back the (T, P) state its inputs were typed
+// from, as those searches do.
+TEST_F(MartinHouE2E, GasesFromEnthalpyAndEntropyGiveBackTheirState) {
+  const struct {
+    const char* Fluid;
+    const char* H;
+    const char* S;
+    double T, P;
+  } cases[] = {
+      {"R134a_mh", "266.82526036", "1.01689128279", 20, 200},
+      {"Ammonia_mh", "1581.71774477", "6.49712159616", 50, 100},
+      {"R22_mh", "246.580841422", "1.12492896575", -20, 50},
+      {"R508B", "134.749415859", "0.751151839875", -50, 100},
+      {"R11", "281.917993818", "0.996526032513", 100, 50},
+      {"R502", "290.976368111", "0.891468325856", 150, 3000},
+      {"R13", "123.14675523", "1.08042386376", -60, 0.5},
+  };
+  for (const auto& c : cases) {
+    const std::string args = std::string("(") + c.Fluid + ", h=" + c.H + ", s=" + c.S + ")";
+    for (const char* function : {"Temperature", "Pressure"}) {
+      const std::string call = std::string(function) + args;
+      SCOPED_TRACE(call);
+      const Outcome run = Run("$UNITS SI C kPa MASS\na = " + call + "\n");
+      ASSERT_EQ(run.status, 0) << run.output;
+      const double expected = *function == 'T' ? c.T : c.P;
+      EXPECT_NEAR(expected, static_cast<double>(Values(run.output).at("a")),
+                  1e-7 * std::max(1.0, std::fabs(expected)));
+    }
+  }
+}
+
 // Liquids just below Tc above Pc of two fluids at one pressure, with the
 // joint's Cv, in one model give what each call gives alone: the joint's band
 // at a pressure is remembered for one solve only, and belongs to its fluid.

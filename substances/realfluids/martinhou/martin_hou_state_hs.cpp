@@ -665,6 +665,39 @@ std::vector<Extended> LiquidTemperaturesOfEntropy(Extended s) {
   return roots;
 }
 
+// The highest entropy of a liquid of the range: the saturated liquid's near
+// Tc, raised where the joint stretches the liquid onto a fluid of Tc that
+// lies above it just over Pc (Propane_mh).
+static Extended LiquidEntropyBound() {
+  const Extended tc = Tc();
+  Extended most = -1e30L;
+  for (const Extended below : {1e-9L, 1e-4L, 5e-4L, 1e-3L, 3e-3L, 1e-2L}) {
+    TLiquidAt l;
+    if (RawLiquidAt(tc * (1 - below), 0, l)) most = std::max(most, l.s);
+    TrialFailed();
+  }
+  const Extended p = Pc() * (1 + 1e-5L);
+  TLiquidAt top;
+  if (!RawLiquidAt(tc * (1 - 1e-9L), p, top)) return TrialFailed(), 1e30L;
+  const Extended fluid = EnthalpyMH(p, VolumeMH(tc, p), tc);
+  if (TrialFailed()) return 1e30L;
+  return most + std::max<Extended>(0, fluid - top.h) / tc;
+}
+
+// A gas away from the critical point whose entropy no liquid has: its h and
+// s belong to it alone, as the wet states and the gas meet on their isobars,
+// where dh = T ds. The searches of the wet states, the liquid and the joint
+// (5 to 20 ms) are then passed over.
+static bool GasAlone(Extended t, Extended p, Extended s) {
+  const Extended tc = Tc(), pc = Pc();
+  if (!(p < pc) || !(t < 0.95L * tc || t > 1.05L * tc || p < 0.5L * pc)) return false;
+  if (t < tc) {
+    const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
+    if (TrialFailed() || !(p < pd)) return false;
+  }
+  return s > LiquidEntropyBound() && !Failed();
+}
+
 // (h, s): a wet state, a compressed liquid (its entropy, the saturated
 // liquid's, gives its temperature and the enthalpy its pressure) or the
 // fluid; never a state whose h and s are not the inputs. A state found
@@ -681,6 +714,22 @@ void StateHS(Extended h, Extended s) {
     beyond = true;
     return false;
   };
+  {
+    Extended t, p;
+    if (FluidOfEnergyEntropyByNewton(h, s, true, t, p) && GasAlone(t, p, s)) {
+      const Extended v = VolumeMH(t, p);
+      W.T = t;
+      W.P = p;
+      W.v = v;
+      W.x = 100;
+      W.h = h;
+      W.s = s;
+      W.u = h - Jp * p * v;
+      if (!Failed()) return;
+    }
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+  }
   if (WetOfEnthalpyEntropy(h, s) && inRange()) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
