@@ -170,18 +170,38 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
                      command.Keyword == "SOLVE" || command.Keyword == "QUIT";
   if (!known) return std::nullopt;
   if (command.Keyword == "QUIT") {
+    // Ends at once, asking nothing, even while the user's own box asks
+    // whether to save: what was not saved is kept as a copy first.
+    Session.KeptModelNotes.clear();
+    KeepUnsavedModel();
     if (hooks.Quit) hooks.Quit();
     return std::nullopt;
   }
   // A refusal changes nothing, and its client is told why as for any Error.
-  const bool busy = CommandRunning || Session.Calculating || Session.DDEBusy;
-  if (busy || (hooks.UserIsAsked && hooks.UserIsAsked())) {
-    Refusal = {GetMessageText(busy ? kMsgRefusedWhileBusy : kMsgRefusedWhileAsking)};
+  // A box or dialog of the user's is the reason even where the command that
+  // opened it holds the program busy: the user's answer is what it waits for.
+  int32_t refusal = 0;
+  if (hooks.UserIsAsked && hooks.UserIsAsked())
+    refusal = kMsgRefusedWhileAsking;
+  else if (CommandRunning || Session.Calculating || Session.DDEBusy)
+    refusal = kMsgRefusedWhileBusy;
+  else if (hooks.UserIsTyping)
+    refusal = hooks.UserIsTyping();
+  if (refusal != 0) {
+    Refusal = {GetMessageText(refusal)};
     LastRefused = true;
     return Reply(false);
   }
   Report.clear();
   Notes.clear();
+  Session.KeptModelNotes.clear();
+  // A model the command replaced unsaved says where its copy went, first.
+  struct TKeptNotesFirst {
+    ~TKeptNotesFirst() {
+      Notes.insert(Notes.begin(), Session.KeptModelNotes.begin(), Session.KeptModelNotes.end());
+      Session.KeptModelNotes.clear();
+    }
+  } keptNotesFirst;
   TFlagScope running(CommandRunning, true);
   // Whatever was refused meanwhile, the report at the end is this command's.
   LastRefused = false;
@@ -207,7 +227,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     TFlagScope macro(Automation.MacroRunning, true);
     std::string file = command.Argument;
     if (file.empty() && kind == TAutomationKind::Request) file = format;
-    const std::string found = FindFileInLibraryPath(file);
+    const std::string found = FindFileInLibraryPath(PathFromText(file));
     if (found.empty()) {
       ShowMessageBox(file + " was not found", 0, true);
       Report.push_back(file + " was not found");
@@ -227,8 +247,9 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     // Nobody answers the box of a missing file either: the client hears of
     // it by its reply, and the program's log says which file.
     TFlagScope macro(Automation.MacroRunning, true);
+    const std::string path = PathFromText(file);
     std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+    if (file.empty() || !std::filesystem::is_regular_file(path, ec)) {
       SetError(kErrFileNotFound, file);
       ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
       TellPending();
@@ -236,7 +257,8 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     }
     ClearError();
     const TComplexModeScope mode;
-    if (!hooks.OpenModel || !hooks.OpenModel(file) || Failed() || !hooks.Solve) {
+    KeepUnsavedModel();
+    if (!hooks.OpenModel || !hooks.OpenModel(path) || Failed() || !hooks.Solve) {
       TellPending();
       return Reply(false);
     }
@@ -253,7 +275,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
       return Reply(false);
     }
     // A solution that misses an equation is written but not reported done.
-    const bool saved = SaveSolution(solutionFile, false);
+    const bool saved = SaveSolution(PathFromText(solutionFile), false);
     TellPending();
     return Reply(!Solver.Constrained && saved);
   }

@@ -4,6 +4,7 @@
 // answers, so that it can be tested without a socket.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +44,14 @@ struct TAutomationHooks {
   // Ends the program at once: no question, no exit files, the autosave copy kept.
   void (*Quit)() = nullptr;
   // True while the window waits on its user (a question box, a dialog, a
-  // menu): whatever the user answers there is meant for the model as it
-  // stands, so no client may change it meanwhile.
+  // menu, the completed calculation's window, the About box): whatever the
+  // user answers there is meant for the model as it stands, so no client
+  // may change it meanwhile.
   bool (*UserIsAsked)() = nullptr;
+  // The message that says what the user is typing and has not entered yet
+  // (a table cell, a Diagram input), 0 when nothing: a client's command
+  // would take it half typed, or throw it away with the model.
+  int32_t (*UserIsTyping)() = nullptr;
 };
 
 extern TAutomationHooks AutomationHooks;
@@ -83,6 +89,14 @@ std::string AutomationSocketPath(const std::string& folder);
 // with the reason, when it is not a real folder of this user; a folder that
 // others could reach is closed to them first.
 bool PrepareAutomationFolder(const std::string& folder, std::string& reason);
+
+// A client that sends this line before its commands is told, before each
+// reply, what the program's user is told of the command: each line of the
+// report (the reason of a refusal, the message that stopped it) and each
+// note, as a line that begins with kAutomationReasonPrefix. A client that
+// does not ask reads replies alone, as the protocol gives them.
+inline constexpr const char* kAutomationReasonsLine = "REASONS";
+inline constexpr const char* kAutomationReasonPrefix = "REASON ";
 
 // One line of the channel: "REQUEST <command>" (with the request's second
 // text after a tab) or "EXECUTE <command>". False for any other line.

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
+#include "core/text_codec.h"
 #include "diagram/diagram_input.h"
 #include "macros/macro_language.h"
 #include "model/program_units.h"
@@ -93,7 +94,7 @@ std::vector<std::string> DiagramInputLines(
     lines.push_back(VarInfoLine(*main, main->Variable(index)).substr(0, 255));
   }
   std::stable_sort(lines.begin(), lines.end(), less ? less : CaseLess);
-  if (IsKyvFile(modelFileName)) lines.insert(lines.begin(), "//" + modelFileName);
+  if (IsKyvFile(modelFileName)) lines.insert(lines.begin(), "//" + TextFromPath(modelFileName));
   return lines;
 }
 
@@ -102,7 +103,7 @@ bool SaveDiagramInputs(const std::string& path, const std::string& modelFileName
   UpdateGuessValues(-1);
   std::string bytes;
   for (const std::string& line : DiagramInputLines(modelFileName, less)) bytes += line + "\r\n";
-  return WriteFileAtomically(path, bytes);
+  return WriteFileAtomically(path, TextFileBytes(std::move(bytes)));
 }
 
 // ---- Help ---------------------------------------------------------------------
@@ -110,11 +111,13 @@ bool SaveDiagramInputs(const std::string& path, const std::string& modelFileName
 std::string HelpFilePath(const std::string& name, const std::string& modelFileName) {
   namespace fs = std::filesystem;
   if (name.find('/') == std::string::npos && !modelFileName.empty()) {
-    const fs::path beside = fs::path(modelFileName).parent_path() / name;
+    const fs::path beside = fs::path(modelFileName).parent_path() / PathFromText(name);
     const std::string found = FindFileNoCase(beside.string());
     if (!found.empty()) return found;
   }
-  if (const std::string found = name.empty() ? std::string() : FindFileInLibraryPath(name); !found.empty())
+  if (const std::string found =
+          name.empty() ? std::string() : FindFileInLibraryPath(PathFromText(name));
+      !found.empty())
     return fs::absolute(found).string();
   ShowMessage(kErrFileNotFound, name);
   return {};
@@ -179,7 +182,7 @@ void PlayLinkedMacro(const std::string& target) {
   }
   // The file keeps its case: names are told apart by it here.
   const std::string name = target.substr(0, emf + 4);
-  const std::string found = FindFileInLibraryPath(name);
+  const std::string found = FindFileInLibraryPath(PathFromText(name));
   if (found.empty()) {
     ShowMessage(kErrFileNotFound, name);
     return;
@@ -208,7 +211,7 @@ void FollowLink(int32_t kind, const std::string& target) {
       if (LinkCommands.RunProgram) LinkCommands.RunProgram(target);
       return;
     case lkModel: {
-      const std::string found = FindFileInLibraryPath(target);
+      const std::string found = FindFileInLibraryPath(PathFromText(target));
       if (found.empty()) {
         Err.MessageArgs = {target, "", "", ""};
         ShowMessageBox(GetMessageText(kErrFileNotFound), 1, true);

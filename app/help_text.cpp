@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/files.h"
@@ -21,10 +22,6 @@ namespace {
 std::string LeftTrimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? "" : text.substr(first);
-}
-
-void StripCr(std::string& line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
 // One line added to a topic's text as the help window flows it.
@@ -47,7 +44,7 @@ THelpResult Listing(const THelpRequest& request) {
   result.Caption = "Listing of " + request.Topic;
   std::string bytes;
   if (!ReadWholeFile(request.FileName, bytes)) {
-    ShowMessageBox("Error in reading " + request.FileName, 0, true);
+    ShowMessageBox("Error in reading " + TextFromPath(request.FileName), 0, true);
     result.Kind = THelpResult::TKind::Refused;
     return result;
   }
@@ -63,6 +60,19 @@ THelpResult Listing(const THelpRequest& request) {
   const std::size_t nul = result.Text.find('\0');
   if (nul != std::string::npos) result.Text.erase(nul);
   if (result.Text.find("{$DS") != std::string::npos) result.Text.erase(0, std::min<std::size_t>(6, result.Text.size()));
+  // The window shows a line break as one character: the passage is found,
+  // and selected, in the text as shown, not two characters a line further.
+  std::string shown;
+  shown.reserve(result.Text.size());
+  for (std::size_t i = 0; i < result.Text.size(); ++i) {
+    if (result.Text[i] == '\r') {
+      shown += '\n';
+      if (i + 1 < result.Text.size() && result.Text[i + 1] == '\n') ++i;
+    } else {
+      shown += result.Text[i];
+    }
+  }
+  result.Text = std::move(shown);
   if (!request.SearchText.empty()) {
     const std::size_t at = result.Text.find(request.SearchText);
     if (at != std::string::npos) {
@@ -123,17 +133,20 @@ THelpResult ComposeHelp(const THelpRequest& request) {
     return result;
   }
 
-  std::ifstream file(request.FileName);
-  if (!file) {
+  std::string bytes;
+  errno = 0;
+  if (!ReadWholeFile(request.FileName, bytes)) {
     const int error = errno;
     result.Text = "Help information is not available for " + request.Topic + " in file " +
-                  request.FileName + ".  (Error " + std::to_string(error) + ")";
+                  TextFromPath(request.FileName) + ".  (Error " + std::to_string(error) + ")";
     return result;
   }
-  std::string line;
+  // Lines as another program ended them: CR LF, LF or CR alone.
+  const std::vector<std::string> lines = TextLines(bytes);
+  std::size_t k = 0;
   bool found = false;
-  while (std::getline(file, line)) {
-    StripCr(line);
+  for (; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
     const std::size_t marker = line.find("{$");
     if (marker == std::string::npos) continue;
     const std::string rest = UpperCase(line.substr(marker + 2));
@@ -152,8 +165,8 @@ THelpResult ComposeHelp(const THelpRequest& request) {
     result.Text = "Help has not been provided for " + request.Topic + ".";
     return result;
   }
-  while (std::getline(file, line) && result.Text.size() < kHelpTextRoom) {
-    StripCr(line);
+  for (++k; k < lines.size() && result.Text.size() < kHelpTextRoom; ++k) {
+    const std::string& line = lines[k];
     const std::size_t close = line.find('}');
     if (close != std::string::npos) {
       AddTopicLine(result.Text, line.substr(0, close), request.JoinLines);

@@ -61,6 +61,7 @@ void NewProblem() {
   Compile.EquationsCompiled = false;
   Solver.MinMaxMode = false;
   Solver.LastSolveFailed = false;
+  Compile.StringsNotKept.clear();
   ClearError();
   if (TProgramUnit* main = Model.MainProgramUnit) {
     main->IntegrationCount = 0;

@@ -20,7 +20,9 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "macros/macro_language.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 
@@ -31,10 +33,15 @@ TSessionHooks SessionHooks;
 
 namespace {
 
-constexpr std::size_t kPathRoom = 255;
-
 std::string InProgramFolder(const std::string& name) {
   return (std::filesystem::path(AppState.ProgramDir) / name).string();
+}
+
+// A line of the program's lists of files and folders: a path as the file
+// system has it, or, in a list written while the program kept names as
+// Windows-1252 text, that text.
+std::string PathFromListLine(const std::string& line) {
+  return IsUtf8(line) ? line : PathFromText(line);
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -60,7 +67,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (const auto& argument : arguments)
     if (UpperCase(argument).find("/MULT") != std::string::npos) line.Multiple = true;
   if (arguments.empty()) return line;
-  line.FirstArgument = CutText(arguments.front(), kPathRoom);
+  // Whole: a name cut short is another file.
+  line.FirstArgument = arguments.front();
   std::string extension;
   std::size_t dot = line.FirstArgument.rfind('.');
   if (dot != std::string::npos) extension = UpperCase(line.FirstArgument.substr(dot));
@@ -82,6 +90,7 @@ void ReadFolderSettings() {
   if (lines.size() < 2) return;
   // Readers index lines 1 to 3; a file of two lines leaves the macro folder empty.
   if (lines.size() < 3) lines.resize(3);
+  for (std::string& line : lines) line = PathFromListLine(line);
   AppState.FolderSettings = std::move(lines);
 }
 
@@ -91,7 +100,7 @@ void ReadRecentFiles() {
   std::vector<std::string> lines;
   if (!ReadTextLines(FindFileNoCase(InProgramFolder(kRecentFilesFile)), lines)) return;
   for (auto& line : lines)
-    if (!line.empty()) Session.RecentFiles.push_back(std::move(line));
+    if (!line.empty()) Session.RecentFiles.push_back(PathFromListLine(line));
 }
 
 void ReadWindowPlace() {
@@ -134,9 +143,9 @@ std::string ChooseHelpFile() {
 std::string MainCaption() {
   // An untitled model is named as the printed page header names it, so the caption never ends
   // on a bare colon.
-  std::string caption = "KYV Professional Version:  " +
-                        (Session.ModelFileName.empty() ? std::string("(Untitled)")
-                                                       : Session.ModelFileName);
+  std::string caption = "KYV Professional Version:  " + (Session.ModelFileName.empty()
+                                                             ? std::string("(Untitled)")
+                                                             : TextFromPath(Session.ModelFileName));
   if (Options.ComplexMode) caption += " - " + CatalogueText(kMsgComplexModeCaption);
   return caption;
 }
@@ -240,11 +249,11 @@ TClearQuestion ClearQuestion() {
   } else if (AppState.ModelSaved) {
     q.Message = 510;
     q.ProposedName = KyvFileName(name);
-    Err.MessageArgs[0] = name;
-    Err.MessageArgs[1] = q.ProposedName;
+    Err.MessageArgs[0] = TextFromPath(name);
+    Err.MessageArgs[1] = TextFromPath(q.ProposedName);
   } else {
     q.Message = 511;
-    Err.MessageArgs[0] = name;
+    Err.MessageArgs[0] = TextFromPath(name);
   }
   return q;
 }
@@ -272,27 +281,74 @@ std::string StopCritMacroLine() {
          "  Var=" + ScientificText(StopCriteria.ChangeInVariables);
 }
 
-TRescueResult RescueModel(int exitCode) {
-  TRescueResult result;
-  result.Caption = "Unexpected fatal error #" + std::to_string(exitCode);
+namespace {
 
+// Where a model without a folder of its own is written when it must be kept:
+// the current folder, the home folder, the temporary folder.
+std::vector<std::filesystem::path> KeepFolders() {
   std::vector<std::filesystem::path> folders;
   std::error_code ec;
   std::filesystem::path current = std::filesystem::current_path(ec);
   if (!ec) folders.push_back(current);
   if (const char* home = std::getenv("HOME"); home && *home) folders.emplace_back(home);
   folders.push_back(std::filesystem::temp_directory_path(ec));
+  return folders;
+}
 
-  if (SessionHooks.SaveModelFile) {
-    for (const auto& folder : folders) {
-      if (folder.empty() || access(folder.c_str(), W_OK) != 0) continue;
-      result.Path = (folder / kRescueFileName).string();
-      if (SessionHooks.SaveModelFile(result.Path, false, false, false)) {
-        result.Saved = true;
-        break;
-      }
-    }
+// Writes the model as `name` into the first writable of the folders; false
+// when none took it, with `path` the last one tried.
+bool SaveInFirstWritable(const std::vector<std::filesystem::path>& folders, const std::string& name,
+                         bool noBackup, std::string& path) {
+  if (!SessionHooks.SaveModelFile) return false;
+  for (const auto& folder : folders) {
+    if (folder.empty() || access(folder.c_str(), W_OK) != 0) continue;
+    path = (folder / name).string();
+    if (SessionHooks.SaveModelFile(path, false, false, noBackup)) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+std::string KeepUnsavedModel() {
+  if (AppState.ModelSaved || !SessionHooks.SaveModelFile) return {};
+  // The copy is not the model's file: its saved state stays as it was.
+  const bool saved = AppState.ModelSaved;
+  std::string path;
+  bool written = false;
+  // In the program's own form whatever the model was read from: a text
+  // form would leave out its tables, plots and Diagram.
+  if (!Session.ModelFileName.empty()) {
+    path = AutoSaveCopyPath(KyvFileName(Session.ModelFileName));
+    written = SessionHooks.SaveModelFile(path, false, false, true);
+  }
+  if (!written) {
+    const std::string name = Session.ModelFileName.empty()
+                                 ? std::string(kUntitledCopyName)
+                                 : std::filesystem::path(path).filename().string();
+    written = SaveInFirstWritable(KeepFolders(), name, true, path);
+  }
+  AppState.ModelSaved = saved;
+  // A write that failed left its message pending; the model is replaced
+  // all the same, and the message below says so.
+  if (!written) ClearError();
+  // The copy outlives the model: the next one deletes only its own.
+  if (Session.AutoSaveCopyName == path) Session.AutoSaveCopyName.clear();
+  // The whole path, longer than a message argument may be.
+  std::string text = CatalogueText(written ? kMsgUnsavedModelKept : kMsgUnsavedModelNotKept);
+  if (const std::size_t at = text.find("%%1"); at != std::string::npos) text.replace(at, 3, path);
+  MacroLogWrite(text);
+  if (Automation.ClientCommand)
+    Session.KeptModelNotes.push_back(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+  return text;
+}
+
+TRescueResult RescueModel(int exitCode) {
+  TRescueResult result;
+  result.Caption = "Unexpected fatal error #" + std::to_string(exitCode);
+  result.Saved = SaveInFirstWritable(KeepFolders(), kRescueFileName, false, result.Path);
 
   const TProgramUnit* unit = Model.CurrentProgramUnit;
   if (unit && unit->LastEquation)

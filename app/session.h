@@ -23,6 +23,10 @@ struct TSessionState {
   bool DDEBusy = false;
   // The exit command has begun the tear-down.
   bool ClosingDown = false;
+  // From the main window's creation to the end of start-up: the automation
+  // channel already listens; a command waits for the end of start-up, and
+  // one that comes while the About box waits for its user is refused.
+  bool StartingUp = false;
   std::string CommandLineMacroFile;
   // Full path of the current model; empty while it is untitled.
   std::string ModelFileName;
@@ -34,6 +38,9 @@ struct TSessionState {
   std::string MainWindowPlace;
   // The help file chosen for the user's language.
   std::string HelpFile;
+  // What KeepUnsavedModel said during another program's command, for the
+  // command's reply to carry.
+  std::vector<std::string> KeptModelNotes;
 };
 
 extern TSessionState Session;
@@ -71,7 +78,7 @@ extern TSessionHooks SessionHooks;
 // ---- Command line -------------------------------------------------------------
 
 struct TCommandLine {
-  std::string FirstArgument;  // cut at 255 characters
+  std::string FirstArgument;
   bool IsMacro = false;       // the extension's first four characters are ".EMF"
   bool Hide = false;          // the first argument is "/HIDE" in any case
   bool Multiple = false;      // some argument holds "/MULT": copies are not counted
@@ -140,6 +147,19 @@ void DeleteAutoSaveCopy();
 // A copy kept under the model's earlier name (before a Save As) is deleted:
 // nothing else would ever remove it.
 const std::string& NameAutoSaveCopy(const std::string& modelFileName);
+
+// Before a macro, another program or QUIT replaces or ends the model
+// without asking (nobody may be there to answer): a model with unsaved
+// changes is written as its autosave copy ("~" before its file name, in its
+// folder, as a ".KYV" file whatever the model was read from; "~Untitled.KYV"
+// for an untitled one, in the first writable of the
+// current folder, the home folder and the temporary folder) and kept there
+// when the model that replaces it deletes its own. Where it went is said in
+// the macro log and on standard error, or, during another program's
+// command, in Session.KeptModelNotes for its reply. Returns what was said,
+// empty when the model had nothing unsaved.
+std::string KeepUnsavedModel();
+inline constexpr const char* kUntitledCopyName = "~Untitled.KYV";
 
 // A model read as the current one: moved to (or added as) the newest recent
 // file unless its name has three characters or fewer; the oldest names go

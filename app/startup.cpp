@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -23,11 +24,15 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
+#include "core/text_helpers.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/var_info_lines.h"
+#include "model/variable_lookup.h"
+#include "model/variable_record.h"
 #include "results/var_info_file.h"
+#include "solver/evaluator.h"
 
 namespace kyv {
 
@@ -44,7 +49,7 @@ void ApplyLocaleDecimalSeparator(char localeSeparator) {
 bool ReadModelFile(const std::string& path) {
   DeleteAutoSaveCopy();
   ClearVarInfoNotes();
-  RecordMacroLine(CatalogueText(kMsgOpenMacroLine) + path);
+  RecordMacroLine(CatalogueText(kMsgOpenMacroLine) + TextFromPath(path));
   std::error_code ec;
   const bool exists = std::filesystem::exists(FindFileNoCase(path), ec);
   // The export reader has no answer of its own; a file that exists was read,
@@ -72,7 +77,9 @@ bool ReadModelFile(const std::string& path) {
     ModelFile.ReadSolved = false;
   }
   AppState.ModelSaved = true;
-  NoteOpenedFile(Session.ModelFileName);
+  // The recent files are the user's: a script's or a macro file's opening is
+  // not one of them.
+  if (!Automation.MacroRunning) NoteOpenedFile(Session.ModelFileName);
   return true;
 }
 
@@ -82,7 +89,9 @@ namespace {
 // has no record of its own in the file (a record renamed by damage, an
 // equation added after the solve) holds the empty value or a string never
 // set, which would be shown and saved as a result.
-bool StoredValuesSolved() {
+// A string the equations compute is kept in the file only as an index into
+// the writing run's strings: its text is lost, and it is named in `notKept`.
+bool StoredValuesSolved(std::string& notKept) {
   const TProgramUnit* main = Model.MainProgramUnit;
   if (!main) return false;
   for (int16_t index : main->ListedOrder) {
@@ -91,8 +100,13 @@ bool StoredValuesSolved() {
     if (v.IsString) {
       const Extended r = std::nearbyint(v.Value);
       if (!(r >= 1 && r <= StringValueCount())) return false;
-      if (v.Value == 1 && !v.TextNotKept) return false;
-    } else if (v.Value == EmptyValue || std::isnan(v.Value)) {
+      if (StringNotYetSolved(v))
+        notKept += (notKept.empty() ? "" : ", ") + ExpandUnitPrefixedName(v.Name);
+      else if (v.Value == 1)
+        return false;
+    } else if (v.Value == EmptyValue || !std::isfinite(v.Value) ||
+               std::fabs(v.Value) >= InfiniteValue) {
+      // No solve gives an infinite value: the record that holds one is damaged.
       return false;
     }
   }
@@ -102,14 +116,27 @@ bool StoredValuesSolved() {
 }  // namespace
 
 void TakeStoredSolution() {
-  Compile.SolutionAvailable =
-      ModelFile.ReadSolved && Err.CalcErrorCode <= 0 && Compile.EquationsCompiled && StoredValuesSolved();
+  std::string notKept;
+  Compile.SolutionAvailable = ModelFile.ReadSolved && Err.CalcErrorCode <= 0 &&
+                              Compile.EquationsCompiled && StoredValuesSolved(notKept);
+  Compile.StringsNotKept.clear();
+  if (!Compile.SolutionAvailable || notKept.empty()) return;
+  // Shown beside the numbers, the string would be empty beside its solved
+  // length: the model opens unsolved, and says so.
+  Compile.SolutionAvailable = false;
+  Compile.StringsNotKept = notKept;
+  const auto pending = Err.MessageArgs;
+  Err.MessageArgs[0] = CutText(TextFromPath(Session.ModelFileName), kArgumentLength);
+  Err.MessageArgs[1] = CutText(notKept, kArgumentLength);
+  ModelFile.Notes.push_back(GetMessageText(kMsgStringsNotKept));
+  Err.MessageArgs = pending;
+  ShowMessageBox(ModelFile.Notes.back(), 4, false);
 }
 
 void SetUnreadModelFileError(const std::string& path) {
   if (ModelFile.LastMessage == 0 || ModelFile.LastMessageText.empty()) {
     // A routine library is refused without a message of its own.
-    SetError(kErrFileNotFound, path);
+    SetError(kErrFileNotFound, TextFromPath(path));
     return;
   }
   Err.CalcErrorCode = kErrComposed;
@@ -131,6 +158,10 @@ bool StartupInit() {
   StoredDefaultVarInfo = TDefaultVarInfoTable{};
 
   Startup.VersionText = kVersionText;
+  // RANDOM draws other numbers at every start of the program.
+  Evaluator.RandomState =
+      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+      (static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) << 17);
 
   PropertyTables.MartinHouDataSlots.fill(nullptr);
   PropertyTables.IdealGasDataSlots.fill(0);

@@ -444,6 +444,73 @@ std::string LibraryHelpCaption(const std::string& helpFile) {
   return name;
 }
 
+namespace {
+
+// Closes and forgets the native routines of one file. Every routine of the
+// file goes: the one that owns the shared object closes it, and a routine
+// left behind would call into closed code.
+template <typename TList>
+bool UnloadNative(TList& list, const std::string& path) {
+  const auto ofFile = [&path](const auto& r) { return SameText(r.FileName, path); };
+  bool any = false;
+  for (auto& r : list)
+    if (ofFile(r)) {
+      any = true;
+      if (r.OwnsModule && r.Module) dlclose(r.Module);
+    }
+  std::erase_if(list, ofFile);
+  return any;
+}
+
+}  // namespace
+
+TAutoLoadChange ApplyLibraryManager(const std::string& menuTextbook) {
+  TAutoLoadChange change;
+  LoadManager();
+  auto& routines = Routines.RoutineTable;
+  auto& lists = ExternalRoutines;
+  for (const TManagerEntry& e : UserLibrary.Manager) {
+    const std::string ext = UpperCase(fs::path(e.Path).extension().string());
+    bool unloaded = false;
+    if (ext == ".LIB") {
+      bool loaded = false;
+      for (auto& r : routines)
+        if (r && r->IsLibrary && SameText(r->LibraryFile, e.Path)) {
+          loaded = true;
+          if (!e.Load) r->IsLibrary = 0, unloaded = true;
+        }
+      if (e.Load && !loaded) change.Load.push_back(e.Path);
+    } else if (ext == ".DLP" || ext == ".FDL" || ext == ".DLF" || ext == ".DLL") {
+      const auto ofFile = [&e](const auto& r) { return SameText(r.FileName, e.Path); };
+      const bool procedures = ext != ".DLF";
+      const bool functions = ext == ".DLF" || ext == ".DLL";
+      const bool loaded = (procedures && std::any_of(lists.ExternalProcedureList.begin(),
+                                                     lists.ExternalProcedureList.end(), ofFile)) ||
+                          (functions && std::any_of(lists.ExternalFunctionList.begin(),
+                                                    lists.ExternalFunctionList.end(), ofFile));
+      if (!e.Load) {
+        if (procedures) unloaded |= UnloadNative(lists.ExternalProcedureList, e.Path);
+        if (functions) unloaded |= UnloadNative(lists.ExternalFunctionList, e.Path);
+      } else if (!loaded) {
+        change.Load.push_back(e.Path);
+      }
+    } else if (ext == ".TXB") {
+      const bool inMenu = SameText(menuTextbook, e.Path);
+      if (!e.Load && inMenu) change.TextbookOff = true;
+      if (e.Load && !inMenu) change.Textbook = e.Path;
+    }
+    if (!unloaded) continue;
+    change.Unloaded = true;
+    std::erase_if(UserLibrary.LoadedLibraryFiles,
+                  [&e](const std::string& p) { return SameText(p, e.Path); });
+    for (std::string& entry : UserLibrary.LibraryFileList)
+      if (SameText(entry.substr(0, entry.find('\x01')), e.Path) &&
+          entry.find('~') == std::string::npos)
+        entry += '~';
+  }
+  return change;
+}
+
 void FreeExternalRoutines() {
   for (auto& f : ExternalRoutines.ExternalFunctionList)
     if (f.OwnsModule && f.Module) dlclose(f.Module);

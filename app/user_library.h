@@ -53,6 +53,19 @@ std::string LibraryHelpCaption(const std::string& helpFile);
 // Closes the shared objects and forgets their routines.
 void FreeExternalRoutines();
 
+// What the Auto Load choice changes once "LibraryManager.txt" was written
+// again: a file marked N is unloaded at once (its equation routines stop
+// being library routines, for the purge; its native routines are closed;
+// its entry in LibraryFileList gets a "~" at its end), and what is marked Y
+// but not loaded is left for the caller to load.
+struct TAutoLoadChange {
+  std::vector<std::string> Load;  // library files, in the list's order
+  std::string Textbook;           // a textbook marked Y that the menu lacks
+  bool TextbookOff = false;       // the menu's textbook was marked N
+  bool Unloaded = false;
+};
+TAutoLoadChange ApplyLibraryManager(const std::string& menuTextbook);
+
 // Whether native code may be loaded from `path`: from the user-library
 // folders, or from a file the user agreed to (asked once, then remembered).
 // A refusal leaves message 676 pending.

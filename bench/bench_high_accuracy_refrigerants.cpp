@@ -1,5 +1,5 @@
-// The tabulated high-accuracy fluids on the engine: states from (T, P) and
-// (P, h) over grids of single-phase states for an analytic refrigerant
+// The tabulated high-accuracy fluids on the engine: states from (T, P),
+// (P, h) and (h, s) over grids of single-phase states for an analytic refrigerant
 // (R134a), an alkane whose coefficients live in the instance
 // (Propane), a fluid on numeric derivatives (n-pentane) and xenon, whose
 // grid crosses its region boundaries; saturated states from (T, x) over the
@@ -29,7 +29,7 @@ THighAccuracyFluid& Fluid(int index) {
 }
 
 struct GridPoint {
-  Extended T, P, h;
+  Extended T, P, h, s;
 };
 
 // Single-phase states of the fluid between Tlow and Thigh, 1 % of their
@@ -44,7 +44,7 @@ std::vector<GridPoint> MakeGrid(THighAccuracyFluid& f, Extended Tlow, Extended T
       THelmholtzState st;
       Err.CalcErrorCode = 0;
       SolveHighAccuracyTP(f, T, P, st);
-      if (Err.CalcErrorCode == 0) g.push_back({T, P, st.h});
+      if (Err.CalcErrorCode == 0) g.push_back({T, P, st.h, st.s});
     }
   }
   return g;
@@ -117,6 +117,20 @@ void BM_Ph(benchmark::State& state) {
   ReportSolved(state);
 }
 BENCHMARK(BM_Ph)->DenseRange(0, 3)->ArgName("fluid");
+
+void BM_hs(benchmark::State& state) {
+  const int c = static_cast<int>(state.range(0));
+  THighAccuracyFluid& f = Fluid(kCases[c].index);
+  const auto& g = Grid(c);
+  size_t k = 0;
+  StartCounting();
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    Solve(f, 3, p.h, 5, p.s);
+  }
+  ReportSolved(state);
+}
+BENCHMARK(BM_hs)->DenseRange(0, 3)->ArgName("fluid");
 
 // Saturated states from (T, x) at temperatures spread over the dome, each
 // new to the fluid: the cost of solving the line at a temperature.

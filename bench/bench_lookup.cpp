@@ -6,7 +6,6 @@
 // line or on a line each.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "model/program_units.h"
 #include "solver/solver_services.h"
 #include "tables/lookup_table_files.h"
+#include "tables/table_cells.h"
 #include "tables/table_model.h"
 
 namespace {
@@ -109,9 +109,33 @@ void LookupCsvRoundTrip(benchmark::State& state, bool oneLine) {
   std::filesystem::remove(path);
 }
 
+// Writing a table of three columns, the last one empty: an empty cell costs
+// what a filled one does.
+void BM_LookupTextWithAnEmptyColumn(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  kyv::Tables = kyv::TTableState{};
+  if (!kyv::NewTable(kyv::tkLookup, rows, 3, "Bench")) {
+    state.SkipWithError("no table");
+    return;
+  }
+  kyv::TTableEntry& table = *kyv::Tables.Display(kyv::tkLookup).Shown;
+  for (int r = 0; r < rows; ++r) {
+    table.Columns[0]->Values[r] = r;
+    table.Columns[1]->Values[r] = r * 0.5L;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(kyv::LookupTableText(table, false).size());
+  state.SetComplexityN(rows);
+  kyv::Tables = kyv::TTableState{};
+}
+
 void BM_LookupCsvOneLine(benchmark::State& state) { LookupCsvRoundTrip(state, true); }
 void BM_LookupCsvLineEach(benchmark::State& state) { LookupCsvRoundTrip(state, false); }
 
+BENCHMARK(BM_LookupTextWithAnEmptyColumn)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupCsvOneLine)
     ->Arg(4096)
     ->Arg(16384)

@@ -45,4 +45,18 @@ void ArgumentCountError(const TBuiltInFunctionRecord& f);
 // its record over.
 void MarkNotReusable();
 
+// The element names of an argument written with subscript ranges, "x[1..3]"
+// or "b[1..2,1..2]": every range expands, the first outermost, so that a
+// range stands for the product of its extents. Any other text stands for
+// itself. The bounds are whole numbers, expressions of them or variables
+// known while compiling; message 227 otherwise.
+void ExpandRangeArgument(const std::string& argument, std::vector<std::string>& elements);
+
+// The same for a parameter of a FUNCTION or PROCEDURE header, whose bounds
+// are whole numbers: a lower bound that is none is message 34; an upper
+// bound that is none ("x[1..n]") stands for 100 elements and sets
+// `unbounded`, but only in a one-dimensional range (message 187).
+void ExpandHeaderRange(const std::string& parameter, std::vector<std::string>& elements,
+                       bool& unbounded);
+
 }  // namespace kyv

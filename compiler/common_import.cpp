@@ -4,7 +4,6 @@
 #include "compiler/common_import.h"
 
 #include <deque>
-#include <sstream>
 #include <vector>
 
 #include "compiler/index_ranges.h"
@@ -181,21 +180,15 @@ void ImportValues(const std::string& arguments) {
   const bool clipboard = UpperCase(source) == "CLIPBOARD";
   std::deque<std::string> lines;
   if (clipboard) {
-    std::string text = platform::UI().ClipboardText();
-    std::size_t start = 0;
-    while (start <= text.size() && !text.empty()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      lines.push_back(Trim(text.substr(start, end - start)));
-      start = end + 1;
-    }
+    for (const std::string& line : TextLines(platform::UI().ClipboardText()))
+      lines.push_back(Trim(line));
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     if (lines.empty()) {
       SetError(kErrNoClipboardText);
       return;
     }
   } else {
-    const std::string path = FindFileInLibraryPath(source);
+    const std::string path = FindFileInLibraryPath(PathFromText(source));
     if (path.empty()) {
       SetError(kErrFileNotFound, source);
       return;
@@ -207,10 +200,9 @@ void ImportValues(const std::string& arguments) {
     }
     // Another program may have written UTF-8: the values are Windows-1252 text.
     std::string unheld;
-    std::istringstream in(DecodeTextFile(bytes, source, unheld));
+    const std::string text = DecodeTextFile(bytes, source, unheld);
     if (!unheld.empty()) AddWarning(unheld);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(Trim(line));
+    for (const std::string& line : TextLines(text)) lines.push_back(Trim(line));
   }
   const std::string sourceName = clipboard ? std::string("Clipboard") : source;
 

@@ -579,9 +579,11 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
         } else if (!Compile.CheckMode && !Compile.LibraryLoading && Err.CalcErrorCode <= 0) {
           if (CompileSteps.SolveModel) CompileSteps.SolveModel();
         }
-      } else if (!Compile.CheckMode && !Compile.LibraryLoading && unit->FirstEquation) {
+      } else if ((!Compile.CheckMode || showReport) && !Compile.LibraryLoading &&
+                 unit->FirstEquation) {
         // Equations that name no variable leave nothing to solve for: the
-        // solve is refused at the first of them rather than shown as done.
+        // solve is refused at the first of them rather than shown as done,
+        // and a check that would have no count to report says so too.
         const TEquationRecord& e = *unit->FirstEquation;
         Err.CalcErrorCode = kErrNoVariable;
         ReportErrorAtEquation(kErrNoVariable, &e);

@@ -574,30 +574,33 @@ void ReportErrorAtEquation(int32_t code, const TEquationRecord* e) {
     return;
   }
   // A failure inside a called body is shown at the body's equation, then at
-  // each call that led there, where a Module or Subprogram lies on the way:
-  // the calls of a Function from the main program's own equations are not
-  // named.
+  // each call that led there. A table run's message names its run in a
+  // composed text: the trail is that of the code it was composed from.
+  const int32_t origin =
+      code == kErrComposed && Err.ComposedFrom > 0 ? Err.ComposedFrom : std::abs(code);
   std::vector<const TEquationRecord*> callers;
   const TErrorTrail& trail = ErrorTrail;
-  if (trail.Code == std::abs(code) && trail.Failed && !trail.Callers.empty() &&
+  if (trail.Code == origin && trail.Failed && !trail.Callers.empty() &&
       (e == trail.Failed || e == trail.Callers.back())) {
-    bool throughUnit = trail.ThroughUnit;
-    for (const void* caller : trail.Callers) {
+    for (const void* caller : trail.Callers)
       callers.push_back(static_cast<const TEquationRecord*>(caller));
-      std::vector<const TEquationRecord*> calls;
-      throughUnit = throughUnit || ModuleSource(*callers.back(), calls) != nullptr;
-    }
-    if (throughUnit)
-      e = static_cast<const TEquationRecord*>(trail.Failed);
-    else
-      callers.clear();
+    e = static_cast<const TEquationRecord*>(trail.Failed);
   }
   TCausePlace cause;
   cause.Set = true;
-  cause.Place = TakeErrorPlace(std::abs(code), e);
+  cause.Place = TakeErrorPlace(origin, e);
   int32_t start = e->StartPos, end = e->EndPos, sourceLine = e->SourceLine;
   std::string called;
   std::vector<const TEquationRecord*> calls;
+  // An equation of an included file is named by its line there, the
+  // $INCLUDE being the line the window selects.
+  auto included = [](const TEquationRecord& r) -> const std::string* {
+    const auto found = IncludedEquations.find(&r);
+    return found != IncludedEquations.end() && found->second.Start == r.StartPos &&
+                   found->second.End == r.EndPos
+               ? &found->second.Line
+               : nullptr;
+  };
   if (const TEquationRecord* source = ModuleSource(*e, calls);
       source && source->SourceLine > 0 && source->EndPos > source->StartPos) {
     // The innermost CALL first: the one the Module equation was copied by.
@@ -613,11 +616,10 @@ void ReportErrorAtEquation(int32_t code, const TEquationRecord* e) {
       start = source->StartPos;
       end = source->EndPos;
       sourceLine = source->SourceLine;
+      if (const std::string* line = included(*source)) cause.Included = *line;
     }
-  } else if (const auto found = IncludedEquations.find(e);
-             found != IncludedEquations.end() && found->second.Start == e->StartPos &&
-             found->second.End == e->EndPos) {
-    cause.Included = found->second.Line;
+  } else if (const std::string* line = included(*e)) {
+    cause.Included = *line;
   }
   for (const TEquationRecord* caller : callers) AddCalledLines(*caller, called);
   if (!called.empty()) cause.Place = cause.Place.empty() ? called : called + '\n' + cause.Place;

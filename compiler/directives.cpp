@@ -294,13 +294,16 @@ void OpenLookup(const std::string& text) {
       return;
     }
     AddLibraryFolder(std::filesystem::path(file).parent_path().string());
-    WriteChosenLookupFile("$" + UpperCase(std::string_view(text).substr(1)), file);
+    WriteChosenLookupFile("$" + UpperCase(std::string_view(text).substr(1)), TextFromPath(file));
   } else if (file.size() >= 2 && file.front() == '\'' && file.back() == '\'') {
-    file = file.substr(1, file.size() - 2);
+    file = PathFromText(file.substr(1, file.size() - 2));
   } else if (file.size() > 1 && (file.back() == '$' || file.find("$[") != std::string::npos)) {
     const int32_t index = FindVariableIndex(file);
     if (index > 0 && Model.MainProgramUnit && index <= Model.MainProgramUnit->VariableCount())
-      file = GetStringValue(static_cast<int32_t>(Model.MainProgramUnit->Variable(index).Value));
+      file = PathFromText(
+          GetStringValue(static_cast<int32_t>(Model.MainProgramUnit->Variable(index).Value)));
+  } else {
+    file = PathFromText(file);
   }
   if (file.empty()) return;
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "compiler/call_arguments.h"
 #include "compiler/char_scan.h"
 #include "compiler/compile_equation.h"
 #include "compiler/routine_headers.h"
@@ -84,6 +85,36 @@ bool SubstituteDuplicateIndexes(TDuplicateRecord* first, std::string& text) {
   }
   if (text.size() > kMaxExpanded && Err.CalcErrorCode == 0) SetError(kErrExpandedTooLong);
   return firstIteration;
+}
+
+// A SUM or PRODUCT of the line whose index is a loop's index: the loop's
+// value would take the index's place, and the sum would run over nothing of
+// its own. Message 224.
+bool SumIndexIsLoopIndex(const std::string& line) {
+  const std::string upper = UpperCase(line);
+  for (const char* function : {"SUM", "PRODUCT"}) {
+    const std::string_view word(function);
+    for (std::size_t at = upper.find(word); at != std::string::npos;
+         at = upper.find(word, at + 1)) {
+      std::size_t open = at + word.size();
+      while (open < upper.size() && upper[open] == ' ') ++open;
+      if (open >= upper.size() || upper[open] != '(' ||
+          (at > 0 && Chars.DelimiterChars.find(upper[at - 1]) == std::string::npos))
+        continue;
+      TCall call;
+      if (!ScanCall(upper, open, call) || call.Args.size() != 3) continue;
+      const std::string range = call.Arg(upper, 1);
+      const std::size_t equals = range.find('=');
+      if (equals == std::string::npos) continue;
+      std::string index = range.substr(0, equals);
+      TrimShortStr(index, std::string::npos);
+      if (!IsDuplicateIndex(index)) continue;
+      SetError(kErrDuplicateIndex, index, index, std::string(word) + " function");
+      Err.CalcErrorContext = kHelpDuplicate;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The record that the next compiled record follows: null when the chain
@@ -189,6 +220,7 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
       Compile.StatementStart = line.Start;
       Compile.StatementEnd = line.End;
       Compile.CurrentLineNumber = line.Line;
+      if (SumIndexIsLoopIndex(text)) break;
       const bool firstIteration = SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
       if (Err.CalcErrorCode != 0) break;
       TEquationRecord* before = ChainEnd();

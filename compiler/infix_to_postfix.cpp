@@ -384,9 +384,12 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
         return;
       }
       q = r + 1;
+      // A list separator right after the "]" belongs to the subscript when
+      // no further name with a subscript of its own follows it ("v[j],v[i]"
+      // are two elements, as the arguments of a relation or a call are).
       if (InRoutineBody() && q < text.size() && text[q] == Chars.ListSeparator) {
         std::size_t next = text.find(']', q);
-        if (next != std::string::npos) q = next + 1;
+        if (next != std::string::npos && text.find('[', q) > next) q = next + 1;
       }
       if (q < text.size() && !IsDelimiter(text[q]) && text[q] != kEndMarker) {
         SetError(kErrSubscript);

@@ -133,6 +133,7 @@ int32_t OpenLookupSource(std::string_view tableName, TLookupFile** fileOut) {
     if (int32_t code = FindLookupTableTab(upper)) return code;
   }
   if (Extension(given).empty()) given += ".LKT";
+  given = PathFromText(given);
   if (TLookupFile* file = FindLoadedLookupFile(given)) {
     ReloadLookupFileIfChanged(*file);
     if (!file->Loaded && Err.CalcErrorCode <= 0) LoadLookupFile(*file, file->Path, file->Number);
@@ -166,18 +167,18 @@ bool LoadLookupFile(TLookupFile& file, const std::string& name, int32_t number) 
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
       if (!fs::exists(path))
-        SetError(kErrNotFound, name);
+        SetError(kErrNotFound, TextFromPath(name));
       else
-        SetError(kErrIO, std::to_string(5), name);
+        SetError(kErrIO, std::to_string(5), TextFromPath(name));
       Unlink(&file);
       return false;
     }
-    if (!ReadLookupTableFile(bytes, file, name)) return false;
+    if (!ReadLookupTableFile(bytes, file, TextFromPath(name))) return false;
   } else if (!ReadTextLookupFile(path, file)) {
     if (Err.CalcErrorCode == kErrComposed || Err.CalcErrorCode == kIOReadPastEnd ||
         Err.CalcErrorCode == kErrLookupRead) {
       Err.CalcErrorCode = kErrComposed;
-      Err.CalcErrorText = "Error reading Lookup file " + name;
+      Err.CalcErrorText = "Error reading Lookup file " + TextFromPath(name);
     }
     return false;
   }
@@ -192,7 +193,7 @@ bool LoadLookupFile(TLookupFile& file, const std::string& name, int32_t number) 
 bool ReadTextLookupFile(const std::string& name, TLookupFile& file) {
   const std::string found = FindFileNoCase(name);
   if (found.empty()) {
-    SetError(kErrNotFound, name);
+    SetError(kErrNotFound, TextFromPath(name));
     return false;
   }
   std::string bytes;
@@ -202,7 +203,7 @@ bool ReadTextLookupFile(const std::string& name, TLookupFile& file) {
   }
   // The reader of the Lookup window: a file reads the same whichever way it is opened.
   TLookupText text;
-  const bool read = ReadLookupText(bytes, name, Extension(name) == ".CSV", text);
+  const bool read = ReadLookupText(bytes, TextFromPath(name), Extension(name) == ".CSV", text);
   if (!text.Unheld.empty()) AddWarning(text.Unheld);
   if (!read) return false;
   const int32_t columns = static_cast<int32_t>(text.Columns.size());

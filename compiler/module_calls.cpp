@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/call_arguments.h"
 #include "compiler/compile_equation.h"
 #include "compiler/equation_builder.h"
 #include "compiler/external_procedure_calls.h"
@@ -39,19 +40,9 @@ constexpr int32_t kHelpErrorCall = 168;
 
 // The elements of an argument "x[1..3]"; any other argument stands for itself.
 std::vector<std::string> OutputElements(const std::string& argument) {
-  const std::size_t open = argument.find('[');
-  const std::size_t dots = argument.find("..");
-  const std::size_t close = argument.rfind(']');
-  if (open == std::string::npos || dots == std::string::npos || close == std::string::npos ||
-      !(open < dots && dots < close))
-    return {argument};
-  const int32_t low = EvaluateIntegerText(argument.substr(open + 1, dots - open - 1), "subscript");
-  const int32_t high =
-      EvaluateIntegerText(argument.substr(dots + 2, close - dots - 2), "subscript");
   std::vector<std::string> elements;
-  if (Err.CalcErrorCode != 0) return elements;
-  for (int32_t i = low; i <= high; ++i)
-    elements.push_back(argument.substr(0, open + 1) + std::to_string(i) + "]");
+  ExpandRangeArgument(argument, elements);
+  if (Err.CalcErrorCode != 0) elements.clear();
   return elements;
 }
 
@@ -138,10 +129,14 @@ std::unordered_map<int32_t, int32_t> CopyModuleVariables(TProgramUnit& unit,
   TProgramUnit& main = *Model.CurrentProgramUnit;
   for (int32_t index : UsedUnitVariables(unit)) {
     TVariableRecord& source = unit.Variable(index);
+    const int32_t known = main.VariableCount();
     const int32_t copy = FindOrAddVariable(CutText(prefix + source.Name, kNameLength), -1);
     if (copy <= 0 || Err.CalcErrorCode != 0) return copies;
     TVariableRecord& target = main.Variable(copy);
-    target.Value = source.Value;
+    // A copy the main program has already holds what this call last solved
+    // (a model file keeps it there, the unit's own record only its guess),
+    // as every other variable keeps its value from compile to compile.
+    if (copy > known) target.Value = source.Value;
     target.Guess = source.Guess;
     target.Lower = source.Lower;
     target.Upper = source.Upper;
@@ -604,6 +599,13 @@ void CompileCallStatement(std::string& statement) {
   std::vector<std::string> outputs;
   bool hasColon = false;
   SplitArguments(text.substr(open + 1, close - open - 1), inputs, outputs, hasColon);
+  // A range stands for its elements, one parameter each.
+  for (std::vector<std::string>* list : {&inputs, &outputs}) {
+    std::vector<std::string> elements;
+    for (const std::string& argument : *list) ExpandRangeArgument(argument, elements);
+    if (Err.CalcErrorCode != 0) return;
+    *list = std::move(elements);
+  }
   const std::string kind = unit->IsSubprogram ? "Subprogram" : "Module";
   if (!hasColon) {
     if (unit->HasOutputs) {

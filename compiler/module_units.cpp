@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "compiler/call_arguments.h"
 #include "compiler/char_scan.h"
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_builder.h"
@@ -41,19 +42,9 @@ bool StartsWith(std::string_view upper, std::string_view word) {
 
 // A parameter "x[1..3]" stands for its elements; any other for itself.
 std::vector<std::string> ParameterElements(const std::string& parameter) {
-  const std::size_t open = parameter.find('[');
-  const std::size_t dots = parameter.find("..");
-  const std::size_t close = parameter.rfind(']');
-  if (open == std::string::npos || dots == std::string::npos || close == std::string::npos ||
-      !(open < dots && dots < close))
-    return {parameter};
-  const int32_t low = EvaluateIntegerText(parameter.substr(open + 1, dots - open - 1), "subscript");
-  const int32_t high =
-      EvaluateIntegerText(parameter.substr(dots + 2, close - dots - 2), "subscript");
   std::vector<std::string> elements;
-  if (Err.CalcErrorCode != 0) return elements;
-  for (int32_t i = low; i <= high; ++i)
-    elements.push_back(parameter.substr(0, open + 1) + std::to_string(i) + "]");
+  ExpandRangeArgument(parameter, elements);
+  if (Err.CalcErrorCode != 0) elements.clear();
   return elements;
 }
 

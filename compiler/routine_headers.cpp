@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "compiler/call_arguments.h"
 #include "compiler/char_scan.h"
 #include "compiler/compile_equation.h"
 #include "compiler/duplicate_loops.h"
@@ -36,8 +37,8 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kUnboundedRangeCount = 100;
 constexpr int32_t kHelpAssignment = 210;
+constexpr int32_t kHelpFunctionStatement = 147;
 constexpr int32_t kHelpLabels = 324;
 constexpr int32_t kEndLabel = 99999;
 constexpr int32_t kLastUserLabel = 30000;
@@ -76,29 +77,9 @@ bool StartsWith(std::string_view upper, std::string_view word) {
 // The elements of a parameter "x[1..3]"; any other parameter stands for itself.
 std::vector<std::string> Elements(const std::string& parameter, bool& unbounded) {
   unbounded = false;
-  const std::size_t open = parameter.find('[');
-  const std::size_t dots = parameter.find("..");
-  const std::size_t close = parameter.rfind(']');
-  if (open == std::string::npos || dots == std::string::npos || close == std::string::npos ||
-      !(open < dots && dots < close))
-    return {parameter};
-  const std::string lowText = parameter.substr(open + 1, dots - open - 1);
-  const std::string highText = parameter.substr(dots + 2, close - dots - 2);
-  char* end = nullptr;
-  const long low = std::strtol(lowText.c_str(), &end, 10);
-  if (lowText.empty() || *end != '\0') {
-    SetError(kErrParameterSyntax);
-    return {};
-  }
-  long high = std::strtol(highText.c_str(), &end, 10);
-  if (highText.empty() || *end != '\0') {
-    // A bound that only the call knows.
-    unbounded = true;
-    high = low + kUnboundedRangeCount - 1;
-  }
   std::vector<std::string> elements;
-  for (long i = low; i <= high; ++i)
-    elements.push_back(parameter.substr(0, open + 1) + std::to_string(i) + "]");
+  ExpandHeaderRange(parameter, elements, unbounded);
+  if (Err.CalcErrorCode != 0) elements.clear();
   return elements;
 }
 
@@ -145,6 +126,10 @@ void CreateRoutineRecord(const std::string& line) {
   const int32_t headerEnd = Compile.StatementEnd;
   std::string text = line.substr(8);
   StripEquationBlanks(text);
+  // The blank after the keyword moved the statement's start: a message
+  // about the header shows the whole header.
+  Compile.StatementStart = headerStart;
+  Compile.StatementEnd = headerEnd;
   if (Err.CalcErrorCode != 0) return;
   const std::size_t open = text.find('(');
   if (open == std::string::npos || open == 0 || text.back() != ')') {
@@ -343,7 +328,12 @@ void CheckGotoLabels(TRoutineRecord& routine) {
     } else {
       Compile.StatementStart = Compile.StatementEnd = 0;
     }
-    SetError(found == 0 ? kErrLabelMissing : kErrLabelTwice, std::to_string(label));
+    // The labels from 30000 up are those the IF blocks were rewritten into:
+    // a block's own messages say what went wrong with it.
+    if (label >= kLastUserLabel)
+      SetError(found == 0 ? kErrEndifMissing : kErrIfNesting);
+    else
+      SetError(found == 0 ? kErrLabelMissing : kErrLabelTwice, std::to_string(label));
   }
 }
 
@@ -729,8 +719,9 @@ static bool BeginProcedureRest(std::string& statement) {
   std::string outputs = line.substr(colon + 1);
   // A Procedure without inputs: its outputs are its only parameters.
   const std::size_t open = line.find('(');
-  if (open != std::string::npos && open < colon &&
-      line.find_first_not_of(' ', open + 1) == colon)
+  const bool noInputs =
+      open != std::string::npos && open < colon && line.find_first_not_of(' ', open + 1) == colon;
+  if (noInputs)
     line.erase(open + 1, colon - open);
   else
     line[colon] = Chars.ListSeparator;
@@ -755,6 +746,8 @@ static bool BeginProcedureRest(std::string& statement) {
     routine->OutputCount = values;
     routine->InputCount -= values;
   }
+  if (Err.CalcErrorCode == 0 && routine && !noInputs)
+    routine->ColonPosition = static_cast<int32_t>(colon) - 8;
   return true;
 }
 
@@ -812,9 +805,30 @@ static bool BeginFunctionRest(std::string& statement) {
   return true;
 }
 
+namespace {
+
+// A name whose subscript only the run can know, "a[k-1]", is read again as
+// ARRAYELMT('a',k-1): the run finds the element by the name it computes.
+void RewriteAsArrayElement(TNameOperand& name) {
+  const std::size_t bracket = name.Name.find('[');
+  if (bracket == std::string::npos || name.Name.back() != ']') return;
+  std::string call = "ARRAYELMT('" + name.Name.substr(0, bracket) + "'" + Chars.ListSeparator +
+                     name.Name.substr(bracket + 1, name.Name.size() - bracket - 2) + ")";
+  Postfix.TextShift -= static_cast<int32_t>(call.size() - name.Name.size());
+  name.Text.replace(name.Start, name.Name.size(), call);
+  // Read on at the call.
+  name.Position = name.Start - 1;
+}
+
+}  // namespace
+
 void CompileLocalVariable(TNameOperand& name) {
   TRoutineRecord* routine = OpenRoutine();
   if (!routine) return;
+  if (name.DeferredSubscript) {
+    RewriteAsArrayElement(name);
+    return;
+  }
   // A $COMMON local has a negative number: it reads the main program's variable.
   int32_t number = -1;
   bool found = false;
@@ -833,6 +847,31 @@ void CompileLocalVariable(TNameOperand& name) {
   AppendCode(op::kLocal);
   AppendCode(number);
 }
+
+namespace {
+
+// A statement assigns a variable, an array element or a LOOKUP cell:
+// "x*2 := 6" would otherwise run as an equation solved for nothing.
+void CheckAssignmentTarget(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos) return;
+  std::string target = text.substr(0, equals);
+  const std::string upper = UpperCase(target);
+  if (StartsWith(upper, "LOOKUP(") || StartsWith(upper, "LOOKUP$") ||
+      StartsWith(upper, "ARRAYELMT("))
+    return;
+  ValidateVariableName(target);
+  // A subscript that only the run knows, and a name that is cut to 30
+  // characters, still name a variable.
+  if (Err.CalcErrorCode == kErrSubscriptNotSet || Err.CalcErrorCode == kErrNameTooLong)
+    ClearError();
+  if (Err.CalcErrorCode == 0) return;
+  ClearError();
+  SetError(kErrAssignmentSyntax);
+  Err.CalcErrorContext = kHelpFunctionStatement;
+}
+
+}  // namespace
 
 bool TakeBodyStatementForms(std::string& text, bool condition) {
   const std::size_t labelLength = LeadingLabelLength(text);
@@ -853,13 +892,13 @@ bool TakeBodyStatementForms(std::string& text, bool condition) {
   const std::size_t assign = text.find(":=");
   if (assign != std::string::npos) {
     text.erase(assign, 1);
-    return false;
-  }
-  if (!condition && !Options.AllowEqualInRoutines && !Compile.LibraryLoading &&
-      text.find('=') != std::string::npos) {
+  } else if (!condition && !Options.AllowEqualInRoutines && !Compile.LibraryLoading &&
+             text.find('=') != std::string::npos) {
     SetError(kErrEqualSign);
     Err.CalcErrorContext = kHelpAssignment;
+    return false;
   }
+  if (!condition) CheckAssignmentTarget(text);
   return false;
 }
 

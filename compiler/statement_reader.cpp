@@ -123,29 +123,11 @@ int32_t FilterIndexFor(const std::string& ext) {
   return 1;
 }
 
-// Splits a file's bytes into lines (CR LF, LF or CR).
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
 // The lines of an included text file as the engine's Windows-1252 (a
 // UTF-8 file is decoded); the characters it cannot hold are a warning.
 std::vector<std::string> IncludedLines(const std::string& name, const std::string& bytes) {
   int32_t unheld = 0;
-  std::vector<std::string> lines = SplitLines(TextFileToCp1252(bytes, unheld));
+  std::vector<std::string> lines = TextLines(TextFileToCp1252(bytes, unheld));
   if (unheld > 0) {
     const std::array<std::string, 4> args = Err.MessageArgs;
     Err.MessageArgs[0] = name;
@@ -187,9 +169,10 @@ std::string BrowseForMissingInclude(const std::string& name) {
     std::string lineText = doc.LineText(line);
     std::size_t column = UpperCase(lineText).find(UpperCase(name));
     if (column != std::string::npos) {
-      lineText.replace(column, name.size(), chosen);
+      const std::string written = TextFromPath(chosen);
+      lineText.replace(column, name.size(), written);
       doc.ReplaceLine(line, lineText);
-      int32_t shift = static_cast<int32_t>(chosen.size()) - static_cast<int32_t>(name.size());
+      int32_t shift = static_cast<int32_t>(written.size()) - static_cast<int32_t>(name.size());
       Reader.ReadPosition += shift;
       TakeEquationText(doc);
     }
@@ -604,7 +587,8 @@ void IncludeFromText(const std::string& line) {
   TrimShortStr(name, std::string::npos);
   RemoveQuoteMarks(name);
   if (Err.CalcErrorCode == 343) Err.CalcErrorCode = 0;
-  if (!FileExistsInLibraryPath(name)) {
+  std::string wanted = PathFromText(name);
+  if (!FileExistsInLibraryPath(wanted)) {
     std::string chosen = BrowseForMissingInclude(name);
     if (chosen.empty()) {
       // Declining must not compile, and solve, only part of the model.
@@ -614,9 +598,10 @@ void IncludeFromText(const std::string& line) {
                           Compile.CurrentLineNumber + 1);
       return;
     }
-    name = chosen;
+    wanted = chosen;
+    name = TextFromPath(chosen);
   }
-  const std::string path = ResolvedPath(name);
+  const std::string path = ResolvedPath(wanted);
   const std::string ext = UpperExtension(name);
   AddLibraryFolder(std::filesystem::path(path).parent_path().string());
   WithMemoryGuard([&] {
@@ -664,7 +649,8 @@ void ProcessEquationLine(std::string line) {
   }
   std::string name = line.size() > 9 ? line.substr(9) : std::string();
   TrimShortStr(name, std::string::npos);
-  if (!FileExistsInLibraryPath(name)) {
+  const std::string path = PathFromText(name);
+  if (!FileExistsInLibraryPath(path)) {
     Err.CalcErrorText = CatalogueText(kMsgDiagramInputError);
     SetError(kErrFileNotFound, name + CatalogueText(kMsgIncludeReferenced));
     ReportCompileError();
@@ -677,7 +663,7 @@ void ProcessEquationLine(std::string line) {
     return;
   }
   std::string bytes;
-  if (!ReadWholeFile(ResolvedPath(name), bytes)) {
+  if (!ReadWholeFile(ResolvedPath(path), bytes)) {
     Err.CalcErrorText = CatalogueText(kMsgDiagramInputError);
     SetError(kErrFileNotFound, name + CatalogueText(kMsgIncludeReferenced));
     ReportCompileError();

@@ -34,28 +34,6 @@ bool IsStringReference(std::string_view text) {
          (!text.empty() && text.back() == ']' && text.find("$[") != std::string_view::npos);
 }
 
-// The element names of a subscript range "A[lo..hi]" (the name itself when it
-// holds none); a further range in the names expands in turn.
-void ExpandRangeArgument(const std::string& argument, std::vector<std::string>& elements) {
-  const std::size_t dots = argument.find("..");
-  if (dots == std::string::npos || argument.back() != ']') {
-    elements.push_back(argument);
-    return;
-  }
-  const std::size_t open = argument.find_last_of(std::string("[") + Chars.ListSeparator, dots);
-  const std::size_t close = argument.find_first_of(std::string("]") + Chars.ListSeparator, dots);
-  if (open == std::string::npos || close == std::string::npos) {
-    elements.push_back(argument);
-    return;
-  }
-  const int32_t low = EvaluateIntegerText(argument.substr(open + 1, dots - open - 1), "subscript");
-  const int32_t high = EvaluateIntegerText(argument.substr(dots + 2, close - dots - 2), "subscript");
-  if (Err.CalcErrorCode > 0) return;
-  for (int32_t i = low; i <= high; ++i)
-    ExpandRangeArgument(argument.substr(0, open + 1) + std::to_string(i) + argument.substr(close),
-                        elements);
-}
-
 // Puts each written argument of the call into the record (0, then -1 for
 // each further element of a range), writes the ranges out element by
 // element and gives the number of values.

@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "core/char_conventions.h"
+#include "core/files.h"
 
 namespace kyv {
 
@@ -14,6 +15,19 @@ TAutomationState Automation;
 
 void RecordMacroLine(const std::string& line) {
   if (Automation.MacroRecording && Automation.AppendMacroLine) Automation.AppendMacroLine(line);
+}
+
+std::string RecordedFileItem(const std::string& path) {
+  const std::string text = TextFromPath(path);
+  const bool plain = !text.empty() && text.find_first_of(std::string(" \t='[]") +
+                                                         Chars.ListSeparator) == std::string::npos;
+  if (plain) return text;
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
 }
 
 namespace {

@@ -18,6 +18,10 @@ struct TAutomationState {
   // the screen, so no message box is shown and questions take their default.
   bool MacroRunning = false;
   bool MacroRecording = false;
+  // A command of another program is being carried out. The user may be
+  // typing meanwhile: what the command shows comes up without the keyboard,
+  // the active window, the text cursor or the selection of the user's.
+  bool ClientCommand = false;
   // Appends a line to the macro window while a macro is recorded; set by
   // the macro window.
   void (*AppendMacroLine)(const std::string& line) = nullptr;
@@ -27,6 +31,11 @@ extern TAutomationState Automation;
 
 // Appends a macro line while a macro is recorded (and the macro window exists).
 void RecordMacroLine(const std::string& line);
+
+// A file's path as a macro line names it: as text, in quote marks (a quote
+// mark inside doubled) when it holds a blank or a character that ends an
+// item, so that the command reading the line back takes this file whole.
+std::string RecordedFileItem(const std::string& path);
 
 // The colour names of macro lines, which the plot dialogs also record:
 // index 0-16 to its name ("Black" out of range), and an upper-case name or a

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "core/byte_order_mark.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +24,12 @@ namespace fs = std::filesystem;
 namespace kyv {
 
 TLibraryFolders LibraryFolders;
+
+std::string PathFromText(std::string_view text) { return Cp1252ToUtf8(text); }
+
+std::string TextFromPath(std::string_view path) {
+  return IsUtf8(path) ? Utf8ToCp1252(path) : std::string(path);
+}
 
 std::string NormalizeSeparators(std::string_view name) {
   std::string out(name);
@@ -167,7 +174,11 @@ double GetFileDate(const std::string& name) {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   fs::path target(path);
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  // The temporary name takes 8 bytes more than the target's: a name near
+  // the file system's 255 would leave it none, so a long one is shortened.
+  std::string stem = target.filename().string();
+  if (stem.size() > 200) stem = stem.substr(0, 200);
+  std::string tmpl = (dir / ("." + stem + ".XXXXXX")).string();
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return false;
   bool ok = true;
@@ -195,7 +206,14 @@ bool ReadWholeFile(const std::string& path, TFileBytes& bytes) {
   // equations took 200 reads and three copies through a string stream.
   if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    if (folder) {
+      // A folder opens, and the stream below would read it as an empty file.
+      ::close(fd);
+      errno = EISDIR;
+      return false;
+    }
+    if (S_ISREG(info.st_mode)) {
       // One byte more than the file holds, so that the read which finds its
       // end has room: a buffer full to the byte was grown to twice its size
       // only to learn that nothing followed.
@@ -258,15 +276,26 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   return true;
 }
 
-void AppendTextLines(const std::string& text, std::size_t start, std::vector<std::string>& lines) {
+void AppendTextLines(std::string_view text, std::size_t start, std::vector<std::string>& lines) {
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    lines.emplace_back(text.substr(start, end - start));
+    start = end;
+    if (start < text.size()) {
+      // CR LF and LF CR are one end each; two alike are two ends, so an
+      // empty line between them stays.
+      const char first = text[start++];
+      if (start < text.size() && (text[start] == '\r' || text[start] == '\n') &&
+          text[start] != first)
+        ++start;
+    }
   }
+}
+
+std::vector<std::string> TextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  AppendTextLines(text, 0, lines);
+  return lines;
 }
 
 }  // namespace kyv

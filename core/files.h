@@ -21,6 +21,18 @@ extern TLibraryFolders LibraryFolders;
 // Adds an existing folder (leading blanks removed, upper-cased) once.
 void AddLibraryFolder(std::string folder);
 
+// File names as the file system has them (UTF-8 here) are the engine's
+// paths: the command line, the dialogs and the folders of the program give
+// them so, and every routine that opens, saves or looks for a file takes
+// one. The engine's texts (a macro line, an equation, a record of a model
+// file, a message) are Windows-1252: a name read from such a text becomes a
+// path by PathFromText, and a path written into one becomes text by
+// TextFromPath, so that "t\xE9st.txt" of a macro opens the file "t\xC3\xA9st.txt".
+std::string PathFromText(std::string_view text);
+// A name the file system holds in another encoding than UTF-8 is kept byte
+// for byte; a character Windows-1252 cannot hold becomes "?".
+std::string TextFromPath(std::string_view path);
+
 // A name from model text as a path: backslashes become "/".
 std::string NormalizeSeparators(std::string_view name);
 
@@ -66,12 +78,15 @@ struct TFileBytes {
 };
 bool ReadWholeFile(const std::string& path, TFileBytes& bytes);
 
-// The lines of a text file with CR LF or LF line ends, in place of `lines`;
-// false (and `lines` untouched) when it cannot be read.
+// The lines of a text file, in place of `lines`; false (and `lines`
+// untouched) when it cannot be read.
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 
-// Appends the lines of `text` from byte `start` on, each without its CR LF
-// or LF end.
-void AppendTextLines(const std::string& text, std::size_t start, std::vector<std::string>& lines);
+// Appends the lines of `text` from byte `start` on, each without its end:
+// CR LF, LF, CR or LF CR, as other programs and systems write them, in any
+// mix. Every reader of text lines splits them here (the lookup reader in
+// the same way), so that a file reads alike whichever way its lines end.
+void AppendTextLines(std::string_view text, std::size_t start, std::vector<std::string>& lines);
+std::vector<std::string> TextLines(std::string_view text);
 
 }  // namespace kyv

@@ -44,7 +44,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 char ToCp1252(char32_t cp) {
+  // The five bytes Windows-1252 leaves undefined go to U+0080..U+009F in
+  // Cp1252ToUtf8, and come back.
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  if (cp < 0xA0 && kHigh[cp - 0x80] == 0) return static_cast<char>(cp);
   for (int i = 0; i < 32; ++i)
     if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<char>(0x80 + i);
   return '?';
@@ -158,8 +161,45 @@ bool TextFileIsCp1252AsIs(std::string_view bytes) {
   return bytes.substr(0, kByteOrderMark.size()) != kByteOrderMark && !HasHighByte(bytes);
 }
 
+namespace {
+
+// A text that begins with the UTF-16 byte-order mark, in either byte order
+// (a spreadsheet's "Unicode text"), as Windows-1252; a surrogate without
+// its partner and a last odd byte are characters it cannot hold.
+std::string Utf16ToCp1252(std::string_view bytes, bool little, int32_t& unheld) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  const auto unit = [&](std::size_t at) {
+    const auto a = static_cast<unsigned char>(bytes[at]);
+    const auto b = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
+  };
+  std::size_t i = 2;
+  for (; i + 1 < bytes.size(); i += 2) {
+    char32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+        unit(i + 2) <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    }
+    const char held = ToCp1252(cp);
+    if (held == '?' && cp != '?') ++unheld;
+    out += held;
+  }
+  if (i < bytes.size()) {
+    out += '?';
+    ++unheld;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
   unheld = 0;
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    return Utf16ToCp1252(bytes, bytes[0] == '\xFF', unheld);
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
   if (!HasHighByte(text)) return std::string(text);
@@ -178,6 +218,11 @@ std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
     i += static_cast<std::size_t>(extra) + 1;
   }
   return out;
+}
+
+std::string TextFileBytes(std::string cp1252) {
+  if (HasHighByte(cp1252) && IsUtf8(cp1252)) return Cp1252ToUtf8(cp1252);
+  return cp1252;
 }
 
 std::string DecodeTextFile(std::string_view bytes, const std::string& fileName, std::string& warning) {

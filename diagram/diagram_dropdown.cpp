@@ -88,7 +88,8 @@ std::string StringsFileName(const TDiagramTextItem& item) {
 
 bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines, std::string& unheld) {
   unheld.clear();
-  const std::string path = FindFileNoCase(name);
+  // The name is the model's text, as the item's dialog and the file keep it.
+  const std::string path = FindFileNoCase(PathFromText(name));
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) return false;
   // Another program may have written UTF-8: the entries are Windows-1252 text.
@@ -115,7 +116,7 @@ bool ReloadFromFile(TDiagramTextItem& item) {
     return false;
   }
   TDropDown& d = *item.DropDown;
-  const double date = GetFileDate(name);
+  const double date = GetFileDate(PathFromText(name));
   // A file whose date cannot be had (read-only) is read at every opening.
   if (d.FileDate != 0 && date == d.FileDate) return false;
   std::string unheld;

@@ -107,7 +107,7 @@ class TImport {
 // A value the program could not have written: message 368 naming what and
 // the file, and nothing of the file taken.
 bool RefuseValue(const std::string& what, const std::string& fileName) {
-  SetError(368, what, fileName);
+  SetError(368, what, TextFromPath(fileName));
   ModelFile.LastMessage = 368;
   ModelFile.LastMessageText = GetMessageText(368);
   ShowMessageBox(ModelFile.LastMessageText, 0, true);
@@ -132,7 +132,8 @@ bool HoldsValues(const TTableColumn& c, int32_t rows) {
 // The cells of a column that held strings came as their string numbers:
 // said once, for the first such column, in a box and to a caller without one.
 void NoteStringsAsNumbers(const std::string& column, const char* table, const std::string& fileName) {
-  SetError(kMsgStringsAsNumbers, column, table, std::filesystem::path(fileName).filename().string());
+  SetError(kMsgStringsAsNumbers, column, table,
+           TextFromPath(std::filesystem::path(fileName).filename().string()));
   ModelFile.Notes.push_back(GetMessageText(kMsgStringsAsNumbers));
   ClearError();
   ShowMessageBox(ModelFile.Notes.back(), 4, false);
@@ -262,7 +263,7 @@ bool ReadExportFile(const std::string& fileName) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     ModelFile.LastMessage = 368;
-    ModelFile.LastMessageText = "Error in reading " + fileName;
+    ModelFile.LastMessageText = "Error in reading " + TextFromPath(fileName);
     ShowMessageBox(ModelFile.LastMessageText, 0, true);
     return false;
   }

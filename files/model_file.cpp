@@ -156,7 +156,8 @@ bool MakeBackup(const std::string& fileName, std::string& backup) {
   bool ok = ::link(fileName.c_str(), candidate.c_str()) == 0;
   if (!ok) ok = fs::copy_file(fileName, candidate, fs::copy_options::overwrite_existing, ec);
   if (!ok) {
-    ShowSaveFailure(0, "Unable to create backup file " + candidate + ".  " + fileName + " was not saved.");
+    ShowSaveFailure(0, "Unable to create backup file " + TextFromPath(candidate) + ".  " +
+                           TextFromPath(fileName) + " was not saved.");
     return false;
   }
   backup = candidate;
@@ -166,7 +167,7 @@ bool MakeBackup(const std::string& fileName, std::string& backup) {
 // A count or length its field cannot hold: a file that stored it would be
 // refused or read as something else, so nothing is written.
 bool RefuseOverflow(const std::string& fileName, const TFieldOverflow& overflow) {
-  ShowSaveFailure(kMsgNotSaved, FieldOverflowText(fileName, overflow));
+  ShowSaveFailure(kMsgNotSaved, FieldOverflowText(TextFromPath(fileName), overflow));
   return false;
 }
 
@@ -211,14 +212,15 @@ void ShowFileWarning(int32_t message, const std::string& arg1, const std::string
 void NoteUnheldCharactersRead(const std::string& fileName, int32_t unheld, bool library) {
   if (unheld <= 0) return;
   if (!library) ModelFile.UnheldCharacters += unheld;
-  ShowFileWarning(kMsgUnheldCharactersRead, fileName, std::to_string(unheld));
+  ShowFileWarning(kMsgUnheldCharactersRead, TextFromPath(fileName), std::to_string(unheld));
 }
 
 // The file the model was read from may be the one just replaced: the
 // characters read as "?" are lost from it now, which is said once.
 void TellUnheldCharactersSaved(const std::string& fileName) {
   if (ModelFile.UnheldCharacters <= 0) return;
-  ShowFileWarning(kMsgUnheldCharactersSaved, std::to_string(ModelFile.UnheldCharacters), fileName);
+  ShowFileWarning(kMsgUnheldCharactersSaved, std::to_string(ModelFile.UnheldCharacters),
+                  TextFromPath(fileName));
   ModelFile.UnheldCharacters = 0;
 }
 
@@ -462,7 +464,7 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
   if (!autosave && !MakeBackup(fileName, backup)) return false;
   // A no-backup write is the hidden "~" copy (autosave, the LaTeX report), not
   // a save the user asked for: replayed, it would save the model under that name.
-  if (!autosave) RecordMacroLine("SAVE " + fileName);
+  if (!autosave) RecordMacroLine("SAVE " + TextFromPath(fileName));
   if (!WriteBytes(fileName, bytes)) return false;
   if (!autosave) TellUnheldCharactersSaved(fileName);
   if (textForm) {
@@ -475,7 +477,8 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
     // it, but not by the periodic autosave in the background.
     std::string column, table;
     if (ExportStringColumn(column, table)) {
-      SetError(kMsgExportStrings, column, table, fs::path(fileName).filename().string());
+      SetError(kMsgExportStrings, column, table,
+               TextFromPath(fs::path(fileName).filename().string()));
       ModelFile.Notes.push_back(GetMessageText(kMsgExportStrings));
       ClearError();
       if (!autosave) ShowMessageBox(ModelFile.Notes.back(), 4, false);
@@ -524,9 +527,9 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   if (!ReadWholeFile(path, file)) {
     const int error = errno;
     ModelFile.LastMessage = 374;
-    Err.MessageArgs[0] = fileName;
+    Err.MessageArgs[0] = TextFromPath(fileName);
     ModelFile.LastMessageText = GetMessageText(374);
-    ShowMessageBox(fileName + " was not found ", 0, true);
+    ShowMessageBox(TextFromPath(fileName) + " was not found ", 0, true);
     ShowIOErrorMessage(IOResultFromErrno(error == 0 ? ENOENT : error));
     return 0;
   }
@@ -605,7 +608,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     }
     if (!r.Ok() || length < 1 || static_cast<uint64_t>(length) > r.Remaining()) {
       Err.MessageArgs[0] = std::to_string(kShortTransfer);
-      Err.MessageArgs[1] = fileName;
+      Err.MessageArgs[1] = TextFromPath(fileName);
       ShowOpenMessage(kErrReadFailed);
       return 0;
     }
@@ -615,7 +618,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     if (auto nul = text.find('\0'); nul != std::string::npos) {
       if (nul + 1 != text.size()) {
         Err.MessageArgs[0] = "(equations)";
-        Err.MessageArgs[1] = fileName;
+        Err.MessageArgs[1] = TextFromPath(fileName);
         ShowOpenMessage(kErrReadFailed);
         return 0;
       }
@@ -664,7 +667,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
 
 bool FailRead(const std::string& what) {
   if (Err.CalcErrorCode > 0) return false;
-  SetError(kErrReadFailed, what, ModelFileBeingRead);
+  SetError(kErrReadFailed, what, TextFromPath(ModelFileBeingRead));
   return false;
 }
 

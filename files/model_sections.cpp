@@ -10,6 +10,7 @@
 
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
@@ -143,6 +144,10 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
     std::string_view raw = r.Raw(size);
     uint8_t rec[kVariableRecordSize] = {};
     std::memcpy(rec, raw.data(), raw.size());
+    // A length past its field's room is damage: what follows it in the
+    // record would be read as the name's or the units' characters.
+    if (rec[0] > kNameRoom || rec[77] > kNameRoom)
+      return FailRead("(variable " + std::to_string(i) + ")");
     TVariableRecord& v = unit.Variable(i);
     const int16_t oldOrder = v.Order;
     TVariableRecord fresh;
@@ -184,7 +189,7 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
       // value: the record is not what a save of this number writes.
       fresh.Format = kFormatAutomatic;
       Err.MessageArgs[0] = fresh.Name;
-      Err.MessageArgs[1] = ModelFileBeingRead;
+      Err.MessageArgs[1] = TextFromPath(ModelFileBeingRead);
       ModelFile.Notes.push_back(GetMessageText(kMsgNumberWithStringFormat));
       if (!ModelFile.RecordRepaired) ShowMessageBox(ModelFile.Notes.back(), 4, false);
       ModelFile.RecordRepaired = true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "files/model_sections.h"
 #include "files/read_failure.h"
@@ -465,7 +466,7 @@ bool ReadPlotsChecked(TByteReader& r, Extended version, bool letterHeader,
     if (ReadPlot(r, version, letterHeader) && Err.CalcErrorCode == 0) continue;
     // A damaged plot ends the section: the plots read so far stay, and the
     // first of them is shown.
-    SetError(kErrReadFailed, "", "plot " + std::to_string(p) + " in " + fileName);
+    SetError(kErrReadFailed, "", "plot " + std::to_string(p) + " in " + TextFromPath(fileName));
     Plots.CurrentPlotNumber = 0;
     Plots.CurrentPlot = Plots.PlotList.empty() ? nullptr : Plots.PlotList.front().get();
     return ShowReadFailure(kErrReadFailed, GetMessageText(kErrReadFailed), 4, false);

@@ -57,7 +57,7 @@ bool StoreTable(const std::string& fileName, const std::string& modelFileName,
                 const TStoredTablePlace& place) {
   TByteWriter w;
   w.ShortString(Startup.VersionText, 15);
-  w.ShortString(UpperCase(FilePart(modelFileName)), 255);
+  w.ShortString(UpperCase(TextFromPath(FilePart(modelFileName))), 255);
   w.I32(place.Top);
   w.I32(place.Left);
   w.I32(place.Width);
@@ -65,11 +65,11 @@ bool StoreTable(const std::string& fileName, const std::string& modelFileName,
   WriteTableBody(w, kParametricSlot);
   for (int i = 0; i < 10; ++i) w.I32(0);
   if (const TFieldOverflow* overflow = w.Overflow()) {
-    ShowMessageBox(FieldOverflowText(fileName, *overflow), 0, true);
+    ShowMessageBox(FieldOverflowText(TextFromPath(fileName), *overflow), 0, true);
     return false;
   }
   if (WriteFileAtomically(fileName, w.Bytes())) return true;
-  ShowMessageBox("Error in writing " + fileName, 0, true);
+  ShowMessageBox("Error in writing " + TextFromPath(fileName), 0, true);
   return false;
 }
 
@@ -77,7 +77,7 @@ bool RetrieveTable(const std::string& fileName, const std::string& modelFileName
                    TStoredTablePlace& place) {
   std::string bytes;
   if (!ReadWholeFile(fileName, bytes)) {
-    SetError(374, fileName);
+    SetError(374, TextFromPath(fileName));
     ShowMessageBox(GetMessageText(374), 0, true);
     return false;
   }
@@ -93,7 +93,7 @@ bool RetrieveTable(const std::string& fileName, const std::string& modelFileName
   if (!r.Ok()) return FailRead();
   Extended version = 0;
   if (const std::size_t bad = VersionError(versionText, version); bad != 0) {
-    SetError(kErrIllegalCharacter, std::to_string(bad), versionText, fileName);
+    SetError(kErrIllegalCharacter, std::to_string(bad), versionText, TextFromPath(fileName));
     ShowMessageBox(GetMessageText(kErrIllegalCharacter), 0, true);
     return false;
   }
@@ -106,13 +106,13 @@ bool RetrieveTable(const std::string& fileName, const std::string& modelFileName
   // A header cut short is refused before the question on the model's name.
   if (!r.Ok()) return FailRead();
   AppState.ModelSaved = false;
-  if (UpperCase(storedModel) != UpperCase(FilePart(modelFileName)) &&
+  if (UpperCase(storedModel) != UpperCase(TextFromPath(FilePart(modelFileName))) &&
       ShowMessageBox(GetMessageText(kMsgOtherModel), 6, false) != platform::mrYes)
     return false;
   place = stored;
   if (!ReadTableBody(r, kStoredTableMode, nullptr, version)) return false;
   TTableDisplay& d = Tables.Display(tkParametric);
-  if (d.Shown) d.Shown->Name = StoredTableName(fileName);
+  if (d.Shown) d.Shown->Name = StoredTableName(TextFromPath(fileName));
   MultipleTableRefresh(tkParametric);
   // The tab was made before the table had its name.
   if (TableViewHooks.TableLoaded) TableViewHooks.TableLoaded(tkParametric);

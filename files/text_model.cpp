@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/char_conventions.h"
+#include "core/text_codec.h"
 
 namespace kyv {
 
@@ -16,7 +17,7 @@ std::string EncodeTextModelFile(const std::string& equations) {
   bytes += '}';
   bytes += equations;
   bytes += '\0';
-  return bytes;
+  return TextFileBytes(std::move(bytes));
 }
 
 namespace {

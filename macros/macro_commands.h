@@ -12,6 +12,9 @@ namespace kyv {
 bool MacroSolveTable(const std::string& upper);
 // SAVESOL, SAVETABLE, SAVELOOK and SAVEARR.
 bool MacroSaveCommand(const char* keyword, const std::string& trimmed);
+// A pending failure of reading or writing `file` that does not name it (an
+// I/O error's number) names it after its text.
+void NameFileInFailure(const std::string& file);
 bool MacroNewTable(const std::string& trimmed);
 bool MacroAlterValues(const std::string& trimmed);
 // PARAMETRIC['table',row,column]=value and LOOKUP[...].

@@ -101,6 +101,27 @@ void StopOnFileFailure(const std::string& name) {
   Err.ComposedFrom = 0;
 }
 
+}  // namespace
+
+void NameFileInFailure(const std::string& file) {
+  if (Err.CalcErrorCode <= 0 || file.empty()) return;
+  const bool composed = Err.CalcErrorCode == kErrComposed;
+  const std::string failure = composed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode);
+  if (failure.find(file) != std::string::npos) return;
+  const int32_t from = composed ? Err.ComposedFrom : Err.CalcErrorCode;
+  // Whole, as far as a message's room allows: both may be longer than an
+  // argument of a message may be.
+  std::string text = CatalogueText(kMsgFailureWithFile);
+  if (const std::size_t at = text.find("%%1"); at != std::string::npos)
+    text.replace(at, 3, failure);
+  if (const std::size_t at = text.find("%%2"); at != std::string::npos) text.replace(at, 3, file);
+  Err.CalcErrorCode = kErrComposed;
+  Err.CalcErrorText = CutText(text, 255);
+  Err.ComposedFrom = from;
+}
+
+namespace {
+
 // What the reader or writer said without refusing goes to the log, where a
 // macro run from the command line shows what its boxes would have said.
 void LogFileNotes() {
@@ -112,17 +133,36 @@ void NotAvailable(const std::string& keyword) {
   Err.CalcErrorText = "The macro command " + keyword + " is not available yet.";
 }
 
+// A file name that is the whole rest of its line (OPEN, SAVE, MERGE): its
+// blanks belong to it, and it may stand in quote marks as the other
+// commands' file names do.
+std::string WholeFileName(const std::string& text) {
+  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return text;
+  std::string name;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    name += text[i];
+    if (text[i] == '\'' && text[i + 1] == '\'' && i + 2 < text.size()) ++i;
+  }
+  return name;
+}
+
 // ---- The commands --------------------------------------------------------
 
 void CmdOpen(const std::string& trimmed) {
-  const std::string name = TrimLeft(trimmed.substr(std::min<std::size_t>(4, trimmed.size())));
-  if (!MacroHost->FileExists(name)) {
+  const std::string name =
+      WholeFileName(TrimLeft(trimmed.substr(std::min<std::size_t>(4, trimmed.size()))));
+  const std::string path = PathFromText(name);
+  if (!MacroHost->FileExists(path)) {
     SetError(374, name);
     return;
   }
   MacroLogWrite("Opening " + name);
   ForgetFileReport();
-  const bool opened = MacroHost->OpenModel(name);
+  if (MacroRun.Running) {
+    Options.ComplexMode = MacroRun.ComplexModeFound;
+    if (Model.MainProgramUnit) Model.MainProgramUnit->ComplexMode = MacroRun.UnitComplexModeFound;
+  }
+  const bool opened = MacroHost->OpenModel(path);
   LogFileWarning();
   // A file whose reading stopped at a damaged section was shown to the
   // user as it was read, and is open; what runs after the open must not go
@@ -157,6 +197,7 @@ void CmdSave(const std::string& line) {
   std::string keyword;
   SplitMacroItem(item, keyword);
   while (!item.empty() && static_cast<unsigned char>(item.back()) <= ' ') item.pop_back();
+  item = WholeFileName(item);
   if (item.empty()) {
     // Nothing can be written under no name; the model is left as it is.
     Err.CalcErrorCode = kErrComposed;
@@ -165,10 +206,11 @@ void CmdSave(const std::string& line) {
   }
   MacroLogWrite("Saving " + item);
   ForgetFileReport();
-  const bool saved = MacroHost->SaveModel(item);
+  const bool saved = MacroHost->SaveModel(PathFromText(item));
   LogFileWarning();
   if (!saved) StopOnFileFailure(item);
   else LogFileNotes();
+  NameFileInFailure(item);
 }
 
 void CmdMerge(const std::string& line) {
@@ -189,11 +231,12 @@ void CmdMerge(const std::string& line) {
     if (position > length) MacroHost->AppendEquationsLineBreak();
   }
   while (!name.empty() && name.back() == ' ') name.pop_back();
+  name = WholeFileName(name);
   const int32_t now = MacroHost->EquationsLength();
   const int32_t caret = (position >= 0 && position <= now) ? position : 0;
   MacroLogWrite("Merging " + name + "  /" + std::to_string(caret));
   ForgetFileReport();
-  const bool merged = MacroHost->MergeModel(name, caret);
+  const bool merged = MacroHost->MergeModel(PathFromText(name), caret);
   LogFileWarning();
   if (!merged) StopOnFileFailure(name);
 }
@@ -202,13 +245,14 @@ void CmdLoadLib(const std::string& trimmed) {
   std::string rest = trimmed;
   std::string item;
   SplitMacroItem(rest, item);
-  SplitMacroItem(rest, item);
-  if (!MacroHost->FileExists(item)) {
+  if (!TakeMacroFileItem(rest, item)) return;
+  const std::string path = PathFromText(item);
+  if (!MacroHost->FileExists(path)) {
     SetError(366, item);
     return;
   }
   MacroLogWrite("Loading library file " + item);
-  MacroHost->LoadLibrary(item);
+  MacroHost->LoadLibrary(path);
 }
 
 void CmdStopCrit(const std::string& upper) {
@@ -305,14 +349,15 @@ bool RunQuit(const std::string&, const std::string&) {
   return true;
 }
 bool RunSolve(const std::string&, const std::string&) {
-  MacroLogWrite("Solving " + MacroHost->ModelFileName());
+  MacroLogWrite("Solving " + TextFromPath(MacroHost->ModelFileName()));
   Solver.Constrained = false;
   MacroHost->Solve();
   // The mode a $COMPLEX of this or an earlier model left: the window says so
   // in its caption.
-  if (Err.CalcErrorCode <= 0 &&
-      (Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode)))
-    MacroLogWrite("Solved in complex mode");
+  const bool complex =
+      Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode);
+  if (complex)
+    MacroLogWrite(Err.CalcErrorCode <= 0 ? "Solved in complex mode" : "Complex mode is on");
   LogConstrained();
   return true;
 }
@@ -406,16 +451,32 @@ const TEntry kDispatch[] = {
     {"CHECK", TMatch::FirstItemIs, RunCheck, {}},
 };
 
+// The text with what stands between quote marks blanked: a keyword found
+// anywhere in a line must be the line's own, never part of a quoted value
+// (a cell's text, a table's name).
+std::string OutsideQuotes(std::string text) {
+  bool quoted = false;
+  for (char& c : text) {
+    if (c == '\'')
+      quoted = !quoted;
+    else if (quoted)
+      c = ' ';
+  }
+  return text;
+}
+
 bool MatchOne(const char* key, TMatch match, const std::string& upper, const std::string& trimmedUpper,
               const std::string& first) {
   switch (match) {
     case TMatch::LineBegins: return StartsWith(upper, key);
     case TMatch::FirstItemBegins: return StartsWith(first, key);
     case TMatch::FirstItemIs: return first == key;
-    case TMatch::FirstItemContains: return first.find(key) != std::string::npos;
+    case TMatch::FirstItemContains:
+      return OutsideQuotes(first).find(key) != std::string::npos;
     case TMatch::TrimmedBegins: return StartsWith(trimmedUpper, key);
     case TMatch::LineIs: return upper == key;
-    case TMatch::LineContains: return upper.find(key) != std::string::npos;
+    case TMatch::LineContains:
+      return OutsideQuotes(upper).find(key) != std::string::npos;
   }
   return false;
 }
@@ -509,6 +570,35 @@ const std::string& LastMacroLogPath() { return g_logPath; }
 // ---- Lines ------------------------------------------------------------------
 
 void SplitMacroItem(std::string& rest, std::string& item) { SplitFirstToken(rest, item, std::string::npos); }
+
+bool TakeMacroFileItem(std::string& rest, std::string& name) {
+  std::string item;
+  SplitMacroItem(rest, item);
+  name.clear();
+  if (item.empty() || item.front() != '\'') {
+    name = item;
+    return true;
+  }
+  std::size_t i = 1;
+  for (; i < item.size(); ++i) {
+    if (item[i] != '\'') {
+      name += item[i];
+    } else if (i + 1 < item.size() && item[i + 1] == '\'') {
+      name += '\'';
+      ++i;
+    } else {
+      break;
+    }
+  }
+  // The closing mark ends the item: a name such as 'a'b is no name.
+  if (i + 1 != item.size()) {
+    name = item;
+    Err.MessageArgs[0] = item.substr(0, 120);
+    Err.CalcErrorCode = 343;
+    return false;
+  }
+  return true;
+}
 
 namespace {
 
@@ -605,6 +695,8 @@ TMacroRunResult RunMacro(const std::string& name) {
   const bool fromWindow = Upper(name) == kMacroWindowName;
   MacroRun.FromWindow = fromWindow;
   MacroRun.PlayingFile = fromWindow ? std::string{} : name;
+  MacroRun.ComplexModeFound = Options.ComplexMode;
+  MacroRun.UnitComplexModeFound = Model.MainProgramUnit ? Model.MainProgramUnit->ComplexMode : 0;
   ResetWordConnection();
   std::vector<std::string> lines;
   bool readable = true;
@@ -619,9 +711,9 @@ TMacroRunResult RunMacro(const std::string& name) {
     warned = true;
     MacroRunHooks.WarnNoLog("The macro log " + std::string(kMacroLogName) + " could not be written.");
   }
-  MacroLogWrite("Starting execution of " + name + " at: " + Now());
+  MacroLogWrite("Starting execution of " + TextFromPath(name) + " at: " + Now());
   if (unheld > 0) {
-    Err.MessageArgs[0] = name;
+    Err.MessageArgs[0] = TextFromPath(name);
     Err.MessageArgs[1] = std::to_string(unheld);
     MacroLogWrite("*** Warning *** " + GetMessageText(kMsgUnheldCharactersRead));
   }

@@ -62,6 +62,11 @@ struct TMacroRunState {
   // %%n in a line stands for entry n; set only by callers that pass arguments.
   std::vector<std::string> Arguments;
   bool HasArguments = false;
+  // The complex mode the run found, the program's and the main program's:
+  // each model it opens starts in it, whatever a $COMPLEX of the model
+  // before switched.
+  uint8_t ComplexModeFound = 0;
+  uint8_t UnitComplexModeFound = 0;
 };
 
 extern TMacroRunState MacroRun;
@@ -91,6 +96,12 @@ const std::vector<std::string>& LastMacroOutcome();
 // SplitFirstToken), whole however long: a file name cut at its 255th
 // character names another file.
 void SplitMacroItem(std::string& rest, std::string& item);
+
+// Cuts the file item off `rest`: a name in quote marks is the text between
+// them, blanks and all, with a doubled quote mark read as one (the form
+// RecordedFileItem writes); any other name is the next item. A quote mark
+// that does not close leaves 343 pending and gives false.
+bool TakeMacroFileItem(std::string& rest, std::string& name);
 
 // Blanks a "//" line and substitutes arguments; the line stays whole.
 std::string PrepareMacroLine(std::string line);

@@ -7,12 +7,13 @@
 
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
-#include "printing/print_engine.h"
 #include "model/compile_state.h"
 #include "plots/plot_model.h"
+#include "printing/print_engine.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 
@@ -123,7 +124,7 @@ void PrintItems(std::string rest) {
 }  // namespace
 
 std::string MacroFileName() {
-  return MacroRun.PlayingFile.empty() ? MacroRun.FileName : MacroRun.PlayingFile;
+  return TextFromPath(MacroRun.PlayingFile.empty() ? MacroRun.FileName : MacroRun.PlayingFile);
 }
 
 bool MacroPrint(const std::string& upper) {

@@ -11,6 +11,7 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
@@ -148,10 +149,20 @@ int ParseSaveCommand(const char* keyword, const std::string& trimmed, std::strin
       rest = nameItem + " " + rest;
     }
   }
-  fileName = NextItem(rest);
   append = false;
+  if (!TakeMacroFileItem(rest, fileName)) return 0;
+  // After the name only the request to append may stand: anything else is
+  // the rest of a name that held a blank (or "=" or the list separator),
+  // and the part before it is another file, perhaps one of the user's.
+  std::string tail = UpperCase(rest);
+  StripBlanks(tail);
+  if (tail == "APPEND" || tail == "/APPEND") {
+    append = true;
+  } else if (!tail.empty()) {
+    SetError(kErrFileNameNotWhole, fileName.substr(0, 120), rest.substr(0, 120));
+    return 0;
+  }
   if (fileName.size() <= 3) return 0;
-  append = UpperCase(rest).find("APPEND") != std::string::npos;
   return 1;
 }
 
@@ -171,7 +182,8 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
       Err.CalcErrorText = NoSolutionToSaveText();
       return true;
     }
-    SaveSolution(file, append);
+    SaveSolution(PathFromText(file), append);
+    NameFileInFailure(file);
     return true;
   }
   const int32_t kind = key == "SAVETABLE" ? tkParametric : key == "SAVELOOK" ? tkLookup : tkArrays;
@@ -185,10 +197,12 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
   // A Lookup table goes in the form of its file's name, which OPENLOOK and
   // $OPENLOOKUP read back; appended, it is a results file as the others are.
   if (kind == tkLookup && !append) {
-    SaveLookupTableFile(file);
+    SaveLookupTableFile(PathFromText(file));
+    NameFileInFailure(file);
     return true;
   }
-  SaveTable(kind, file, append);
+  SaveTable(kind, PathFromText(file), append);
+  NameFileInFailure(file);
   return true;
 }
 
@@ -439,8 +453,9 @@ bool MacroOpenLookup(const std::string& trimmed) {
   NextItem(rest);
   // The name keeps its case: another case is matched only where the name
   // as written does not exist.
-  const std::string name = NextItem(rest);
-  const std::string file = FindFileInLibraryPath(name);
+  std::string name;
+  if (!TakeMacroFileItem(rest, name)) return true;
+  const std::string file = FindFileInLibraryPath(PathFromText(name));
   if (file.empty()) {
     SetError(354, name);
     MacroMessage(GetMessageText(354));

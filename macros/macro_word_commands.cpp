@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/text_helpers.h"
 #include "macros/macro_language.h"
 #include "macros/macro_word.h"
@@ -59,12 +60,12 @@ void Open(const std::string& sub, const std::string& written) {
   std::string name = TrimTrailing(written.substr(paren + 1));
   if (!name.empty() && name.back() == ')') name.pop_back();
   RemoveQuoteMarks(name);
-  if (!MacroHost || !MacroHost->FileExists(name)) {
+  if (!MacroHost || !MacroHost->FileExists(PathFromText(name))) {
     Err.MessageArgs[0] = name;
     MacroMessage(ComposeMessageText(CatalogueText(374)));
     return;
   }
-  const std::string failure = WordConnection->FileOpen(name);
+  const std::string failure = WordConnection->FileOpen(PathFromText(name));
   if (!failure.empty()) MacroMessage(failure);
 }
 
@@ -122,7 +123,7 @@ bool MacroWord(const std::string& trimmed) {
   } else if (Has(sub, ".FILESAVEAS")) {
     std::string name = Argument(written, 11);
     RemoveQuoteMarks(name);
-    const std::string failure = WordConnection->FileSaveAs(name);
+    const std::string failure = WordConnection->FileSaveAs(PathFromText(name));
     if (!failure.empty()) MacroMessage(failure);
   } else if (Has(sub, ".INSERT")) {
     std::string text = Argument(written, 7);

@@ -26,6 +26,10 @@ struct TCompileState {
   // variables are no unknowns of the model.
   bool CompileStandalone = false;
   bool MainEquationsSeen = false;
+  // The string variables whose text a model file opened solved did not keep
+  // (their solve computed it): the names, "" when none. Such a model opens
+  // unsolved, and a save of its solution says why.
+  std::string StringsNotKept;
 
   int32_t CurrentModuleNumber = 0;  // the unit being compiled, 0 outside a module
   int32_t CurrentRoutineIndex = 0;  // the routine whose body is compiled, 0 outside

@@ -223,6 +223,7 @@ struct TProgramUnit {
   // calls too.
   bool ReadsTableRun = false;
   bool ReadsTables = false;
+  bool DrawsRandom = false;
   uint64_t SavedTableChanges = 0;
   // The names variable information files gave the unit (upper case), until
   // a compile of the whole text has seen whether its equations use them.

@@ -50,6 +50,9 @@ struct TRoutineRecord {
   std::vector<std::string> SavedWarnings;     // the warnings the last run raised
   int32_t InputCount = 0;
   int32_t OutputCount = 0;          // 0 for a Function
+  // A Procedure's header is kept in Function form: where its colon stood,
+  // counted from 1 after "FUNCTION " (0: none).
+  int32_t ColonPosition = 0;
   uint8_t ResultAssigned = 0;       // the body refers to the routine's own name
   uint8_t IsCalled = 0;             // an equation of the current compile calls it
   uint8_t IsLibrary = 0;
@@ -80,6 +83,8 @@ struct TRoutineRecord {
   // TRoutineState::TableChanges is what it was before that run).
   bool ReadsTableRun = false;
   bool ReadsTables = false;
+  // A run draws from RANDOM: every call runs the body, for a new number.
+  bool DrawsRandom = false;
   uint64_t SavedTableChanges = 0;
 };
 

@@ -9,10 +9,22 @@
 
 namespace kyv {
 
+struct TEquationRecord;
+
+// Where a listed warning came from: the catalogue message it says (0 for a
+// text of no number, a WARNING's own) and the equation being evaluated
+// when it was raised, which a table run that stops on it names.
+struct TWarningOrigin {
+  int32_t Code = 0;
+  TEquationRecord* Equation = nullptr;
+};
+
 struct TWarningsState {
   // The lines as the window shows them: each warning is followed by a line
   // holding one blank.
   std::vector<std::string> Lines;
+  // One for each line of Lines.
+  std::vector<TWarningOrigin> Origins;
   // A warning has been added since the list was last emptied.
   bool WarningsPresent = false;
   // The window's caption once it serves as the Warnings list.
@@ -28,8 +40,9 @@ inline constexpr const char* kWarningsOverflowLine = "Additional warnings are no
 // Empties the list for a new run.
 void SetupForWarnings();
 
-// Adds a warning while the preference "Display warning messages" is on.
-void AddWarning(const std::string& text);
+// Adds a warning while the preference "Display warning messages" is on;
+// `code` is the catalogue message the text says, when it says one.
+void AddWarning(const std::string& text, int32_t code = 0);
 
 // Keeps lines 0 to n - 1 and drops the rest (the solver repeats an attempt).
 void ClearWarningsAfter(int32_t n);

@@ -102,6 +102,24 @@ bool FindHotWireSource(TPlotCurve& curve, THotWireSource& s) {
 
 namespace {
 
+// What a rescale writes of each curve.
+struct TAxisScales {
+  Extended XMin, XMax, XInterval, YMin, YMax, YInterval;
+  int16_t XIntervals, YIntervals, XDigits, YDigits, XZeroLine, YZeroLine;
+  uint8_t XLog, YLog, XFormat, YFormat;
+  bool operator==(const TAxisScales&) const = default;
+};
+
+std::vector<TAxisScales> ScalesOf(const TMPR& plot) {
+  std::vector<TAxisScales> scales;
+  scales.reserve(plot.Curves.size());
+  for (const TPlotCurve& c : plot.Curves)
+    scales.push_back({c.XMin, c.XMax, c.XInterval, c.YMin, c.YMax, c.YInterval, c.XIntervals,
+                      c.YIntervals, c.XDigits, c.YDigits, c.XZeroLine, c.YZeroLine, c.XLog, c.YLog,
+                      c.XFormat, c.YFormat});
+  return scales;
+}
+
 bool UpdateHotWireCurves(TMPR& plot) {
   const auto& rescale = plot.Descriptor.AutoRescale;
   const bool anyRescale = rescale[1] || rescale[2] || rescale[3];
@@ -183,6 +201,11 @@ bool UpdateHotWireCurves(TMPR& plot) {
     }
   }
 
+  // A rescale that gives the scales they already have changes nothing: the
+  // model stays saved (a model only opened asks nothing when replaced) and
+  // the plot window keeps its undo.
+  const std::vector<TAxisScales> before = ScalesOf(plot);
+  bool rescaled = false;
   for (int32_t i = 1; i <= 3; ++i) {
     TAxisAccumulator& a = axes[i];
     if (!rescale[i] || !a.HasData || !a.First) continue;
@@ -202,6 +225,9 @@ bool UpdateHotWireCurves(TMPR& plot) {
         c.YZeroLine = first.YZeroLine, c.YIntervals = first.YIntervals;
       }
     }
+    rescaled = true;
+  }
+  if (rescaled && ScalesOf(plot) != before) {
     AppState.ModelSaved = false;
     changed = true;
   }

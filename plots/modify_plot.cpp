@@ -11,8 +11,10 @@
 #include "core/automation_state.h"
 #include "core/display_geometry.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/unit_system.h"
+#include "model/program_units.h"
 #include "plots/plot_scale.h"
 #include "plots/plot_undo_link.h"
 #include "plots/property_plot_assembly.h"
@@ -149,6 +151,93 @@ void ExchangeXY(TMPR& plot) {
   MirrorTextItems(plot);
 }
 
+// A band curve names the variable it colours, or the table it came from.
+std::string ContourLegendText(const TPlotCurve& c, int32_t kind) {
+  std::string text = "Contour plot of ";
+  const TProgramUnit* main = Model.MainProgramUnit;
+  if (c.ZColumn > 0) {
+    if (main && c.ZColumn <= main->VariableCount())
+      text += main->Variable(c.ZColumn).Name.substr(0, 46);
+  } else {
+    static const char* const kTables[] = {"", "Parametric ", "Lookup ", "Arrays ", "Integral "};
+    text += std::string(kTables[kind]) + "table";
+  }
+  return text;
+}
+
+// A property plot's line by its kind: the value it is drawn for, with its
+// units, or the saturation line it is.
+std::string PropertyCurveText(int32_t kind, Extended value) {
+  int32_t& style = Plots.LegendStyle;
+  // Fixed with its decimals, or automatic.
+  auto formatted = [value, &style](int32_t decimals) {
+    return style == kStyleFixed ? FormatNumber(PackDisplayFormat(kStyleFixed, decimals), value)
+                                : FormatValue(PackDisplayFormat(kStyleAutomatic, decimals), value);
+  };
+  // Units set the style fixed, with their own decimals.
+  auto units = [&style](int32_t quantity, int32_t& decimals) {
+    style = kStyleFixed;
+    return PropertyAxisUnitsLabel(-quantity, decimals);
+  };
+  int32_t decimals = 2;
+  switch (kind) {
+    case 73:
+    case 23:
+    case 13: {
+      style = kStyleAutomatic;
+      const std::string v = formatted(2);
+      int32_t unused = 0;
+      return "P=" + v + units(2, unused);
+    }
+    case 74:
+    case 64:
+    case 44:
+    case 34:
+    case 24:
+    case 14:
+      return "x=" + formatted(2);
+    case 16:
+      return "v=" + formatted(2);
+    case 52:
+      return "Rel. Humidity=" + formatted(2);
+    case 76:
+    case 46:
+    case 36:
+    case 26: {
+      const std::string u = units(5, decimals);
+      return "s=" + formatted(decimals) + u;
+    }
+    case 63:
+    case 43:
+    case 33: {
+      const std::string u = units(1, decimals);
+      return "T=" + formatted(decimals) + u;
+    }
+    case 53: {
+      const std::string u = units(3, decimals);
+      return "Wetbulb=" + formatted(decimals) + u;
+    }
+    case 72:
+    case 62:
+    case 42:
+    case 32:
+    case 22:
+    case 12:
+      return CatalogueText(kMsgSaturatedVapor);
+    case 71:
+    case 61:
+    case 41:
+    case 31:
+    case 21:
+    case 11:
+      return CatalogueText(kMsgSaturatedLiquid);
+    case 51:
+      return CatalogueText(kMsgSaturationLine);
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 std::string CurveLegendText(const TPlotCurve& c) {
@@ -159,12 +248,13 @@ std::string CurveLegendText(const TPlotCurve& c) {
                                       "User fit of "};
   if (fits >= 1 && fits <= 5) text += kFits[fits];
   if (kind >= 1 && kind <= 4) {
+    if (c.Kind == 5) return ContourLegendText(c, kind);  // colour bands
     text += c.YName + (c.YAxis == 2 ? " (Y2)" : "") + " vs " + c.XName + (c.XAxis == 2 ? " (X2)" : "");
     if (kind == 4 && c.TableTab >= 1 && c.TableTab <= 32765) text += "   (Run=" + std::to_string(c.TableTab) + ")";
-  } else {
-    text += c.YName + " vs " + c.XName;
+    return text;
   }
-  return text;
+  if (kind < 0) return text + PropertyCurveText(-kind, c.ParameterValue);
+  return text + c.YName + " vs " + c.XName;
 }
 
 void ModPlotOpen(TModPlotModel& m, TMPR& plot, int32_t plotNumber) {

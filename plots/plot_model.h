@@ -182,6 +182,10 @@ struct TPlotState {
   int32_t CurrentPlotNumber = 0;                // the plot window's tab, from 0
   // The Property Plot dialog's remembered fluid, -1 none.
   int32_t PropPlotFluidIndex = -1;
+  // The display style the curve list's texts of property lines go on in:
+  // each kind of line sets it, and a value of a quantity without units is
+  // written in the style the lines before it left.
+  int32_t LegendStyle = 3;  // automatic
 };
 
 extern TPlotState Plots;

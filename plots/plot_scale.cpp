@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "core/checked_math.h"
+#include "core/errors.h"
+#include "core/message_ids.h"
 #include "plots/plot_model.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
@@ -282,22 +285,64 @@ void RescaleRange(Extended& min, Extended& max, int32_t& intervals, bool logAxis
   MakeStepRound(min, max, intervals, origMin, origMax);
 }
 
+namespace {
+
+// A curve's points with values, and how many of them lie within its scales.
+struct TPointsInside {
+  int32_t Points = 0;
+  int32_t Inside = 0;
+};
+
+TPointsInside CountPointsInside(const TPlotCurve& c) {
+  TPointsInside count;
+  const Extended xLow = std::min(c.XMin, c.XMax), xHigh = std::max(c.XMin, c.XMax);
+  const Extended yLow = std::min(c.YMin, c.YMax), yHigh = std::max(c.YMin, c.YMax);
+  const int32_t n = c.PointCount();
+  for (int32_t k = 0; k < n; ++k) {
+    const Extended x = c.X[k], y = c.Y[k];
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) >= EmptyValue ||
+        std::fabs(y) >= EmptyValue)
+      continue;
+    ++count.Points;
+    if (x >= xLow && x <= xHigh && y >= yLow && y <= yHigh) ++count.Inside;
+  }
+  return count;
+}
+
+bool TableOrPropertyCurve(const TPlotCurve& c) { return c.Kind == 0 || c.Kind == 1; }
+
+}  // namespace
+
 bool PlotDataOutsideScales(const TMPR& plot) {
   bool anyPoint = false;
   for (const TPlotCurve& c : plot.Curves) {
-    if (c.Kind != 0 && c.Kind != 1) continue;
-    const Extended xLow = std::min(c.XMin, c.XMax), xHigh = std::max(c.XMin, c.XMax);
-    const Extended yLow = std::min(c.YMin, c.YMax), yHigh = std::max(c.YMin, c.YMax);
-    const int32_t n = c.PointCount();
-    for (int32_t k = 0; k < n; ++k) {
-      const Extended x = c.X[k], y = c.Y[k];
-      if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) >= EmptyValue || std::fabs(y) >= EmptyValue)
-        continue;
-      anyPoint = true;
-      if (x >= xLow && x <= xHigh && y >= yLow && y <= yHigh) return false;
-    }
+    if (!TableOrPropertyCurve(c)) continue;
+    const TPointsInside count = CountPointsInside(c);
+    if (count.Inside > 0) return false;
+    anyPoint = anyPoint || count.Points > 0;
   }
   return anyPoint;
+}
+
+std::string PlotScaleHint(const TMPR& plot) {
+  if (PlotDataOutsideScales(plot)) return CatalogueText(kMsgDataOutsideScales);
+  // A curve of a table's columns drawn nowhere (an overlay on a fixed axis
+  // of other values), or an automatically updated one whose table moved
+  // beyond the fixed scales. A property plot's own lines run past its
+  // frame by design.
+  for (const TPlotCurve& c : plot.Curves) {
+    if (!TableOrPropertyCurve(c) || c.TableKind < 1 || c.TableKind > 4) continue;
+    const TPointsInside count = CountPointsInside(c);
+    if (count.Points == 0 || count.Inside == count.Points || (count.Inside > 0 && !c.AutoUpdate))
+      continue;
+    Err.MessageArgs[0] = std::to_string(count.Points - count.Inside);
+    Err.MessageArgs[1] = std::to_string(count.Points);
+    Err.MessageArgs[2] = c.YName + " vs " + c.XName;
+    std::string text = GetMessageText(kMsgPointsOutsideScales);
+    Err.MessageArgs = {};
+    return text;
+  }
+  return {};
 }
 
 }  // namespace kyv

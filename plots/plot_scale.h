@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/kyv_types.h"
@@ -66,5 +67,11 @@ Extended RoundHalfEven(Extended x);
 // them lies within its curve's scales: the fixed scales of a plot whose table
 // has changed show bare axes, and the plot window says why.
 bool PlotDataOutsideScales(const TMPR& plot);
+
+// What the plot window says below a plot whose fixed scales leave data out
+// of sight, empty when nothing is: no point of any curve inside (the text
+// of PlotDataOutsideScales), or the points of one table curve outside its
+// scales: all of them, or, for a curve that follows its table, any.
+std::string PlotScaleHint(const TMPR& plot);
 
 }  // namespace kyv

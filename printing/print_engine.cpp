@@ -10,6 +10,7 @@
 #include "core/automation_state.h"
 #include "core/display_geometry.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/options.h"
 #include "core/startup_state.h"
 
@@ -255,7 +256,7 @@ bool PageInRange(int32_t page) {
 
 std::string PrintTitleFor(const std::string& modelFileName) {
   if (modelFileName.empty()) return "(Untitled)";
-  std::string title = modelFileName;
+  std::string title = TextFromPath(modelFileName);
   if (title.size() > 72) {
     const std::size_t slash = title.find_last_of("/\\");
     if (slash != std::string::npos) title = title.substr(slash + 1);

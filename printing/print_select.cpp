@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <sstream>
+
+#include "core/files.h"
 
 namespace kyv {
 
@@ -39,12 +40,7 @@ std::string LibraryListFile(const std::string& programDir) {
 }
 
 std::vector<TLibraryItem> ParseLibraryList(const std::string& text, const std::string& programDir) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  std::vector<std::string> lines = TextLines(text);
   std::stable_sort(lines.begin(), lines.end(),
                    [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());

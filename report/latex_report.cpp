@@ -83,6 +83,7 @@ std::string EscapedChar(char c, bool math) {
       case '\\': return "\\backslash ";
       default: break;
     }
+    if (latex::IsMathOnlyChar(c)) return std::string(1, c);
   }
   return latex::TextChar(c);
 }
@@ -190,7 +191,8 @@ std::string EscapeCaption(const std::string& caption, bool subscripts) {
     std::size_t k = i + 1;
     std::string sub;
     for (; k < caption.size() && caption[k] != ' '; ++k) sub += EscapedChar(caption[k], true);
-    out += "{$_" + sub + "$}";
+    // Braced: every character up to the blank is the subscript, not its first alone.
+    out += "{$_{" + sub + "}$}";
     i = k - 1;
   }
   return out;

@@ -320,7 +320,28 @@ std::string TextChar(char c) {
     case '^': return "{\\fontencoding{T1}\\selectfont\\textasciicircum}";
     case '~': return "{\\fontencoding{T1}\\selectfont\\textasciitilde}";
     case '\\': return "{\\fontencoding{T1}\\selectfont\\textbackslash}";
-    default: return std::string(1, c);
+    default:
+      break;
+  }
+  // The input encoding gives these only in math mode (a micro sign in text
+  // would open math for the rest of the line): they are set there.
+  if (IsMathOnlyChar(c)) return "$" + std::string(1, c) + "$";
+  return std::string(1, c);
+}
+
+bool IsMathOnlyChar(char c) {
+  switch (static_cast<unsigned char>(c)) {
+    case 0xAC:
+    case 0xB1:
+    case 0xB2:
+    case 0xB3:
+    case 0xB5:
+    case 0xB9:
+    case 0xD7:
+    case 0xF7:
+      return true;
+    default:
+      return false;
   }
 }
 

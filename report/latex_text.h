@@ -64,6 +64,9 @@ std::string EscapeSpecialChars(std::string text);
 // A character of a text run (a string, a table cell) as LaTeX prints it as
 // typed: the ten characters LaTeX reserves are escaped, the others kept.
 std::string TextChar(char c);
+// A character that the report's input encoding sets only in math mode
+// (plus-minus, the micro sign, times, divide, the superior figures, not).
+bool IsMathOnlyChar(char c);
 std::string EscapeText(const std::string& text);
 // Product form "\times 10^{..}" or E form "\mbox{E..}".
 void ConvertENotation(std::string& text, bool productForm);

@@ -20,6 +20,7 @@
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/solve_state.h"
@@ -379,9 +380,12 @@ bool SaveSolution(const std::string& fileName, bool append) {
 }
 
 std::string NoSolutionToSaveText() {
-  return Solver.LastSolveFailed ? "There is no solution to save: the last solve failed."
-                                : "There is no solution to save: the equations have not been solved since "
-                                  "they were opened or changed.";
+  if (Solver.LastSolveFailed) return "There is no solution to save: the last solve failed.";
+  if (!Compile.StringsNotKept.empty())
+    return "There is no solution to save: the model file does not keep the text of " +
+           Compile.StringsNotKept + ", which its solve computed.";
+  return "There is no solution to save: the equations have not been solved since they were opened "
+         "or changed.";
 }
 
 bool ModuleCallHasVariables(int32_t unitPosition, int32_t call) {

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "core/char_conventions.h"
 #include "core/defaults_file.h"
@@ -126,18 +125,6 @@ std::string VarInfoLine(const TProgramUnit& unit, const TVariableRecord& v) {
 
 namespace {
 
-// The lines of a file's text, already decoded (DecodeTextFile).
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 }  // namespace
 
 bool SaveVariableInfoFile(const std::string& path, const TProgramUnit& unit,
@@ -145,7 +132,8 @@ bool SaveVariableInfoFile(const std::string& path, const TProgramUnit& unit,
   std::vector<std::string> lines;
   std::string bytes, unheld;
   // The lines kept are written back as Windows-1252, as the new ones are.
-  if (ReadWholeFile(path, bytes)) lines = SplitLines(DecodeTextFile(bytes, path, unheld));
+  if (ReadWholeFile(path, bytes))
+    lines = TextLines(DecodeTextFile(bytes, TextFromPath(path), unheld));
   for (int16_t index : unit.ListedOrder) {
     if (index <= 0 || index > unit.VariableCount()) continue;
     const std::string line = VarInfoLine(unit, unit.Variable(index));
@@ -160,11 +148,11 @@ bool SaveVariableInfoFile(const std::string& path, const TProgramUnit& unit,
                    [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
   if (!lines.empty() && lines.front().rfind("//", 0) == 0) lines.erase(lines.begin());
   if (Upper(std::filesystem::path(modelFileName).extension().string()) == ".KYV")
-    lines.insert(lines.begin(), "//" + modelFileName);
+    lines.insert(lines.begin(), "//" + TextFromPath(modelFileName));
   if (lines.empty()) return true;
   std::string out;
   for (const std::string& l : lines) out += l + "\r\n";
-  return WriteFileAtomically(path, out);
+  return WriteFileAtomically(path, TextFileBytes(std::move(out)));
 }
 
 bool ParseLimitValue(std::string& rest, Extended& value) {
@@ -282,7 +270,7 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
                           const std::string& modelFileName, bool ctrlHeld, TVarInfoKeep keep) {
   const std::string found = FindFileInLibraryPath(path);
   if (found.empty()) {
-    Err.MessageArgs[0] = path;
+    Err.MessageArgs[0] = TextFromPath(path);
     Err.CalcErrorCode = kErrFileNotFound;
     ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
     return;
@@ -303,7 +291,8 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
   const std::string fileName = FileNamePart(path);
   // Another program may have written UTF-8: the lines are Windows-1252 text.
   std::string unheld;
-  const std::vector<std::string> lines = SplitLines(DecodeTextFile(bytes, path, unheld));
+  const std::vector<std::string> lines =
+      TextLines(DecodeTextFile(bytes, TextFromPath(path), unheld));
   if (!unheld.empty()) {
     // An included file is read by every compile: its warning is the compile's.
     if (keep == TVarInfoKeep::ThisCompile) {

@@ -288,8 +288,9 @@ void ExportOne(std::string text, int32_t run) {
     SetError(kErrExportExtension);
     return;
   }
-  const std::string path = NormalizeSeparators(fileName);
-  const std::string found = out.clipboard ? std::string() : FindFileInLibraryPath(fileName);
+  const std::string path = NormalizeSeparators(PathFromText(fileName));
+  const std::string found =
+      out.clipboard ? std::string() : FindFileInLibraryPath(PathFromText(fileName));
   const bool exists = out.clipboard || !found.empty();
   const bool appending = (append || Tables.ParametricRunRange[0] < run) && exists;
   if (out.clipboard) {
@@ -390,12 +391,14 @@ void RunSaveLookupDirective() {
       file = AskFileName({"Save Lookup File", "LKT", kLookupFileFilter, true});
       if (file.empty()) return;
       AddLibraryFolder(std::filesystem::path(file).parent_path().string());
-      WriteChosenSaveFile(request, file);
-    }
-    if (!file.empty() && (file.back() == '$' || file.find("$[") != std::string::npos)) {
+      WriteChosenSaveFile(request, TextFromPath(file));
+    } else if (!file.empty() && (file.back() == '$' || file.find("$[") != std::string::npos)) {
       TVariableRecord* v = MainVariableNamed(file);
       if (!v) continue;
-      file = GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value))));
+      file = PathFromText(
+          GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value)))));
+    } else {
+      file = PathFromText(file);
     }
     int32_t tab = reference;
     if (tab < 0) {

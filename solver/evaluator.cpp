@@ -441,6 +441,11 @@ Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex) {
   TEvaluationStacks* stacks = lease.Stacks();
   if (!stacks) return kEndedWithError;
   TProgramUnit* unit = Model.CurrentProgramUnit;
+  // The element an assignment to an array element assigns is the one this
+  // evaluation reads first.
+  if (TEquationExtras* extras = equation.ExistingExtras();
+      extras && extras->LastArrayElementLocal >= 0)
+    extras->LastArrayElementLocal = -1;
   TEvaluation ev{equation, unit, stacks->Re, stacks->Im};
   ev.RoutineIndex = routineIndex;
   if (routineIndex == 0) {

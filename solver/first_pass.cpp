@@ -26,6 +26,7 @@
 #include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/routines.h"
+#include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
@@ -63,7 +64,8 @@ bool CallsGlobalReader(const TEquationRecord& e) {
 }
 
 // An equation whose value the table's runs change: it reads a table cell,
-// itself or through a routine it calls at any depth.
+// itself or through a routine it calls at any depth, or such a routine
+// draws from RANDOM.
 bool ReadsCellsOfRuns(const TEquationRecord& e) {
   if (!FirstPass.BeforeTableRuns) return false;
   bool reads = false;
@@ -75,7 +77,7 @@ bool ReadsCellsOfRuns(const TEquationRecord& e) {
     if (!call) continue;
     if (TRoutineRecord* routine = Routine(call->RoutineNumber)) {
       RoutineGlobalReads(*routine);
-      if (routine->ReadsTables) return true;
+      if (routine->ReadsTables || routine->DrawsRandom) return true;
     }
   }
   return false;
@@ -803,7 +805,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
 
   TVariableRecord& v = unit.Variable(index);
   if (v.Order < 0) {
-    SetError(kErrPreviouslySet, v.Name);
+    SetError(kErrPreviouslySet, ExpandUnitPrefixedName(v.Name));
     SetErrorPlace(EarlierSettingPlace(e, index, true), &e);
     return false;
   }
@@ -843,9 +845,11 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   // The guess evaluated: an evaluation that fails at a later trial failed
   // for the value tried, which the report names.
   auto failedTrial = [&](Extended x) {
-    std::string text = "trial value: " + v.Name + " = " + TrialValueText(x);
-    if (x == v.Lower) text += " (its lower limit)";
-    else if (x == v.Upper) text += " (its upper limit)";
+    std::string text = "trial value: " + ExpandUnitPrefixedName(v.Name) + " = " + TrialValueText(x);
+    if (x == v.Lower)
+      text += " (its lower limit)";
+    else if (x == v.Upper)
+      text += " (its upper limit)";
     SetErrorPlace(text, &e);
     return false;
   };
@@ -961,7 +965,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     fx = Residual(e);
     if (Err.CalcErrorCode > 0) return failedTrial(x);
     if (std::fabs(xPrev) > EmptyValue || std::fabs(x) > EmptyValue) {
-      SetError(kErrEquationNoConvergence, v.Name);
+      SetError(kErrEquationNoConvergence, ExpandUnitPrefixedName(v.Name));
       Err.CalcErrorContext = kHelpNoConvergence;
       return false;
     }
@@ -1014,7 +1018,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     return true;
   }
   if (Err.CalcErrorCode <= 0) {
-    SetError(kErrEquationNoConvergence, v.Name);
+    SetError(kErrEquationNoConvergence, ExpandUnitPrefixedName(v.Name));
     Err.CalcErrorContext = kHelpNoConvergence;
     Solver.FirstPassDone = true;
     ++lowestBlock;

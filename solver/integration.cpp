@@ -18,8 +18,10 @@
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/variable_record.h"
+#include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/evaluation.h"
+#include "solver/evaluator.h"
 #include "solver/integral_table.h"
 #include "solver/newton.h"
 #include "solver/progress.h"
@@ -213,9 +215,19 @@ void IntegrateOver(TProgramUnit& unit, int32_t position) {
   s.Current = s.Start;
   variable.Value = s.Current;
   // The first solve lets the INTEGRAL calls fix the limits; stepping then
-  // starts at the lower limit whatever the guess was.
+  // starts at the lower limit whatever the guess was. The point it solved
+  // is no point of the integration (the guess, or the lower limit that the
+  // first step solves again): what it warned of is not the solution's.
+  const auto warningsBefore = static_cast<int32_t>(Warnings.Lines.size());
+  const int32_t codeBefore = Err.CalcErrorCode;
+  TEquationRecord* const warningEquation = Evaluator.WarningEquation;
   SolveBlocks(FirstBlock, s.HighestBlock);
   if (Err.CalcErrorCode > 0 || !s.LimitsSet) return;
+  ClearWarningsAfter(warningsBefore);
+  if (Err.CalcErrorCode < 0 && codeBefore == 0) {
+    ClearError();
+    Evaluator.WarningEquation = warningEquation;
+  }
   s.Current = s.Start;
   const bool table = ShowsTable(slot);
   const bool nested =

@@ -106,7 +106,7 @@ int32_t SelectInterpolationPoints(const TLookupTable& table, const TLookupColumn
     n = kFewestPoints;
     Err.MessageArgs[0] = std::to_string(kFewestPoints);
     Err.MessageArgs[1] = kFunctionName;
-    AddWarning(ComposeMessageText(CatalogueText(kErrMinimumPoints)));
+    AddWarning(ComposeMessageText(CatalogueText(kErrMinimumPoints)), kErrMinimumPoints);
   }
   const int32_t count = n < rows ? n : rows;
   if (!Reserve(rows, count)) return 0;

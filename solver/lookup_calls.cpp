@@ -231,7 +231,7 @@ void RunLookup(TEvaluation& ev) {
   }
   if (column > table.Columns) {
     if (Options.DisplayWarnings)
-      AddWarning(Composed(kErrColumnRange, std::to_string(column), "Lookup"));
+      AddWarning(Composed(kErrColumnRange, std::to_string(column), "Lookup"), kErrColumnRange);
     column = table.Columns;
   }
   const bool lenient = AssignmentTarget(ev, slot);
@@ -383,7 +383,8 @@ int32_t FindBracket(const TLookupTable& table, const TLookupColumnView& c, Exten
     if (Options.DisplayWarnings)
       AddWarning(Composed(kWarnExtrapolation, LookupColumnName(table, resultColumn),
                           LookupTableCaption(table), LookupColumnName(table, independentColumn),
-                          NumberText(x)));
+                          NumberText(x)),
+                 kWarnExtrapolation);
     if (!found) return lo;
   } else {
     while (hi - lo > 1) {

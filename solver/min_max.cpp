@@ -129,7 +129,7 @@ void LeaveOutBound(int32_t side, Extended bound) {
   const std::string shown = FormatValue(PackDisplayFormat(v.Format, v.Digits), bound);
   Err.MessageArgs = {side == 0 ? "lower" : "upper", CutText(v.Name, kArgumentLength),
                      CutText(shown, kArgumentLength), ""};
-  AddWarning(GetMessageText(kWarnBoundUnsolved));
+  AddWarning(GetMessageText(kWarnBoundUnsolved), kWarnBoundUnsolved);
   Err.MessageArgs = {};
   UnknownsFromGuesses();
 }

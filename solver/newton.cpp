@@ -72,7 +72,7 @@ void AddNearlySingularWarning(int32_t block) {
   // Once a block has been nearly singular the user should see every warning.
   Options.DisplayWarnings = 1;
   Err.MessageArgs[0] = std::to_string(block);
-  AddWarning(GetMessageText(kErrNearlySingular));
+  AddWarning(GetMessageText(kErrNearlySingular), kErrNearlySingular);
 }
 
 // The stock interpreter; a test that puts another in its place turns the
@@ -1174,8 +1174,10 @@ void SolveBlock(int32_t block) {
 
 void SolveBlockRange(int32_t first, int32_t last) {
   TProgressView* window = Progress.Window.get();
+  // Within a table's runs the window is redrawn when due, as the run loop
+  // does: the run it shows moves on at least twice a second.
   if (window && !window->Integrating && !Solver.MinMaxMode &&
-      Model.CurrentProgramUnit == Model.MainProgramUnit)
+      Model.CurrentProgramUnit == Model.MainProgramUnit && Solver.CurrentTableRun < 1)
     ForceProgressRedraw();
   for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
     Blocks.BlockFirst = Blocks.BlockEnds[b - 1] + 1;

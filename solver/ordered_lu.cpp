@@ -540,7 +540,7 @@ void NearlySingularWarning() {
   // Once a block has been nearly singular the user should see every warning.
   Options.DisplayWarnings = 1;
   Err.MessageArgs[0] = std::to_string(Newton.CurrentBlockNumber);
-  AddWarning(GetMessageText(kErrNearlySingular));
+  AddWarning(GetMessageText(kErrNearlySingular), kErrNearlySingular);
 }
 
 void PrefetchRowEquation(int32_t row) {

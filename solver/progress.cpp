@@ -71,7 +71,9 @@ void CompleteProgress() {
   }
   Solver.CompletionTick = SolverNow();
   DrawProgress();
+  window->WaitingForUser = true;
   window->WaitEvent();
+  window->WaitingForUser = false;
   window->ForcedRedraw = false;
 }
 

@@ -29,6 +29,8 @@ class TProgressView {
   bool ForcedRedraw = false;
   bool Completed = false;
   bool Integrating = false;
+  // The completed window waits for the user's Continue.
+  bool WaitingForUser = false;
 };
 
 struct TProgressState {

@@ -88,7 +88,7 @@ bool RoutineResultsCurrent(TRoutineRecord& routine) {
   // What the routines and Subprograms that the body calls read counts as
   // well: the body's run is skipped, and with it their own checks.
   const std::vector<int16_t>& reads = RoutineGlobalReads(routine);
-  if (routine.ReadsTableRun) return false;
+  if (routine.ReadsTableRun || routine.DrawsRandom) return false;
   if (routine.ReadsTables &&
       (routine.SavedTableChanges != Routines.TableChanges || LookupFileChangedOnDisk()))
     return false;
@@ -426,14 +426,14 @@ namespace {
 // The local of routine `number` with this upper-case name, made when the
 // body reads it before any statement assigned it.
 TLocalVariableRecord* FindOrMakeLocal(TRoutineRecord& routine, int32_t number,
-                                      const std::string& upper) {
+                                      const std::string& upper, const std::string& written) {
   for (const LocalVariablePtr& local : routine.Locals)
     if (local && local->UpperName == upper) return local.get();
   TLocalVariableRecord* made = nullptr;
   WithMemoryGuard([&] {
     auto local = std::make_unique<TLocalVariableRecord>();
     const int32_t localNumber = static_cast<int32_t>(routine.LocalArray.size());
-    InitLocalVariableRecord(*local, number, localNumber, upper);
+    InitLocalVariableRecord(*local, number, localNumber, written);
     local->Value = UnsetLocalValue;
     made = local.get();
     routine.LocalArray.push_back(made);
@@ -454,15 +454,18 @@ void RunArrayElement(TEvaluation& ev) {
   if (!ev.Need(subscripts + 3)) return;
   const int32_t first = ev.Depth - subscripts;  // slot of the first subscript
   bool found = false;
-  // One buffer for every call: the name is rebuilt each evaluation.
+  // One buffer for every call: the name is rebuilt each evaluation, as the
+  // array's name is written ("a[3]" for a message) and in upper case.
+  static std::string written;
   static std::string name;
-  name = StringOnStack(ev.Re[first - 1], found);
-  name += '[';
+  written = StringOnStack(ev.Re[first - 1], found);
+  written += '[';
   for (int32_t i = 0; i < subscripts; ++i) {
-    if (i > 0) name += Chars.ListSeparator;
-    name += std::to_string(std::lrint(ev.Re[first + i]));
+    if (i > 0) written += Chars.ListSeparator;
+    written += std::to_string(std::lrint(ev.Re[first + i]));
   }
-  name += ']';
+  written += ']';
+  name = written;
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const bool leftSide = first - 2 == 1;
   ev.Depth = first - 2;  // the sub-code's slot takes the value
@@ -471,16 +474,16 @@ void RunArrayElement(TEvaluation& ev) {
   if (ev.RoutineIndex == 0) {
     const int32_t index = FindVariableIndex(name);
     if (index <= 0 || !ev.Unit) {
-      SetError(kErrArrayElementNotDefined, name);
+      SetError(kErrArrayElementNotDefined, written);
       return;
     }
     value = ev.Unit->Variable(index).Value;
   } else {
     TRoutineRecord* routine = Routine(ev.RoutineIndex);
     TLocalVariableRecord* local =
-        routine ? FindOrMakeLocal(*routine, ev.RoutineIndex, name) : nullptr;
+        routine ? FindOrMakeLocal(*routine, ev.RoutineIndex, name, written) : nullptr;
     if (!local) {
-      SetError(kErrArrayElementNotDefined, name);
+      SetError(kErrArrayElementNotDefined, written);
       return;
     }
     value = MemoValue(*local);

@@ -25,6 +25,7 @@
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
+#include "diagram/diagram_model.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
@@ -183,6 +184,15 @@ TEquationRecord* EquationSetting(TProgramUnit& unit, int32_t index) {
   return nullptr;
 }
 
+// The compile took the variable's value from an input of the shown Diagram.
+bool SetByDiagramInput(int32_t variable) {
+  if (!Diagram.Shown || !Solver.UseDiagramInput) return false;
+  return std::any_of(Diagram.TextItems.begin(), Diagram.TextItems.end(),
+                     [variable](const TDiagramTextItem& item) {
+                       return item.Kind == dkInput && item.VarIndex == variable;
+                     });
+}
+
 void SetRunInputs(TProgramUnit& unit, int32_t run) {
   for (int32_t i = 0; i < unit.IntegrationCount && i < kIntegrationSlots; ++i) {
     const int32_t index = unit.IntegrationVariables[i].VariableIndex;
@@ -206,13 +216,17 @@ void SetRunInputs(TProgramUnit& unit, int32_t run) {
     if (c->Variable < 1 || c->Variable > unit.VariableCount()) continue;
     TVariableRecord& v = unit.Variable(c->Variable);
     if (v.Order == kStateIntegration) {
-      SetError(kErrIntegrationVariable, v.Name);
+      SetError(kErrIntegrationVariable, ExpandUnitPrefixedName(v.Name));
       return;
     }
     if (v.Order == kStateFixed) {
-      // The report shows the equation that sets the variable.
-      if (TEquationRecord* e = EquationSetting(unit, c->Variable)) unit.LastEquation = e;
-      SetError(kErrSetInWorksheet, "Run " + std::to_string(run) + ": " + v.Name);
+      // The report shows the equation that sets the variable; an input of
+      // the Diagram sets it with none (an equation solved at compile time
+      // that holds it only took its value).
+      const bool diagram = SetByDiagramInput(c->Variable);
+      unit.LastEquation = diagram ? nullptr : EquationSetting(unit, c->Variable);
+      SetError(diagram ? kErrSetByDiagramInput : kErrSetInWorksheet,
+               "Run " + std::to_string(run) + ": " + ExpandUnitPrefixedName(v.Name));
       return;
     }
     v.Value = value;
@@ -342,10 +356,11 @@ void ReportAtErrorEquation(int32_t code) {
                              : unit                            ? unit->LastEquation
                                                                : nullptr;
   ReportErrorAtEquation(code, e);
-  const bool iterationLimit = code == kErrComposed && Err.ComposedFrom == kErrIterationLimit;
+  // A composed text keeps the number of the message it says.
+  const int32_t shown = code == kErrComposed && Err.ComposedFrom > 0 ? Err.ComposedFrom : code;
   if (code != kErrCancelled) {
-    SolveTableState.Shown.emplace_back(iterationLimit ? kErrIterationLimit : code,
-                                       code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
+    SolveTableState.Shown.emplace_back(
+        shown, code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
     SolveTableState.ShownEquations.push_back(
         LastErrorReport.Code == std::abs(code) ? ReportedEquationLine() : std::string());
   }
@@ -524,7 +539,10 @@ void SolveTableRuns() {
        run <= last && !Err.CancelRequested && Err.CalcErrorCode <= 0; ++run) {
     Solver.CurrentTableRun = run;
     s.LastRunAttempted = run;
-    ForceProgressRedraw();
+    // The window follows the runs at its usual interval. A redraw forced at
+    // every run lets the table repaint its cells after each one, which
+    // takes many times the run itself.
+    DrawProgress();
     CheckUserBreak();
     const auto warningsBefore = Warnings.Lines.size();
 
@@ -567,8 +585,15 @@ void SolveTableRuns() {
       if (Err.CalcErrorCode < 0) {
         Err.CalcErrorCode = -Err.CalcErrorCode;
       } else {
+        // The warning is shown as the error that stopped the runs: with its
+        // own number, at the equation that raised it.
         Err.CalcErrorCode = kErrComposed;
         Err.CalcErrorText = Warnings.Lines[warningsBefore];
+        if (warningsBefore < Warnings.Origins.size()) {
+          const TWarningOrigin& origin = Warnings.Origins[warningsBefore];
+          Err.ComposedFrom = origin.Code;
+          if (origin.Equation) main->LastEquation = origin.Equation;
+        }
       }
       StoreRunResults(*main, run);
     } else if (!Err.CancelRequested && Err.CalcErrorCode <= 0) {
@@ -707,7 +732,7 @@ void SolveTable() {
     if (Automation.MacroRecording && TableViewHooks.AskSaveAppend &&
         TableViewHooks.AskSaveAppend("Save Parametric Table Results in File", fileName, append) &&
         !fileName.empty())
-      RecordMacroLine("SaveTable " + fileName + (append ? "  /APPEND" : ""));
+      RecordMacroLine("SaveTable " + RecordedFileItem(fileName) + (append ? "  /APPEND" : ""));
   }
   ReleaseProgressWindow();
   // Nobody saw the box of message 46: the runs end with it, as they end

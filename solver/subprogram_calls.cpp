@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "compiler/lookup_sources.h"
+#include "core/char_conventions.h"
 #include "core/error_place.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/message_ids.h"
+#include "core/text_helpers.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -131,7 +133,7 @@ Extended MainValue(int16_t index) {
 
 bool SameAsLastSolve(TProgramUnit& unit, int32_t inputs) {
   const std::vector<int16_t>& reads = UnitGlobalReads(unit);
-  if (unit.ReadsTableRun) return false;
+  if (unit.ReadsTableRun || unit.DrawsRandom) return false;
   if (unit.ReadsTables &&
       (unit.SavedTableChanges != Routines.TableChanges || LookupFileChangedOnDisk()))
     return false;
@@ -168,14 +170,30 @@ bool ReadsTableCells(int32_t code) {
   }
 }
 
+// A statement that draws from RANDOM, a built-in name no routine may take:
+// its text names it as a call.
+bool DrawsRandom(const TEquationRecord& e) {
+  const std::string_view text = e.WrittenText();
+  static constexpr std::string_view kName = "RANDOM(";
+  for (std::size_t at = 0; at + kName.size() <= text.size(); ++at) {
+    bool match = true;
+    for (std::size_t i = 0; i < kName.size() && match; ++i)
+      match = UpperChar(text[at + i]) == kName[i];
+    if (match && (at == 0 || Chars.IsDelimiter(text[at - 1]))) return true;
+  }
+  return false;
+}
+
 // What the unit or routine reads of the main program, added to `reads`,
-// and whether it reads TABLERUN# or table cells. `open` holds the units and
-// routines whose walk is under way, so that no chain of calls is walked twice.
+// and whether it reads TABLERUN# or table cells or draws from RANDOM.
+// `open` holds the units and routines whose walk is under way, so that no
+// chain of calls is walked twice.
 struct TGlobalReadsWalk {
   std::vector<int16_t>& reads;
   std::vector<const void*> open;
   bool tableRun = false;
   bool tables = false;
+  bool random = false;
 
   void Take(int32_t index) {
     const TProgramUnit* main = Model.MainProgramUnit;
@@ -221,7 +239,10 @@ struct TGlobalReadsWalk {
     if (!Enter(&routine)) return;
     for (const auto& local : routine.Locals)
       if (local && local->LocalNumber < 0) Take(-local->LocalNumber);
-    for (const TEquationRecord* s = routine.Body.get(); s; s = s->Next.get()) Calls(*s);
+    for (const TEquationRecord* s = routine.Body.get(); s; s = s->Next.get()) {
+      Calls(*s);
+      if (!random && DrawsRandom(*s)) random = true;
+    }
     open.pop_back();
   }
 };
@@ -261,6 +282,7 @@ const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit) {
       unit.GlobalReadsKnown = true;
       unit.ReadsTableRun = walk.tableRun;
       unit.ReadsTables = walk.tables;
+      unit.DrawsRandom = walk.random;
     } else {
       // Unknown: no remembered solve is taken.
       unit.ReadsTableRun = true;
@@ -278,6 +300,7 @@ const std::vector<int16_t>& RoutineGlobalReads(TRoutineRecord& routine) {
       routine.GlobalReadsKnown = true;
       routine.ReadsTableRun = walk.tableRun;
       routine.ReadsTables = walk.tables;
+      routine.DrawsRandom = walk.random;
       // Saved for other variables, if the compile renumbered them.
       routine.SavedGlobalValues.clear();
     } else {

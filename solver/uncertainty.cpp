@@ -239,6 +239,8 @@ void TableRunUncertainty() {
     const int32_t column = FindParametricColumn(source);
     const TTableColumn* c = table && column > 0 ? table->Columns[column - 1].get() : nullptr;
     if (!c || run < 1 || run > static_cast<int32_t>(c->Entered.size()) || !c->Entered[run - 1]) {
+      // The fault lies in the table, not in an equation: none is shown.
+      main->LastEquation = nullptr;
       SetError(kErrUncertaintySourceEmpty, main->Variable(source).Name, std::to_string(run));
       return;
     }
@@ -255,6 +257,8 @@ void TableRunUncertainty() {
     if (moved) {
       Progress.Caption.clear();
       RestoreValues(*main, base);
+      // The variable's limits stop it, not an equation: none is shown.
+      main->LastEquation = nullptr;
       SetError(kErrUncertaintyBand, m.Name);
       return;
     }

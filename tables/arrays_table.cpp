@@ -185,7 +185,7 @@ void BuildArraysTable(bool show) {
     bool append = false;
     if (TableViewHooks.AskSaveAppend("Save Arrays Table Results in File", fileName, append) &&
         !fileName.empty())
-      RecordMacroLine("SaveArrays " + fileName + (append ? "  /APPEND" : ""));
+      RecordMacroLine("SaveArrays " + RecordedFileItem(fileName) + (append ? "  /APPEND" : ""));
   }
 }
 

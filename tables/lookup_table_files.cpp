@@ -25,6 +25,7 @@
 #include "core/number_format.h"
 #include "core/startup_state.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "platform/user_interface.h"
 #include "tables/lookup_text_reader.h"
@@ -53,9 +54,12 @@ char StyleLetter(int32_t style) {
 
 bool IsTextColumn(const TTableColumn& column) { return column.IsString || column.FormatStyle == 4; }
 
-std::string CellText(const TTableColumn& column, int32_t row) {
+// `empty` is an empty numeric cell's text, formatted once for the table:
+// formatting 9.99E3998 anew cost 16 µs a cell, 1.6 s for 100,000 rows.
+std::string CellText(const TTableColumn& column, int32_t row, const std::string& empty) {
   const Extended value =
       row - 1 < column.ValueCount() ? column.Values[row - 1] : EmptyValue;
+  if (value == EmptyValue && !IsTextColumn(column)) return empty;
   if (IsTextColumn(column)) {
     // Every value past the table of strings (the empty value among them) is an empty cell.
     if (!std::isfinite(static_cast<double>(value)) || value > StringValueCount()) return "' '";
@@ -128,8 +132,9 @@ std::string LookupTableText(const TTableEntry& table, bool csv) {
     }
   }
   const std::string after = csv ? std::string(1, Chars.ListSeparator) : std::string("\t");
+  const std::string empty = FormatNumber(PackDisplayFormat(0, 8), EmptyValue);
   for (int32_t row = 1; row <= rows; ++row) {
-    for (const auto& column : table.Columns) out += CellText(*column, row) + after;
+    for (const auto& column : table.Columns) out += CellText(*column, row, empty) + after;
     out += "\r\n";
   }
   return out;
@@ -153,7 +158,7 @@ bool SaveLookupTableFile(const std::string& fileName) {
     w.I16(static_cast<int16_t>(t.WindowWidth));
     w.I16(static_cast<int16_t>(t.WindowHeight));
     if (const TFieldOverflow* overflow = w.Overflow())
-      return SaveRefused(FieldOverflowText(fileName, *overflow), kMsgNotSaved);
+      return SaveRefused(FieldOverflowText(TextFromPath(fileName), *overflow), kMsgNotSaved);
     bytes = w.Take();
   } else {
     const auto pending = Err.MessageArgs;
@@ -165,12 +170,13 @@ bool SaveLookupTableFile(const std::string& fileName) {
       Err.MessageArgs[2] = "no rows";
     }
     if (noRows || !UnwritableCell(*display.Shown).empty()) {
-      Err.MessageArgs[0] = std::filesystem::path(fileName).filename().string().substr(0, 120);
+      Err.MessageArgs[0] =
+          TextFromPath(std::filesystem::path(fileName).filename().string()).substr(0, 120);
       const std::string text = GetMessageText(kMsgCellNotWritable);
       Err.MessageArgs = pending;
       return SaveRefused(text, kMsgCellNotWritable);
     }
-    bytes = LookupTableText(*display.Shown, ext == ".CSV");
+    bytes = TextFileBytes(LookupTableText(*display.Shown, ext == ".CSV"));
   }
   if (!WriteFileAtomically(NormalizeSeparators(fileName), bytes)) {
     int32_t message = 0;
@@ -249,7 +255,7 @@ int32_t OpenLookupTableFile(const std::string& fileName) {
   // A missing file, of any form, is left for the caller to report by name.
   std::error_code missing;
   if (!std::filesystem::exists(path, missing)) {
-    SetError(374, fileName);
+    SetError(374, TextFromPath(fileName));
     return 0;
   }
   std::string bytes;
@@ -266,7 +272,7 @@ int32_t OpenLookupTableFile(const std::string& fileName) {
     if (!DecodeLookupTableBody) return 99;
     read = DecodeLookupTableBody(bytes, fileName) != 0;
   } else {
-    read = ReadLookupTextTable(bytes, fileName, ext == ".CSV");
+    read = ReadLookupTextTable(bytes, TextFromPath(fileName), ext == ".CSV");
   }
   const bool made = list.size() > before;
   // A file read only in part leaves no table behind: its message says why.
@@ -275,7 +281,7 @@ int32_t OpenLookupTableFile(const std::string& fileName) {
     return Err.CalcErrorCode > 0 ? Err.CalcErrorCode : kErrLookupRead;
   }
   if (!made) return 0;
-  const std::string name = CheckLookupTableName(fileName);
+  const std::string name = CheckLookupTableName(TextFromPath(fileName));
   if (name.empty()) {
     DeleteSingleTable(tkLookup, static_cast<int32_t>(list.size()));
     return 0;

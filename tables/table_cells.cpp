@@ -645,6 +645,27 @@ std::string GridGetEditText(int32_t kind, int32_t row, int32_t column) {
   return text;
 }
 
+namespace {
+
+// Why the entry stays in its cell: every command that needs the cell stops
+// on it, and a refusal said only by a beep leaves the user guessing. Several
+// commits at once (a command, then the window losing the focus) give one box.
+void ReportRefusedEntry(TTableDisplay& d, int32_t row, int32_t col) {
+  const uint32_t now = platform::UI().TickCount();
+  if (d.RefusalReported && now - d.LastRefusalTick <= 1000) {
+    BeepOnce();
+    return;
+  }
+  d.RefusalReported = true;
+  d.LastRefusalTick = now;
+  Err.MessageArgs[0] = CutText("'" + d.EditText + "'", 60);
+  Err.MessageArgs[1] = "row " + std::to_string(row) + " column " + std::to_string(col);
+  ShowMessageBox(GetMessageText(kMsgTypedNotNumber), 0, true);
+  d.LastRefusalTick = platform::UI().TickCount();
+}
+
+}  // namespace
+
 bool RegisterEdit(int32_t kind) {
   if (!ValidKind(kind)) return true;
   TTableDisplay& d = Tables.Display(kind);
@@ -658,6 +679,11 @@ bool RegisterEdit(int32_t kind) {
       text.erase(0, text.find_first_not_of(' ') == std::string::npos
                         ? text.size()
                         : text.find_first_not_of(' '));
+      std::string current;
+      uint8_t entered = 0;
+      GetMyCell(kind, 0, row, kWantEither, entered, 255, current, col);
+      // An entry that changes the cell can be taken back by Undo.
+      if (current != text) MakeUndo(kind);
       const Extended value = text.empty() ? EmptyValue : StoreStringValue(text);
       SetmyCell(kind, d.CurrentTab, kind, 1, col, row, value);
     } else {
@@ -670,16 +696,19 @@ bool RegisterEdit(int32_t kind) {
         int32_t errorPos = 0;
         StrToFloatLocale(text, value, errorPos);
         if (errorPos != 0) {
-          BeepOnce();
           d.EditRejected = true;
           if (TableViewHooks.SelectCell) TableViewHooks.SelectCell(kind, row, col);
+          ReportRefusedEntry(d, row, col);
           return false;
         }
       }
       std::string current;
       uint8_t entered = 0;
       GetMyCell(kind, 0, row, kWantEither, entered, 255, current, col);
-      if (current != d.EditText) SetmyCell(kind, d.CurrentTab, kind, 1, col, row, value);
+      if (current != d.EditText) {
+        MakeUndo(kind);
+        SetmyCell(kind, d.CurrentTab, kind, 1, col, row, value);
+      }
     }
   }
   d.EditRow = -1;

@@ -261,7 +261,8 @@ bool PasteText(int32_t kind, const std::string& text, int32_t startRow, int32_t 
       bool found = false;
       const bool isString = StrVarType(kind, col, found);
       if (isString) {
-        c.Values[row - 1] = StoreStringValue(TrimBlanks(field));
+        // The text as Copy gave it: its blanks and quote marks are the cell's.
+        c.Values[row - 1] = StoreExactStringValue(field);
         c.Entered[row - 1] = 1;
       } else {
         // A Parametric cell copied with its uncertainty pastes its value.

@@ -131,6 +131,9 @@ struct TTableDisplay {
   Extended PendingValue = EmptyValue;
   bool EditRejected = false;
   bool EditIsString = false;
+  // When the last refused entry was reported in a box.
+  bool RefusalReported = false;
+  uint32_t LastRefusalTick = 0;
   // Parametric: one uncertainty per run, empty when none was propagated.
   std::vector<Extended> RunUncertainties;
   // Integral: tab index i shows run i + offset.

@@ -5,8 +5,10 @@
 //   kyv-send --help
 //
 // The command goes as a request (upper-cased by the program) unless
-// --execute; --format is a request's second text (RUN's model file). Exit
-// status: 0 with the reply printed ("CalcsDone" or "Error"), or for QUIT,
+// --execute; --format is a request's second text (RUN's model file). What
+// the program tells its user of the command (why it was refused or failed,
+// notes) is printed on standard error, the reply alone on standard output.
+// Exit status: 0 with the reply printed ("CalcsDone" or "Error"), or for QUIT,
 // which has no reply, once the program has ended; 2 when the program sent no
 // reply before the time ran out or it ended; 1 when it could not be reached.
 
@@ -37,7 +39,9 @@ int Usage() {
 int Help() {
   std::fputs(kUsage, stdout);
   std::fputs(
-      "Sends COMMAND to the running program over its automation socket and prints the reply.\n"
+      "Sends COMMAND to the running program over its automation socket and prints the reply;\n"
+      "what the program says of the command (why it was refused or failed) goes to standard "
+      "error.\n"
       "  --socket PATH      the socket to use instead of the user's own\n"
       "  --execute          send the command to be executed rather than as a request\n"
       "  --format TEXT      the request's second text (RUN's model file)\n"
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
   }
   std::string line = (execute ? "EXECUTE " : "REQUEST ") + command;
   if (!execute && !format.empty()) line += "\t" + format;
-  if (!SendAll(fd, line + "\n")) {
+  if (!SendAll(fd, std::string(kyv::kAutomationReasonsLine) + "\n" + line + "\n")) {
     std::fprintf(stderr, "kyv-send: the program closed the connection\n");
     close(fd);
     return 1;
@@ -122,10 +126,16 @@ int main(int argc, char** argv) {
       return quit ? 0 : 2;
     }
     reply.append(buffer, static_cast<std::size_t>(n));
-    const std::size_t end = reply.find('\n');
-    if (end != std::string::npos) {
+    static const std::string reason = kyv::kAutomationReasonPrefix;
+    for (std::size_t end; (end = reply.find('\n')) != std::string::npos;) {
+      const std::string text = reply.substr(0, end);
+      reply.erase(0, end + 1);
+      if (text.compare(0, reason.size(), reason) == 0) {
+        std::fprintf(stderr, "%s\n", text.substr(reason.size()).c_str());
+        continue;
+      }
       close(fd);
-      std::printf("%s\n", reply.substr(0, end).c_str());
+      std::printf("%s\n", text.c_str());
       return 0;
     }
   }

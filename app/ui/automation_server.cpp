@@ -7,21 +7,30 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/automation.h"
 #include "app/session.h"
 #include "app/ui/main_window.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/text_codec.h"
 #include "macros/ui/macro_window.h"
 #include "model/var_info_lines.h"
 #include "platform/qt/qt_text.h"
+#include "solver/progress.h"
 
 namespace kyv {
 
@@ -43,6 +52,83 @@ bool PeerIsThisUser(QLocalSocket* socket) {
   return true;
 #endif
 }
+
+// The status line of a command that failed: what was asked, and why it
+// failed; the whole text, which a status line has room for.
+QString ClientFailureText(const std::string& command, TAutomationKind kind,
+                          const std::string& failure) {
+  const TAutomationCommand parsed = ParseAutomationCommand(command, kind);
+  const std::string asked = parsed.MacroLine ? "[" + parsed.Argument + "]" : parsed.Keyword;
+  QString text = ToQString(CatalogueText(kMsgClientCommandFailed));
+  text.replace(QStringLiteral("%%1"), ToQString(asked));
+  return text.replace(QStringLiteral("%%2"), QString::fromStdString(failure));
+}
+
+// Where the user works when a client's command begins: the active window,
+// the keyboard focus and, in a text the command leaves as it was, the
+// caret and the selection. The command may show windows and select text
+// as it goes; at its end all of it is the user's again, unless the user
+// clicked somewhere meanwhile.
+class TUserPlace : public QObject {
+ public:
+  TUserPlace() {
+    if (KYV_D) active_ = KYV_D->MdiArea->activeSubWindow();
+    window_ = QApplication::activeWindow();
+    focus_ = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(focus_.data())) {
+      text_ = edit->toPlainText();
+      cursor_ = edit->textCursor();
+      scroll_ = edit->verticalScrollBar()->value();
+    } else if (auto* line = qobject_cast<QLineEdit*>(focus_.data())) {
+      text_ = line->text();
+      position_ = line->cursorPosition();
+      selectionStart_ = line->selectionStart();
+      selectionLength_ = line->selectionLength();
+    }
+    qApp->installEventFilter(this);
+  }
+  ~TUserPlace() override {
+    qApp->removeEventFilter(this);
+    if (userMoved_) return;
+    if (active_ && active_->isVisible() && KYV_D) {
+      if (KYV_D->MdiArea->activeSubWindow() != active_) KYV_D->MdiArea->setActiveSubWindow(active_);
+      active_->raise();
+    }
+    if (window_ && window_->isVisible() && QApplication::activeWindow() != window_)
+      window_->activateWindow();
+    if (!focus_ || !focus_->isVisible()) return;
+    if (QApplication::focusWidget() != focus_) focus_->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(focus_.data());
+        edit && edit->toPlainText() == text_) {
+      edit->setTextCursor(cursor_);
+      edit->verticalScrollBar()->setValue(scroll_);
+    } else if (auto* line = qobject_cast<QLineEdit*>(focus_.data());
+               line && line->text() == text_) {
+      if (selectionStart_ >= 0) line->setSelection(selectionStart_, selectionLength_);
+      line->setCursorPosition(position_);
+    }
+  }
+  TUserPlace(const TUserPlace&) = delete;
+  TUserPlace& operator=(const TUserPlace&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) userMoved_ = true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QMdiSubWindow> active_;
+  QPointer<QWidget> window_;
+  QPointer<QWidget> focus_;
+  QString text_;
+  QTextCursor cursor_;
+  int scroll_ = 0;
+  int position_ = 0;
+  int selectionStart_ = -1;
+  int selectionLength_ = 0;
+  bool userMoved_ = false;
+};
 
 }  // namespace
 
@@ -86,6 +172,9 @@ void TAutomationServer::Accept() {
       continue;
     }
     const quint64 connection = ++connections_;
+    connect(socket, &QLocalSocket::disconnected, this, [this, connection] {
+      told_.erase(std::remove(told_.begin(), told_.end(), connection), told_.end());
+    });
     connect(socket, &QLocalSocket::readyRead, this,
             [this, socket, connection] { ReadLines(socket, connection); });
     if (socket->bytesAvailable() > 0) ReadLines(socket, connection);
@@ -114,6 +203,9 @@ void TAutomationServer::PostServe() {
 
 void TAutomationServer::ServeNextLine() {
   servePosted_ = false;
+  // A command would find the program half made; the About box's wait alone
+  // is told, with the reason, that the user must close it first.
+  if (Session.StartingUp && !(AutomationHooks.UserIsAsked && AutomationHooks.UserIsAsked())) return;
   // A client's lines run one after another, each answered in its turn: a
   // line waits while an earlier one of its connection waits or runs (a
   // command lets events through, and this is served again inside it). A
@@ -134,6 +226,10 @@ void TAutomationServer::ServeNextLine() {
 void TAutomationServer::Serve(TPendingLine& pending) {
   QByteArray& line = pending.Line;
   if (line.endsWith('\r')) line.chop(1);
+  if (line == kAutomationReasonsLine) {
+    told_.push_back(pending.Connection);
+    return;
+  }
   TAutomationKind kind{};
   std::string command, format;
   if (!ParseAutomationLine(FromQString(QString::fromUtf8(line)), kind, command, format)) return;
@@ -144,24 +240,54 @@ void TAutomationServer::Serve(TPendingLine& pending) {
   // hold a client's command for an answer nobody gives.
   const bool recording = Automation.MacroRecording;
   Automation.MacroRecording = false;
-  auto run = [&] { reply = ExecuteAutomationCommand(command, kind, format); };
-  if (KYV_D) KYV_D->RunCommand(run);
-  else run();
+  {
+    const bool client = std::exchange(Automation.ClientCommand, true);
+    const TUserPlace place;
+    auto run = [&] { reply = ExecuteAutomationCommand(command, kind, format); };
+    if (KYV_D)
+      KYV_D->RunCommand(run);
+    else
+      run();
+    Automation.ClientCommand = client;
+  }
   // A command may have ended the recording (its window closed).
   if (recording && MacroWindow) Automation.MacroRecording = true;
-  // Nobody saw a box: the client's user finds why in the program's log.
+  // Nobody saw a box: the client's user finds why in the program's log, the
+  // user at the screen in the main window's status line, and a client that
+  // asked in lines before its reply.
+  std::vector<std::string> lines;
   if (reply && *reply == kReplyError)
-    for (const std::string& text : AutomationReport())
-      std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
+    for (const std::string& text : AutomationReport()) lines.push_back(Cp1252ToUtf8(text));
+  const std::size_t failures = lines.size();
   for (const std::string& note : TakeVarInfoNotes())
-    std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
-  for (const std::string& note : AutomationNotes())
-    std::fprintf(stderr, "note: %s\n", Cp1252ToUtf8(note).c_str());
+    lines.push_back("warning: " + Cp1252ToUtf8(note));
+  for (const std::string& note : AutomationNotes()) lines.push_back("note: " + Cp1252ToUtf8(note));
+  for (const std::string& text : lines) std::fprintf(stderr, "%s\n", text.c_str());
+  if (KYV_D && reply) {
+    std::string failure;
+    for (std::size_t i = 0; i < failures; ++i) failure += (i ? "  " : "") + lines[i];
+    KYV_D->ShowClientOutcome(failure.empty() ? QString()
+                                             : ClientFailureText(command, kind, failure));
+  }
   // A client that left while its command ran gets no reply; its socket may
   // already be gone.
   QLocalSocket* client = pending.Client;
   if (reply && client && client->state() == QLocalSocket::ConnectedState) {
-    client->write(QByteArray::fromStdString(*reply + "\n"));
+    QByteArray answer;
+    // Every line of a reason carries the prefix: a report of several lines
+    // (an equation and the calls that led to it) must not end the reply
+    // early at its second line.
+    if (std::find(told_.begin(), told_.end(), pending.Connection) != told_.end())
+      for (const std::string& text : lines) {
+        std::size_t start = 0;
+        for (std::size_t end; start < text.size(); start = end + 1) {
+          end = text.find('\n', start);
+          if (end == std::string::npos) end = text.size();
+          answer += QByteArray(kAutomationReasonPrefix) +
+                    QByteArray::fromStdString(text.substr(start, end - start)) + '\n';
+        }
+      }
+    client->write(answer + QByteArray::fromStdString(*reply + "\n"));
     client->flush();
   }
 }
@@ -175,22 +301,40 @@ void InstallAutomationHooks() {
   };
   AutomationHooks.UserIsAsked = [] {
     return QApplication::activeModalWidget() != nullptr ||
-           QApplication::activePopupWidget() != nullptr;
+           QApplication::activePopupWidget() != nullptr ||
+           (Progress.Window && Progress.Window->WaitingForUser);
+  };
+  AutomationHooks.UserIsTyping = []() -> int32_t {
+    if (!KYV_D) return 0;
+    // A table's cell editor is shown from the first key typed into a cell
+    // until the entry is taken or dropped; a Diagram input's box stays over
+    // the input, and only what the user changed in it is still to enter.
+    for (const QLineEdit* edit : KYV_D->MdiArea->findChildren<QLineEdit*>()) {
+      if (!edit->isVisible()) continue;
+      if (edit->objectName() == QLatin1String("CellEditor")) return kMsgRefusedWhileTypingCell;
+      if (edit->objectName() == QLatin1String("theEdit") && edit->isModified())
+        return kMsgRefusedWhileTypingInput;
+    }
+    return 0;
   };
   AutomationHooks.Quit = [] {
     // At once: no question, no exit files, the autosave copy stays.
+    for (const std::string& note : Session.KeptModelNotes)
+      std::fprintf(stderr, "%s\n", note.c_str());
     std::fflush(nullptr);
     std::_Exit(0);
   };
 }
 
-void StartAutomation(QObject* parent) {
+TAutomationServer* StartAutomation(QObject* parent) {
   auto* server = new TAutomationServer(parent);
   std::string reason;
   if (!server->Start(AutomationFolder(), reason)) {
     std::fprintf(stderr, "Automation is off: %s\n", reason.c_str());
     delete server;
+    return nullptr;
   }
+  return server;
 }
 
 }  // namespace kyv

@@ -28,6 +28,8 @@ class TAutomationServer : public QObject {
   // this user, or the socket cannot be made.
   bool Start(const std::string& folder, std::string& reason);
   std::string SocketPath() const { return path_; }
+  // Serves the commands that waited for the end of start-up.
+  void StartupEnded() { PostServe(); }
 
   // The longest line a peer may send; a longer one ends its connection.
   static constexpr qsizetype kMaxLine = 4096;
@@ -54,6 +56,8 @@ class TAutomationServer : public QObject {
   // The connections whose line is being served, the outermost first: their
   // later lines wait for it.
   std::vector<quint64> serving_;
+  // The connections that asked to be told the reasons before each reply.
+  std::vector<quint64> told_;
   quint64 connections_ = 0;
   bool servePosted_ = false;
   std::string path_;
@@ -62,7 +66,7 @@ class TAutomationServer : public QObject {
 // Sets the automation hooks to the main window's commands.
 void InstallAutomationHooks();
 // Starts the channel in the user's folder; a failure is reported on the
-// console and the program runs without it.
-void StartAutomation(QObject* parent);
+// console and the program runs without it (null).
+TAutomationServer* StartAutomation(QObject* parent);
 
 }  // namespace kyv

@@ -148,8 +148,11 @@ void TKYV_D::InstallDiagramCommands() {
   InstallDiagramButtons(*this, *form);
   InstallLatexDiagramPicture();
   CalculationHooks.CommitDiagramInput = [] {
-    TDiagramForm* main = MainDiagramForm();
-    return !main || main->UnloadHide();
+    // An input may be typed in a hot area's window as well as in the main one.
+    if (TDiagramForm* main = MainDiagramForm(); main && !main->UnloadHide()) return false;
+    for (int32_t n = 1; n <= static_cast<int32_t>(Diagram.HotAreas.size()); ++n)
+      if (THotAreaForm* child = HotAreaWindow(n); child && !child->UnloadHide()) return false;
+    return true;
   };
   CalculationHooks.DiagramHasInput = [] { return Diagram.HasInput(); };
   CalculationHooks.RefreshDiagramInputs = [] {

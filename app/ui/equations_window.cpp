@@ -1198,6 +1198,10 @@ void TEquationForm::EndCompile(bool restoreView) {
 }
 
 void TEquationForm::ShowRange(int32_t start, int32_t end) {
+  // Another program's command says where its error lies in its reply and in
+  // the main window's status line: the caret, the selection and the view
+  // stay the user's, who may be typing.
+  if (Automation.ClientCommand) return;
   rangeShown_ = true;
   Editor->EndHidden();
   Show();
@@ -1206,9 +1210,7 @@ void TEquationForm::ShowRange(int32_t start, int32_t end) {
 }
 
 void TEquationForm::Focus() {
-  Show();
-  if (mdiArea()) mdiArea()->setActiveSubWindow(this);
-  Editor->setFocus();
+  if (BringForward(this)) Editor->setFocus();
 }
 
 void TEquationForm::ColorRange(int32_t start, int32_t end, int32_t style) {

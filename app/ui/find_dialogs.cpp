@@ -31,7 +31,7 @@ QGroupBox* StartAtGroup(QWidget* owner, QRadioButton*& cursor, QRadioButton*& to
   group->setObjectName("GroupBox1");
   cursor = new QRadioButton("Cursor position", group);
   cursor->setObjectName("CursorPosRB");
-  top = new QRadioButton("Top of file", group);
+  top = new QRadioButton("&Top of file", group);
   top->setObjectName("TopRB");
   auto* v = new QVBoxLayout(group);
   v->addWidget(cursor);

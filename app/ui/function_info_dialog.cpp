@@ -2,14 +2,13 @@
 // and library routines, with an example call to paste.
 
 #include "app/ui/function_info_dialog.h"
-#include "app/ui/help_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,7 +17,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/ui/help_dialog.h"
+#include "app/user_library.h"
 #include "compiler/function_info.h"
 #include "core/builtin_functions.h"
 #include "core/errors.h"
@@ -52,6 +54,40 @@ bool AnyLibraryRoutine() {
   return false;
 }
 
+// A Module or Subprogram of a library that the list offers: one with
+// variables to show.
+bool ListedLibraryUnit(const TProgramUnit* unit) {
+  return unit && unit->FromLibrary && !unit->ListedOrder.empty();
+}
+
+bool AnyLibraryUnit() {
+  const auto& units = Model.ProgramUnitList;
+  for (std::size_t u = 1; u < units.size(); ++u)
+    if (ListedLibraryUnit(units[u].get())) return true;
+  return false;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The Module or Subprogram of an outline item's data (above 300).
+const TProgramUnit* LibraryUnit(int32_t data) {
+  const auto& units = Model.ProgramUnitList;
+  const int32_t index = data - 300;
+  if (index < 1 || index >= static_cast<int32_t>(units.size())) return nullptr;
+  return units[static_cast<std::size_t>(index)].get();
+}
+
+const TRoutineRecord* LibraryRoutine(int32_t data) {
+  const auto& table = Routines.RoutineTable;
+  if (data < 1 || data > 300 || data > static_cast<int32_t>(table.size())) return nullptr;
+  return table[static_cast<std::size_t>(data - 1)].get();
+}
+
+constexpr int kHelpRole = Qt::UserRole + 1;
+
 }  // namespace
 
 TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : QDialog(parent) {
@@ -73,9 +109,12 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : QDialog(parent) {
   CancelBtn = new QPushButton("Done", this);
   View = new QPushButton("View Code", this);
   FluidInfo = new QPushButton("Fluid Info", this);
+  AutoLoadBtn = new QPushButton("Auto Load", this);
   OKBtn->setDefault(true);
-  for (QPushButton* b : {HelpBtn, CancelBtn, View, FluidInfo}) b->setAutoDefault(false);
+  for (QPushButton* b : {HelpBtn, CancelBtn, View, FluidInfo, AutoLoadBtn})
+    b->setAutoDefault(false);
   View->hide();
+  AutoLoadBtn->hide();
   // The solid/liquid data are not loaded by this program, so there is
   // nothing to list there.
   SolidLiquidRB->setEnabled(false);
@@ -92,7 +131,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : QDialog(parent) {
   example->addWidget(new QLabel("Ex:", this));
   example->addWidget(Example, 1);
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {OKBtn, HelpBtn, FluidInfo, View}) buttons->addWidget(b);
+  for (QPushButton* b : {OKBtn, HelpBtn, FluidInfo, View, AutoLoadBtn}) buttons->addWidget(b);
   buttons->addStretch();
   buttons->addWidget(CancelBtn);
   auto* layout = new QVBoxLayout(this);
@@ -116,7 +155,16 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : QDialog(parent) {
     savedSubstance_ = row;
     SetExample();
   });
-  connect(Outline1, &QTreeWidget::currentItemChanged, this, [this] { SetExample(); });
+  connect(Outline1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+    // The position in the outline, counted over every item, is what a
+    // later showing selects again.
+    int32_t index = 0;
+    for (QTreeWidgetItemIterator it(Outline1); *it && *it != current; ++it) ++index;
+    if (current && (Mode == 3 || Mode == 4)) savedIndex_[static_cast<std::size_t>(Mode)] = index;
+    SetExample();
+  });
+  connect(View, &QPushButton::clicked, this, &TFuncInfoDlg::ViewClick);
+  connect(AutoLoadBtn, &QPushButton::clicked, this, &TFuncInfoDlg::AutoLoadBtnClick);
   connect(OKBtn, &QPushButton::clicked, this, &TFuncInfoDlg::PasteClick);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -126,10 +174,13 @@ void TFuncInfoDlg::ShowControls(bool list1, bool list2, bool outline) {
   ListBox2->setVisible(list2);
   FluidInfo->setVisible(list2);
   Outline1->setVisible(outline);
+  // Library and external routines come from the files Auto Load chooses.
+  AutoLoadBtn->setVisible(outline);
+  if (!outline) View->hide();
 }
 
 void TFuncInfoDlg::FormActivate() {
-  Userlibrary->setEnabled(AnyLibraryRoutine());
+  Userlibrary->setEnabled(AnyLibraryRoutine() || AnyLibraryUnit());
   Externalfunctions->setEnabled(!ExternalRoutines.ExternalFunctionList.empty() ||
                                 !ExternalRoutines.ExternalProcedureList.empty());
   const int32_t mode = Mode;
@@ -195,13 +246,43 @@ void TFuncInfoDlg::UserlibraryClick() {
   Mode = 3;
   const QSignalBlocker block(Outline1);
   Outline1->clear();
-  const auto& table = Routines.RoutineTable;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (!table[i] || !table[i]->IsLibrary) continue;
-    auto* item = new QTreeWidgetItem(Outline1, {ToQString(table[i]->Name)});
-    item->setData(0, kIndexRole, static_cast<int>(i + 1));
+  // Each library file, then its routines and units under it; one from a
+  // file not listed (a file of a single routine) stands alone.
+  QHash<QString, QTreeWidgetItem*> files;
+  for (const std::string& entry : UserLibrary.LibraryFileList) {
+    // Auto Load marks a file it unloaded with a "~" at the end.
+    if (!entry.empty() && entry.back() == '~' && std::count(entry.begin(), entry.end(), '~') == 1)
+      continue;
+    const std::size_t mark = entry.find('\x01');
+    const std::string path = entry.substr(0, mark);
+    const std::string help = mark == std::string::npos ? std::string() : entry.substr(mark + 1);
+    const QString name = ToQString(FileNameOf(path));
+    auto* item = new QTreeWidgetItem(Outline1, {name});
+    item->setData(0, kIndexRole, help.empty() ? 0 : -1);
+    item->setData(0, kHelpRole, ToQString(help));
+    files.insert(name.toUpper(), item);
   }
-  if (Outline1->topLevelItemCount() > 0) Outline1->setCurrentItem(Outline1->topLevelItem(0));
+  auto add = [this, &files](const std::string& name, const std::string& file, int data) {
+    QTreeWidgetItem* parent =
+        file.empty() ? nullptr : files.value(ToQString(FileNameOf(file)).toUpper());
+    auto* item = parent ? new QTreeWidgetItem(parent, {ToQString(name)})
+                        : new QTreeWidgetItem(Outline1, {ToQString(name)});
+    item->setData(0, kIndexRole, data);
+  };
+  const auto& table = Routines.RoutineTable;
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i] && table[i]->IsLibrary && !table[i]->Private)
+      add(table[i]->Name, table[i]->LibraryFile, static_cast<int>(i + 1));
+  const auto& units = Model.ProgramUnitList;
+  for (std::size_t u = 1; u < units.size(); ++u)
+    if (ListedLibraryUnit(units[u].get()) && !units[u]->Private)
+      add(units[u]->Name, units[u]->LibraryFile, 300 + static_cast<int>(u));
+  Outline1->expandAll();
+  int32_t index = 0;
+  QTreeWidgetItemIterator it(Outline1);
+  while (*it && index < savedIndex_[3]) ++it, ++index;
+  if (!*it) it = QTreeWidgetItemIterator(Outline1);
+  if (*it) Outline1->setCurrentItem(*it);
   SetExample();
 }
 
@@ -238,15 +319,22 @@ void TFuncInfoDlg::ExternalfunctionsClick() {
   SetExample();
 }
 
+int32_t TFuncInfoDlg::SelectedData() const {
+  const QTreeWidgetItem* item = Outline1->currentItem();
+  return item ? item->data(0, kIndexRole).toInt() : 0;
+}
+
 std::string TFuncInfoDlg::SelectedHelpFile() const {
   const QTreeWidgetItem* item = Outline1->currentItem();
   if (!item) return {};
   const int n = item->data(0, kIndexRole).toInt();
   if (Mode == 3) {
-    const auto& table = Routines.RoutineTable;
-    if (n < 1 || n > static_cast<int>(table.size()) || !table[static_cast<std::size_t>(n - 1)]) return {};
-    const TRoutineRecord& r = *table[static_cast<std::size_t>(n - 1)];
-    return r.HelpFile.size() > 2 ? r.HelpFile : r.LibraryFile;
+    if (n < 0) return FromQString(item->data(0, kHelpRole).toString());
+    if (const TProgramUnit* unit = n > 300 ? LibraryUnit(n) : nullptr)
+      return unit->HelpFile.size() > 2 ? unit->HelpFile : unit->LibraryFile;
+    const TRoutineRecord* r = LibraryRoutine(n);
+    if (!r || r->LibraryFile.empty()) return {};
+    return r->HelpFile.size() > 2 ? r->HelpFile : r->LibraryFile;
   }
   if (Mode == 4 && n >= 0 && n < static_cast<int>(externals_.size())) {
     const TExternalRoutineItem& e = externals_[static_cast<std::size_t>(n)];
@@ -286,6 +374,7 @@ void TFuncInfoDlg::FluidInfoClick() {
 
 void TFuncInfoDlg::SetExample() {
   std::string example;
+  viewFile_.clear();
   switch (Mode) {
     case 1:
       example = MathFunctionExample(ItemIndex(ListBox1));
@@ -294,17 +383,18 @@ void TFuncInfoDlg::SetExample() {
       if (ItemIndex(ListBox2) >= 0) example = PropertyExample(ItemIndex(ListBox1), ItemIndex(ListBox2));
       break;
     case 3: {
-      const QTreeWidgetItem* item = Outline1->currentItem();
-      if (!item) {
+      if (!Outline1->currentItem()) {
         example = "There are no KYV library files.";
         break;
       }
-      const int n = item->data(0, kIndexRole).toInt();
-      const auto& table = Routines.RoutineTable;
-      if (n >= 1 && n <= static_cast<int>(table.size()) && table[static_cast<std::size_t>(n - 1)]) {
-        const TRoutineRecord& r = *table[static_cast<std::size_t>(n - 1)];
-        // Where a library routine came from is not kept with it yet.
-        example = LibraryRoutineExample(r.HeaderText, 0, r.OutputCount, false);
+      const int32_t n = SelectedData();
+      if (const TProgramUnit* unit = n > 300 ? LibraryUnit(n) : nullptr) {
+        viewFile_ = unit->LibraryFile;
+        example = LibraryUnitExample(unit->HeaderText);
+      } else if (const TRoutineRecord* r = LibraryRoutine(n)) {
+        viewFile_ = r->LibraryFile;
+        example = LibraryRoutineExample(r->HeaderText, r->ColonPosition, r->OutputCount,
+                                        !r->LibraryFile.empty());
       }
       break;
     }
@@ -329,11 +419,38 @@ void TFuncInfoDlg::SetExample() {
                         (fluidHelp < 0 && -fluidHelp <= static_cast<int32_t>(fluidTexts.size())));
   HelpBtn->setEnabled(((Mode == 1 || Mode == 2) && OpenProgramHelp) ||
                       ((Mode == 3 || Mode == 4) && !SelectedHelpFile().empty()));
+  View->setVisible(Mode == 3);
+  View->setEnabled(Mode == 3 && SelectedData() > 0 && !viewFile_.empty());
   Example->setText(ToQString(WithListSeparator(example)));
   // Only a call can be pasted into the equations, not a note that there is none.
   OKBtn->setEnabled(!example.empty() && example != " " && example != "not available" &&
                     example != "not applicable" && example != "no example available" &&
                     example.rfind("There are no", 0) != 0);
+}
+
+void TFuncInfoDlg::ViewClick() {
+  if (viewFile_.empty() || !ShowHelpRequest) return;
+  THelpRequest request;
+  request.FileName = viewFile_;
+  request.Topic = viewFile_;  // the listing's caption names the file
+  request.ListingMode = true;
+  request.JoinLines = false;
+  // The listing opens at the routine's header: the example without its CALL.
+  std::string header = FromQString(Example->text());
+  if (header.rfind("CALL ", 0) == 0) header.erase(0, 5);
+  request.SearchText = header;
+  ShowHelpRequest(request);
+}
+
+void TFuncInfoDlg::AutoLoadBtnClick() {
+  if (!ChooseAutoLoad || !ChooseAutoLoad()) return;
+  // What is loaded has changed: the library's list is made again.
+  Userlibrary->setEnabled(AnyLibraryRoutine() || AnyLibraryUnit());
+  Externalfunctions->setEnabled(!ExternalRoutines.ExternalFunctionList.empty() ||
+                                !ExternalRoutines.ExternalProcedureList.empty());
+  Mode = 0;
+  Userlibrary->setChecked(true);
+  UserlibraryClick();
 }
 
 void TFuncInfoDlg::PasteClick() {

@@ -39,6 +39,7 @@ class TFuncInfoDlg : public QDialog {
   QPushButton* CancelBtn;
   QPushButton* View;
   QPushButton* FluidInfo;
+  QPushButton* AutoLoadBtn;
 
   // Puts a text into the Equations window at its caret; set by the main window.
   std::function<void(const std::string&)> PasteIntoEquations;
@@ -46,6 +47,10 @@ class TFuncInfoDlg : public QDialog {
   std::function<void()> OpenProgramHelp;
   // Shows a help file in the help window; tests replace it.
   std::function<void(const THelpRequest&)> ShowHelpRequest;
+  // The choice of the library files that load at start-up, applied to the
+  // loaded library; true when the choice was made with OK. Set by the main
+  // window.
+  std::function<bool()> ChooseAutoLoad;
 
   // Each showing: the radios that have something to list, and the list of
   // the last showing with its selection.
@@ -58,6 +63,8 @@ class TFuncInfoDlg : public QDialog {
   void PasteClick();
   void HelpBtnClick();
   void FluidInfoClick();
+  void ViewClick();
+  void AutoLoadBtnClick();
 
   int32_t Mode = 0;
 
@@ -67,9 +74,14 @@ class TFuncInfoDlg : public QDialog {
   std::string SelectedHelpFile() const;
   // The user fluid's help text, or the program's help for a built-in one.
   int32_t SelectedFluidHelp() const;
+  // The outline item's data: a library file (0, or -1 with a help file), a
+  // routine's number (1 to 300), or 300 + a Module's or Subprogram's unit.
+  int32_t SelectedData() const;
   std::vector<TExternalRoutineItem> externals_;
   std::array<int32_t, 7> savedIndex_{};
   int32_t savedSubstance_ = 0;
+  // The library file of the routine the example shows, for View Code.
+  std::string viewFile_;
 };
 
 }  // namespace kyv

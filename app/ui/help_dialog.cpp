@@ -44,7 +44,7 @@ TAddHelpDlg::TAddHelpDlg(QWidget* parent) : QDialog(parent) {
   connect(HelpMemo, &QPlainTextEdit::copyAvailable, CopyB, &QPushButton::setEnabled);
   if (!OpenOnDesktop)
     OpenOnDesktop = [](const std::string& path) {
-      QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
+      QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQString(path)));
     };
 }
 

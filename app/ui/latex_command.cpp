@@ -6,16 +6,20 @@
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_commands.h"
 #include "compiler/compile_driver.h"
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/errors.h"
-#include "report/ui/make_latex_dialog.h"
 #include "model/compile_state.h"
 #include "platform/qt/qt_text.h"
+#include "report/ui/make_latex_dialog.h"
 
 namespace kyv {
 
 void TKYV_D::CreateLaTEXreport1Click() {
+  // The report checks and saves the model: with the value being typed.
+  if (!Automation.MacroRunning && !CommitTypedEntries()) return;
   const bool solution = Compile.SolutionAvailable;
   auto clearUndo = [this] {
     if (EquationForm) EquationForm->Editor->document()->clearUndoRedoStacks();

@@ -15,6 +15,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "macros/macro_language.h"
 #include "macros/ui/macro_window.h"
@@ -32,6 +33,16 @@ QPlainTextEdit* ActiveMacroMemo() {
 
 }  // namespace
 
+void TKYV_D::SaveItemClick() {
+  // The user editing the macro saves the macro: saving the model from there
+  // would also write a SAVE line into the lines being edited.
+  if (ActiveMacroMemo() && !MacroRun.FileName.empty()) {
+    MacroWindow->SaveLines();
+    return;
+  }
+  Save1Click();
+}
+
 void TKYV_D::CreateMacroWindow() {
   if (MacroWindow) {
     TMacroWindow* old = MacroWindow;
@@ -42,7 +53,7 @@ void TKYV_D::CreateMacroWindow() {
   MdiArea->addSubWindow(window);
   std::string caption = CatalogueText(kMsgBuildingMacro);
   const std::size_t at = caption.find("%%1");
-  if (at != std::string::npos) caption.replace(at, 3, MacroRun.FileName);
+  if (at != std::string::npos) caption.replace(at, 3, TextFromPath(MacroRun.FileName));
   window->setWindowTitle(ToQString(caption));
   // Docked along the bottom of the main window's client area, the full
   // width; the frame is known once the window is shown.
@@ -86,7 +97,14 @@ void TKYV_D::MakeMacro1Click() {
   request.Filter = "KYV Macro Files (*.emf)|*.emf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
   request.DefaultExt = "emf";
   request.ExistingOrNew = true;
-  if (AppState.FolderSettings.size() > 2) request.Folder = ToQString(AppState.FolderSettings[2]);
+  // The macro folder the user chose; without one, where the model is, or the
+  // default file folder, rather than wherever the program was started.
+  const auto& folders = AppState.FolderSettings;
+  std::string folder = folders.size() > 2 ? folders[2] : std::string();
+  if (folder.empty() && !Session.ModelFileName.empty())
+    folder = std::filesystem::path(Session.ModelFileName).parent_path().string();
+  if (folder.empty() && !folders.empty()) folder = folders[0];
+  request.Folder = PathToQString(folder);
   TFileAnswer answer;
   if (!FileDialogRunner()(this, request, answer) || answer.Names.empty()) return;
   std::string name = answer.Names.front();

@@ -2,12 +2,15 @@
 // and the model through this host, and a macro run is one command of the
 // main window, so the commands it calls do not ask for the busy state again.
 
+#include "app/ui/macro_host.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,17 +18,18 @@
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
+#include "app/ui/word_document.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
-#include "core/headless_text.h"
 #include "core/files.h"
-#include "app/ui/macro_host.h"
-#include "app/ui/word_document.h"
-#include "macros/macro_language.h"
+#include "core/headless_text.h"
+#include "core/message_ids.h"
+#include "core/text_codec.h"
 #include "files/model_file.h"
+#include "macros/macro_language.h"
 #include "model/compile_state.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
@@ -69,16 +73,27 @@ class TNestedCommand {
   bool held_;
 };
 
+// A macro that runs with nobody to answer replaces or ends the model without
+// the question whether to save it; the user's own play from the Macro
+// window is asked.
+void KeepUnsavedModelUnasked() {
+  if (Automation.MacroRunning) KeepUnsavedModel();
+}
+
 class TProgramMacroHost : public TMacroHost {
  public:
   bool FileExists(const std::string& name) override { return !FindFileIgnoringCase(name).empty(); }
   bool OpenModel(const std::string& name) override {
     TNestedCommand nested;
-    return KYV_D && KYV_D->OpenModelCommand(Resolved(name));
+    if (!KYV_D) return false;
+    KeepUnsavedModelUnasked();
+    return KYV_D->OpenModelCommand(Resolved(name));
   }
   void NewModel() override {
     TNestedCommand nested;
-    if (KYV_D) KYV_D->New1Click();
+    if (!KYV_D) return;
+    KeepUnsavedModelUnasked();
+    KYV_D->New1Click();
   }
   bool SaveModel(const std::string& name) override {
     TNestedCommand nested;
@@ -136,7 +151,9 @@ class TProgramMacroHost : public TMacroHost {
   }
   void Quit() override {
     TNestedCommand nested;
-    if (KYV_D) KYV_D->Exit1Click();
+    if (!KYV_D) return;
+    KeepUnsavedModelUnasked();
+    KYV_D->Exit1Click();
   }
   void CompileForNames() override { CheckEquations(); }
   bool VariableExists(const std::string& name) override { return FindVariableIndex(name) > 0; }
@@ -162,10 +179,27 @@ void RunMacroFromSession(const std::string& path, bool endProgram) {
   const TMacroRunResult result = busy.Acquired() ? RunMacro(path) : TMacroRunResult::Refused;
   if (endProgram) {
     g_exitCode = static_cast<int>(result);
+    if (result == TMacroRunResult::Unreadable) {
+      // The run had no lines; the log says only when it began and ended.
+      std::error_code ec;
+      if (std::filesystem::exists(path, ec)) {
+        int number = std::filesystem::is_directory(path, ec) ? EISDIR : 0;
+        if (std::FILE* file = number == 0 ? std::fopen(path.c_str(), "rb") : nullptr)
+          std::fclose(file);
+        else if (number == 0)
+          number = errno;
+        SetError(kErrReadFailed, std::to_string(number), TextFromPath(path));
+      } else {
+        SetError(kErrFileNotFound, TextFromPath(path));
+      }
+      std::fprintf(stderr, "*** Error *** %s\n",
+                   Cp1252ToUtf8(GetMessageText(Err.CalcErrorCode)).c_str());
+    }
     if (result == TMacroRunResult::Stopped) {
-      std::fprintf(stderr, "*** Error *** %s\n", WithoutClosingQuestion(Err.CalcErrorText).c_str());
+      std::fprintf(stderr, "*** Error *** %s\n",
+                   Cp1252ToUtf8(WithoutClosingQuestion(Err.CalcErrorText)).c_str());
       if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
-        std::fprintf(stderr, "%s\n", ReportedEquationLine().c_str());
+        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(ReportedEquationLine()).c_str());
     }
     // Later, from the main loop, so that a loop a command left running cannot swallow it.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(g_exitCode); });
@@ -185,7 +219,9 @@ void InstallMacroHost() {
     return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
   };
   MacroRunHooks.ProcessEvents = [] { QApplication::processEvents(); };
-  MacroRunHooks.WarnNoLog = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+  MacroRunHooks.WarnNoLog = [](const std::string& text) {
+    std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
+  };
   SessionHooks.RunMacro = &RunMacroFromSession;
   AutomationHooks.ExecuteMacroCommand = [](const std::string& line) {
     ClearError();

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -336,7 +337,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "Open1", "&Open", K("Ctrl+O"), &TKYV_D::Open1Click);
   AddItem(file, "New1", "&New", K("Ctrl+N"), &TKYV_D::New1Click);
   AddItem(file, "Merge1", "&Merge", {}, &TKYV_D::Merge1Click);
-  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::Save1Click)->setCheckable(true);
+  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::SaveItemClick)->setCheckable(true);
   AddItem(file, "SaveAs1", "Save &As...", {}, &TKYV_D::SaveAs1Click);
   file->addSeparator();
   AddItem(file, "Print1", "&Print", K("Ctrl+P"), &TKYV_D::Print1Click);
@@ -997,9 +998,7 @@ void TKYV_D::CloseForm(int slot) {
 void TKYV_D::ShowForm(int slot) {
   TGForm* form = WindowSlots[slot];
   if (!form) return;
-  form->Show();
-  MdiArea->setActiveSubWindow(form);
-  form->raise();
+  if (!BringForward(form)) return;
   // The keyboard focus goes with it. When the main window is given back the
   // focus after a progress window or a box, Qt returns it to the widget that
   // had it last, and that widget's window would come to the front again.
@@ -1252,6 +1251,9 @@ void CompileForCheck(bool showReport) {
 void TKYV_D::CheckFormat1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
+  // A Diagram input fixes its variable at every compile: the value being
+  // typed is the one to check.
+  if (!Automation.MacroRunning && !CommitTypedEntries()) return;
   Solver.UncertaintyRunning = false;
   Solver.UncertaintyShown = false;
   Solver.UseDiagramInput = true;
@@ -1442,6 +1444,7 @@ void TKYV_D::CheckUnitsClick() {
   if (Options.ComplexMode) return;
   TBusyScope busy;
   if (!busy.Acquired()) return;
+  if (!Automation.MacroRunning && !CommitTypedEntries()) return;
   ClearError();
   const bool solution = Compile.SolutionAvailable;
   // The solution stays current, and so do its blocks: the compile makes new
@@ -1594,6 +1597,18 @@ void TKYV_D::RunCommand(const std::function<void()>& command) {
   } catch (...) {
     FatalExit(kFatalExitCode);
   }
+}
+
+void TKYV_D::ShowClientOutcome(const QString& failure) {
+  if (failure.isEmpty()) {
+    if (QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+      bar->clearMessage();
+      bar->hide();
+    }
+    return;
+  }
+  statusBar()->showMessage(failure);
+  statusBar()->show();
 }
 
 TKyvApplication::TKyvApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -106,6 +106,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void FixFileNameList();
   bool CanClear();
   void Save1Click();
+  // File > Save and Ctrl+S: in the Macro window, the macro's lines go to its
+  // file; elsewhere the model is saved.
+  void SaveItemClick();
   void SaveAs1Click();
   void Merge1Click();
   void LoadLibrary1Click();
@@ -151,6 +154,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // Textbooks: the menu built from a ".TXB" file and its problems.
   void LoadTextbook1Click();
   void AddTextBookMenu();
+  // Options > Function Info's Auto Load: the library files chosen to load
+  // at start-up, loaded or unloaded now; false without OK.
+  bool AutoLoadLibraries();
   void TextBookItemClick(int tag);
   // Opens a problem's model and offers its help in the Help menu; false,
   // with message 374, when the model file is missing.
@@ -213,6 +219,10 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // Runs a command with C++ failures caught at its boundary: they end the
   // program through the rescue of the model.
   void RunCommand(const std::function<void()>& command);
+  // What another program's command left for the user to read: its failure
+  // in the status line, which shows only while it holds one; empty: the
+  // command went well, and the line goes.
+  void ShowClientOutcome(const QString& failure);
 
   // TModelViews
   void ResetMainWindow(const std::string& saveCaption) override;

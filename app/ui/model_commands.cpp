@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -38,6 +40,8 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/hot_area_form.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -50,6 +54,7 @@
 #include "printing/ui/print_surface.h"
 #include "solver/first_pass.h"
 #include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 
@@ -72,7 +77,7 @@ const char* const kLibraryFilter =
 // The default file folder, while the program folder may be written to.
 QString DefaultFolder() {
   if (!AppState.FolderWritable || AppState.FolderSettings.empty()) return {};
-  return ToQString(AppState.FolderSettings[0]);
+  return PathToQString(AppState.FolderSettings[0]);
 }
 
 std::string FolderOf(const std::string& name) {
@@ -131,7 +136,8 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
       if (ext.isEmpty()) return;
       const QString typed = nameEdit ? nameEdit->text().trimmed() : QString();
       const QString path = typed.isEmpty() ? typed : QDir(dlg.directory()).absoluteFilePath(typed);
-      dlg.setDefaultSuffix(ToQString(SuffixInNameCase(FromQString(path), FromQString(ext))));
+      dlg.setDefaultSuffix(
+          PathToQString(SuffixInNameCase(PathFromQString(path), PathFromQString(ext))));
     };
     follow();
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&ext, follow](const QString& f) {
@@ -157,9 +163,18 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
       grid->addWidget(older, grid->rowCount(), 0, 1, -1);
     }
   }
+  // The detail view's name takes the room the other columns leave, and the
+  // date shows whole.
+  if (auto* tree = dlg.findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   answer.Names.clear();
-  for (const QString& f : dlg.selectedFiles()) answer.Names.push_back(FromQString(f));
+  for (const QString& f : dlg.selectedFiles()) answer.Names.push_back(PathFromQString(f));
   answer.FilterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
   answer.Purge = purge && purge->isChecked();
   answer.OlderFormat = older && older->isChecked();
@@ -212,11 +227,27 @@ void InstallFileQuestions(QWidget* owner) {
 
 // ---- The question before a model is replaced ----------------------------------------------
 
+bool CommitTypedEntries() {
+  const auto& h = CalculationHooks;
+  return (!h.CommitTableEdit || h.CommitTableEdit()) &&
+         (!h.CommitDiagramInput || h.CommitDiagramInput());
+}
+
+void DropTypedEntries() {
+  for (int32_t kind : {tkParametric, tkLookup})
+    if (TTableForm* form = TableWindow(kind); form && Tables.Display(kind).EditRejected)
+      form->CancelEdit();
+  if (TDiagramForm* diagram = MainDiagramForm()) diagram->DropInput();
+  for (int32_t n = 1; n <= static_cast<int32_t>(Diagram.HotAreas.size()); ++n)
+    if (THotAreaForm* child = HotAreaWindow(n)) child->DropInput();
+}
+
 bool TKYV_D::CanClear() {
-  // A cell being typed in a table is a change the question must cover; a
-  // refused entry keeps the model, with the entry in its editor.
-  if (!Automation.MacroRunning && CalculationHooks.CommitTableEdit && !CalculationHooks.CommitTableEdit())
-    return false;
+  // A value being typed in a table cell or a Diagram input is a change the
+  // question must cover. A refused one has said why; it is a change that no
+  // save can hold, so the question is asked, and No drops it with the model.
+  const bool refused = !Automation.MacroRunning && !CommitTypedEntries();
+  if (refused) AppState.ModelSaved = false;
   const TClearQuestion q = ClearQuestion();
   if (q.Message == 0) return true;
   // Nobody is there to answer: the model is replaced unsaved, as with No.
@@ -231,7 +262,11 @@ bool TKYV_D::CanClear() {
   if (answer == QMessageBox::Yes) {
     if (q.Message == 510) Session.ModelFileName = q.ProposedName;
     Save1Click();
+    // Nothing written (an entry refused, Save As cancelled, a failed write):
+    // the model stays rather than being lost.
+    if (!AppState.ModelSaved) return false;
   }
+  if (refused) DropTypedEntries();
   return true;
 }
 
@@ -337,7 +372,7 @@ void TKYV_D::OpenFileItem(int tag) {
   Compile.SolutionAvailable = false;
   const std::string name = list[tag];
   if (!FileExistsInLibraryPath(name)) {
-    Err.MessageArgs[0] = name;
+    Err.MessageArgs[0] = TextFromPath(name);
     ShowMessageBox(GetMessageText(kMsgNoLongerExists), 4, true);
     list.erase(list.begin() + tag);
     FixFileNameList();
@@ -371,7 +406,7 @@ void TKYV_D::FixFileNameList() {
   for (int k = 0; k < static_cast<int>(list.size()); ++k) {
     const int tag = static_cast<int>(list.size()) - 1 - k;
     // "&&" keeps an ampersand in a path from becoming an accelerator.
-    QString path = ToQString(list[tag]).replace("&", "&&");
+    QString path = PathToQString(list[tag]).replace("&", "&&");
     // The number is the item's key, so Alt+F then 1 opens the newest file.
     QAction* a = FileMenu->addAction("&" + QString::number(k + 1) + ". " + path);
     a->setData(tag);
@@ -383,9 +418,10 @@ void TKYV_D::FixFileNameList() {
 // ---- Save ---------------------------------------------------------------------------------------
 
 void TKYV_D::Save1Click() {
-  // The cell being typed in a table is saved with the rest; a refused entry
-  // stays in its editor, and nothing is written until it is mended.
-  if (CalculationHooks.CommitTableEdit && !CalculationHooks.CommitTableEdit()) return;
+  // The value being typed in a table cell or a Diagram input is saved with
+  // the rest; a refused entry says why and stays in its editor, and nothing
+  // is written until it is mended.
+  if (!CommitTypedEntries()) return;
   if (Session.ModelFileName.empty()) {
     SaveAs1Click();
     return;
@@ -413,7 +449,7 @@ int32_t TKYV_D::CountUnusedVariables() {
 }
 
 void TKYV_D::SaveAs1Click() {
-  if (CalculationHooks.CommitTableEdit && !CalculationHooks.CommitTableEdit()) return;
+  if (!CommitTypedEntries()) return;
   const int32_t unused = CountUnusedVariables();
   TFileRequest request;
   request.Title = "Save As";
@@ -425,7 +461,7 @@ void TKYV_D::SaveAs1Click() {
   request.UnusedCount = unused;
   request.OlderFormatBox = true;
   request.FilterIndex = SaveFilterIndex(Session.ModelFileName);
-  request.FileName = ToQString(ProposedSaveName(Session.ModelFileName));
+  request.FileName = PathToQString(ProposedSaveName(Session.ModelFileName));
   TFileAnswer answer;
   if (!FileDialogRunner()(this, request, answer) || answer.Names.empty()) return;
   if (answer.OlderFormat &&
@@ -437,7 +473,9 @@ void TKYV_D::SaveAs1Click() {
     SessionHooks.SaveModelFile(Session.ModelFileName, answer.OlderFormat, answer.Purge, false);
   setCaption();
   if (QAction* save = Item("Save1"))
-    save->setText(ToQString(CatalogueText(kMsgSaveCaption) + Session.ModelFileName).replace("&", "&&"));
+    save->setText(
+        QString(ToQString(CatalogueText(kMsgSaveCaption)) + PathToQString(Session.ModelFileName))
+            .replace("&", "&&"));
   NoteSavedAsFile(Session.ModelFileName);
   FixFileNameList();
 }
@@ -455,7 +493,8 @@ void TKYV_D::Merge1Click() {
   if (FileDialogRunner()(this, request, answer) && !answer.Names.empty()) {
     const std::string& name = answer.Names.front();
     const int32_t caret = EquationForm ? EquationForm->Editor->SelStart() : 0;
-    RecordMacroLine(CatalogueText(kMsgMergeMacroLine) + name + "  /" + std::to_string(caret));
+    RecordMacroLine(CatalogueText(kMsgMergeMacroLine) + TextFromPath(name) + "  /" +
+                    std::to_string(caret));
     AddLibraryFolder(FolderOf(name));
     const std::string before = EquationForm ? EquationForm->Text() : std::string();
     if (OpenModelFile(true, name) == 1 && EquationForm) {
@@ -526,7 +565,7 @@ void TKYV_D::LoadLibrary1Click() {
     Compile.LibraryLoading = true;
     Err.CalcErrorCode = 0;
     for (const std::string& name : answer.Names) {
-      RecordMacroLine("LoadLib " + name);
+      RecordMacroLine("LoadLib " + RecordedFileItem(name));
       const std::string ext = ModelExtension(name);
       if (ext == ".MHE" || ext == ".IDG")
         LoadPropertyDataFile(name);

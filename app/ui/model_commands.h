@@ -46,6 +46,13 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
 // open their dialogs through FileDialogRunner, over `owner`.
 void InstallFileQuestions(QWidget* owner);
 
+// Commits what the user is typing in a table cell or a Diagram input, which
+// a save writes and the question before a model is replaced covers (false:
+// an entry was refused, with its reason shown).
+bool CommitTypedEntries();
+// Takes back the refused entries, leaving their cells and inputs as they were.
+void DropTypedEntries();
+
 // The printer as the printer-setup dialog left it.
 struct TPrinterChoice {
   bool PrinterExists = false;

@@ -6,34 +6,37 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
-#include <QUrl>
-#include <filesystem>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
+#include <QUrl>
+#include <filesystem>
 
+#include "app/session.h"
+#include "app/textbook.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/function_info_dialog.h"
 #include "app/ui/help_dialog.h"
-#include "app/ui/model_commands.h"
-#include "app/ui/small_dialogs.h"
-#include "app/textbook.h"
-#include "model/program_units.h"
-#include "platform/qt/display_helpers.h"
 #include "app/ui/insert_array_dialog.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_commands.h"
+#include "app/ui/small_dialogs.h"
+#include "app/user_library.h"
 #include "compiler/compile_driver.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
+#include "core/errors.h"
 #include "core/files.h"
 #include "files/stored_table.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "platform/qt/display_helpers.h"
+#include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
+#include "printing/ui/print_select_dialog.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
-#include "core/errors.h"
-#include "model/compile_state.h"
-#include "platform/qt/qt_text.h"
-#include "app/session.h"
 
 namespace kyv {
 
@@ -88,6 +91,7 @@ void TKYV_D::FunctionInfo1Click() {
       ShowForm(wsEquations);
     };
     dialog->OpenProgramHelp = [this] { KYVManualAcrobat1Click(); };
+    dialog->ChooseAutoLoad = [this] { return AutoLoadLibraries(); };
   }
   dialog->FormActivate();
   dialog->exec();
@@ -189,6 +193,40 @@ void TKYV_D::LoadTextbook1Click() {
   TextbookFile = name;
   AddLibraryFolder(FolderOf(TextbookFile));
   AddTextBookMenu();
+}
+
+bool TKYV_D::AutoLoadLibraries() {
+  TPrintSelectDlg select(this);
+  select.ListKind = kLibraryListKind;
+  if (select.exec() != QDialog::Accepted) return false;
+  const TAutoLoadChange change = ApplyLibraryManager(TextbookFile);
+  Compile.LibraryLoading = true;
+  Err.CalcErrorCode = 0;
+  for (const std::string& file : change.Load) {
+    LoadOneLibraryFile(file);
+    if (Err.CalcErrorCode > 0) ShowMessageBox(Err.CalcErrorText, 0, true);
+    Err.CalcErrorCode = 0;
+  }
+  Compile.LibraryLoading = false;
+  if (change.TextbookOff || !change.Textbook.empty()) {
+    TextbookFile = change.Textbook;
+    UserLibrary.TextbookFile = change.Textbook;
+    if (TextbookFile.empty()) {
+      if (TextbookMenu) {
+        menuBar()->removeAction(TextbookMenu->menuAction());
+        TextbookMenu->deleteLater();
+        TextbookMenu = nullptr;
+      }
+    } else {
+      AddTextBookMenu();
+    }
+  }
+  // Compiled calls may name a routine that is gone: the next command compiles anew.
+  if (change.Unloaded || !change.Load.empty()) DiscardCompiledEquations();
+  PurgeRoutines();
+  if (EquationForm) EquationForm->Editor->viewport()->update();
+  BuildLibraryHelpMenu();
+  return true;
 }
 
 void TKYV_D::AddTextBookMenu() {

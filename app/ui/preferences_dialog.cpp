@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "app/startup.h"
 #include "core/app_state.h"
@@ -124,6 +126,17 @@ TPreferencesDlg::TPreferencesDlg(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 
   connect(TabSet, &QTabBar::currentChanged, this, [this] { TabSetClick(); });
+  // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, from any control of the dialog.
+  for (const auto& [keys, step] :
+       {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+      const int count = TabSet->count();
+      if (count > 0) TabSet->setCurrentIndex((TabSet->currentIndex() + step + count) % count);
+    });
+  }
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(Store, &QPushButton::clicked, this, [this] { StoreClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -539,9 +552,9 @@ void TPreferencesDlg::FormActivate() {
   if (AppState.FolderWritable) {
     auto& folders = AppState.FolderSettings;
     while (folders.size() < 3) folders.emplace_back();
-    DefaultFolderEd->setText(ToQString(folders[0]));
-    UserLibFolderEd->setText(ToQString(folders[1]));
-    MacroFolderEd->setText(ToQString(folders[2]));
+    DefaultFolderEd->setText(PathToQString(folders[0]));
+    UserLibFolderEd->setText(PathToQString(folders[1]));
+    MacroFolderEd->setText(PathToQString(folders[2]));
   } else {
     DefaultFolderEd->clear();
     UserLibFolderEd->clear();
@@ -851,9 +864,9 @@ bool TPreferencesDlg::ApplyToOptions() {
   Chars.ImaginaryUnit = o.ImaginaryJ ? 'j' : 'i';
 
   if (AppState.FolderWritable)
-    AppState.FolderSettings = {FromQString(DefaultFolderEd->text()),
-                               FromQString(UserLibFolderEd->text()),
-                               FromQString(MacroFolderEd->text())};
+    AppState.FolderSettings = {PathFromQString(DefaultFolderEd->text()),
+                               PathFromQString(UserLibFolderEd->text()),
+                               PathFromQString(MacroFolderEd->text())};
 
   // The extrapolation default is the Tolerances dialog's, never shown here.
   TOptions after = o;

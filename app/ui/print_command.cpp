@@ -1,21 +1,23 @@
 // File > Print: the Print dialog over the windows that can print.
 
-#include <QMdiSubWindow>
-
 #include "app/ui/print_command.h"
+
+#include <QMdiSubWindow>
 
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_commands.h"
+#include "core/automation_state.h"
 #include "files/model_file.h"
-#include "printing/print_engine.h"
 #include "model/compile_state.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/window_placement.h"
-#include "results/ui/format_window.h"
-#include "results/ui/solution_window.h"
+#include "printing/print_engine.h"
 #include "printing/ui/print_dialog.h"
 #include "printing/ui/print_surface.h"
+#include "results/ui/format_window.h"
+#include "results/ui/solution_window.h"
 
 namespace kyv {
 
@@ -139,6 +141,8 @@ void PrintFormattedEquations() {
 }
 
 void TKYV_D::Print1Click() {
+  // The pages show what is being typed in a table cell or a Diagram input.
+  if (!Automation.MacroRunning && !CommitTypedEntries()) return;
   PrintTarget.Landscape = ModelFile.Landscape;
   // Keys go on to the window that printed.
   TKeepActiveWindow keep;

@@ -103,7 +103,7 @@ void InstallSaveAppendQuestion(QWidget* parent) {
                                           bool& append) {
     TSaveAppendDlg dlg(ToQString(caption), parent);
     if (dlg.exec() != QDialog::Accepted) return false;
-    fileName = FromQString(dlg.FileNameEdit->text());
+    fileName = PathFromQString(dlg.FileNameEdit->text().trimmed());
     append = dlg.doAppendCB->isChecked();
     return true;
   };
@@ -208,7 +208,8 @@ int RunProgram(int argc, char** argv) {
   InstallDialogCaptionFit();
 
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(FromQString(QString::fromLocal8Bit(argv[i])));
+  // A file name keeps the bytes the file system has it under.
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
   const TCommandLine commandLine = ParseCommandLine(arguments);
 
   std::error_code ec;
@@ -239,6 +240,11 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   main.RunCommand([&] {
     InstallProgramWindows(main);
+    // Another program may reach us from here on: what it asks waits for the
+    // end of start-up, or, while the About box waits for its user, is
+    // refused with that reason rather than left unanswered.
+    Session.StartingUp = true;
+    TAutomationServer* automation = StartAutomation(&main);
     if (Automation.MacroRunning || Session.HiddenMode) {
       main.showMinimized();
     } else {
@@ -311,9 +317,8 @@ int RunProgram(int argc, char** argv) {
       }
     }
     if (ActiveChildForm == equations) equations->Editor->setFocus();
-    // Only now may another program reach us: a command that came while the
-    // start-up still held the program busy would be refused with "Error".
-    StartAutomation(&main);
+    Session.StartingUp = false;
+    if (automation) automation->StartupEnded();
 
     if (Automation.MacroRunning) {
       if (SessionHooks.RunMacro) {

@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
 
 #include "app/session.h"
 #include "core/automation_state.h"
@@ -188,13 +187,15 @@ TSaveAppendDlg::TSaveAppendDlg(const QString& caption, QWidget* parent) : QDialo
 
 void TSaveAppendDlg::BrowseClick() {
   if (BrowseDialog->exec() != QDialog::Accepted || BrowseDialog->selectedFiles().isEmpty()) return;
-  const std::string path = FromQString(BrowseDialog->selectedFiles().first());
-  FileNameEdit->setText(ToQString(path));
+  const std::string path = PathFromQString(BrowseDialog->selectedFiles().first());
+  FileNameEdit->setText(PathToQString(path));
   AddLibraryFolder(std::filesystem::path(path).parent_path().string());
 }
 
 std::string TSaveAppendDlg::MacroLine(const std::string& keyword) const {
-  std::string line = keyword + " " + FromQString(FileNameEdit->text());
+  // In quote marks when it holds a blank: SAVESOL and the others read one item.
+  std::string line =
+      keyword + " " + RecordedFileItem(PathFromQString(FileNameEdit->text().trimmed()));
   if (doAppendCB->isChecked()) line += "  /APPEND";
   return line;
 }
@@ -258,12 +259,6 @@ std::string TrimLeadingBlanks(const std::string& line) {
   return first == std::string::npos ? std::string() : line.substr(first);
 }
 
-bool ReadLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
 bool HasFolder(const std::string& name) {
   return name.find('\\') != std::string::npos || name.find('/') != std::string::npos;
 }
@@ -325,25 +320,32 @@ void TIndexDlg::FormActivate() {
   theList->clear();
   OKBtn->setEnabled(false);
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
     SetError(kMsgErrorInFile, IndexFileName);
     ShowMessageBox(GetMessageText(kMsgErrorInFile), 0, true);
     ClearError();
     return;
   }
+  std::size_t next = 0;
+  // The next line of the file; false at its end.
+  auto ReadLine = [&lines, &next](std::string& line) {
+    if (next >= lines.size()) return false;
+    line = lines[next++];
+    return true;
+  };
   std::string line;
-  ReadLine(in, line);
-  ReadLine(in, line);
+  ReadLine(line);
+  ReadLine(line);
   for (QLabel* label : {Label1, Label2, Label3}) {
-    if (!ReadLine(in, line)) line.clear();
+    if (!ReadLine(line)) line.clear();
     label->setText(ToQString(line));
   }
   int32_t passed = 0;
-  while (passed < Section && ReadLine(in, line))
+  while (passed < Section && ReadLine(line))
     if (TrimLeadingBlanks(line).rfind(">", 0) == 0) ++passed;
 
-  while (ReadLine(in, line)) {
+  while (ReadLine(line)) {
     line = TrimLeadingBlanks(line);
     if (line.rfind(">", 0) == 0) break;
     if (line.empty() || line[0] == ';') continue;

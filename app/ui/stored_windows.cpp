@@ -4,20 +4,20 @@
 // Diagram commands' model-file hook.
 #include "app/ui/stored_windows.h"
 
-#include <algorithm>
-#include <map>
-
 #include <QLayout>
 #include <QMdiArea>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
+#include <map>
 
 #include "app/ui/main_window.h"
 #include "diagram/ui/diagram_form.h"
 #include "files/model_sections.h"
 #include "model/compile_state.h"
 #include "platform/qt/gform.h"
+#include "platform/qt/window_hooks.h"
 #include "tables/ui/table_window.h"
 
 namespace kyv {
@@ -103,6 +103,13 @@ bool FillWindowLayout(TStoredWindowLayout& layout) {
     window.Shown = shown && slot != wsSolution && slot != wsFormatted && (slot != wsResiduals || solution);
     window.Order = shown && slot != wsResiduals && (slot != wsSolution || solution) ? position[form] : 0;
   }
+  // A solution of array elements only shows in the Arrays window: the
+  // Solution window, with nothing of its own to show, stays hidden. A place
+  // behind the others still says that the values are a solution (the window
+  // is never shown from its place).
+  if (solution && layout.Windows[wsSolution].Order == 0 && CalculationHooks.SolutionHasVariables &&
+      !CalculationHooks.SolutionHasVariables())
+    layout.Windows[wsSolution].Order = next + 1;
   if (TDiagramForm* diagram = MainDiagramForm()) {
     layout.DiagramOriginX = static_cast<int16_t>(diagram->Scroll->horizontalScrollBar()->value());
     layout.DiagramOriginY = static_cast<int16_t>(diagram->Scroll->verticalScrollBar()->value());
@@ -134,8 +141,14 @@ void ShowStoredWindowLayout(TKYV_D& main) {
     if (!layout.RecordRead[slot] || slot == wsDebug) continue;
     const auto& f = layout.Windows[slot].Frame;
     if (f[2] - f[0] > kUnplacedSize && f[3] - f[1] > kUnplacedSize) {
-      form->setGeometry(std::max(f[0] - kFrameLeft, 0), std::max(f[1] - kFrameTop, 0), f[2] - f[0],
-                        f[3] - f[1]);
+      // A layout stored on a larger screen is brought inside this work area:
+      // no window reaches past its right or bottom edge.
+      const QSize area = main.MdiArea->viewport()->size();
+      const int width = std::min(f[2] - f[0], std::max(area.width(), kUnplacedSize + 1));
+      const int height = std::min(f[3] - f[1], std::max(area.height(), kUnplacedSize + 1));
+      const int left = std::clamp(f[0] - kFrameLeft, 0, std::max(area.width() - width, 0));
+      const int top = std::clamp(f[1] - kFrameTop, 0, std::max(area.height() - height, 0));
+      form->setGeometry(left, top, width, height);
       // A table window keeps the stored size, not one fitted to its table.
       if (auto* table = qobject_cast<TTableForm*>(form)) table->Fitted = true;
     }

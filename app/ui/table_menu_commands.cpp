@@ -9,10 +9,11 @@
 #include "app/ui/main_window.h"
 #include "app/ui/model_commands.h"
 #include "compiler/compile_driver.h"
-#include "model/compile_state.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
+#include "model/compile_state.h"
 #include "platform/qt/qt_text.h"
 #include "tables/lookup_table_files.h"
 #include "tables/table_cells.h"
@@ -115,13 +116,14 @@ void OpenLookupTableCommand(QWidget* owner) {
     ClearError();
     const int32_t result = OpenLookupTableFile(name);
     if (result == 0 && Err.CalcErrorCode == 374) {
-      Err.MessageArgs[0] = name;
+      Err.MessageArgs[0] = TextFromPath(name);
       ShowMessageBox(GetMessageText(374), 0, true);
       ClearError();
       continue;
     }
     for (const std::string& note : LookupFileNotes) ShowMessageBox(note, 4, false);
-    if (result == 0 && Err.CalcErrorCode == 0) RecordMacroLine("OpenLookup " + name);
+    if (result == 0 && Err.CalcErrorCode == 0)
+      RecordMacroLine("OpenLookup " + RecordedFileItem(name));
     // A read that failed left its message for us to show.
     if (Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrCancelled)
       ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
@@ -154,7 +156,7 @@ void SaveLookupTableCommand(QWidget* owner) {
     return;
   }
   if (TTableForm* form = TableWindow(tkLookup))
-    form->setWindowTitle(ToQString("Lookup Table: " + path));
+    form->setWindowTitle(ToQString("Lookup Table: ") + PathToQString(path));
 }
 
 void InstallTableMenuCommands(TKYV_D* main) {

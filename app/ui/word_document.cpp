@@ -90,12 +90,12 @@ class TTextDocumentWord : public TWordProcessor {
   }
 
   std::string FileOpen(const std::string& name) override {
-    const QString path = ToQString(name);
+    const QString path = PathToQString(name);
     const QString kind = Suffix(path);
     QFile file(path);
     if (kind != "htm" && kind != "html" && kind != "md" && kind != "txt")
-      return "WORD can open HTML, Markdown and plain text files only: " + name;
-    if (!file.open(QIODevice::ReadOnly)) return "WORD could not read " + name;
+      return "WORD can open HTML, Markdown and plain text files only: " + TextFromPath(name);
+    if (!file.open(QIODevice::ReadOnly)) return "WORD could not read " + TextFromPath(name);
     const QString text = QString::fromUtf8(file.readAll());
     if (kind == "md")
       document_.setMarkdown(text);
@@ -145,7 +145,7 @@ class TTextDocumentWord : public TWordProcessor {
   }
 
   std::string FileSaveAs(const std::string& name) override {
-    const QString path = ToQString(name);
+    const QString path = PathToQString(name);
     const QString kind = Suffix(path);
     QByteArray bytes;
     bool saved = true;
@@ -160,7 +160,7 @@ class TTextDocumentWord : public TWordProcessor {
     }
     // Beside the old document and renamed over it: a failed save keeps it.
     saved = saved && WriteFileAtomically(name, std::string_view(bytes.constData(), bytes.size()));
-    if (!saved) return "WORD could not save " + name;
+    if (!saved) return "WORD could not save " + TextFromPath(name);
     saved_ = path;
     return {};
   }

@@ -79,6 +79,8 @@ QPushButton* FixedButton(TDiagramForm& form, const char* name, const QString& ca
     return b;
   auto* b = new QPushButton(caption, form.Canvas);
   b->setObjectName(QString::fromLatin1(name));
+  // Enter presses the focused button, as Space does.
+  b->setAutoDefault(true);
   b->hide();
   return b;
 }

@@ -422,6 +422,8 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
 
   CalcButton = new QPushButton(QStringLiteral("Calculate"), Canvas);
   CalcButton->setObjectName(QStringLiteral("CalcButton"));
+  // Enter presses the focused button, as Space does.
+  CalcButton->setAutoDefault(true);
   CalcButton->hide();
   connect(CalcButton, &QPushButton::clicked, this, [this] {
     if (EditMode()) ExplainEditModeClick(CalcButton, true);
@@ -1190,6 +1192,16 @@ bool TDiagramForm::UnloadHide() {
     Relayout();
   }
   return true;
+}
+
+void TDiagramForm::DropInput() {
+  if (Input.ActiveInput < 0 && !theEdit->isVisible()) return;
+  theEdit->hide();
+  if (Input.ActiveInput >= 0) Input.LastInput = Input.ActiveInput;
+  Input.ActiveInput = -1;
+  Input.EditVisible = false;
+  Input.ErrorPending = false;
+  Relayout();
 }
 
 bool TDiagramForm::RespondtoTabKey() {

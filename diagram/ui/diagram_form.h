@@ -116,6 +116,8 @@ class TDiagramForm : public TGForm {
   int32_t WindowNumber = 0;
   int32_t ParentWindow = 0;
   TInputEditState Input;
+  // Closes the input being typed without taking its value.
+  void DropInput();
   QRect Extent;
 
   QFrame* ToolBar = nullptr;   // shown: edit mode

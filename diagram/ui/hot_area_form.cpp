@@ -32,6 +32,7 @@ THotAreaForm::THotAreaForm(QWidget* parent) : TDiagramForm(parent) {
   setWindowTitle(QString::fromStdString(Cp1252ToUtf8(GetMessageText(kMsgInputParameters))));
   HomeButton = new QPushButton(QStringLiteral("Home"), Canvas);
   HomeButton->setObjectName(QStringLiteral("HomeButton"));
+  HomeButton->setAutoDefault(true);
   HomeButton->move(5, 5);
   HomeButton->show();
   connect(HomeButton, &QPushButton::clicked, this, [this] {

@@ -26,6 +26,7 @@
 #include "core/display_geometry.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "diagram/diagram_dropdown.h"
@@ -45,7 +46,6 @@ constexpr int kUsefulSymbols[21] = {177, 165, 213, 229, 242, 168, 176, 182, 183,
                                     163, 171, 172, 173, 174, 175, 179, 219, 222, 208};
 
 QString Utf(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
-std::string Cp(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
 void ReplaceFirstNoCase(std::string& text, std::string_view from, std::string_view to) {
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
@@ -803,7 +803,15 @@ bool TDiagTextDlg::StoreItem() {
     item.Rect.Right = item.Rect.Bottom = kUnmeasured;
   }
   if (item.Kind == dkText) {
-    std::string text = Cp(TextEdit->text()).substr(0, 255);
+    // A character the Diagram cannot hold (a Greek letter, say) is kept as
+    // "?", and the user is told, as of any text read that way.
+    int32_t unheld = 0;
+    std::string text = TextFileToCp1252(TextEdit->text().toStdString(), unheld).substr(0, 255);
+    if (unheld > 0) {
+      Err.MessageArgs = {"The text typed", std::to_string(unheld), {}, {}};
+      ShowMessageBox(GetMessageText(kMsgUnheldCharactersRead), 4, true);
+      Err.MessageArgs = {};
+    }
     ReplaceFirstNoCase(text, "_DOT", "\\.");
     ReplaceFirstNoCase(text, "|STAR", "*");
     ReplaceFirstNoCase(text, "|PLUS", "+");

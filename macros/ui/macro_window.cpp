@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
+#include "core/text_codec.h"
 #include "macros/macro_language.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
@@ -93,7 +94,7 @@ bool TMacroWindow::LoadFile(const std::string& path) {
   MacroMemo->setPlainText(text);
   MacroMemo->document()->setModified(false);
   if (unheld > 0) {
-    Err.MessageArgs[0] = path;
+    Err.MessageArgs[0] = TextFromPath(path);
     Err.MessageArgs[1] = std::to_string(unheld);
     ShowMessageBox(GetMessageText(kMsgUnheldCharactersRead), 4, true);
   }
@@ -104,7 +105,7 @@ bool TMacroWindow::SaveFile(const std::string& path) const {
   std::string text;
   for (const std::string& line : Lines()) text += line + "\r\n";
   // Beside the old file and renamed over it: a full disk keeps the old macro.
-  return WriteFileAtomically(path, text);
+  return WriteFileAtomically(path, TextFileBytes(std::move(text)));
 }
 
 void TMacroWindow::PlayBClick() {
@@ -135,9 +136,18 @@ void TMacroWindow::HelpButtonClick() {
 
 bool TMacroWindow::AskToSave(int32_t kind, int32_t& answer) {
   const std::string file = MacroRun.FileName;
-  answer = ShowMessageBox("Save macro in file " + file + "?", kind, false);
-  if (answer != platform::mrYes || file.empty() || SaveFile(file)) return true;
-  ShowMessageBox("The macro could not be saved in " + file + ".", 0, true);
+  answer = ShowMessageBox("Save macro in file " + TextFromPath(file) + "?", kind, false);
+  return answer != platform::mrYes || file.empty() || SaveLines();
+}
+
+bool TMacroWindow::SaveLines() {
+  const std::string file = MacroRun.FileName;
+  if (file.empty()) return false;
+  if (SaveFile(file)) {
+    MacroMemo->document()->setModified(false);
+    return true;
+  }
+  ShowMessageBox("The macro could not be saved in " + TextFromPath(file) + ".", 0, true);
   return false;
 }
 

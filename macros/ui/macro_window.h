@@ -38,6 +38,9 @@ class TMacroWindow : public TGForm {
   // Loads the file's lines into the memo, unmodified; false when it cannot be read.
   bool LoadFile(const std::string& path);
   bool SaveFile(const std::string& path) const;
+  // Saves the memo in the macro's file, unmodified afterwards; false, and
+  // said so in a box, when it could not be written.
+  bool SaveLines();
 
   // Plays the memo's lines; nothing is recorded meanwhile.
   void PlayBClick();

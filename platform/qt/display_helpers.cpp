@@ -23,10 +23,13 @@
 #include <cmath>
 
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/kyv_types.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "platform/qt/gform.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 
@@ -143,11 +146,38 @@ bool EscapeKeyDown() {
 
 void WatchEscapeKey() { Watcher(); }
 
+bool BringForward(QMdiSubWindow* window) {
+  if (!window) return false;
+  QMdiArea* area = window->mdiArea();
+  QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+  auto show = [window] {
+    if (auto* form = qobject_cast<TGForm*>(window))
+      form->Show();
+    else
+      window->show();
+  };
+  if (!Automation.ClientCommand || !active || active == window) {
+    show();
+    if (area) area->setActiveSubWindow(window);
+    window->raise();
+    return true;
+  }
+  // Qt activates a subwindow it shows: the user's is made active again at
+  // once, and stays in front.
+  show();
+  if (area && area->activeSubWindow() != active) area->setActiveSubWindow(active);
+  active->raise();
+  return false;
+}
+
 void ShowAndFocusForm(QWidget* form) {
   if (!form) return;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
-    sub->show();
-    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+  auto* sub = qobject_cast<QMdiSubWindow*>(form);
+  if (!sub) sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+  if (sub && !BringForward(sub)) {
+    form->show();
+    form->update();
+    return;
   }
   form->show();
   form->raise();
@@ -159,11 +189,11 @@ void ShowAndFocusForm(QWidget* form) {
 bool RunExternalProgram(const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& folder) {
   QStringList args;
-  for (const std::string& a : arguments) args << ToQString(a);
+  for (const std::string& a : arguments) args << PathToQString(a);
   QProcess process;
-  process.setProgram(ToQString(program));
+  process.setProgram(PathToQString(program));
   process.setArguments(args);
-  if (!folder.empty()) process.setWorkingDirectory(ToQString(folder));
+  if (!folder.empty()) process.setWorkingDirectory(PathToQString(folder));
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.setStandardInputFile(QProcess::nullDevice());
   process.start();
@@ -172,19 +202,20 @@ bool RunExternalProgram(const std::string& program, const std::vector<std::strin
       platform::UI().ProcessPendingEvents();
     return true;
   }
-  const QFileInfo target(ToQString(program));
-  const bool found = target.exists() || !QStandardPaths::findExecutable(ToQString(program)).isEmpty();
+  const QFileInfo target(PathToQString(program));
+  const bool found =
+      target.exists() || !QStandardPaths::findExecutable(PathToQString(program)).isEmpty();
   if (!found) {
-    ShowRunError(374, program);
+    ShowRunError(374, TextFromPath(program));
   } else {
     const int code = target.exists() && !target.isExecutable() ? EACCES : ENOEXEC;
-    ShowRunError(635, std::to_string(code), program);
+    ShowRunError(635, std::to_string(code), TextFromPath(program));
   }
   return false;
 }
 
 void OpenDocument(const std::string& path, std::function<void()> notShown) {
-  const QUrl url = QUrl::fromLocalFile(QFileInfo(ToQString(path)).absoluteFilePath());
+  const QUrl url = QUrl::fromLocalFile(QFileInfo(PathToQString(path)).absoluteFilePath());
   const QString platform = QGuiApplication::platformName();
   const bool desktop = platform == "xcb" || platform.startsWith("wayland");
   const QString opener = desktop ? QStandardPaths::findExecutable("xdg-open") : QString();

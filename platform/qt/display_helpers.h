@@ -20,6 +20,7 @@
 #include "core/display_geometry.h"
 #include "core/display_names.h"
 
+class QMdiSubWindow;
 class QPaintDevice;
 class QPainter;
 class QWidget;
@@ -38,6 +39,12 @@ void WatchEscapeKey();
 // Shows the window (and its MDI frame), brings it to the front, gives it the
 // focus and repaints it.
 void ShowAndFocusForm(QWidget* form);
+
+// Shows a document window and makes it the active one, in front. While a
+// command of another program runs, the window the user works in stays
+// active, in front and holding the keyboard, and this one comes up beneath
+// it: false then, and the caller leaves the focus where it is.
+bool BringForward(QMdiSubWindow* window);
 
 // Opens a document in the program the desktop associates with it, or starts a
 // program and waits until it ends while window events go on. The command

@@ -2,6 +2,8 @@
 
 #include "platform/qt/qt_text.h"
 
+#include <QFile>
+
 #include "core/text_codec.h"
 
 namespace kyv {
@@ -11,5 +13,10 @@ QString ToQString(const std::string& cp1252) {
 }
 
 std::string FromQString(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+QString PathToQString(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string PathFromQString(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace kyv

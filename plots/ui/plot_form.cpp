@@ -33,9 +33,10 @@ TPlotForm* ThePlotForm = nullptr;
 
 namespace {
 
-bool ScaleHintWanted(const TPlotForm& form) {
+QString ScaleHintText(const TPlotForm& form) {
   const TMPR& plot = form.Working.Plot;
-  return form.Working.WorkingPlotNumber > 0 && !plot.IsSurfacePlot() && PlotDataOutsideScales(plot);
+  if (form.Working.WorkingPlotNumber <= 0 || plot.IsSurfacePlot()) return {};
+  return ToQString(PlotScaleHint(plot));
 }
 
 }  // namespace
@@ -51,7 +52,9 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
   form_->DrawPlot(painter, flags);
   // Every change of the data or the scales ends in a paint; the status line
   // changes the layout, so it follows once the paint is over.
-  if (form_->ScaleHint->isHidden() == ScaleHintWanted(*form_))
+  const QString hint = ScaleHintText(*form_);
+  if (form_->ScaleHint->isHidden() != hint.isEmpty() ||
+      (!hint.isEmpty() && form_->ScaleHint->text() != hint))
     QMetaObject::invokeMethod(form_, &TPlotForm::UpdateScaleHint, Qt::QueuedConnection);
   if (form_->Editor) form_->Editor->PaintOverlay(painter);
   // The scroll range covers everything drawn (the invisible label of old)
@@ -205,7 +208,11 @@ void TPlotForm::PlotTabControlChange() {
   Canvas->update();
 }
 
-void TPlotForm::UpdateScaleHint() { ScaleHint->setVisible(ScaleHintWanted(*this)); }
+void TPlotForm::UpdateScaleHint() {
+  const QString hint = ScaleHintText(*this);
+  if (!hint.isEmpty()) ScaleHint->setText(hint);
+  ScaleHint->setVisible(!hint.isEmpty());
+}
 
 void TPlotForm::SetCaption(const std::string& title) {
   setWindowTitle(ToQString(PlotWindowCaption(title, Plots.CurrentPlotNumber + 1)));

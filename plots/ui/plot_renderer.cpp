@@ -207,13 +207,31 @@ void TPlotRenderer::Paint(QPainter& p, TMPR& plot, const TPlotPaintFlags& flags)
   upperXDrawn_ = rightYDrawn_ = yGridDrawn_ = false;
   p.setRenderHint(QPainter::Antialiasing, false);
   p.fillRect(QRect(QPoint(L, T), QPoint(R, B)).normalized(), Qt::white);
+  // The opaque labels of a property plot's lines blank the lines behind
+  // them; a curve laid over the plot (a cycle from a table) is drawn over
+  // them, never cut by them.
+  std::vector<bool> drawnEarly;
   for (std::size_t i = 0; i < plot.Curves.size(); ++i) {
+    if (drawnEarly.empty() && i > 0 && plot.Curves.front().TableKind < 0 &&
+        plot.Curves[i].TableKind >= 0)
+      drawnEarly = DrawIsolineLabels(p, plot);
     DrawCurve(p, plot, i);
     if (plot.Curves[i].YAxis == 2) rightYDrawn_ = true;
     if (plot.Curves[i].XAxis == 2) upperXDrawn_ = true;
   }
   DrawObjects(p, plot);
-  DrawTextItems(p, plot);
+  DrawTextItems(p, plot, drawnEarly);
+}
+
+std::vector<bool> TPlotRenderer::DrawIsolineLabels(QPainter& p, TMPR& plot) {
+  std::vector<bool> drawn(plot.TextItems.size(), false);
+  for (std::size_t i = 0; i < plot.TextItems.size(); ++i) {
+    TPlotTextItem& item = plot.TextItems[i];
+    if (!item.Opaque || item.LegendCurve != 0 || item.Visibility < 0) continue;
+    DrawTextItem(p, plot, item);
+    drawn[i] = true;
+  }
+  return drawn;
 }
 
 void InstallPlotTextMeasure() {
@@ -654,9 +672,11 @@ void TPlotRenderer::DrawObjects(QPainter& p, const TMPR& plot) {
   }
 }
 
-void TPlotRenderer::DrawTextItems(QPainter& p, TMPR& plot) {
-  for (TPlotTextItem& item : plot.TextItems) {
-    if (item.Visibility >= 0) DrawTextItem(p, plot, item);
+void TPlotRenderer::DrawTextItems(QPainter& p, TMPR& plot, const std::vector<bool>& drawnEarly) {
+  for (std::size_t i = 0; i < plot.TextItems.size(); ++i) {
+    TPlotTextItem& item = plot.TextItems[i];
+    if (item.Visibility >= 0 && !(i < drawnEarly.size() && drawnEarly[i]))
+      DrawTextItem(p, plot, item);
     if (item.Selected && !flags_.DrawingToCanvas && !flags_.DrawingPicture) {
       p.save();
       p.setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -78,7 +78,10 @@ struct TPlotRenderer {
   void DrawBorderAndZeroLines(QPainter& p, const TMPR& plot, const TPlotCurve& c,
                               const TCurvePass& pass);
   void DrawObjects(QPainter& p, const TMPR& plot);
-  void DrawTextItems(QPainter& p, TMPR& plot);
+  // Items drawn early (drawnEarly[i]) are not drawn again.
+  void DrawTextItems(QPainter& p, TMPR& plot, const std::vector<bool>& drawnEarly = {});
+  // A property plot's opaque labels, before the curves laid over it; which were drawn.
+  std::vector<bool> DrawIsolineLabels(QPainter& p, TMPR& plot);
   void DrawTextItem(QPainter& p, const TMPR& plot, TPlotTextItem& item);
   // Lays the item's text out; draws it when draw is set. Returns the box.
   void DrawFormattedText(QPainter& p, TPlotTextItem& item, const std::string& text, bool draw);

@@ -26,6 +26,7 @@
 
 #include "app/session.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
@@ -338,8 +339,8 @@ void TMakeLatexDlg::FormActivate() {
   std::string proposed = "KYVLatex.tex";
   const std::string model = Session.ModelFileName;
   if (!model.empty()) proposed = std::filesystem::path(model).replace_extension(".tex").string();
-  LatexFNE->setText(ToQString(proposed));
-  TitleE->setText(ToQString(model) + "   " +
+  LatexFNE->setText(PathToQString(proposed));
+  TitleE->setText(ToQString(TextFromPath(model)) + "   " +
                   QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
 
   IncludeDiagram = OutputSelection.DiagramSelected != 0;
@@ -471,7 +472,7 @@ TLatexDialogSettings TMakeLatexDlg::Settings() const {
   s.CreatePdf = doPDFCB->isChecked();
   s.ShowPdf = ShowPDFCB->isChecked();
   s.DeleteFiles = DeleteTEXCB->isChecked();
-  r.ReportFileName = Text(LatexFNE);
+  r.ReportFileName = PathFromQString(LatexFNE->text());
   r.Title = Text(TitleE);
   r.IncludeDiagram = IncludeDiagram;
   r.DiagramWidth = Text(DiagramWidthE);
@@ -635,7 +636,7 @@ void TMakeLatexDlg::ConfigureBClick() {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.selectFile("pdflatex");
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-    PdfLatexPath = FromQString(dialog.selectedFiles().front());
+    PdfLatexPath = PathFromQString(dialog.selectedFiles().front());
 }
 
 void TMakeLatexDlg::CreateBClick() {
@@ -649,7 +650,7 @@ void TMakeLatexDlg::CreateBClick() {
   const bool written = WriteLatexReport(s.Report, EquationText, PictureFiles);
   QApplication::restoreOverrideCursor();
   if (!written) {
-    Err.MessageArgs = {ReportFileName, "", "", ""};
+    Err.MessageArgs = {TextFromPath(ReportFileName), "", "", ""};
     ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
     return;
   }
@@ -682,13 +683,13 @@ void TMakeLatexDlg::CreateBClick() {
                       std::filesystem::last_write_time(pdf, ec) > before &&
                       std::filesystem::last_write_time(pdf, ec) + std::chrono::seconds(2) >= start;
     if (!made) {
-      Err.MessageArgs = {PdfFileName, "", "", ""};
+      Err.MessageArgs = {TextFromPath(PdfFileName), "", "", ""};
       ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
     } else {
       // Without a program to show it, the user still learns where it lies.
       if (ShowPDFCB->isChecked())
         OpenDocument(PdfFileName, [pdf = std::filesystem::absolute(pdf, ec).string()] {
-          Err.MessageArgs = {pdf, "", "", ""};
+          Err.MessageArgs = {TextFromPath(pdf), "", "", ""};
           ShowMessageBox(GetMessageText(kMsgPdfNotShown), 1, false);
         });
       for (const char* ext : {".aux", ".log"}) {

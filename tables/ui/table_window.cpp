@@ -250,31 +250,54 @@ void TTableGrid::keyPressEvent(QKeyEvent* event) {
     }
     return;
   }
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  // Shift grows the selection from its moving corner, the one across from
+  // the current cell, which stays where the selection began.
+  int32_t fromCol = f.CurCol;
+  int32_t fromRow = f.CurRow;
+  if (shift && f.Selection.contains(f.CurCol, f.CurRow)) {
+    fromCol = f.Selection.left() == f.CurCol ? f.Selection.right() : f.Selection.left();
+    fromRow = f.Selection.top() == f.CurRow ? f.Selection.bottom() : f.Selection.top();
+  }
   auto move = [&](int32_t col, int32_t row) {
     col = std::clamp(col, 1, std::max(lastCol, 1));
     row = std::clamp(row, 1, std::max(lastRow, 1));
-    if (event->modifiers() & Qt::ShiftModifier) {
+    if (shift) {
       f.SelectRange(std::min(f.CurCol, col), std::min(f.CurRow, row), std::max(f.CurCol, col),
                     std::max(f.CurRow, row));
+      f.ScrollIntoView(col, row);
       return;
     }
-    if (!RegisterEdit(f.Kind)) return;
+    if (!f.CommitEdit()) return;
     f.SelectCell(col, row);
   };
   switch (event->key()) {
-    case Qt::Key_Up: move(f.CurCol, f.CurRow - 1); return;
-    case Qt::Key_Down: move(f.CurCol, f.CurRow + 1); return;
-    case Qt::Key_Left: move(f.CurCol - 1, f.CurRow); return;
+    case Qt::Key_Up:
+      move(fromCol, fromRow - 1);
+      return;
+    case Qt::Key_Down:
+      move(fromCol, fromRow + 1);
+      return;
+    case Qt::Key_Left:
+      move(fromCol - 1, fromRow);
+      return;
     case Qt::Key_Right:
-    case Qt::Key_Tab: move(f.CurCol + 1, f.CurRow); return;
-    case Qt::Key_PageUp: move(f.CurCol, f.CurRow - std::max(f.VisibleRows(), 1)); return;
-    case Qt::Key_PageDown: move(f.CurCol, f.CurRow + std::max(f.VisibleRows(), 1)); return;
+    case Qt::Key_Tab:
+      move(fromCol + 1, fromRow);
+      return;
+    case Qt::Key_PageUp:
+      move(fromCol, fromRow - std::max(f.VisibleRows(), 1));
+      return;
+    case Qt::Key_PageDown:
+      move(fromCol, fromRow + std::max(f.VisibleRows(), 1));
+      return;
     case Qt::Key_Home: move(1, 1); return;
     case Qt::Key_End: move(lastCol, lastRow); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (f.CurRow < Tables.TableRows[f.Kind]) move(f.CurCol, f.CurRow + 1);
-      else RegisterEdit(f.Kind);
+      else
+        f.CommitEdit();
       return;
     case Qt::Key_F2:
       if (f.EditingAllowed && (f.Kind == tkParametric || f.Kind == tkLookup))
@@ -733,18 +756,25 @@ void TTableForm::FormActivate() {
 }
 
 bool TTableForm::FormDeactivate() {
-  if (CommitEdit()) {
-    MultipleTableRefresh(Kind);
-    return true;
-  }
-  // The refused value stays in its cell until the user mends it.
+  if (!CommitEdit()) return false;
+  MultipleTableRefresh(Kind);
+  return true;
+}
+
+void TTableForm::ShowRefusedEntry() {
+  // The refused value stays in its cell, in front, until the user mends it
+  // or takes it back; a command that stopped on it from another window (or
+  // with this one closed) would otherwise leave its cause out of sight.
+  // Activation waits for the event loop: this may run while another window
+  // is being activated.
   QTimer::singleShot(0, this, [this] {
+    if (!Tables.Display(Kind).EditRejected) return;
+    if (isHidden()) Show();
     if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
     raise();
     Grid->setFocus();
     if (Editing()) CellEditor->setFocus();
   });
-  return false;
 }
 
 void TTableForm::showEvent(QShowEvent* event) {
@@ -830,6 +860,11 @@ void TTableForm::FormCanResize() {
 }
 
 void TTableForm::closeEvent(QCloseEvent* event) {
+  // Closing must not hide a refused entry that every command stops on.
+  if ((Kind == tkParametric || Kind == tkLookup) && !CommitEdit()) {
+    event->ignore();
+    return;
+  }
   const bool wasActive = ActiveChildForm == this;
   TGForm::closeEvent(event);
   if (wasActive)
@@ -892,6 +927,7 @@ bool TTableForm::CommitEdit() {
   if (!RegisterEdit(Kind)) {
     if (!Editing()) StartEdit(ToQString(Tables.Display(Kind).EditText), true);
     else CellEditor->selectAll();
+    ShowRefusedEntry();
     return false;
   }
   if (Editing()) {
@@ -1122,16 +1158,27 @@ void TTableForm::DrawCell(QPainter& painter, int32_t col, int32_t row, const QRe
 // ---- Mouse -------------------------------------------------------------------------
 
 void TTableForm::GridMouseDown(QMouseEvent* event) {
-  // The click that activated the window is not a click in the grid.
-  if (platform::UI().TickCount() - ActivationTick < kActivationGrace) return;
   const QPoint at = event->position().toPoint();
   int32_t col = 0, row = 0;
   if (!CellAt(at, col, row)) return;
+  const bool listKind = Kind == tkParametric || Kind == tkLookup;
+  // The click that activated the window starts nothing (no drag, no command),
+  // but the cell it lands on becomes the current one: what the user types
+  // next goes where the user clicked, never into the cell current before.
+  if (platform::UI().TickCount() - ActivationTick < kActivationGrace) {
+    if (event->button() != Qt::LeftButton || col < 1 || row < 1 ||
+        (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+      return;
+    Grid->setFocus();
+    if (listKind && !CommitEdit()) return;
+    SelectCell(col, row);
+    EditingAllowed = listKind && !RangeSelect;
+    return;
+  }
   Grid->setFocus();
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const int32_t lastRow = GridRowCount() - 1;
   const int32_t lastCol = GridColCount() - 1;
-  const bool listKind = Kind == tkParametric || Kind == tkLookup;
   if (row == 0 && col == 0) {
     if (Kind == tkParametric && RunRangeMarker.contains(at))
       SolveTableForRange(ShownRunRange[0], ShownRunRange[1]);
@@ -1304,10 +1351,7 @@ TTableForm* TableWindow(int32_t kind) {
 void ShowTableWindow(int32_t kind) {
   TTableForm* form = TableWindow(kind);
   if (!form) return;
-  form->Show();
-  if (QMdiArea* area = form->mdiArea()) area->setActiveSubWindow(form);
-  form->raise();
-  form->Grid->setFocus();
+  if (BringForward(form)) form->Grid->setFocus();
 }
 
 void SolveTableForRange(int32_t first, int32_t last) {

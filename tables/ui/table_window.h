@@ -169,6 +169,8 @@ class TTableForm : public TGForm {
   void StartEdit(const QString& text, bool selectAll);
   bool CommitEdit();
   void CancelEdit();
+  // Brings a refused entry's cell forward in its editor.
+  void ShowRefusedEntry();
   bool Editing() const;
 
   // The label of a data row: "Run 3", "Sum", "Row 3" or an array index "[2]".

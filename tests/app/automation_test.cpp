@@ -12,6 +12,7 @@
 #include "app/session.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "model/compile_state.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
@@ -167,23 +168,35 @@ TEST_F(AutomationTest, UnknownOrLowerCaseExecuteKeywordsDoNothingAndAnswerNothin
 // answering, changes nothing and says why; QUIT still ends the program.
 TEST_F(AutomationTest, ACommandWhileAnotherRunsOrTheUserIsAskedIsRefusedWithItsReason) {
   static bool asking = false;
+  static int32_t typing = 0;
   AutomationHooks.UserIsAsked = [] { return asking; };
+  AutomationHooks.UserIsTyping = [] { return typing; };
   const std::string busy = "The command was refused: another command is running.";
   const std::string asked =
       "The command was refused: the program waits for its user to answer a question or close a "
       "dialog.";
+  const std::string cell =
+      "The command was refused: a value typed in a table cell has not been entered yet.";
+  // The user's box is what the command waits for, though the command that
+  // opened it holds the program busy (a dialog, the completed calculation).
+  bool askedUnderCommand = false;
   const struct {
-    bool* flag;
+    std::vector<bool*> flags;
     std::string reason;
+    int32_t typed = 0;
   } cases[] = {
-      {&Session.Calculating, busy},
-      {&Session.DDEBusy, busy},
-      {&asking, asked},
+      {{&Session.Calculating}, busy},
+      {{&Session.DDEBusy}, busy},
+      {{&asking}, asked},
+      {{&askedUnderCommand}, asked},
+      {{}, cell, kMsgRefusedWhileTypingCell},
   };
   folder.Write("Heat.KYV", "x");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    *c.flag = true;
+    for (bool* flag : c.flags) *flag = true;
+    if (askedUnderCommand) Session.Calculating = asking = true;
+    typing = c.typed;
     for (const std::string& command : {std::string("SOLVE"), std::string("[Solve]"),
                                        "RUN " + folder.Path("Heat.KYV")}) {
       EXPECT_EQ(Send(command, TAutomationKind::Execute), "Error") << command;
@@ -194,7 +207,9 @@ TEST_F(AutomationTest, ACommandWhileAnotherRunsOrTheUserIsAskedIsRefusedWithItsR
     EXPECT_EQ(Send("QUIT", TAutomationKind::Execute), std::nullopt);
     EXPECT_EQ(Fakes::calls, std::vector<std::string>{"quit"});
     Fakes::calls.clear();
-    *c.flag = false;
+    for (bool* flag : c.flags) *flag = false;
+    Session.Calculating = asking = false;
+    typing = 0;
   }
   // One that arrives while the first lets events through.
   Fakes::nested = "SOLVE";

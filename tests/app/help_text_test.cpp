@@ -71,7 +71,9 @@ TEST_F(HelpTextTest, AListingSelectsThePassage) {
   r.SearchText = "PROCEDURE P(x:y)";
   const THelpResult result = ComposeHelp(r);
   EXPECT_EQ(result.Caption, "Listing of P");
-  EXPECT_EQ(result.SelectStart, 29u);
+  // Counted in the text as the window shows it: a line break is one character.
+  EXPECT_EQ(result.Text, "FUNCTION A(x)\n A := x\nEND\nPROCEDURE P(x:y)\n");
+  EXPECT_EQ(result.SelectStart, 26u);
   EXPECT_EQ(result.SelectLength, r.SearchText.size());
   r.FileName = folder.Path("none.txt");
   EXPECT_EQ(ComposeHelp(r).Kind, THelpResult::TKind::Refused);

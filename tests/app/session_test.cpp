@@ -49,7 +49,8 @@ TEST(CommandLine, TheFirstArgumentSaysWhatTheProgramDoes) {
     EXPECT_EQ(NamesModelFile(line), c.model) << shown;
   }
   EXPECT_EQ(ParseCommandLine({"/MULT"}).FirstArgument, "/MULT");
-  EXPECT_EQ(ParseCommandLine({std::string(300, 'a')}).FirstArgument.size(), 255u);
+  // A long path is taken whole: cut, it would name another file.
+  EXPECT_EQ(ParseCommandLine({std::string(300, 'a')}).FirstArgument.size(), 300u);
 }
 
 TEST(ProgramFolderFiles, FolderSettingsNeedTwoLinesAndRecentFilesAWritableFolder) {

@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -23,17 +25,20 @@
 
 #include "app/automation.h"
 #include "app/session.h"
+#include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
 #include "app/ui/small_dialogs.h"
+#include "core/app_state.h"
 #include "core/automation_state.h"
+#include "core/stop_criteria.h"
 #include "files/model_file.h"
 #include "macros/ui/macro_window.h"
 #include "solver/ui/tolerances_dialog.h"
-#include "core/stop_criteria.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 #include "support/program_window.h"
 #include "support/qt_application.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 namespace {
@@ -107,12 +112,37 @@ class AutomationServerTest : public ::testing::Test {
     return client;
   }
 
-  // The reply kyv-send printed, or "<exit N>" when it printed none.
+  // The reply kyv-send printed, or "<exit N>" when it printed none; `told`
+  // what it printed of the program's reasons.
   std::string Send(const QStringList& arguments) {
     auto client = StartClient(arguments);
     if (!WaitUntil([&] { return client->state() == QProcess::NotRunning; })) return "<no end>";
+    told = client->readAllStandardError().toStdString();
     if (client->exitCode() != 0) return "<exit " + std::to_string(client->exitCode()) + ">";
     return client->readAllStandardOutput().toStdString();
+  }
+
+  // The user types in the Equations window, the caret after `typed`.
+  QPlainTextEdit* UserTypes(const std::string& typed) {
+    main->Equations1Click();
+    QPlainTextEdit* editor = main->EquationForm->Editor;
+    editor->selectAll();
+    const QStringList lines = QString::fromStdString(typed).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (i > 0) QTest::keyClick(editor, Qt::Key_Return);
+      QTest::keyClicks(editor, lines[i]);
+    }
+    EXPECT_EQ(main->focusWidget(), editor);
+    return editor;
+  }
+
+  static std::string Trimmed(const std::string& text) {
+    return QString::fromStdString(text).trimmed().toStdString();
+  }
+
+  std::string StatusLine() const {
+    auto* bar = main->findChild<QStatusBar*>();
+    return bar && bar->isVisible() ? bar->currentMessage().toStdString() : std::string();
   }
 
   // The user opens (here: creates from an existing file) the macro to record.
@@ -138,6 +168,7 @@ class AutomationServerTest : public ::testing::Test {
   std::unique_ptr<TAutomationServer> server;
   QTimer escaper;
   std::vector<std::string> asked;
+  std::string told;
 };
 
 TEST_F(AutomationServerTest, AClientThatLeavesMidRunIsForgottenAndTheWindowServesTheNext) {
@@ -242,6 +273,137 @@ TEST_F(AutomationServerTest, AClientsCommandIsRefusedWhileTheUserAnswersADialog)
   EXPECT_EQ(Send(run), "CalcsDone\n");
   EXPECT_EQ(folder.Read("client.txt.TXT"), "x=7 \r\ny=21 \r\n\r\n");
   StopCriteria = TStopCriteria{};
+}
+
+// The reason a client reads is the user's dialog, also where the command
+// that opened it holds the program busy (Preferences), and the reply a
+// client reads alone stays "Error".
+TEST_F(AutomationServerTest, TheReasonOfARefusalIsTheUsersDialogThatWaits) {
+  escaper.stop();
+  const std::string waits =
+      "The command was refused: the program waits for its user to answer a question or close a "
+      "dialog.\n";
+  for (const char* item : {"StopCriteria1", "Preferences1"}) {
+    SCOPED_TRACE(item);
+    std::string reply;
+    told.clear();
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      reply = Send({"SOLVE"});
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    main->Item(item)->trigger();
+    EXPECT_EQ(reply, "Error\n");
+    EXPECT_EQ(told, waits);
+  }
+}
+
+// A client's failed SOLVE says why in its reply and in the status line; the
+// user's caret stays where the user typed, unselected, and the next keys
+// go on from there.
+TEST_F(AutomationServerTest, AClientsFailedSolveLeavesTheUsersTypingAlone) {
+  QPlainTextEdit* editor = UserTypes("x = 2\ny = 1/(x - 2)\nz = 5");
+  const int caret = editor->textCursor().position();
+  EXPECT_EQ(Send({"SOLVE"}), "Error\n");
+  EXPECT_EQ(told.substr(0, told.find('\n')),
+            "Evaluation of this equation resulted in division by zero.");
+  EXPECT_NE(told.find("y = 1/(x - 2)"), std::string::npos) << told;
+  EXPECT_EQ(StatusLine().rfind("SOLVE from another program: Evaluation of this equation", 0), 0u)
+      << StatusLine();
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), main->EquationForm);
+  EXPECT_EQ(main->focusWidget(), editor);
+  EXPECT_FALSE(editor->textCursor().hasSelection());
+  EXPECT_EQ(editor->textCursor().position(), caret);
+  QTest::keyClicks(main->focusWidget(), "*y");
+  EXPECT_EQ(editor->toPlainText().toStdString(), "x = 2\ny = 1/(x - 2)\nz = 5*y");
+
+  // One that succeeds shows its Solution beneath the user's window, and the
+  // status line goes.
+  EXPECT_EQ(Send({"--execute", "[SOLVE]"}), "Error\n");
+  editor->setPlainText("a = 3\nb = a*2");
+  editor->moveCursor(QTextCursor::End);
+  EXPECT_EQ(Send({"SOLVE"}), "CalcsDone\n");
+  TGForm* solution = WindowSlots[wsSolution];
+  ASSERT_NE(solution, nullptr);
+  EXPECT_TRUE(solution->isVisible());
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), main->EquationForm);
+  EXPECT_EQ(main->focusWidget(), editor);
+  EXPECT_EQ(StatusLine(), "");
+  QTest::keyClick(main->focusWidget(), Qt::Key_Return);
+  QTest::keyClicks(main->focusWidget(), "c = b");
+  EXPECT_EQ(editor->toPlainText().toStdString(), "a = 3\nb = a*2\nc = b");
+}
+
+// What the user types into a table cell and has not entered yet is no
+// client's to take or to throw away with the model: the command is refused
+// with its reason, and the typing goes on.
+TEST_F(AutomationServerTest, AClientsCommandWhileACellIsTypedIsRefused) {
+  UserTypes("b = a + 1");
+  ASSERT_EQ(Send({"--execute", "[NEWTABLE 'Table 1' Runs=3 a b]"}), "CalcsDone\n");
+  ShowTableWindow(tkParametric);
+  TTableForm* table = TableWindow(tkParametric);
+  ASSERT_NE(table, nullptr);
+  ui.now += 5000;
+  QTest::mouseClick(table->Grid->viewport(), Qt::LeftButton, {}, table->CellRect(1, 1).center());
+  QTest::keyClicks(table->Grid, "-5");
+  ASSERT_TRUE(table->Editing());
+  folder.Write("client.txt", "x = 7\n");
+  for (const QStringList& command :
+       {QStringList{"--execute", QString::fromStdString("RUN " + folder.Path("client.txt"))},
+        QStringList{"--execute", "[SOLVETABLE 'TABLE 1' Rows=1..1]"}}) {
+    SCOPED_TRACE(command.join(' ').toStdString());
+    EXPECT_EQ(Send(command), "Error\n");
+    EXPECT_EQ(told,
+              "The command was refused: a value typed in a table cell has not been entered yet.\n");
+  }
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "b = a + 1");
+  ASSERT_TRUE(table->Editing());
+  EXPECT_EQ(table->CellEditor->text(), "-5");
+  QTest::keyClick(table->CellEditor, Qt::Key_Return);
+  EXPECT_EQ(Send({"--execute", "[SOLVETABLE 'TABLE 1' Rows=1..1]"}), "CalcsDone\n");
+}
+
+// A client's RUN replaces the model without asking: what the user had not
+// saved is written as the model's autosave copy first, and the reply says
+// where.
+TEST_F(AutomationServerTest, AClientsRunKeepsTheUnsavedModelItReplaces) {
+  folder.Write("client.txt", "x = 7\n");
+  const QStringList run{"--execute", QString::fromStdString("RUN " + folder.Path("client.txt"))};
+  ASSERT_TRUE(SaveModelFile(folder.Path("Mine.KYV"), false, false, false));
+  ASSERT_TRUE(main->OpenFileName(folder.Path("Mine.KYV")));
+  UserTypes("typed = 42");
+  ASSERT_FALSE(AppState.ModelSaved);
+  EXPECT_EQ(Send(run), "CalcsDone\n");
+  EXPECT_EQ(told, "note: The model had unsaved changes: they were written to " +
+                      folder.Path("~Mine.KYV") + ".\n");
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "x = 7");
+  ASSERT_TRUE(main->OpenFileName(folder.Path("~Mine.KYV")));
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "typed = 42");
+
+  // Nothing unsaved, nothing written.
+  AppState.ModelSaved = true;
+  std::filesystem::remove(folder.Path("~Mine.KYV"));
+  EXPECT_EQ(Send(run), "CalcsDone\n");
+  EXPECT_EQ(told, "");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("~Mine.KYV")));
+}
+
+// The About box waits for its user: a client is told so, not left waiting.
+TEST_F(AutomationServerTest, AClientIsRefusedWhileTheAboutBoxWaits) {
+  escaper.stop();
+  std::string reply;
+  TAboutBox box(main.get());
+  QTimer::singleShot(0, [&] {
+    reply = Send({"SOLVE"});
+    box.OKButtonClick();
+  });
+  box.ShowReady();
+  box.WaitEvent();
+  EXPECT_EQ(reply, "Error\n");
+  EXPECT_EQ(told,
+            "The command was refused: the program waits for its user to answer a question or close "
+            "a dialog.\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -104,6 +105,25 @@ TEST_F(FindDialogsTest, TopOfFileStartsTheFirstSearchFromTheFirstCharacterOnly) 
   find->TopRB->click();
   find->FindNext->click();
   EXPECT_EQ(Selection(), std::make_pair(0, 2));
+}
+
+// Alt+T chooses "Top of file" in either dialog, as the other controls have their keys.
+TEST_F(FindDialogsTest, AltTChoosesTopOfFile) {
+  for (QDialog* dialog : {static_cast<QDialog*>(find), static_cast<QDialog*>(replace)}) {
+    QRadioButton* top = dialog->findChild<QRadioButton*>("TopRB");
+    QRadioButton* cursor = dialog->findChild<QRadioButton*>("CursorPosRB");
+    ASSERT_TRUE(top && cursor);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 2000));
+    cursor->setChecked(true);
+    QTest::keyClick(dialog, Qt::Key_T, Qt::AltModifier);
+    // The key presses the button as a click would, a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([top] { return top->isChecked(); }, 1000))
+        << dialog->windowTitle().toStdString();
+    EXPECT_EQ(top->text().remove('&'), "Top of file");
+    dialog->hide();
+  }
 }
 
 TEST_F(FindDialogsTest, FindNextStartsOneCharacterAfterTheSelectionStart) {

@@ -10,14 +10,21 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "app/user_library.h"
+#include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
 #include "core/property_tables.h"
 #include "core/unit_system.h"
+#include "model/compile_state.h"
 #include "model/external_routines.h"
+#include "model/routines.h"
 #include "solver/property_library_call.h"
+#include "support/program_folder.h"
 #include "support/qt_application.h"
 
 namespace kyv::testing {
@@ -147,6 +154,92 @@ TEST_F(FunctionInfoDialogTest, FunctionAndFluidInfoOpenTheHelp) {
   ASSERT_TRUE(dlg->FluidInfo->isEnabled());
   dlg->FluidInfo->click();
   EXPECT_EQ(opened, 2);
+}
+
+// The library routines by library file: a $PRIVATE routine left out, the
+// Subprogram listed, each with the call its header makes, Paste and View
+// Code at the routine's header.
+class LibraryRoutinesTest : public CompileTest {
+ protected:
+  void SetUp() override {
+    CompileTest::SetUp();
+    EnsureQApplication();
+    BuildFunctionTable();
+    UserLibrary = TUserLibraryState{};
+  }
+  void TearDown() override {
+    Compile.LibraryLoading = false;
+    UserLibrary = TUserLibraryState{};
+    CompileTest::TearDown();
+  }
+  TempProgramFolder folder;
+};
+
+TEST_F(LibraryRoutinesTest, RoutinesAreListedUnderTheirFileWithTheirCalls) {
+  const std::filesystem::path lib = folder.Dir() / "Pumps.lib";
+  std::ofstream(lib, std::ios::binary) << "FUNCTION head(q)\r\nhead := 2*q\r\nEND\r\n"
+                                          "FUNCTION secret(q)\r\n$PRIVATE\r\nsecret := q\r\nEND\r\n"
+                                          "PROCEDURE flow(a, b : c)\r\nc := a + b\r\nEND\r\n"
+                                          "SUBPROGRAM pump(q : h)\r\nh = 2*q\r\nEND\r\n";
+  LoadLibraryFile(lib.string(), false);
+  Compile.LibraryLoading = false;
+  ASSERT_GE(RoutineCount(), 3) << (ui.boxes.empty() ? "" : ui.boxes.back().text);
+
+  TFuncInfoDlg dlg;
+  std::vector<THelpRequest> shown;
+  dlg.ShowHelpRequest = [&](const THelpRequest& request) { shown.push_back(request); };
+  dlg.FormActivate();
+  ASSERT_TRUE(dlg.Userlibrary->isEnabled());
+  dlg.Userlibrary->click();
+  ASSERT_EQ(dlg.Outline1->topLevelItemCount(), 1);
+  QTreeWidgetItem* file = dlg.Outline1->topLevelItem(0);
+  EXPECT_EQ(file->text(0), "Pumps.lib");
+  QStringList names;
+  for (int i = 0; i < file->childCount(); ++i) names << file->child(i)->text(0);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"flow", "head", "pump"}));
+  auto child = [file](const QString& name) {
+    for (int i = 0; i < file->childCount(); ++i)
+      if (file->child(i)->text(0) == name) return file->child(i);
+    return static_cast<QTreeWidgetItem*>(nullptr);
+  };
+  EXPECT_TRUE(dlg.AutoLoadBtn->isVisibleTo(&dlg));
+
+  const struct {
+    const char* name;
+    const char* example;
+  } calls[] = {{"head", "head(q)"}, {"flow", "CALL flow(a, b : c)"}, {"pump", "CALL pump(q : h)"}};
+  for (const auto& call : calls) {
+    dlg.Outline1->setCurrentItem(child(call.name));
+    EXPECT_EQ(dlg.Example->text(), call.example);
+    EXPECT_TRUE(dlg.OKBtn->isEnabled()) << call.example;
+    EXPECT_TRUE(dlg.View->isEnabled()) << call.example;
+  }
+  dlg.Outline1->setCurrentItem(child("flow"));
+  dlg.View->click();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].ListingMode);
+  EXPECT_EQ(shown[0].FileName, std::filesystem::canonical(lib).string());
+  EXPECT_EQ(shown[0].Topic, shown[0].FileName);
+  EXPECT_EQ(shown[0].SearchText, "flow(a, b : c)");
+  std::string pasted;
+  dlg.PasteIntoEquations = [&pasted](const std::string& text) { pasted = text; };
+  dlg.OKBtn->click();
+  EXPECT_EQ(pasted, "CALL flow(a, b : c)");
+
+  // Auto Load with the file marked N: its routines go, the list is made
+  // again; its Subprogram, compiled, stays until the program starts again.
+  folder.Write("USERLIB/LibraryManager.txt", std::filesystem::canonical(lib).string() + " N\r\n");
+  dlg.ChooseAutoLoad = [] {
+    const TAutoLoadChange change = ApplyLibraryManager("");
+    PurgeRoutines();
+    return change.Unloaded;
+  };
+  dlg.AutoLoadBtn->click();
+  EXPECT_TRUE(dlg.Userlibrary->isChecked());
+  ASSERT_EQ(dlg.Outline1->topLevelItemCount(), 1);
+  EXPECT_EQ(dlg.Outline1->topLevelItem(0)->text(0), "pump");
+  EXPECT_EQ(dlg.Outline1->topLevelItem(0)->childCount(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -50,6 +52,8 @@
 
 namespace kyv {
 namespace {
+
+constexpr const char* kSaveFilterForTest = "KYV file (*.KYV)|*.KYV|Text files (*.TXT)|*.TXT";
 
 // What a question box showed, and the button the test pressed in it.
 struct SeenBox {
@@ -172,6 +176,54 @@ TEST_F(ModelCommandsTest, OpenReadsTheModelAndListsItOnceAsTheNewestRecentFile) 
   // "KYV.FNL" keeps the oldest first.
   WriteExitFiles();
   EXPECT_EQ(folder.Read("KYV.FNL"), pump + "\n" + loop + "\n");
+}
+
+// The recent files are the user's own: a model that a script or a macro
+// file opens is not listed.
+TEST_F(ModelCommandsTest, AModelAScriptOpensIsNoRecentFile) {
+  const std::string loop = WriteModel("Loop.KYV", "x = 3");
+  const std::string pump = WriteModel("Pump.KYV", "y = 4");
+  Session.RecentFiles = {loop};
+  Automation.MacroRunning = true;
+  ASSERT_TRUE(ReadModelFile(pump));
+  Automation.MacroRunning = false;
+  EXPECT_EQ(Session.ModelFileName, pump);
+  EXPECT_EQ(Session.RecentFiles, std::vector<std::string>{loop});
+  ASSERT_TRUE(ReadModelFile(pump));
+  EXPECT_EQ(Session.RecentFiles, (std::vector<std::string>{loop, pump}));
+}
+
+// Save As shows each column of the folder's files whole, the date included.
+TEST_F(ModelCommandsTest, TheFileDialogShowsTheDateColumnWhole) {
+  folder.Write("Loop.KYV", "x");
+  TFileRequest request;
+  request.Title = "Save As";
+  request.Save = true;
+  request.Filter = kSaveFilterForTest;
+  request.Folder = QString::fromStdString(folder.Dir().string());
+  bool looked = false;
+  QTimer::singleShot(0, [&looked] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setViewMode(QFileDialog::Detail);
+    auto* tree = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(tree, nullptr);
+    const QModelIndex root = tree->rootIndex();
+    EXPECT_TRUE(QTest::qWaitFor([tree, root] { return tree->model()->rowCount(root) > 0; }, 2000));
+    QApplication::processEvents();
+    const QHeaderView* header = tree->header();
+    for (int column = 1; column < header->count(); ++column)
+      for (int row = 0; row < tree->model()->rowCount(root); ++row) {
+        const QString text = tree->model()->index(row, column, root).data().toString();
+        EXPECT_GT(header->sectionSize(column), tree->fontMetrics().horizontalAdvance(text))
+            << column << " " << text.toStdString();
+      }
+    looked = true;
+    dialog->reject();
+  });
+  TFileAnswer answer;
+  EXPECT_FALSE(RunQtFileDialog(main.get(), request, answer));
+  EXPECT_TRUE(looked);
 }
 
 TEST_F(ModelCommandsTest, OpenMakesTheModelsFolderCurrentAndFindsItsVariableInformation) {
@@ -309,6 +361,51 @@ TEST_F(ModelCommandsTest, SaveAsProposesTheNameWithoutTheFilesExtensionAndItsTyp
   }
 }
 
+// Types `path` into the real file dialog once it is up and accepts it, as a user would.
+void AnswerFileDialog(QObject* owner, const std::string& path) {
+  auto* poll = new QTimer(owner);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
+    QFileDialog* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dlg = d;
+    if (!dlg) return;
+    poll->deleteLater();
+    poll->stop();
+    auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) {
+      ADD_FAILURE() << "no name field";
+      QMetaObject::invokeMethod(dlg, "reject");
+      return;
+    }
+    name->setText(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dlg, "accept");
+  });
+  poll->start(10);
+}
+
+// The real Save As and Open dialogs give the file system's name of a file
+// whose name holds letters beyond ASCII: it is saved and opened under that
+// name, and the caption and the recent files show it.
+TEST_F(ModelCommandsTest, TheDialogsSaveAndOpenAFileWhoseNameHoldsAccentedLetters) {
+  FileDialogRunner() = &RunQtFileDialog;
+  const std::string path = folder.Path("t\xC3\xA9st \xC3\xB3.kyv");
+  main->EquationForm->SetText("x = 5");
+  Session.ModelFileName.clear();
+  AnswerFileDialog(main.get(), path);
+  main->SaveAs1Click();
+  ASSERT_TRUE(std::filesystem::is_regular_file(path));
+  main->New1Click();
+  AnswerFileDialog(main.get(), path);
+  main->Open1Click();
+  EXPECT_EQ(Editor()->toPlainText(), "x = 5");
+  EXPECT_EQ(Session.ModelFileName, path);
+  EXPECT_TRUE(main->windowTitle().endsWith(QString::fromUtf8("t\xC3\xA9st \xC3\xB3.kyv")))
+      << main->windowTitle().toStdString();
+  const QList<QAction*> items = main->FileMenu->actions();
+  EXPECT_TRUE(items.back()->text().endsWith(QString::fromUtf8("t\xC3\xA9st \xC3\xB3.kyv")))
+      << items.back()->text().toStdString();
+}
+
 // The real Save As dialog: a name typed without an extension gets one in
 // the case it is typed in, and the file opens again.
 TEST_F(ModelCommandsTest, SaveAsAddsTheExtensionInTheCaseOfTheTypedName) {
@@ -322,26 +419,7 @@ TEST_F(ModelCommandsTest, SaveAsAddsTheExtensionInTheCaseOfTheTypedName) {
     main->EquationForm->SetText(std::string("x = ") + std::to_string(std::strlen(c.typed)));
     // An untitled model: no proposed name for the dialog to select a file by.
     Session.ModelFileName.clear();
-    const std::string typed = folder.Path(c.typed);
-    // Types the name into the dialog once it is up, as a user would.
-    auto* poll = new QTimer(main.get());
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed] {
-      QFileDialog* dlg = nullptr;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dlg = d;
-      if (!dlg) return;
-      poll->deleteLater();
-      poll->stop();
-      auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
-      if (!name) {
-        ADD_FAILURE() << "no name field";
-        QMetaObject::invokeMethod(dlg, "reject");
-        return;
-      }
-      name->setText(QString::fromStdString(typed));
-      QMetaObject::invokeMethod(dlg, "accept");
-    });
-    poll->start(10);
+    AnswerFileDialog(main.get(), folder.Path(c.typed));
     main->SaveAs1Click();
     EXPECT_EQ(Session.ModelFileName, folder.Path(c.saved)) << c.typed;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path(c.saved))) << c.typed;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/qt_application.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -24,6 +23,7 @@
 #include "platform/qt/qt_text.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
+#include "support/qt_application.h"
 
 namespace kyv {
 namespace {
@@ -48,6 +48,24 @@ class PreferencesDialogTest : public ::testing::Test {
 };
 
 constexpr int kPlotsPage = 4;
+
+// Ctrl+Tab turns to the next page and Ctrl+Shift+Tab back, from whichever
+// control has the focus, round past the last page.
+TEST_F(PreferencesDialogTest, CtrlTabTurnsThePages) {
+  TPreferencesDlg dlg;
+  testing::ShowOnPage(dlg, 0);
+  const int pages = dlg.TabSet->count();
+  ASSERT_GT(pages, 2);
+  dlg.OKBtn->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(dlg.TabSet->currentIndex(), 1);
+  EXPECT_EQ(dlg.Notebook->currentIndex(), 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(dlg.TabSet->currentIndex(), pages - 1);
+}
 
 TEST_F(PreferencesDialogTest, RefusedWidthBeepsAndKeepsTheFocus) {
   UnitSystem.English = 1;

@@ -148,6 +148,21 @@ TEST_F(SmallDialogsTest, SaveAppendGivesTheMacroLine) {
   EXPECT_EQ(dlg.MacroLine("SaveSolution"), "SaveSolution out.txt");
   dlg.doAppendCB->setChecked(true);
   EXPECT_EQ(dlg.MacroLine("SaveSolution"), "SaveSolution out.txt  /APPEND");
+  // A name that SAVESOL would cut at a blank, "=" or a quote mark is written
+  // in quote marks; the line is the macro's Windows-1252 text.
+  const struct {
+    const char* typed;  // UTF-8, as typed
+    const char* line;
+  } names[] = {
+      {"My Documents/out.txt", "SaveSolution 'My Documents/out.txt'  /APPEND"},
+      {"a=b.txt", "SaveSolution 'a=b.txt'  /APPEND"},
+      {"it's.txt", "SaveSolution 'it''s.txt'  /APPEND"},
+      {"s\xC3\xB3l.txt", "SaveSolution s\xF3l.txt  /APPEND"},
+  };
+  for (const auto& n : names) {
+    dlg.FileNameEdit->setText(QString::fromUtf8(n.typed));
+    EXPECT_EQ(dlg.MacroLine("SaveSolution"), n.line) << n.typed;
+  }
 }
 
 TEST_F(SmallDialogsTest, SaveAppendIsWideEnoughForItsLongestCaption) {

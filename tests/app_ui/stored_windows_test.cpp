@@ -167,6 +167,21 @@ TEST_F(StoredWindowsTest, ALayoutLargerThanTheScreenIsCascaded) {
   EXPECT_NE(WindowSlots[wsEquations]->pos(), WindowSlots[wsParametric]->pos());
 }
 
+// Stored where this work area ends (a layout of a larger one), a window is
+// moved in with its size, so that it reaches past no edge.
+TEST_F(StoredWindowsTest, AWindowPastTheWorkAreaIsMovedInsideIt) {
+  MakeModel();
+  const QSize area = main->MdiArea->viewport()->size();
+  Place(wsPlot, QRect(area.width() - 150, area.height() - 120, 300, 240));
+  const std::string file = FromQString(dir.filePath("past.kyv"));
+  ASSERT_TRUE(SaveModelFile(file, false, false, false));
+  Reopen(file);
+  const QRect shown = WindowSlots[wsPlot]->geometry();
+  EXPECT_TRUE(main->MdiArea->viewport()->rect().contains(shown)) << shown.x() << "," << shown.y();
+  EXPECT_EQ(shown.size(), QSize(300, 240));
+  EXPECT_EQ(shown.bottomRight(), QPoint(area.width() - 1, area.height() - 1));
+}
+
 // A model kept as text has no layout: it opens in its Equations window.
 TEST_F(StoredWindowsTest, ATextModelShowsItsEquations) {
   const std::string text = FromQString(dir.filePath("model.txt"));

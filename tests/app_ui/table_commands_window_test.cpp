@@ -14,8 +14,10 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -34,13 +36,13 @@
 #include "solver/min_max.h"
 #include "solver/ui/min_max_dialog.h"
 #include "solver/ui/uncertainty_dialogs.h"
-#include "tables/table_cells.h"
-#include "tables/table_model.h"
-#include "tables/ui/table_window.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 #include "support/program_window.h"
 #include "support/qt_application.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 namespace {
@@ -169,6 +171,50 @@ TEST_F(TableCommandsWindowTest, SaveAndSolveTakeTheCellBeingTyped) {
   EXPECT_EQ(Cell(tkParametric, 1, 2), 2);
 }
 
+// A word typed into a number cell is refused with its reason, and every
+// command still answers: Save says why and writes nothing, closing the
+// table keeps the entry in sight, and New asks about the changed model,
+// where No drops the entry with the model.
+TEST_F(TableCommandsWindowTest, ARefusedEntrySaysWhyAndLeavesSaveAndNewWorking) {
+  ASSERT_TRUE(NewTable(tkLookup, 3, 2, "Lookup 1"));
+  ShowTableWindow(tkLookup);
+  TTableForm* lookup = TableWindow(tkLookup);
+  ASSERT_TRUE(lookup);
+  const std::string model = folder.Path("word.kyv");
+  Session.ModelFileName = model;
+  AppState.ModelSaved = true;
+  StartEntry(lookup, 2, 1, "W");
+  QTest::keyClicks(lookup->CellEditor, "ater");
+  Key(Qt::Key_Return);
+  const std::string why =
+      "'Water' typed in row 1 column 2 is not a number and was not entered.  Correct it, or press "
+      "Escape to take it back.  If this column is to hold strings, click in the column header and "
+      "set the format style to String.";
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, why);
+
+  ui.now += 2000;
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[1].text, why);
+  EXPECT_FALSE(std::filesystem::exists(model));
+  lookup->close();
+  EXPECT_TRUE(lookup->isVisible());
+  EXPECT_TRUE(lookup->Editing());
+
+  QString asked;
+  WhenOpen<QMessageBox>([&asked](QMessageBox& box) {
+    asked = box.text();
+    box.button(QMessageBox::No)->click();
+  });
+  ui.now += 2000;
+  main->Item("New1")->trigger();
+  EXPECT_EQ(asked, QString::fromStdString("File " + model + " has changed.  Save?"));
+  EXPECT_EQ(TableWindow(tkLookup), nullptr);
+  EXPECT_TRUE(Session.ModelFileName.empty());
+  EXPECT_FALSE(Tables.Display(tkLookup).EditRejected);
+}
+
 // Min/Max moves x to its optimum; the Uncertainty Propagation Table that
 // follows solves each run at the x typed in its row and leaves it there.
 TEST_F(TableCommandsWindowTest, TheUncertaintyTableAfterAMinMaxKeepsEachRunsInputs) {
@@ -209,6 +255,29 @@ TEST_F(TableCommandsWindowTest, TheUncertaintyTableAfterAMinMaxKeepsEachRunsInpu
     ASSERT_GE(static_cast<int32_t>(d.RunUncertainties.size()), run);
     EXPECT_NEAR(static_cast<double>(d.RunUncertainties[run - 1]), dz[run - 1], 1E-6);
   }
+}
+
+// A run whose measured variable sits at its limit stops the uncertainty
+// table with the reason, and selects no equation: none caused it.
+TEST_F(TableCommandsWindowTest, AnUncertaintyRunStoppedByALimitSelectsNoEquation) {
+  TTableForm* form = ParametricOf("a = 5\ny = a*x\nz = y + 1", {"x", "y", "z"}, 3);
+  ASSERT_TRUE(form);
+  for (int32_t run = 1; run <= 3; ++run) SetmyCell(tkParametric, 0, -1, 1, 1, run, run - 1);
+  Var("x")->Lower = 0;
+  Var("x")->Uncertainty = 0.1L;
+  WhenOpen<TUncert>([](TUncert& dialog) {
+    Choose(dialog.ListBox1, "z");
+    Choose(dialog.ListBox2, "x");
+    QTest::mouseClick(dialog.OK, Qt::LeftButton);
+  });
+  main->Idle();
+  main->Item("UncertaintyPropagationTable1")->trigger();
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_NE(ui.boxes[0].text.find("The uncertainty band crosses the bounds for variable x"),
+            std::string::npos)
+      << ui.boxes[0].text;
+  EXPECT_FALSE(main->EquationForm->Editor->textCursor().hasSelection())
+      << main->EquationForm->Editor->textCursor().selectedText().toStdString();
 }
 
 // With the Edit menu last opened over the Equations window and an empty

@@ -96,8 +96,27 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
       {"a\xC3\xBC" + std::string(40, 'x'), "a\xFC" + std::string(40, 'x'), 0},
       {std::string(30, 'x') + "\xC3\xBC" + std::string(30, 'y'),
        std::string(30, 'x') + "\xFC" + std::string(30, 'y'), 0},
-      {std::string(64, 'x') + "\xFC" + std::string(9, 'y'), std::string(64, 'x') + "\xFC" + std::string(9, 'y'), 0},
+      {std::string(64, 'x') + "\xFC" + std::string(9, 'y'),
+       std::string(64, 'x') + "\xFC" + std::string(9, 'y'), 0},
       {std::string(70, 'x') + "\r\n", std::string(70, 'x') + "\r\n", 0},
+      // UTF-16 behind its byte-order mark, either byte order (a spreadsheet's
+      // "Unicode text"): a surrogate pair is one character, one alone or a
+      // last odd byte a character Windows-1252 cannot hold.
+      {std::string("\xFF\xFE"
+                   "1\0\t\0\xE9\0\xAC\x20\r\0\n\0",
+                   14),
+       "1\t\xE9\x80\r\n", 0},
+      {std::string("\xFE\xFF\0O\0P\0E\0N", 10), "OPEN", 0},
+      {std::string("\xFF\xFE"
+                   "a\0\x3D\xD8\x00\xDE"
+                   "b\0",
+                   10),
+       "a?b", 1},
+      {std::string("\xFF\xFE"
+                   "a\0\x3D\xD8"
+                   "b\0c",
+                   9),
+       "a?b?", 2},
   };
   for (const Case& c : cases) {
     int32_t unheld = -1;
@@ -120,6 +139,36 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
   EXPECT_EQ(Err.MessageArgs, (std::array<std::string, 4>{"a", "b", "c", "d"}));
   EXPECT_EQ(DecodeTextFile("Wei\xDF", "names.txt", warning), "Wei\xDF");
   EXPECT_EQ(warning, "");
+}
+
+// What the program writes as text reads back as the text it wrote, also a
+// text whose Windows-1252 bytes happen to be UTF-8 ("\xC3\xA9" is two
+// letters here) and the five bytes Windows-1252 leaves undefined.
+TEST_F(TextTest, TextFileBytesReadBackAsTheTextWritten) {
+  for (const std::string& text :
+       {std::string("plain\r\n"), std::string("\xC3\xA9t\xC3\xA9"), std::string("\xE9t\xE9"),
+        std::string("\x81\x8D\x8F\x90\x9D \xC3\xA9"), std::string("\x80 \xC2\xA0")}) {
+    int32_t unheld = -1;
+    EXPECT_EQ(TextFileToCp1252(TextFileBytes(text), unheld), text) << text;
+    EXPECT_EQ(unheld, 0) << text;
+  }
+  // Text that does not read as UTF-8 keeps its bytes, as the files always had them.
+  EXPECT_EQ(TextFileBytes("\xE9t\xE9"), "\xE9t\xE9");
+}
+
+// Every form of line end another program or system writes, and mixed.
+TEST_F(TextTest, TextLinesEndAtEveryFormOfLineEnd) {
+  const std::vector<std::string> two{"OPEN m.txt", "SOLVE"};
+  for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
+    const std::string e = end;
+    EXPECT_EQ(TextLines("OPEN m.txt" + e + "SOLVE" + e), two) << "end " << e.size();
+    EXPECT_EQ(TextLines("OPEN m.txt" + e + "SOLVE"), two) << "end " << e.size();
+    // An empty line between two ends stays.
+    EXPECT_EQ(TextLines("a" + e + e + "b"), (std::vector<std::string>{"a", "", "b"}))
+        << "end " << e.size();
+  }
+  EXPECT_EQ(TextLines("a\r\nb\rc\nd\n\re"), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(TextLines(""), std::vector<std::string>{});
 }
 
 // The check for a byte over 0x7F goes through blocks of sixty-four, then
@@ -278,6 +327,30 @@ TEST_F(FilesTest, AnotherCaseIsMatchedFolderByFolderOnlyWhereTheNameDoesNotExist
   EXPECT_EQ(FindFileInLibraryPath("other/deep/file.txt"), "Other/Deep/File.txt");
 }
 
+// A file name of the file system's 255 bytes is written: the temporary file
+// beside it must find room for its own name.
+TEST_F(FilesTest, TheLongestNamesAreWritten) {
+  for (std::size_t length : {200u, 248u, 255u}) {
+    const std::string path = (root_ / "work" / std::string(length, 'n')).string();
+    EXPECT_TRUE(WriteFileAtomically(path, "x")) << length;
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes) && bytes == "x") << length;
+  }
+}
+
+// Names from the engine's Windows-1252 text reach the file system as UTF-8,
+// and a path comes back as the text it was.
+TEST_F(FilesTest, NamesOfTextAreUtf8Paths) {
+  EXPECT_EQ(PathFromText("t\xE9st \x80.txt"), "t\xC3\xA9st \xE2\x82\xAC.txt");
+  EXPECT_EQ(TextFromPath("t\xC3\xA9st \xE2\x82\xAC.txt"), "t\xE9st \x80.txt");
+  EXPECT_EQ(TextFromPath("\xE6\x97\xA5.txt"), "?.txt");
+  // A name the file system holds in another encoding is kept byte for byte.
+  EXPECT_EQ(TextFromPath("t\xE9st"), "t\xE9st");
+  std::ofstream(root_ / "work" / "t\xC3\xA9st.txt") << "a";
+  fs::current_path(root_ / "work");
+  EXPECT_EQ(FindFileInLibraryPath(PathFromText("T\xE9ST.TXT")), "t\xC3\xA9st.txt");
+}
+
 TEST_F(FilesTest, AtomicWriteReplacesOrLeavesTheOldFile) {
   std::string path = (root_ / "work" / "KYV.DFT").string();
   ASSERT_TRUE(WriteFileAtomically(path, "old"));
@@ -310,6 +383,8 @@ TEST_F(FilesTest, WholeFileBytesAreReadAsTheyStand) {
   ASSERT_TRUE(ReadWholeFile(path, file));
   EXPECT_EQ(file.View(), "");
   EXPECT_FALSE(ReadWholeFile((root_ / "work" / "none.bin").string(), file));
+  // A folder opens, but is no file to read.
+  EXPECT_FALSE(ReadWholeFile((root_ / "work").string(), file));
 
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

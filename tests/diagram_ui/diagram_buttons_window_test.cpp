@@ -4,18 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
-#include <QRadioButton>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +27,7 @@
 #include "app/ui/diagram_calculate.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
+#include "compiler/compile_equation.h"
 #include "compiler/compile_fixture.h"
 #include "core/app_state.h"
 #include "core/builtin_functions.h"
@@ -38,23 +42,21 @@
 #include "diagram/ui/plot_button.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "model/compile_state.h"
-#include "report/latex_report.h"
-#include "report/ui/make_latex_dialog.h"
+#include "platform/qt/window_hooks.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
-#include <QTabBar>
-#include "tables/table_cells.h"
-#include "tables/table_model.h"
-#include "tables/ui/table_window.h"
-#include <QToolBar>
-#include <QAction>
+#include "report/latex_report.h"
+#include "report/ui/make_latex_dialog.h"
 #include "solver/newton.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
+#include "solver/solve_table.h"
 #include "solver/solver_services.h"
-#include "platform/qt/window_hooks.h"
 #include "support/diagram_window_fixture.h"
 #include "support/qt_application.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 namespace {
@@ -140,6 +142,42 @@ TEST_F(DiagramButtonsWindowTest, TheCalculateToolShowsTheButtonInAnEmptyDiagram)
   form->MakeCalcAction->trigger();
   form->Canvas->repaint();
   EXPECT_FALSE(form->CalcButton->isVisible());
+}
+
+// Enter on the focused Calculate button calculates, as Space and a click do.
+TEST_F(DiagramButtonsWindowTest, EnterOnTheFocusedCalculateButtonCalculates) {
+  Equations("q = 3*m");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "q", 50);
+  Diagram.CalcButton.Visible = true;
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  ASSERT_TRUE(form->CalcButton->isVisible());
+  Var("q")->Value = 0;
+  form->CalcButton->setFocus();
+  QTest::keyClick(form->CalcButton, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Var("q")->Value == 3; }, 2000));
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+}
+
+// A table column over a variable that a Diagram input sets: the message
+// names the Diagram, and no equation is selected (none sets the variable).
+TEST_F(DiagramButtonsWindowTest, ATableColumnOverADiagramInputSaysSoAndSelectsNoEquation) {
+  Equations("y = 5\nq = 3*m + y");
+  AddItem(dkInput, "m", 20);
+  main->DiagramWindow1Click();
+  ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Table 1", {Index("m"), Index("q")}));
+  SetmyCell(tkParametric, 0, -1, 1, 1, 1, 2);
+  SetmyCell(tkParametric, 0, -1, 1, 1, 2, 4);
+  Solver.UseDiagramInput = true;
+  ui.boxes.clear();
+  SolveTableCommand(1, 1, 2);
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes[0].text,
+            "Run 1: m is set by an input of the Diagram window and cannot be reassigned in the "
+            "parametric table.  Turn off \"Use input from Diagram\" in the Solve Table dialog, or "
+            "take the column out of the table.");
+  EXPECT_EQ(ReportedEquationLine(), "");
 }
 
 TEST_F(DiagramButtonsWindowTest, OwnerDrawnListsShowTheLabelInTheMarkLanguage) {

@@ -4,27 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QLabel>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QPushButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
-#include <QRadioButton>
-#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QAction>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
-#include <QAbstractItemView>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -40,28 +41,28 @@
 #include "core/property_tables.h"
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
+#include "diagram/diagram_buttons.h"
+#include "diagram/plot_buttons.h"
 #include "diagram/rich_text.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/drop_down.h"
-#include "diagram/diagram_buttons.h"
-#include "plots/plot_model.h"
-#include "diagram/ui/rich_text_edit.h"
-#include "diagram/ui/text_item_dialog.h"
 #include "diagram/ui/hot_area_form.h"
-#include "diagram/plot_buttons.h"
-#include "diagram/ui/plot_button.h"
 #include "diagram/ui/modify_hot_area_dialog.h"
 #include "diagram/ui/object_dialogs.h"
+#include "diagram/ui/plot_button.h"
+#include "diagram/ui/rich_text_edit.h"
+#include "diagram/ui/text_item_dialog.h"
 #include "files/model_file.h"
 #include "model/model_views.h"
 #include "platform/qt/metafile_player.h"
+#include "platform/qt/window_hooks.h"
+#include "plots/plot_model.h"
 #include "printing/print_engine.h"
 #include "printing/ui/print_dialog.h"
 #include "printing/ui/print_surface.h"
 #include "solver/newton.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
-#include "platform/qt/window_hooks.h"
 #include "support/diagram_window_fixture.h"
 #include "support/qt_application.h"
 
@@ -340,6 +341,25 @@ TEST_F(DiagramWindowTest, TheDialogPlacesAppliesAndCancels) {
   EXPECT_EQ(after, before);
 }
 
+// Characters the Diagram cannot hold (Greek letters) are kept as "?", and
+// the user is told so, as of any text read that way.
+TEST_F(DiagramWindowTest, GreekLettersTypedIntoATextSayTheyBecomeQuestionMarks) {
+  main->DiagramWindow1Click();
+  {
+    TDiagTextDlg dialog(form, -1);
+    dialog.TextEdit->setText(QString::fromUtf8("\u03B7 and \u0394p in \u00B0C"));
+    dialog.OKBtnClick();
+  }
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  EXPECT_EQ(Diagram.TextItems[0].Text,
+            "? and ?p in \xB0"
+            "C");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "The text typed holds 2 character(s) that Windows-1252 cannot hold.  Each was read as "
+            "a question mark.");
+}
+
 // Choosing a kind keeps the dialog's width, so its radio buttons stay under
 // the pointer that chose.
 TEST_F(DiagramWindowTest, TheTextItemDialogKeepsItsWidthWhateverTheKind) {
@@ -598,6 +618,51 @@ std::vector<std::pair<std::string, double>> PrintDiagramWords(const std::string&
   std::vector<std::pair<std::string, double>> words;
   for (const TPrintedWord& w : PrintDiagramBoxes(pdf)) words.emplace_back(w.Text, w.Left);
   return words;
+}
+
+// A value typed into an input and not yet confirmed is part of the model:
+// Save writes it, and the question before the model is replaced or the
+// program ends covers it.
+TEST_F(DiagramWindowTest, SaveAndTheChangeQuestionTakeTheValueBeingTyped) {
+  Equations("q = 3*m");
+  AddItem(dkInput, "m", 20);
+  main->DiagramWindow1Click();
+  Open(0);
+  form->theEdit->setText("4000");
+  ASSERT_TRUE(form->UnloadHide());
+  QTemporaryDir dir;
+  const std::string model = dir.filePath(QStringLiteral("Plant.kyv")).toStdString();
+  Startup.VersionText = kVersionText;
+  Session.ModelFileName = model;
+  SessionHooks.SaveModelFile = &SaveModelFile;
+  main->Save1Click();
+  ASSERT_TRUE(AppState.ModelSaved);
+
+  Open(0);
+  form->theEdit->selectAll();
+  QTest::keyClicks(form->theEdit, "3000");
+  main->Save1Click();
+  EXPECT_FALSE(form->theEdit->isVisible());
+  EXPECT_TRUE(AppState.ModelSaved);
+  ASSERT_EQ(OpenModelFile(false, model), 1);
+  ASSERT_FALSE(Diagram.TextItems.empty());
+  EXPECT_EQ(Diagram.TextItems[0].Value, 3000);
+
+  // Typed again, unsaved: the question comes, and Cancel keeps the model.
+  main->DiagramWindow1Click();
+  Open(0);
+  form->theEdit->selectAll();
+  QTest::keyClicks(form->theEdit, "2500");
+  QString asked;
+  QTimer::singleShot(0, [&asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    asked = box->text();
+    box->button(QMessageBox::Cancel)->click();
+  });
+  EXPECT_FALSE(main->CanClear());
+  EXPECT_EQ(asked, QString::fromStdString("File " + model + " has changed.  Save?"));
+  EXPECT_EQ(Diagram.TextItems[0].Value, 2500);
 }
 
 TEST_F(DiagramWindowTest, PrintingPutsTheDiagramWithItsSolutionOnThePage) {

@@ -1,14 +1,15 @@
 // The program driven over its automation socket by kyv-send, as a script
 // would drive it.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,8 @@
 
 #include "files/model_file_fixture.h"
 #include "support/methane_oxidation.h"
+#include "support/routine_array_models.h"
+#include "tables/table_model.h"
 
 extern char** environ;
 
@@ -42,7 +45,8 @@ class AutomationE2ETest : public ModelFileTest {
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
-    // The socket appears once start-up is over; a loaded machine may take long.
+    // The socket appears early in start-up (its commands wait for the end of
+    // it); a loaded machine may take long.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!std::filesystem::exists(socketFolder + "/KYV") &&
            std::chrono::steady_clock::now() < deadline)
@@ -106,6 +110,39 @@ TEST_F(AutomationE2ETest, RunSolveAndQuitOverTheSocket) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   pid = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// QUIT ends the program at once, asking nothing: a model with unsaved
+// changes is written as its autosave copy first, and standard error says
+// where; the copy opens with what was not saved. A request's path that was
+// upper-cased names the file it could not write.
+TEST_F(AutomationE2ETest, QuitKeepsTheUnsavedModelAndAFailedWriteNamesItsFile) {
+  doc.SetText("a = 3\r\nb = a + 1");
+  Save("Mine.KYV");
+  const std::string saved = folder.Read("Mine.KYV");
+  EXPECT_EQ(Send("--execute '[OPEN " + folder.Path("Mine.KYV") + "]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--execute '[SOLVE]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("'[SAVESOL " + folder.Path("none/out.txt") + "]'"), "Error\n");
+  EXPECT_EQ(Send("--execute \"[NEWTABLE 'T' Runs=2 a b]\""), "CalcsDone\n");
+
+  EXPECT_EQ(Send("--timeout 60 QUIT"), "");
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string errors = folder.Read("stderr.txt");
+  std::string upper = folder.Path("none/out.txt");
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_NE(errors.find("File: " + upper + "\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("The model had unsaved changes: they were written to " +
+                        folder.Path("~Mine.KYV") + ".\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(folder.Read("Mine.KYV"), saved);
+  doc.SetText("");
+  ASSERT_EQ(Open("~Mine.KYV"), 1);
+  EXPECT_EQ(doc.Text(), "a = 3\r\nb = a + 1");
+  EXPECT_EQ(Tables.TableRows[tkParametric], 2);
 }
 
 // Macro lines and RUN over the socket open a model as File > Open does: its
@@ -179,6 +216,17 @@ TEST_F(AutomationE2ETest, RunReadsAUtf8ModelAsItsCharacters) {
   const std::string solution = folder.Read("name.txt.TXT");
   EXPECT_NE(solution.find("n=6 "), std::string::npos) << solution;
   EXPECT_NE(solution.find("M\xFCller"), std::string::npos) << solution;
+}
+
+// A model whose name holds a letter beyond ASCII is found under its UTF-8
+// name, and its solution written beside it under that name.
+TEST_F(AutomationE2ETest, RunFindsAModelWhoseNameHoldsAnAccentedLetter) {
+  folder.Write("t\xC3\xA9st.txt", "x = 2\ny = x*3\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("t\xC3\xA9st.txt") + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("t\xC3\xA9st.txt.TXT"), "x=2 \r\ny=6 \r\n\r\n");
+  EXPECT_EQ(Send("--execute '[OPEN " + folder.Path("t\xC3\xA9st.txt") + "]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--execute '[SAVE " + folder.Path("s\xC3\xB3l.kyv") + "]'"), "CalcsDone\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("s\xC3\xB3l.kyv")));
 }
 
 // RUN of a model kept under another extension writes its solution beside
@@ -365,6 +413,34 @@ TEST_F(AutomationReportE2ETest, ARunInComplexModeLeavesTheNextRunReal) {
               complex ? "z_i=2 \r\nz_r=2 \r\n\r\n" : "x=2 \r\ny=6 \r\n\r\n");
     EXPECT_EQ(NewErrors().find("note: Solved in complex mode\n") != std::string::npos, complex);
   }
+}
+
+// RUN answers as kyv-solve does: arrays walked in routine bodies, an error
+// inside a Subprogram named at its equation and then at each CALL, and a
+// routine that draws from RANDOM drawing anew at every RUN.
+TEST_F(AutomationReportE2ETest, RunAnswersRoutineArraysUnitErrorsAndRandomDraws) {
+  for (const TRoutineArrayModel& model : kRoutineArrayModels) {
+    SCOPED_TRACE(model.name);
+    folder.Write(model.name, model.text);
+    EXPECT_EQ(Send("--execute 'RUN " + folder.Path(model.name) + "'"), "CalcsDone\n");
+    EXPECT_EQ(folder.Read(std::string(model.name) + ".TXT"), SolutionFileText(model.values));
+  }
+  NewErrors();
+  folder.Write(
+      "sub.txt",
+      "SUBPROGRAM In(a : x)\n  x = 1/(a-4)\nEND\nSUBPROGRAM Out(b : z)\n  CALL In(b : z)\nEND\n"
+      "w = 4\nCALL Out(w : y)\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("sub.txt") + "'"), "Error\n");
+  const std::string errors = NewErrors();
+  EXPECT_NE(errors.find("equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL In(b : z)\n"
+                        "called at line 8: CALL Out(w : y)\n"),
+            std::string::npos)
+      << errors;
+  folder.Write("rnd.txt", "FUNCTION rnd(a, b)\n  rnd := RANDOM(a, b)\nEND\nx = rnd(0, 1)\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("rnd.txt") + "'"), "CalcsDone\n");
+  const std::string first = folder.Read("rnd.txt.TXT");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("rnd.txt") + "'"), "CalcsDone\n");
+  EXPECT_NE(folder.Read("rnd.txt.TXT"), first);
 }
 
 // A property plot of a name no substance has answers Error, where it once

@@ -30,6 +30,7 @@ struct TPlaceCase {
 // The file an $INCLUDE reads, and the guess and limits of Shacham's
 // conversion equation, whose search tries x = 0.8 and divides by zero there.
 constexpr const char* kIncludedText = "a = 0\r\nb = 1/a\r\n";
+constexpr const char* kIncludedModule = "MODULE mm(a : b)\r\n  b = 1/a\r\nEND\r\n";
 constexpr const char* kConversionLimits = "x\t0.5\t0\t0.8\tA3\t1\t\r\n";
 constexpr const char* kConversionModel =
     "$INCLUDE {dir}/limits.var\r\nx/(1-x) = 5*ln(0.4*(1-x)/(0.4-0.5*x)) - 4.45977\r\n";
@@ -38,7 +39,8 @@ const TPlaceCase kPlaces[] = {
     // A GOTO label is checked after the text is read: the routine's header.
     {"FUNCTION F(x)\r\n  GOTO 10\r\n  F := x\r\nEND\r\ny = F(2)\r\n",
      "341: An equation with label 10 was not found.", "equation at line 1: FUNCTION F(x)"},
-    {"{two labels}\r\nFUNCTION G(x)\r\n  GOTO 10\r\n10: G := x\r\n10: G := x+1\r\nEND\r\ny = G(2)\r\n",
+    {"{two labels}\r\nFUNCTION G(x)\r\n  GOTO 10\r\n10: G := x\r\n10: G := x+1\r\nEND\r\ny = "
+     "G(2)\r\n",
      "92: There is more than one equation with label 10", "equation at line 2: FUNCTION G(x)"},
     // A Procedure named in an equation, and an equation that fails after a
     // Function it calls has run: the calling equation, not the body.
@@ -53,15 +55,23 @@ const TPlaceCase kPlaces[] = {
     // equation that failed, then each call that led to it.
     {"SUBPROGRAM Sq(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nw = 1\r\nCALL Sq(4 : y)\r\n", kDivision,
      "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Sq(4 : y)"},
-    {"MODULE Inner(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nMODULE Outer(b : z)\r\n  CALL Inner(b : z)\r\nEND\r\n"
+    {"MODULE Inner(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nMODULE Outer(b : z)\r\n  CALL Inner(b : "
+     "z)\r\nEND\r\n"
      "w = 1\r\nCALL Outer(4 : y)\r\n",
      kDivision,
-     "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Inner(b : z)\ncalled at line 8: CALL Outer(4 : y)"},
-    {"FUNCTION f(a)\r\n  f := 1/(a-4)\r\nEND\r\nMODULE M(a : x)\r\n  x = f(a)\r\nEND\r\nw = 1\r\nCALL M(4 : y)\r\n",
-     kDivision, "equation at line 2: f := 1/(a-4)\ncalled at line 5: x = f(a)\ncalled at line 8: CALL M(4 : y)"},
-    {"FUNCTION g(a)\r\n  g := 1/(a-4)\r\nEND\r\nSUBPROGRAM S(a : x)\r\n  x = g(a)\r\nEND\r\nw = 4\r\n"
+     "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Inner(b : z)\ncalled at line 8: CALL "
+     "Outer(4 : y)"},
+    {"FUNCTION f(a)\r\n  f := 1/(a-4)\r\nEND\r\nMODULE M(a : x)\r\n  x = f(a)\r\nEND\r\nw = "
+     "1\r\nCALL M(4 : y)\r\n",
+     kDivision,
+     "equation at line 2: f := 1/(a-4)\ncalled at line 5: x = f(a)\ncalled at line 8: CALL M(4 : "
+     "y)"},
+    {"FUNCTION g(a)\r\n  g := 1/(a-4)\r\nEND\r\nSUBPROGRAM S(a : x)\r\n  x = g(a)\r\nEND\r\nw = "
+     "4\r\n"
      "CALL S(w : y)\r\n",
-     kDivision, "equation at line 2: g := 1/(a-4)\ncalled at line 5: x = g(a)\ncalled at line 8: CALL S(w : y)"},
+     kDivision,
+     "equation at line 2: g := 1/(a-4)\ncalled at line 5: x = g(a)\ncalled at line 8: CALL S(w : "
+     "y)"},
     // The whole continued equation, on one line.
     {"x = 0\r\ny = 1 + &\r\n    2/x\r\n", kDivision, "equation at line 2: y = 1 + 2/x"},
     {"x = 0\r\ny = 1 + &\r\n  2 + &\r\n  3/x\r\nw = 2\r\n", kDivision,
@@ -69,10 +79,23 @@ const TPlaceCase kPlaces[] = {
     // The included file's line, then the $INCLUDE.
     {"w = 1\r\n$INCLUDE {dir}/inc.txt\r\n", kDivision,
      "equation at line 2 of {dir}/inc.txt: b = 1/a\nincluded at line 2: $INCLUDE {dir}/inc.txt"},
+    // A Module of an included file: its line there, the $INCLUDE, the CALL.
+    {"c = 0\r\n$INCLUDE {dir}/mod.txt\r\nCALL mm(c : d)\r\n", kDivision,
+     "equation at line 2 of {dir}/mod.txt: b = 1/a\nincluded at line 2: $INCLUDE {dir}/mod.txt\n"
+     "called at line 3: CALL mm(c : d)"},
+    // A Module's variable by the name the Solution window gives it.
+    {"MODULE m(a : x)\r\n  x^2 + 1 = a\r\nEND\r\nCALL m(0 : y)\r\n",
+     "23: Convergence not obtained in attempting the solution of this equation.  Try changing "
+     "the guess value and/or limits for variable m\\1: x.",
+     "equation at line 2: x^2 + 1 = a\ncalled at line 4: CALL m(0 : y)"},
+    // A Function called from an equation of the main program.
+    {"FUNCTION f(a)\r\n  f := 1/(a-4)\r\nEND\r\nz = f(4)\r\n", kDivision,
+     "equation at line 2: f := 1/(a-4)\ncalled at line 4: z = f(4)"},
     // One variable in two spellings: both, and the equation that set it.
     {"A_1 = 3\r\nz = 2\r\na_1 = 2*z\r\n",
      "22: This equation resets the value of previously-defined variable.",
-     "equation at line 3: a_1 = 2*z\na_1 is A_1 (names ignore case), set by the equation at line 1: "
+     "equation at line 3: a_1 = 2*z\na_1 is A_1 (names ignore case), set by the equation at line "
+     "1: "
      "A_1 = 3"},
     {"x = 2\r\ny = 3\r\nx + y = 5\r\n",
      "22: This equation resets the value of previously-defined variable.",
@@ -88,7 +111,8 @@ const TPlaceCase kPlaces[] = {
     {"$COMPLEX ON\r\nFUNCTION f(a)\r\n  f := a*2\r\nEND\r\nz = f(3)\r\n",
      "261: FUNCTION f is not implemented for complex numbers.", "equation at line 5: z = f(3)"},
     {"$COMPLEX ON\r\nPROCEDURE p(a : b)\r\n  b := a*2\r\nEND\r\nCALL p(3 : z)\r\n",
-     "261: PROCEDURE p is not implemented for complex numbers.", "equation at line 5: CALL p(3 : z)"},
+     "261: PROCEDURE p is not implemented for complex numbers.",
+     "equation at line 5: CALL p(3 : z)"},
 };
 
 std::string WithFolder(std::string text, const std::string& folder) {
@@ -101,6 +125,7 @@ class ErrorPlacesTest : public KyvSolveModelTest {};
 
 TEST_F(ErrorPlacesTest, KyvSolveNamesThePlaceOfEachCause) {
   std::ofstream(dir_ / "inc.txt", std::ios::binary) << kIncludedText;
+  std::ofstream(dir_ / "mod.txt", std::ios::binary) << kIncludedModule;
   std::ofstream(dir_ / "limits.var", std::ios::binary) << kConversionLimits;
   for (const TPlaceCase& c : kPlaces) {
     SCOPED_TRACE(c.model);
@@ -109,6 +134,30 @@ TEST_F(ErrorPlacesTest, KyvSolveNamesThePlaceOfEachCause) {
     EXPECT_EQ(run.output, "error " + std::string(c.message) + "\n" + WithFolder(c.place, dir_.string()) +
                               "\n");
   }
+}
+
+// Equations that name no variable leave a check nothing to count: it stops
+// at the first of them, as a solve does.
+TEST_F(ErrorPlacesTest, ACheckOfEquationsWithoutVariablesNamesTheFirst) {
+  for (const char* options : {"", "--check "}) {
+    const Outcome run = Run("3 = 4\r\n", options);
+    EXPECT_EQ(run.status, 1) << options;
+    EXPECT_EQ(run.output,
+              "error 21: This equation does not contain a variable.\nequation at line 1: 3 = 4\n")
+        << options;
+  }
+}
+
+// The value a Module's variable failed at is named as the Solution window
+// names the variable, never by its hidden name.
+TEST_F(ErrorPlacesTest, ATrialValueOfAModuleVariableNamesItsModule) {
+  const Outcome run = Solve("MODULE m(a : x)\r\n  ln(x) + x^2 = a\r\nEND\r\nCALL m(-50 : y)\r\n");
+  EXPECT_EQ(run.status, 1);
+  const std::string place =
+      "equation at line 2: ln(x) + x^2 = a\ncalled at line 4: CALL m(-50 : y)\ntrial value: m\\1: "
+      "x = ";
+  EXPECT_NE(run.output.find(place), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find('@'), std::string::npos) << run.output;
 }
 
 TEST_F(ErrorPlacesTest, TheFixedModelsSolve) {
@@ -143,6 +192,7 @@ TEST(ErrorPlacesMacro, TheLogNamesThePlaceOfEachCause) {
     MacroProgramFolder folder;
     const std::string dir = std::filesystem::path(folder.Path("m.txt")).parent_path().string();
     folder.Write("inc.txt", kIncludedText);
+    folder.Write("mod.txt", kIncludedModule);
     folder.Write("limits.var", kConversionLimits);
     folder.Write("m.txt", WithFolder(c.model, dir));
     folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSAVE after.kyv\n");
@@ -151,7 +201,10 @@ TEST(ErrorPlacesMacro, TheLogNamesThePlaceOfEachCause) {
     const std::string message = std::string(c.message).substr(std::string(c.message).find(": ") + 2);
     const std::string stopped =
         "*** Error *** " + message + "\n" + WithFolder(c.place, dir) + "\n";
-    EXPECT_NE(r.Log.find("Solving " + folder.Path("m.txt") + "\n" + stopped + "Stopping at"),
+    // A solve that failed in complex mode says so before its error.
+    const std::string mode =
+        std::string(c.model).rfind("$COMPLEX ON", 0) == 0 ? "Complex mode is on\n" : "";
+    EXPECT_NE(r.Log.find("Solving " + folder.Path("m.txt") + "\n" + mode + stopped + "Stopping at"),
               std::string::npos)
         << r.Log;
     EXPECT_NE(r.Errors.find(stopped), std::string::npos) << r.Errors;

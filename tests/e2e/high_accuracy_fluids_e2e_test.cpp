@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,55 @@ TEST_F(HighAccuracyFluidsSolve, SteamIAPWSNearSaturation) {
               {"t = Temperature(Steam_IAPWS, P=9068.4935, h=h)", 303.745889L, 1e-8L},
               {"rho = Density(Steam_IAPWS, T=126.85, P=245.767)", 1.3693940637L, 1e-5L},
               {"x = Quality(Steam_IAPWS, T=126.85, P=245.767)", 100, -1e-12L}});
+}
+
+// The top of the dome as a user asks for it: s, h and v of both saturated
+// phases at Tc - 0.01 2^k K, k = 0..10, in one model. Hydrogen's and
+// n-Hexane's equations have their own critical point 0.25 and 1.7 K below
+// CritTemperature; both lines stay monotonic up to Tc and go on without a
+// step (once they turned back and jumped by 0.8 kJ/kg-K where the equation's
+// coexistence ended). With the distance doubling from point to point, a
+// smooth line's differences grow by a factor of 2^beta, 1.1 to 2.
+// Hydrogen's vapour enthalpy peaks 10 K below Tc: it is followed to 2.56 K.
+// Volumes by their logarithm: the vapour's grows tenfold towards the triple
+// point.
+TEST_F(HighAccuracyFluidsSolve, DomeTopIsMonotonicWithoutAStep) {
+  struct Line {
+    const char* name;
+    const char* call;
+    int x, last;
+  };
+  const Line lines[] = {{"sl", "Entropy", 0, 10},  {"sv", "Entropy", 1, 10},
+                        {"hl", "Enthalpy", 0, 10}, {"hv", "Enthalpy", 1, 8},
+                        {"vl", "Volume", 0, 10},   {"vv", "Volume", 1, 10}};
+  for (const char* fluid : {"Hydrogen", "n-Hexane"}) {
+    std::string model =
+        std::string(kSI) + "\nTc = T_crit(" + fluid + ")\nDUPLICATE k=0,10\nT[k] = Tc - 0.01*2^k\n";
+    for (const Line& line : lines)
+      model += std::string(line.name) + "[k] = " + line.call + "(" + fluid +
+               ", T=T[k], x=" + std::to_string(line.x) + ")\n";
+    const auto run = Solve(model + "END\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = testing::Values(run.output);
+    for (const Line& line : lines) {
+      const auto at = [&](int k) {
+        const long double v = values.at(std::string(line.name) + "[" + std::to_string(k) + "]");
+        return *line.name == 'v' ? std::log(v) : v;
+      };
+      // Away from Tc the liquid's values fall and the vapour's rise.
+      const long double sign = line.x == 0 ? -1 : 1;
+      long double last = 0;
+      for (int k = 1; k <= line.last; ++k) {
+        const long double step = sign * (at(k) - at(k - 1));
+        EXPECT_GT(step, 0) << fluid << " " << line.name << "[" << k << "]";
+        if (k > 1) {
+          EXPECT_GT(step, 0.5L * last) << fluid << " " << line.name << "[" << k << "]";
+          EXPECT_LT(step, 3 * last) << fluid << " " << line.name << "[" << k << "]";
+        }
+        last = step;
+      }
+    }
+  }
 }
 
 }  // namespace

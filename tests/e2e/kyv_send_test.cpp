@@ -80,10 +80,11 @@ TEST_F(KyvSendTest, HelpPrintsTheUsageAndSendsNothing) {
       {"--help", 0, "<none>"},
       {"-h", 0, "<none>"},
       {"SOLVE --help", 0, "<none>"},
-      // A command is sent; nobody answers it within the second.
-      {"SOLVE", 2, "REQUEST SOLVE\n"},
+      // A command is sent, after the line that asks for the reasons of a
+      // refusal; nobody answers it within the second.
+      {"SOLVE", 2, "REASONS\nREQUEST SOLVE\n"},
       // QUIT has no reply, but a program that has not ended is no success.
-      {"QUIT", 2, "REQUEST QUIT\n"},
+      {"QUIT", 2, "REASONS\nREQUEST QUIT\n"},
   };
   for (const auto& c : cases) {
     const auto [status, output] = Send(c.arguments);

@@ -204,20 +204,25 @@ TEST_F(KyvSolveLookup, ProcedureWritesLookupCells) {
   EXPECT_EQ(v["z"], 10);
   EXPECT_EQ(v["q"], 20);
 
+  // Each body statement is named, then the CALL that ran it.
+  const std::string kCalled = "called at line 6: CALL setit(T$, 'pump.txt', 3, 2 : z)\n";
   const struct {
     const char* body;
-    const char* output;
+    std::string output;
   } cases[] = {
       {"LOOKUP(T$, i+1, 2) := x\n",
        "error 167: Algebraic expressions are not allowed as arguments to the Lookup function "
        "while setting its value.  Use a variable instead.\n"
-       "equation at line 2: LOOKUP(T$, i+1, 2) := x\n"},
+       "equation at line 2: LOOKUP(T$, i+1, 2) := x\n" +
+           kCalled},
       {"LOOKUP(T$, 7, 2) := x\n",
        "error 168: Row 7 is outside the range of the Lookup table.\n"
-       "equation at line 2: LOOKUP(T$, 7, 2) := x\n"},
+       "equation at line 2: LOOKUP(T$, 7, 2) := x\n" +
+           kCalled},
       {"LOOKUP(F$, i, 2) := x\n",
        "error 153: An error was encountered in reading a Lookup file or table.\n"
-       "equation at line 2: LOOKUP(F$, i, 2) := x\n"},
+       "equation at line 2: LOOKUP(F$, i, 2) := x\n" +
+           kCalled},
   };
   for (const auto& c : cases) {
     run = Run(std::string("PROCEDURE setit(T$, F$, x, i : y)\n") + c.body +

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/kyv_solve_run.h"
+#include "support/routine_array_models.h"
 
 namespace {
 
@@ -188,7 +189,8 @@ TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
       {"FUNCTION chk(d)\n  IF (d = 2) THEN CALL ERROR('d is two')\n  chk := d\nEND\n"
        "y = chk(2)\n",
        "error 100: d is two\n"
-       "equation at line 2: IF (d = 2) THEN CALL ERROR('d is two')\n"},
+       "equation at line 2: IF (d = 2) THEN CALL ERROR('d is two')\n"
+       "called at line 5: y = chk(2)\n"},
   };
   for (const Case& c : cases) {
     Outcome run = Run(c.model);
@@ -220,7 +222,8 @@ TEST_F(KyvSolveRoutines, FunctionsAndProceduresSolve) {
   EXPECT_EQ(run.output,
             "error 249: A Function or Procedure cannot call a Module, but it can call a "
             "Subprogram.  Change the keyword MODULE to SUBPROGRAM.\n"
-            "equation at line 5: CALL m(x : y)\n");
+            "equation at line 5: CALL m(x : y)\n"
+            "called at line 8: z = f(2)\n");
 }
 
 // A parameter may not bear the name of its own routine or of one above it;
@@ -391,7 +394,8 @@ TEST_F(KyvSolveRoutines, ArrayElementsOfComputedNames) {
   };
   const Case cases[] = {
       {"x[3] = 7\nk = 3\ny = ARRAYELMT('x', k)\n", 0, "k\t3\t\nx[3]\t7\t\ny\t7\t\n"},
-      {"k = 4\ny = ARRAYELMT('x', k)\n", 1, "error 321: X[4] has not been defined.\n"
+      {"k = 4\ny = ARRAYELMT('x', k)\n", 1,
+       "error 321: x[4] has not been defined.\n"
        "equation at line 2: y = ARRAYELMT('x', k)\n"},
       // In a body: read, and assigned as the left side of a statement.
       {"FUNCTION sq(n)\ni := 2\na[2] := n^2\nsq := ARRAYELMT('a', i)\nEND\ny = sq(3)\n", 0,
@@ -400,13 +404,171 @@ TEST_F(KyvSolveRoutines, ArrayElementsOfComputedNames) {
        "y\t4\t\n"},
       {"FUNCTION sq(n)\ni := 2\nsq := ARRAYELMT('b', i)\nEND\ny = sq(3)\n", 1,
        "error 37: The right-hand side of equations in a Function or Procedure can refer only "
-       "to previously defined variables. B[2] is not defined.\n"
-       "equation at line 3: sq := ARRAYELMT('b', i)\n"},
+       "to previously defined variables. b[2] is not defined.\n"
+       "equation at line 3: sq := ARRAYELMT('b', i)\ncalled at line 5: y = sq(3)\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Run(c.model);
     EXPECT_EQ(run.status, c.status) << c.model;
     EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+// An element whose subscript a loop computes is found by that subscript at
+// each run of the body, read or assigned; one never assigned is named.
+TEST_F(KyvSolveRoutines, ArraysOfBodiesWalkedByLoops) {
+  for (const auto& model : kyv::testing::kRoutineArrayModels) {
+    const Outcome run = Run(model.text);
+    EXPECT_EQ(run.status, 0) << model.text;
+    EXPECT_EQ(run.output, model.values) << model.text;
+  }
+  const Outcome run = Run("FUNCTION h(n)\r\n  a[1] := 1\r\n  h := a[n]\r\nEND\r\nz = h(3)\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      run.output,
+      "error 37: The right-hand side of equations in a Function or Procedure can refer only to "
+      "previously defined variables. a[3] is not defined.\n"
+      "equation at line 3: h := a[n]\ncalled at line 5: z = h(3)\n");
+}
+
+// RANDOM's generator starts from the clock: two runs of the program draw
+// two numbers, and within one run every call draws.
+TEST_F(KyvSolveRoutines, RandomDrawsOtherNumbersAtEveryStart) {
+  const std::string model =
+      "FUNCTION rnd(a, b)\n  rnd := RANDOM(a, b)\nEND\nx = rnd(0, 1)\ny = rnd(0, 1)\n";
+  const Outcome first = Run(model);
+  const Outcome second = Run(model);
+  ASSERT_EQ(first.status, 0) << first.output;
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_NE(first.output, second.output);
+  EXPECT_NE(Value(first.output, "x"), Value(first.output, "y")) << first.output;
+}
+
+// A statement of a body assigns a variable: any other left side is refused.
+TEST_F(KyvSolveRoutines, StatementsOfBodiesAssignVariables) {
+  const std::string refused =
+      "error 33: Syntax error in Function or Procedure equation.  Required syntax:   Variable = "
+      "Equation\n";
+  const struct {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {"FUNCTION f(x)\n  x*2 := 6\n  f := x\nEND\ny = f(1)\n", "equation at line 2: x*2 := 6\n"},
+      {"FUNCTION f(x)\n  sin(x) := 1\n  f := x\nEND\ny = f(1)\n",
+       "equation at line 2: sin(x) := 1\n"},
+      {"PROCEDURE p(a : z)\n  z+1 := 7\nEND\nCALL p(1 : y)\n", "equation at line 2: z+1 := 7\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, refused + c.output) << c.model;
+  }
+  // Names, elements and a name cut to 30 characters are variables.
+  const Outcome run =
+      Run("PROCEDURE p(a : z)\n  k := 2\n  w[k] := a\n  abcdefghijklmnopqrstuvwxyz12345 := w[2]\n"
+          "  z := abcdefghijklmnopqrstuvwxyz1234\nEND\nCALL p(4 : y)\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "y\t4\t\n");
+}
+
+// The checks of the compiler, each at the statement it is about.
+TEST_F(KyvSolveRoutines, CompilerChecksNameTheirStatements) {
+  const struct {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      // A SUM or PRODUCT whose index is the DUPLICATE's around it.
+      {"DUPLICATE i=1,3\nx[i] = SUM(i*2, i=1,2)\nEND\n",
+       "error 224: Variable I is currently being used as an index in a Duplicate statement.  To "
+       "avoid confusion, please use a loop variable name other than I in the SUM function.\n"
+       "equation at line 2: x[i] = SUM(i*2, i=1,2)\n"},
+      {"DUPLICATE i=1,3\nDUPLICATE j=1,2\nx[i,j] = 1\nEND\ny[i] = PRODUCT(j+1, j=1,2)\nEND\n",
+       "error 224: Variable J is currently being used as an index in a Duplicate statement.  To "
+       "avoid confusion, please use a loop variable name other than J in the PRODUCT function.\n"
+       "equation at line 5: y[i] = PRODUCT(j+1, j=1,2)\n"},
+      // An IF block with two ELSE lines.
+      {"FUNCTION f(x)\n  IF (x > 1) THEN\n    f := 1\n  ELSE\n    f := 2\n  ELSE\n    f := 3\n"
+       "  ENDIF\nEND\ny = f(2)\n",
+       "error 218: IF-THEN-ELSE statements appear to be improperly nested.  Please ensure that "
+       "each "
+       "IF statements has no more than one ELSE keyword.\n"
+       "equation at line 1: FUNCTION f(x)\n"},
+      // A range with a variable bound in more than one dimension.
+      {"FUNCTION f(a[1..n,1..2])\n  f := a[1,1]\nEND\ny = f(1,2)\n",
+       "error 187: Array range notation with variables for dimensions is supported only for "
+       "one-dimensional arrays.\n"
+       "equation at line 1: FUNCTION f(a[1..n,1..2])\n"},
+      // The header is quoted whole.
+      {"FUNCTION sin(x)\n  sin := x\nEND\ny = sin(1)\n",
+       "error 82: sin is the name of an existing KYV function.  Use a different name for your "
+       "function.\n"
+       "equation at line 1: FUNCTION sin(x)\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+  // The SUM of the loop's own elements is another name for its index.
+  const Outcome run = Run("DUPLICATE i=1,3\nx[i] = SUM(i*k, k=1,2)\nEND\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "x[1]\t3\t\nx[2]\t6\t\nx[3]\t9\t\n");
+}
+
+// A two-dimensional range stands for its elements wherever a range may be
+// written: in a CALL and in the headers of routines and units.
+TEST_F(KyvSolveRoutines, TwoDimensionalRangesStandForTheirElements) {
+  const std::string x = "x[1,1] = 1\nx[1,2] = 2\nx[2,1] = 3\nx[2,2] = 4\n";
+  const std::string y = "y[1,1]\t1\t\ny[1,2]\t2\t\ny[2,1]\t3\t\ny[2,2]\t4\t\n";
+  const std::string x4 = "x[1,1]\t1\t\nx[1,2]\t2\t\nx[2,1]\t3\t\nx[2,2]\t4\t\n";
+  const struct {
+    std::string model;
+    std::string output;
+  } cases[] = {
+      {"PROCEDURE q(v[1..4] : s)\n  s := v[1] + 2*v[4]\nEND\n" + x + "CALL q(x[1..2,1..2] : s)\n",
+       "s\t9\t\n" + x4},
+      {"PROCEDURE p(a : w[1..4])\n  w[1] := a\n  w[2] := 2*a\n  w[3] := 3*a\n  w[4] := 4*a\nEND\n"
+       "CALL p(1 : y[1..2,1..2])\n",
+       y},
+      {"PROCEDURE p(a : b[1..2,1..2])\n  b[1,1] := a\n  b[1,2] := 2*a\n  b[2,1] := 3*a\n"
+       "  b[2,2] := 4*a\nEND\nCALL p(1 : y[1..2,1..2])\n",
+       y},
+      {"FUNCTION f(a[1..2,1..2])\n  f := a[1,2] + 10*a[2,1]\nEND\n" + x + "g = f(x[1..2,1..2])\n",
+       "g\t32\t\n" + x4},
+      {"SUBPROGRAM sp(a : z[1..2,1..2])\n  z[1,1] = a\n  z[1,2] = 2*a\n  z[2,1] = 3*a\n"
+       "  z[2,2] = 4*a\nEND\nCALL sp(1 : y[1..2,1..2])\n",
+       y},
+      {"SUBPROGRAM sp(v[1..2,1..2] : s)\n  s = v[1,2] + 10*v[2,1]\nEND\n" + x +
+           "CALL sp(x[1..2,1..2] : t)\n",
+       "t\t32\t\n" + x4},
+      {"MODULE sp(a : z[1..4])\n  z[1] = a\n  z[2] = 2*a\n  z[3] = 3*a\n  z[4] = 4*a\nEND\n"
+       "CALL sp(1 : y[1..2,1..2])\n",
+       y},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 0) << c.model << run.output;
+    EXPECT_EQ(run.output.substr(0, c.output.size()), c.output) << c.model;
+  }
+  // A range of more elements than a model may have variables is refused
+  // before its names are written out.
+  const std::string limit =
+      "error 70: KYV provides memory space for up to 10000 variables.  This problem has exceeded "
+      "this limit.  You may be able to recover the memory for variables that are no longer being "
+      "used by using the Save As... command and selecting Purge Unused Variables. \n";
+  const struct {
+    const char* model;
+    const char* place;
+  } refused[] = {
+      {"PROCEDURE q(v[1..4] : s)\n  s := v[1]\nEND\nCALL q(x[1..100000,1..100000] : s)\n",
+       "equation at line 4: CALL q(x[1..100000,1..100000] : s)\n"},
+      {"FUNCTION f(a[1..100000,1..100000])\n  f := a[1,1]\nEND\ny = f(1)\n",
+       "equation at line 1: FUNCTION f(a[1..100000,1..100000])\n"},
+  };
+  for (const auto& c : refused) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, limit + c.place) << c.model;
   }
 }
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/string_values.h"
 #include "support/kyv_solve_run.h"
@@ -306,6 +309,87 @@ TEST_F(SolveTableE2eTest, AnErrorAfterWarningRunsIsReportedWithItsRunBeforeTheWa
   ASSERT_NE(error, std::string::npos) << run.output;
   ASSERT_NE(notice, std::string::npos) << run.output;
   EXPECT_LT(error, notice);
+}
+
+// An error inside a unit that a run solves is shown at the unit's equation,
+// then at each CALL that led to it, as in a single solve.
+TEST_F(SolveTableE2eTest, AnErrorInsideAUnitNamesItsEquationAndEachCall) {
+  const std::string division = "error 4: Run 2: " + Catalogue(4) + "\n";
+  const struct {
+    const char* model;
+    const char* place;
+  } cases[] = {
+      {"SUBPROGRAM Sq(a : x)\n  x = 1/(a-4)\nEND\nCALL Sq(a : y)\n",
+       "equation at line 2: x = 1/(a-4)\ncalled at line 4: CALL Sq(a : y)\n"},
+      {"MODULE Sq(a : x)\n  x = 1/(a-4)\nEND\nCALL Sq(a : y)\n",
+       "equation at line 2: x = 1/(a-4)\ncalled at line 4: CALL Sq(a : y)\n"},
+      {"SUBPROGRAM In(a : x)\n  x = 1/(a-4)\nEND\nSUBPROGRAM Out(b : z)\n  CALL In(b : z)\nEND\n"
+       "CALL Out(a : y)\n",
+       "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL In(b : z)\n"
+       "called at line 7: CALL Out(a : y)\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = SolveTable(c.model, {"a", "y"}, {{3, {}}, {4, {}}, {5, {}}});
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(Cell(run.output, 1, 2), "-1") << c.model;
+    EXPECT_NE(run.output.find(division + c.place), std::string::npos) << c.model << run.output;
+  }
+}
+
+// RANDOM draws afresh in every run: the Function that calls it is run
+// again, not answered from its last run.
+TEST_F(SolveTableE2eTest, RandomDrawsInEveryRun) {
+  const Outcome run = SolveTable("FUNCTION rnd(a, b)\n  rnd := RANDOM(a, b)\nEND\nx = rnd(0, 1)\n",
+                                 {"x"}, {{{}}, {{}}, {{}}, {{}}});
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> drawn;
+  for (int r = 1; r <= 4; ++r) {
+    const long double x = Number(run.output, r, 1);
+    EXPECT_GE(x, 0) << run.output;
+    EXPECT_LT(x, 1) << run.output;
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), Cell(run.output, r, 1)), drawn.end())
+        << run.output;
+    drawn.push_back(Cell(run.output, r, 1));
+  }
+}
+
+// Hours 5 to 19 of a day's irradiance.
+constexpr const char* kIrradiance =
+    "15 -2\nA3 hour\nA3 G\n5 0\n6 100\n7 250\n8 420\n9 580\n10 700\n11 780\n12 810\n13 780\n"
+    "14 700\n15 580\n16 420\n17 250\n18 100\n19 0\n";
+
+// An integral over hours of the lookup solves its points from the lower
+// limit on: the guess of the hour (1) is no point of it and warns of
+// nothing, so a table that stops on a warning runs through.
+TEST_F(SolveTableE2eTest, AnIntegralOfALookupWarnsOnlyAtItsPoints) {
+  std::ofstream(dir_ / "irradiance.txt", std::ios::binary) << kIrradiance;
+  TableRunSettings.StopOnWarning = true;
+  const std::string file = (dir_ / "irradiance.txt").string();
+  const Outcome run = SolveTable("G = Interpolate1('" + file +
+                                     "', 'G', 'hour', hour=t)\nQ = A*G/1000\n"
+                                     "E = INTEGRAL(Q, t, 6, 18, 0.5)\nE_m2 = E/A\n",
+                                 {"A", "E", "E_m2"}, {{2, {}, {}}, {4, {}, {}}});
+  ASSERT_EQ(run.status, 0) << run.output;
+  // The trapezoids of the half-hour steps over the straight pieces.
+  EXPECT_NEAR(static_cast<double>(Number(run.output, 1, 3)), 6.37, 1E-9) << run.output;
+  EXPECT_NEAR(static_cast<double>(Number(run.output, 2, 2)), 25.48, 1E-9) << run.output;
+}
+
+// A warning that stops the runs is shown as the error it stood for: its
+// message's number, at the equation that raised it.
+TEST_F(SolveTableE2eTest, AWarningThatStopsTheRunsNamesItsEquationAndNumber) {
+  std::ofstream(dir_ / "irradiance.txt", std::ios::binary) << kIrradiance;
+  TableRunSettings.StopOnWarning = true;
+  const std::string file = (dir_ / "irradiance.txt").string();
+  const std::string lookup = "G = Interpolate1('" + file + "', 'G', 'hour', hour=h)";
+  const Outcome run = SolveTable(lookup + "\nQ = 2*G\n", {"h", "Q"}, {{12, {}}, {21, {}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Cell(run.output, 1, 2), "1620");
+  EXPECT_NE(run.output.find("error 338: Run 2: Extrapolation was required for G in Lookup file "
+                            "irradiance.txt for hour=21.\nequation at line 1: " +
+                            lookup + "\n"),
+            std::string::npos)
+      << run.output;
 }
 
 }  // namespace

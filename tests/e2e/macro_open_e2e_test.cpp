@@ -42,31 +42,45 @@ TEST(MacroOpenE2E, AModelOpenedAndSavedAgainKeepsItsModulesAndTheirUnits) {
 }
 
 // A model file keeps a string the equations compute only as an index into
-// the writing run's strings: opened, the string shows no value (never "??"
-// or another run's text) until a solve, and saves before that solve write
-// back the bytes the file held. Typed strings and numbers are kept.
-TEST(MacroOpenE2E, ComputedStringsWaitForTheNextSolveAndSavesKeepWhatTheFileHeld) {
+// the writing run's strings: opened, such a model is no solution (never an
+// empty string, "??" or another run's text beside the numbers), says why,
+// and saves before the next solve write back the bytes the file held.
+// Typed strings and numbers are kept.
+TEST(MacroOpenE2E, ComputedStringsMakeTheOpenedModelUnsolvedAndSavesKeepWhatTheFileHeld) {
   const std::string model =
       "MODULE Tag(a$ : b$)\nb$ = CONCAT$(a$, '-m')\nEND\n"
       "SUBPROGRAM Lab(c$ : d$)\nd$ = CONCAT$(c$, '-s')\nEND\n"
       "s$ = 'abc'\nt$ = CONCAT$(s$, '-a')\nCALL Tag(s$ : u$)\nCALL Lab(t$ : w$)\nx = 3\ny = x^2\n";
-  const std::string solved = "Tag\\1: a$=abc \r\nTag\\1: b$=abc-m \r\ns$=abc \r\nt$=abc-a \r\n"
-                             "u$=abc-m \r\nw$=abc-a-s \r\nx=3 \r\ny=9 \r\n\r\n";
-  const std::string opened = "Tag\\1: a$= \r\nTag\\1: b$= \r\ns$=abc \r\nt$= \r\n"
-                             "u$= \r\nw$= \r\nx=3 \r\ny=9 \r\n\r\n";
+  const std::string solved =
+      "Tag\\1: a$=abc \r\nTag\\1: b$=abc-m \r\ns$=abc \r\nt$=abc-a \r\n"
+      "u$=abc-m \r\nw$=abc-a-s \r\nx=3 \r\ny=9 \r\n\r\n";
   MacroProgramFolder folder;
   folder.Write("m.txt", model);
   folder.Write("first.emf", "OPEN m.txt\nSOLVE\nSAVE m1.kyv\nSaveSolution s1.txt\n");
-  folder.Write("again.emf", "OPEN m1.kyv\nSaveSolution s2.txt\nSAVE m2.kyv\nOPEN m2.kyv\n"
-                                "SaveSolution s3.txt\nSAVE m3.kyv\nSOLVE\nSaveSolution s4.txt\n");
+  folder.Write("again.emf",
+               "OPEN m1.kyv\nSAVE m2.kyv\nOPEN m2.kyv\nSAVE m3.kyv\nSOLVE\nSaveSolution s4.txt\n");
+  folder.Write("opened.emf", "OPEN m1.kyv\nSaveSolution s2.txt\n");
   const TMacroProgramResult first = folder.Play("first.emf");
   ASSERT_EQ(first.ExitCode, 0) << first.Errors << first.Log;
   const TMacroProgramResult again = folder.Play("again.emf");
   ASSERT_EQ(again.ExitCode, 0) << again.Errors << again.Log;
+  const std::string names = "Tag\\1: a$, Tag\\1: b$, t$, u$, w$";
+  EXPECT_NE(again.Log.find("m1.kyv does not keep the text of " + names +
+                           ", which its solve computed: the model opens unsolved, and Solve "
+                           "computes the text again.\n"),
+            std::string::npos)
+      << again.Log;
+  const TMacroProgramResult opened = folder.Play("opened.emf");
+  EXPECT_EQ(opened.ExitCode, 1);
+  EXPECT_NE(
+      opened.Log.find(
+          "*** Error *** There is no solution to save: the model file does not keep the text of " +
+          names + ", which its solve computed.\n"),
+      std::string::npos)
+      << opened.Log;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("s2.txt")));
 
   EXPECT_EQ(folder.Read("s1.txt"), solved);
-  EXPECT_EQ(folder.Read("s2.txt"), opened);
-  EXPECT_EQ(folder.Read("s3.txt"), opened);
   EXPECT_EQ(folder.Read("s4.txt"), solved);
   // Saved and opened again with nothing changed: the same bytes.
   const std::string m2 = folder.Read("m2.kyv");
@@ -82,10 +96,17 @@ TEST(MacroOpenE2E, ComputedStringsWaitForTheNextSolveAndSavesKeepWhatTheFileHeld
     ASSERT_NE(at2, std::string::npos);
     EXPECT_EQ(m2.substr(at2, 30), m1.substr(at1, 30));
   }
-  // kyv-solve solves what it opens: the strings are there again.
+  // kyv-solve solves what it opens: the strings are there again; without
+  // a solve it has no solution to write, and says why.
   const Outcome run = RunCommand(std::string(KYV_SOLVE) + " " + folder.Path("m2.kyv"));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("t$\tabc-a\t\n"), std::string::npos) << run.output;
+  const Outcome check = RunCommand(std::string(KYV_SOLVE) + " --check --solution-file " +
+                                   folder.Path("k.txt") + " " + folder.Path("m1.kyv"));
+  EXPECT_EQ(check.status, 1) << check.output;
+  EXPECT_NE(check.output.find("does not keep the text of " + names), std::string::npos)
+      << check.output;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("k.txt")));
 }
 
 TEST(MacroOpenE2E, TheVariableInformationBesideAModelFileComesWithItInTheProgramAndInKyvSolve) {
@@ -255,6 +276,56 @@ TEST(MacroOpenE2E, AModelSavedSolvedOpensWithItsSolutionAndOneSavedUnsolvedWitho
   EXPECT_EQ(unchecked.status, 1);
   EXPECT_NE(unchecked.output.find(none), std::string::npos) << unchecked.output;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("check2.txt")));
+}
+
+// A model saved right after SOLVE opens with exactly the solution saved: a
+// Module's own variables with their solved values (not their guesses), a
+// Module called with a variable and a model of array elements alone (not
+// unsolved), in the window's SAVESOL and in kyv-solve's check alike.
+TEST(MacroOpenE2E, ModulesAndArraysOpenWithTheSolutionSaved) {
+  const std::string module = "MODULE sq(a : b)\nc = a^2\nb = c + 1\nEND\n";
+  const struct {
+    const char* name;
+    std::string model;
+    std::string solution;
+    const char* save;
+  } cases[] = {
+      {"called with a constant", module + "CALL sq(1.5 : z)\n",
+       "sq\\1: a=1.5 \r\nsq\\1: b=3.25 \r\nsq\\1: c=2.25 \r\nz=3.25 \r\n\r\n", "SAVESOL"},
+      {"called with a variable", module + "x = 2\nCALL sq(x : z)\n",
+       "sq\\1: a=2 \r\nsq\\1: b=5 \r\nsq\\1: c=4 \r\nx=2 \r\nz=5 \r\n\r\n", "SAVESOL"},
+      {"nested",
+       "MODULE inner(p : q)\nq = 2*p\nEND\nMODULE outer(v0 : w)\nv = v0 + 10\nCALL inner(v : "
+       "w)\nEND\n"
+       "CALL outer(2 : r)\n",
+       "outer\\1: v=12 \r\nouter\\1: v0=2 \r\nouter\\1: w=24 \r\nr=24 \r\n\r\n", "SAVESOL"},
+      {"array elements only", "ar[1] = 2\nar[2] = ar[1]*3\n",
+       "ar[i]\r\n 2.00000E+0000\r\n 6.00000E+0000\r\n", "SAVEARR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", c.model);
+    folder.Write("save.emf",
+                 std::string("OPEN m.txt\nSOLVE\n") + c.save + " before.txt\nSAVE m.kyv\n");
+    // SAVESOL stops the macro on a model opened unsolved, whatever it holds.
+    folder.Write("open.emf",
+                 std::string("OPEN m.kyv\n") + c.save + " after.txt\nSAVESOL opened.txt\n");
+    const TMacroProgramResult saved = folder.Play("save.emf");
+    ASSERT_EQ(saved.ExitCode, 0) << saved.Errors << saved.Log;
+    const TMacroProgramResult opened = folder.Play("open.emf");
+    EXPECT_EQ(opened.ExitCode, 0) << opened.Errors << opened.Log;
+    const std::string before = folder.Read("before.txt");
+    EXPECT_EQ(before, c.solution);
+    EXPECT_EQ(folder.Read("after.txt"), before);
+    const Outcome checked =
+        RunCommand(std::string(KYV_SOLVE) + " --check --solution-file " + folder.Path("check.txt") +
+                   " " + folder.Path("m.kyv") + " 2>&1");
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    if (std::string(c.save) == "SAVESOL") {
+      EXPECT_EQ(folder.Read("check.txt"), before);
+    }
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "support/macro_program_run.h"
+#include "support/routine_array_models.h"
 
 namespace kyv::testing {
 namespace {
@@ -56,6 +58,58 @@ TEST(MacroRunE2E, ASolveInComplexModeSaysSo) {
   EXPECT_EQ(r.Log, "Starting execution of run.emf at: <time>\nOpening r.txt\nSolving " + folder.Path("r.txt") +
                        "\nOpening c.txt\nSolving " + folder.Path("c.txt") +
                        "\nSolved in complex mode\nStopping at: <time>\n");
+}
+
+// Each model a macro opens starts in the mode the macro found: a model's
+// $COMPLEX does not switch the next one's Procedure into complex mode. A
+// solve that fails in complex mode says so.
+TEST(MacroRunE2E, AModelOpenedAfterAComplexOneIsReal) {
+  MacroProgramFolder folder;
+  folder.Write("c.txt", "$COMPLEX ON\nz = (1 + i)*2\n");
+  folder.Write("p.txt", "PROCEDURE p(a : b)\n  b := a*2\nEND\nCALL p(3 : y)\n");
+  folder.Write("cp.txt", "$COMPLEX ON\nPROCEDURE p(a : b)\n  b := a*2\nEND\nCALL p(3 : y)\n");
+  folder.Write("run.emf",
+               "OPEN c.txt\nSOLVE\nOPEN p.txt\nSOLVE\nSAVESOL p.sol\nOPEN cp.txt\nSOLVE\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
+  EXPECT_EQ(folder.Read("p.sol"), "y=6 \r\n\r\n");
+  const std::string failed =
+      "Solving " + folder.Path("cp.txt") +
+      "\nComplex mode is on\n*** Error *** PROCEDURE p is not implemented for "
+      "complex numbers.\nequation at line 5: CALL p(3 : y)\n";
+  EXPECT_NE(r.Log.find(failed), std::string::npos) << r.Log;
+}
+
+// The answers of kyv-solve, through a macro: arrays walked in routine
+// bodies, and an error inside a Subprogram of a table run named at its
+// equation and then at each CALL.
+TEST(MacroRunE2E, RoutineArraysAndTableErrorsAnswerAsKyvSolveDoes) {
+  MacroProgramFolder folder;
+  std::string macro;
+  for (const TRoutineArrayModel& model : kRoutineArrayModels) {
+    folder.Write(model.name, model.text);
+    macro += std::string("OPEN ") + model.name + "\nSOLVE\nSAVESOL " + model.name + ".sol\n";
+  }
+  folder.Write(
+      "sub.txt",
+      "SUBPROGRAM In(a : x)\n  x = 1/(a-4)\nEND\nSUBPROGRAM Out(b : z)\n  CALL In(b : z)\nEND\n"
+      "CALL Out(a : y)\n");
+  macro +=
+      "OPEN sub.txt\nNEWTABLE 'T' 3 a y\nALTERVALUES 'T' a Rows=1..3 First=3 Last=5\nSOLVETABLE "
+      "'T'\n";
+  folder.Write("run.emf", macro);
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
+  for (const TRoutineArrayModel& model : kRoutineArrayModels) {
+    EXPECT_EQ(folder.Read(std::string(model.name) + ".sol"), SolutionFileText(model.values))
+        << model.name;
+  }
+  EXPECT_NE(
+      r.Log.find("*** Error *** Run 2: Evaluation of this equation resulted in division by zero.\n"
+                 "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL In(b : z)\n"
+                 "called at line 7: CALL Out(a : y)\n"),
+      std::string::npos)
+      << r.Log;
 }
 
 // An editor's byte-order mark before the first command is no part of it.
@@ -216,8 +270,8 @@ int HiddenFiles(const MacroProgramFolder& folder) {
 }
 
 // A file command that fails stops the macro at its line with the report of
-// the reader or writer and exit code 1; the line after it does not run and
-// the file it was to replace keeps its bytes.
+// the reader or writer, naming the file it could not write, and exit code 1; the line after it does
+// not run and the file it was to replace keeps its bytes.
 TEST(MacroRunE2E, AFailedFileCommandStopsTheMacroAndKeepsTheOldFile) {
   struct Case {
     const char* line;
@@ -225,13 +279,14 @@ TEST(MacroRunE2E, AFailedFileCommandStopsTheMacroAndKeepsTheOldFile) {
     const char* error;
   };
   const Case cases[] = {
-      {"SAVE old.kyv", "old.kyv", "File error 101:  Disk full"},
-      {"SAVE old.txt", "old.txt", "File error 101:  Disk full"},
+      {"SAVE old.kyv", "old.kyv", "File error 101:  Disk full  File: old.kyv"},
+      {"SAVE old.txt", "old.txt", "File error 101:  Disk full  File: old.txt"},
       {"PRINT EQU", "run.pdf", "File error 101:  Disk full"},
       {"SAVE", nullptr, "The SAVE command needs the name of the file to save the model in."},
-      {"SAVE m.txt/x.xpt", nullptr, "Unexpected I/O error: number 3"},  // a file is no folder
-      {"SAVESOL m.txt/sol.txt", nullptr, "Unexpected I/O error: number 3"},
-      {"SAVETABLE 'T' m.txt/t.txt", nullptr, "Unexpected I/O error: number 20"},
+      {"SAVE m.txt/x.xpt", nullptr,
+       "Unexpected I/O error: number 3  File: m.txt/x.xpt"},  // a file is no folder
+      {"SAVESOL m.txt/sol.txt", nullptr, "Unexpected I/O error: number 3  File: m.txt/sol.txt"},
+      {"SAVETABLE 'T' m.txt/t.txt", nullptr, "Unexpected I/O error: number 20  File: m.txt/t.txt"},
       {"MERGE none.txt", nullptr, "File none.txt was not found."},
       {"OPEN bad.kyv", nullptr, "Unexpected error 999 occurred while reading bad.kyv."},
   };
@@ -270,6 +325,154 @@ TEST(MacroRunE2E, AnUnreadableMacroEndsWithTwo) {
   const TMacroProgramResult r = folder.Play("none.emf");
   EXPECT_EQ(r.ExitCode, 2);
   EXPECT_EQ(r.Log, "Starting execution of none.emf at: <time>\nStopping at: <time>\n");
+  // Nobody at the screen learns why from standard error.
+  EXPECT_NE(r.Errors.find("*** Error *** File none.emf was not found.\n"), std::string::npos)
+      << r.Errors;
+  std::filesystem::create_directories(folder.Path("folder.emf"));
+  const TMacroProgramResult folderPlayed = folder.Play("folder.emf");
+  EXPECT_EQ(folderPlayed.ExitCode, 2);
+  EXPECT_NE(folderPlayed.Errors.find(
+                "*** Error *** Unexpected error 21 occurred while reading folder.emf."),
+            std::string::npos)
+      << folderPlayed.Errors;
+}
+
+// Names with letters beyond ASCII reach the file system as UTF-8, as the
+// system names its files: from a macro written in UTF-8 or in Windows-1252,
+// and from the command line; the files the macro saves are named so too.
+TEST(MacroRunE2E, FileNamesWithAccentedLettersOpenAndSave) {
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8 macro" : "Windows-1252 macro");
+    MacroProgramFolder folder;
+    folder.Write("t\xC3\xA9st.txt",
+                 "$INCLUDE 'incl\xC3\xBA"
+                 "de.txt'\ny = x*3\nz = LOOKUP('t\xC3\xA1"
+                 "ble.csv', 1, 1)\n");
+    folder.Write(
+        "incl\xC3\xBA"
+        "de.txt",
+        "x = 2\n");
+    folder.Write(
+        "t\xC3\xA1"
+        "ble.csv",
+        "4\n");
+    const std::string e = utf8 ? "\xC3\xA9" : "\xE9";
+    const std::string o = utf8 ? "\xC3\xB3" : "\xF3";
+    folder.Write("m" + e + ".emf", "OPEN t" + e + "st.txt\nSOLVE\nSAVE t" + e +
+                                       "st2.kyv\nSAVESOL s" + o + "l.txt\nOPEN t" + e +
+                                       "st2.kyv\nSaveSolution 's" + o + "l 2.txt'\n");
+    const TMacroProgramResult r = folder.Play("m" + e + ".emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    EXPECT_NE(r.Log.find("Starting execution of m\xE9.emf at"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("\nOpening t\xE9st2.kyv\n"), std::string::npos) << r.Log;
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("t\xC3\xA9st2.kyv")));
+    EXPECT_EQ(folder.Read("s\xC3\xB3l.txt"), "x=2 \r\ny=6 \r\nz=4 \r\n\r\n");
+    EXPECT_EQ(folder.Read("s\xC3\xB3l 2.txt"), folder.Read("s\xC3\xB3l.txt"));
+  }
+}
+
+// A save command takes a file name with a blank in quote marks, as the
+// recorder writes it, and refuses one without them whole: before, "My
+// Documents/sol.txt" wrote the solution over the user's file "My".
+TEST(MacroRunE2E, ASaveOfAFileNameWithABlankWritesThatFileOrNone) {
+  const struct {
+    std::string line;
+    const char* file;  // written, "" for none
+    int exit;
+  } cases[] = {
+      {"SAVESOL My Documents/sol.txt", "", 1},
+      {"SAVESOL My APPEND Documents/sol.txt", "", 1},
+      {"SAVESOL My=Documents/sol.txt", "", 1},
+      {"SAVESOL 'My Documents/sol.txt'", "My Documents/sol.txt", 0},
+      {"SaveSolution 'My Documents/sol.txt'  /APPEND", "My Documents/sol.txt", 0},
+      {"SAVESOL 'My Documents/it''s.txt'", "My Documents/it's.txt", 0},
+      {"SAVESOL 'My Documents/sol.txt", "", 1},
+      {"SAVETABLE 'Runs' My Documents/t.txt", "", 1},
+      {"SaveTable 'My Documents/t.txt'", "My Documents/t.txt", 0},
+      {"SAVELOOK 'Steam' 'My Documents/l.txt'", "My Documents/l.txt", 0},
+      {"SAVELOOK 'Steam' My Documents/l.txt", "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MacroProgramFolder folder;
+    std::filesystem::create_directories(folder.Path("My Documents"));
+    folder.Write("My", "the user's own file");
+    folder.Write("m.txt", "x = 2\n");
+    folder.Write("run.emf",
+                 "OPEN m.txt\nSOLVE\nNEWTABLE 'Runs' Runs=2 x\nNEWLOOK 'Steam' Rows 2 Cols 2\n" +
+                     c.line + "\nSAVE after.kyv\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    EXPECT_EQ(r.ExitCode, c.exit) << r.Errors << r.Log;
+    EXPECT_EQ(folder.Read("My"), "the user's own file");
+    if (*c.file) {
+      EXPECT_TRUE(std::filesystem::exists(folder.Path(c.file)));
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(folder.Path("My Documents")));
+      EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
+    }
+  }
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x = 2\n");
+  folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSAVESOL My Documents/sol.txt\n");
+  EXPECT_NE(
+      folder.Play("run.emf").Errors.find("The file name My is followed by \"Documents/sol.txt\": a "
+                                         "file name holding a blank, \"=\" or a "
+                                         "list separator is written in quote marks, as in 'My "
+                                         "Documents/sol.txt'.  No file was written."),
+      std::string::npos);
+}
+
+// A macro, a .VAR file and an $IMPORT file read alike whatever their line
+// ends: CR LF, LF, CR alone, LF CR. Before, CR alone made one line of the
+// whole macro (a comment line when "//" stood anywhere in it) and of the
+// .VAR file, whose first units took the next lines.
+TEST(MacroRunE2E, EveryFormOfLineEndReadsAlike) {
+  for (const std::string end : {"\r\n", "\n", "\r", "\n\r"}) {
+    SCOPED_TRACE(end.size() == 1 ? (end == "\r" ? "CR" : "LF")
+                                 : (end == "\r\n" ? "CR LF" : "LF CR"));
+    MacroProgramFolder folder;
+    folder.Write("m.txt", "$IMPORT 'values.txt' a b\nX^2 = a + b\n");
+    folder.Write("m.VAR", "X" + std::string("\t-5\t-10\t0\tA4\t1\tkPa") + end +
+                              "A\t1\t-infinity\tinfinity\tA4\t1\tm" + end);
+    folder.Write("values.txt", "9" + end + "16" + end);
+    folder.Write("run.emf", "; ends" + end + "// a comment" + end + "OPEN m.txt" + end + "SOLVE" +
+                                end + "SAVESOL sol.txt" + end);
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    EXPECT_EQ(folder.Read("sol.txt"), "a=9 [m]\r\nb=16 \r\nX=-5 [kPa]\r\n\r\n");
+  }
+}
+
+// A macro and a lookup file saved as a spreadsheet's "Unicode text" (UTF-16
+// with its byte-order mark) read as their characters.
+TEST(MacroRunE2E, Utf16FilesReadAsTheirCharacters) {
+  const auto utf16 = [](const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+  };
+  MacroProgramFolder folder;
+  folder.Write("t.txt", utf16("2 2\r\n1\t10\r\n2\t20\r\n"));
+  folder.Write("m.txt", "y = LOOKUP('t.txt', 2, 2) - 5\n");
+  folder.Write("run.emf", utf16("OPEN m.txt\r\nSOLVE\r\nSAVESOL sol.txt\r\n"));
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_EQ(folder.Read("sol.txt"), "y=15 \r\n\r\n");
+}
+
+// A command is found by its keyword, never inside a quoted value: a cell's
+// text holding "deleteplot" is written into the cell.
+TEST(MacroRunE2E, AKeywordInsideAQuotedValueIsTheValuesText) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x = 2\n");
+  folder.Write("lk.txt", "1 -2\r\nA4 A\r\nS0 B\r\n1\t'old'\r\n");
+  folder.Write(
+      "run.emf",
+      "OPEN m.txt\nOPENLOOK lk.txt\nLOOKUP['LK',1,2]='do not deleteplot'\nSAVELOOK 'LK' out.txt\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(folder.Read("out.txt").find("\t'do not deleteplot'\t"), std::string::npos)
+      << folder.Read("out.txt");
 }
 
 }  // namespace

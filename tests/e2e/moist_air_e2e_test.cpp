@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,55 @@ TEST_F(MoistAirSolve, TemperatureOfAVolumeUpToTheBoilingPoint) {
       {"t1 = Temperature(AirH2O, P=101.325, v=1.64060686987, R=1)", 76, 1e-7L},
       {"t2 = Temperature(AirH2O, P=101.325, v=0.927644530745, R=0.6)", 40, 1e-7L},
   });
+}
+
+// On a molar basis a wet-bulb input gives the state the mass basis gives:
+// its humidity ratio (ASHRAE: 0.0133 at 30 C with a 22 C wet bulb; 0.000843
+// at -5 C with -8 C over ice), one call a model, and every other property
+// as the same call with that humidity ratio typed in place of the wet bulb.
+TEST_F(MoistAirSolve, MolarBasisWetBulbIsTheMassBasisState) {
+  struct State {
+    const char* units;  // unit system without its basis
+    const char* T;
+    const char* B;
+    const char* P;
+    long double w;  // humidity ratio on the mass basis
+  };
+  const State states[] = {{"$UNITS SI C kPa ", "30", "22", "101.325", 0.0133047437469L},
+                          {"$UNITS SI C kPa ", "-5", "-8", "101.325", 0.000843L},
+                          {"$UNITS ENG F psia ", "86", "71.6", "14.696", 0.0133047L},
+                          {"$UNITS ENG F psia ", "23", "17.6", "14.696", 0.000843L}};
+  const char* functions[] = {"RelHum", "DewPoint", "Enthalpy", "Volume", "Entropy"};
+  auto solve = [&](const State& st, const char* basis, const std::string& equations) {
+    const auto run = Solve(std::string(st.units) + basis + "\n" + equations);
+    EXPECT_EQ(run.status, 0) << equations << run.output;
+    return Values(run.output);
+  };
+  for (const State& st : states) {
+    const std::string tp = std::string("AirH2O, T=") + st.T + ", P=" + st.P;
+    const std::string byB = tp + ", B=" + st.B + ")";
+    const auto mass = solve(st, "MASS", "w = HumRat(" + byB + "\n");
+    const auto molar = solve(st, "MOLAR", "w = HumRat(" + byB + "\n");
+    ASSERT_TRUE(mass.count("w") && molar.count("w")) << byB;
+    const long double w = mass.at("w");
+    EXPECT_NEAR(w, st.w, 3e-3L * st.w) << byB;
+    EXPECT_NEAR(molar.at("w"), w, 1e-10L) << byB;
+    char typed[40];
+    std::snprintf(typed, sizeof typed, "%.12Lg", w);
+    const std::string byW = tp + ", W=" + typed + ")";
+    std::string wet, humid;
+    for (const char* f : functions) {
+      wet += std::string(f) + "_ = " + f + "(" + byB + "\n";
+      humid += std::string(f) + "_ = " + f + "(" + byW + "\n";
+    }
+    const auto fromB = solve(st, "MOLAR", wet), fromW = solve(st, "MOLAR", humid);
+    for (const char* f : functions) {
+      const std::string name = std::string(f) + "_";
+      ASSERT_TRUE(fromB.count(name) && fromW.count(name)) << f << "(" << byB;
+      EXPECT_NEAR(fromB.at(name), fromW.at(name), 1e-8L * std::max(1.0L, std::fabs(fromW.at(name))))
+          << f << "(" << byB;
+    }
+  }
 }
 
 }  // namespace

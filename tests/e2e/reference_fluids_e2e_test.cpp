@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support/property_rows.h"
@@ -107,6 +108,69 @@ TEST_F(ReferenceFluidsSolve, OwnTransport) {
                    // Near the critical point the enhancement dominates.
                    {"k8 = Conductivity(CarbonDioxide, T=305, P=7500)", 0, -1e30L},
                    {"r8 = k8/k5", 6.4L, 0.1L}});
+}
+
+// Near the critical point CO2's conductivity of a saturated state is the
+// limit of its own phase's (the critical enhancement's pressure derivative
+// taken across the line gave -35 % for the vapour at 300 K), and so is that
+// of a state within 0.01 % of the saturation pressure. One call a model.
+TEST_F(ReferenceFluidsSolve, ConductivityBesideTheSaturationLineIsItsPhasesLimit) {
+  struct Row {
+    const char* T;
+    const char* Ps;  // the saturation pressure at T, typed
+  };
+  const Row rows[] = {{"290", "5317.65415496"}, {"300", "6712.98460603"}, {"303", "7188.91040532"}};
+  auto k = [&](const std::string& inputs) {
+    const auto run =
+        Solve(std::string(kSI) + "\nk = Conductivity(CarbonDioxide, " + inputs + ")\n");
+    EXPECT_EQ(run.status, 0) << inputs << "\n" << run.output;
+    const auto v = testing::Values(run.output);
+    return v.count("k") ? v.at("k") : -999.0L;
+  };
+  for (const Row& row : rows) {
+    const long double Ps = std::strtold(row.Ps, nullptr);
+    for (int x = 0; x <= 1; ++x) {
+      const long double side = x == 0 ? 1 : -1;  // the liquid above its line
+      const std::string T = std::string("T=") + row.T;
+      const long double saturated = k(T + ", x=" + std::to_string(x));
+      const long double near = k(T + ", P=" + testing::Num(Ps * (1 + side * 1e-5L)));
+      const long double off = k(T + ", P=" + testing::Num(Ps * (1 + side * 1e-4L)));
+      EXPECT_NEAR(saturated, near, 2e-3L * near) << T << " x=" << x;
+      EXPECT_NEAR(near, off, 2e-2L * off) << T << " x=" << x;
+    }
+  }
+}
+
+// Air_ha's liquid up to 1.1 times its bubble pressure near its lowest
+// temperature answers from its own h and s, typed (213 was given): the
+// isentrope there leaves the liquid for wet states at the bubble line.
+// One call a model.
+TEST_F(ReferenceFluidsSolve, AirLiquidBesideItsBubbleLineFromEnthalpyAndEntropy) {
+  struct Case {
+    const char* h;
+    const char* s;
+    long double T, P;  // the state's
+  };
+  const Case cases[] = {{"-158.343474045", "2.52073661578", 62.0681577L, 8.4702936L},
+                        {"-161.802474345", "2.46422017926", 60.25L, 5.8419833L},
+                        {"-160.660771335", "2.48305598613", 60.85L, 6.9911644L},
+                        {"-158.948855174", "2.5109677049", 61.75L, 7.9028439L},
+                        {"-158.187628768", "2.52324079131", 62.15L, 8.7672034L}};
+  for (const Case& c : cases) {
+    const std::string inputs = std::string("Air_ha, h=") + c.h + ", s=" + c.s + ")";
+    for (const char* f : {"Temperature", "Pressure"}) {
+      const auto run = Solve(std::string(kSI) + "\nr = " + f + "(" + inputs + "\n");
+      const auto v = testing::Values(run.output);
+      if (run.status != 0 || !v.count("r")) {
+        ADD_FAILURE() << f << "(" << inputs << "\n" << run.output;
+        continue;
+      }
+      if (f[0] == 'T')
+        EXPECT_NEAR(v.at("r"), c.T, 1e-6L * c.T) << inputs;
+      else
+        EXPECT_NEAR(v.at("r"), c.P, 1e-6L * c.P) << inputs;
+    }
+  }
 }
 
 // Argon's correlations take the molar density on either basis: a dense

@@ -52,11 +52,13 @@ struct TStopCase {
 // Each stop as kyv-solve prints it and as a macro's log writes it.
 const TStopCase kStops[] = {
     {"t0 = 0\nv = INTEGRAL(2*t, t, t0, 2)\n$INTEGRALTABLE t:0.5 v, Q\n",
-     "606: Variable Q was not found.  This variable will not be included in the Integral Table.", ""},
+     "606: Variable Q was not found.  This variable will not be included in the Integral Table.",
+     ""},
     {"t0 = 0\nD = 1\nv = INTEGRAL(2*t, t, t0, 2)\n$INTEGRALTABLE t:0.5 v+D\n",
      "607: Syntax error in the $IntegralTable directive.", ""},
     {"3 = 4\n", "21: This equation does not contain a variable.", "equation at line 1: 3 = 4"},
-    {"x = 2\n3 = 4\n", "21: This equation does not contain a variable.", "equation at line 2: 3 = 4"},
+    {"x = 2\n3 = 4\n", "21: This equation does not contain a variable.",
+     "equation at line 2: 3 = 4"},
     {"D = 0.05\nrho = 1000\nP_1 = 100\nP_2 = P_1 - 0.02*(50/D)*rho*3^2/2000\n\n"
      "dP = (P_2 - 50)^1.5\n",
      "5: This equation attempts to raise a negative number to a non-integer power.",
@@ -64,13 +66,14 @@ const TStopCase kStops[] = {
     {"FUNCTION f(a)\n  f := ln(a)\nEND\nx = -2\ny = f(x)\n",
      "6: Evaluation of this equation resulted in a logarithm of a number less than or equal to "
      "zero.  Try setting variable limits with the Variable Information command.",
-     "equation at line 2: f := ln(a)"},
+     "equation at line 2: f := ln(a)\ncalled at line 5: y = f(x)"},
     {"x = y\ny = x + 1\n",
      "55: The highlighted equation is either singular (not independent of other equations) or "
      "inconsistent (conflicts with other equations).  This problem can also occur if the guess "
      "value is way off or if the limits are incorrect.",
      "equation at line 1: x = y"},
-    {"x = 2\ny = 3 +\n", "3: There is a syntax error in this equation.", "equation at line 2: y = 3 +"},
+    {"x = 2\ny = 3 +\n", "3: There is a syntax error in this equation.",
+     "equation at line 2: y = 3 +"},
 };
 
 std::string Expected(const TStopCase& c, const std::string& prefix) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,6 +65,74 @@ TEST_F(SteamInverse, WaterWetStatesFromEnthalpyAndEntropy) {
                                {"x1 = Quality(Water, h=391.741690635, s=1.39928260902)", 0.146461740399L, 1e-5L},
                                {"t2 = Temperature(Water, h=62.0089702457, s=0.22227535443)", 279.282790752L, 1e-6L},
                            });
+}
+
+// Wet states near the critical point from their quality or volume, one
+// call a model: the value along the line turns over there and the secants
+// from 100 F (Water) or 500 K (NBS steam) left the line (210, or 6 from a
+// logarithm beyond it); a liquid's volume was met to 1E-7 ft3/lbm only;
+// Water's (s, v) met a root of two qualities above 1 and asked the vapour
+// search, which failed (137).
+TEST_F(SteamInverse, WetStatesNearTheCriticalPointFromQualityOrVolume) {
+  struct Case {
+    const char* call;
+    long double T;  // K
+  };
+  const Case cases[] = {
+      {"Temperature(Water, v=0.0019631915301, x=0.0383269650973)", 609.917506917L},
+      {"Temperature(Water, s=4.31991028561, x=0.343468385522)", 637.179737067L},
+      {"Temperature(Water, s=4.38991865971, x=0.43370544612)", 618.766179415L},
+      {"Temperature(Water, s=4.97849498821, v=0.00723949458603)", 626.382167562L},
+      {"Temperature(Water, s=4.73296264782, v=0.00525735821237)", 635.467524615L},
+      {"Temperature(Steam_NBS, v=0.00364202419242, x=0.133686591174)", 584.89326524L}};
+  for (const Case& c : cases) {
+    const auto run = Solve(std::string(testing::kSI) + "\nT = " + c.call + "\n");
+    const auto v = testing::Values(run.output);
+    if (run.status != 0 || !v.count("T")) {
+      ADD_FAILURE() << c.call << "\n" << run.output;
+      continue;
+    }
+    EXPECT_NEAR(v.at("T"), c.T, 1e-8L * c.T) << c.call;
+  }
+  // Two temperatures of NBS steam have this u at this quality: the answer
+  // is one of them.
+  const char* u = "2376.98990515";
+  const char* x = "0.986405487448";
+  const auto run =
+      Solve(std::string(testing::kSI) + "\nT = Temperature(Steam_NBS, u=" + u + ", x=" + x + ")\n");
+  const auto v = testing::Values(run.output);
+  ASSERT_TRUE(run.status == 0 && v.count("T")) << run.output;
+  const auto back = Solve(std::string(testing::kSI) +
+                          "\nu = IntEnergy(Steam_NBS, T=" + Num(v.at("T")) + ", x=" + x + ")\n");
+  const auto b = testing::Values(back.output);
+  ASSERT_TRUE(back.status == 0 && b.count("u")) << back.output;
+  EXPECT_NEAR(b.at("u"), std::strtold(u, nullptr), 1e-9L * 2376.99L);
+}
+
+// NBS steam's liquid near its density maximum (4 C), one call a model: at
+// one pressure two temperatures a step of the search's scan apart have a
+// volume just above the least, and the scan passed both ("below 100 K");
+// (h, v), (u, v) and (s, v) search over pressures where that volume is
+// asked. Of the two liquids the warmer answers (P, v).
+TEST_F(SteamInverse, LiquidNearItsDensityMaximumFromItsVolume) {
+  struct Case {
+    const char* inputs;
+    long double T;  // K
+  };
+  const Case cases[] = {{"P=317.868077404, v=0.000999904034419", 278.412113592L},
+                        {"h=14.247750563, v=0.000999904034419", 276.462838651L},
+                        {"u=13.9299131682, v=0.000999904034419", 276.462838651L},
+                        {"s=0.0506858509446, v=0.000999904034419", 276.462838651L}};
+  for (const Case& c : cases) {
+    const std::string call = std::string("Temperature(Steam_NBS, ") + c.inputs + ")";
+    const auto run = Solve(std::string(testing::kSI) + "\nT = " + call + "\n");
+    const auto v = testing::Values(run.output);
+    if (run.status != 0 || !v.count("T")) {
+      ADD_FAILURE() << call << "\n" << run.output;
+      continue;
+    }
+    EXPECT_NEAR(v.at("T"), c.T, 1e-8L * c.T) << call;
+  }
 }
 
 // Random states in range (vapour, compressed liquid, supercritical and wet),

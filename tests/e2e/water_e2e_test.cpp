@@ -154,6 +154,42 @@ TEST_F(WaterSolve, LiquidStatesFromEnthalpyAndEntropy) {
   }
 }
 
+// Wet states below 200 bar answer from their own h and s, typed, one call
+// a model: near the critical point, where the liquid of that entropy lies
+// above 200 bar (message 151 was given); saturated vapours there, whose
+// quality came a rounding above 1 and gave a "superheated" state below its
+// line; a saturated liquid and a wet state of little vapour, whose root of
+// the quality gap lies beside one of negative quality.
+TEST_F(WaterSolve, WetStatesBelow200BarFromEnthalpyAndEntropy) {
+  struct Case {
+    const char* h;
+    const char* s;
+    long double T;  // K
+    long double x;
+  };
+  const Case cases[] = {{"1861.70475064", "4.08688076501", 629.544L, 0.1819L},
+                        {"2725.84503096", "5.63101817705", 582.430L, 1},
+                        {"2474.05828733", "5.04608981145", 634.5L, 1},
+                        {"127.096007866", "0.441397801667", 303.5L, 0},
+                        {"534.813642032", "1.60583741403", 400, 0.001L}};
+  for (const Case& c : cases) {
+    const std::string inputs = std::string("Water, h=") + c.h + ", s=" + c.s + ")";
+    for (const char* f : {"Temperature", "Quality"}) {
+      const auto run = Solve(std::string("$UNITS SI K kPa MASS\nr = ") + f + "(" + inputs + "\n");
+      const auto v = Values(run.output);
+      if (run.status != 0 || !v.count("r")) {
+        ADD_FAILURE() << f << "(" << inputs << "\n" << run.output;
+        continue;
+      }
+      const long double r = v.at("r");
+      if (f[0] == 'T')
+        EXPECT_NEAR(r, c.T, 1e-3L) << inputs;
+      else
+        EXPECT_NEAR(r, c.x, 1e-4L) << inputs;
+    }
+  }
+}
+
 TEST_F(WaterSolve, CompressedLiquidIsEstimatedAndWarned) {
   const auto run = Solve(std::string(kEnglish) + "\nh = Enthalpy(Water, T=100, P=1000)\n");
   ASSERT_EQ(run.status, 0) << run.output;

@@ -15,6 +15,8 @@
 #include "app/startup.h"
 #include "compiler/compile_driver.h"
 #include "compiler/lookup_sources.h"
+#include "core/char_conventions.h"
+#include "core/number_format.h"
 #include "core/string_values.h"
 #include "files/model_file_fixture.h"
 #include "model/lookup_files.h"
@@ -483,6 +485,51 @@ TEST_F(LookupFilesTest, OddCellsComeBackThroughEveryWriterAndReader) {
   Save("odd.kyv");
   Open("odd.kyv");
   EXPECT_EQ(Shown(), expected);
+}
+
+// A text whose Windows-1252 bytes happen to be UTF-8 ("\xC3\xA9t\xC3\xA9", read
+// from a Windows-1252 file) comes back as itself through both readers, and a
+// second save writes the same bytes: before, the file read back as "\xE9t\xE9".
+TEST_F(LookupFilesTest, TextThatLooksLikeUtf8ComesBackAsItselfAndSavesAlike) {
+  const std::string text = "\xC3\xA9t\xC3\xA9";
+  for (const char* name : {"u.txt", "u.csv"}) {
+    Tables = TTableState{};
+    ASSERT_TRUE(NewTable(tkLookup, 1, 1, "Source"));
+    TTableColumn& column = *Tables.Display(tkLookup).Shown->Columns[0];
+    column.FormatStyle = 4;
+    column.IsString = 1;
+    column.Values[0] = StoreStringValue(text);
+    const std::vector<Column> expected = Shown();
+    ASSERT_TRUE(SaveLookupTableFile(folder.Path(name))) << name;
+    const std::string first = folder.Read(name);
+    ASSERT_EQ(OpenLookupTableFile(folder.Path(name)), 0) << name;
+    EXPECT_EQ(CellsOf(Shown()), CellsOf(expected)) << name;
+    ASSERT_TRUE(SaveLookupTableFile(folder.Path(name))) << name;
+    EXPECT_EQ(folder.Read(name), first) << name;
+    LookupFiles = TLookupFileState{};
+    TLookupFile* file = nullptr;
+    ASSERT_GT(OpenLookupSource(folder.Path(name), &file), 0) << name;
+    EXPECT_EQ(CellsOfFile(*file), CellsOf(expected)) << name;
+  }
+}
+
+// Saving a table of empty cells writes each as the empty value, as fast as
+// a filled one (each was formatted anew, 16 µs apiece): the text is that of
+// the plain formatting of the empty value, under either decimal separator.
+TEST_F(LookupFilesTest, EmptyCellsAreWrittenAsTheEmptyValueIsFormatted) {
+  for (const char separator : {'.', ','}) {
+    SetDecimalSeparator(separator);
+    Tables = TTableState{};
+    ASSERT_TRUE(NewTable(tkLookup, 2, 2, "Source"));
+    Tables.Display(tkLookup).Shown->Columns[0]->Values[1] = 2.5L;
+    const std::string empty = FormatNumber(PackDisplayFormat(0, 8), EmptyValue);
+    const std::string two = FormatNumber(PackDisplayFormat(0, 8), 2.5L);
+    const std::string list(1, Chars.ListSeparator);
+    const std::string text = LookupTableText(*Tables.Display(tkLookup).Shown, true);
+    EXPECT_EQ(text, empty + list + empty + list + "\r\n" + two + list + empty + list + "\r\n")
+        << separator;
+  }
+  SetDecimalSeparator('.');
 }
 
 // A value that is no number, or a text with a line end in it, cannot be

@@ -24,7 +24,8 @@ namespace {
 class RecordingHost : public TMacroHost {
  public:
   std::vector<std::string> calls;
-  std::set<std::string> files{"M.KYV", "part.txt", "PART.TXT", "lib.lib"};
+  std::set<std::string> files{"M.KYV",    "part.txt",   "PART.TXT",    "lib.lib",
+                              "My M.KYV", "My lib.lib", "My part.txt", "t\xC3\xA9st.kyv"};
   std::set<std::string> variables{"Z", "X", "Y", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "A11"};
   int32_t equations = 10;
   std::string modelName;
@@ -123,7 +124,7 @@ TEST_F(MacroTest, DispatchTableTakesEachLineToItsCommand) {
       {"solve", "solve", 0},
       {" Solve", "", 359},
       {"SOLVETABLE 'Table 1'", "", 360},  // a table command, never SOLVE
-      {"SAVE", "", 100},  // no file to save in
+      {"SAVE", "", 100},                  // no file to save in
       {"save m2.kyv", "save m2.kyv", 0},
       {"SAVESOLUTION A.B", "", 0},  // SAVESOL, before SAVE: a short name writes nothing
       {"UPDATEGUESSES", "update", 0},
@@ -143,6 +144,18 @@ TEST_F(MacroTest, DispatchTableTakesEachLineToItsCommand) {
       {"minimize Z X", "min Z X", 0},
       {"MAXIMIZE Z Q", "", 652},
       {"NEWCONTOURPLOT  TABLE=1", "", 359},
+      // A name in quote marks is the file, blanks and all; the host is
+      // given the file system's UTF-8 name of the macro's Windows-1252 one.
+      {"OPEN 'My M.KYV'", "open My M.KYV", 0},
+      {"OPEN My M.KYV", "open My M.KYV", 0},
+      {"OPEN t\xE9st.kyv", "open t\xC3\xA9st.kyv", 0},
+      {"SAVE 'My Model.kyv'", "save My Model.kyv", 0},
+      {"SAVE t\xE9st 2.kyv", "save t\xC3\xA9st 2.kyv", 0},
+      {"MERGE 'My part.txt' /3", "merge My part.txt @3", 0},
+      {"LoadLib 'My lib.lib'", "loadlib My lib.lib", 0},
+      {"LoadLib 'My lib.lib", "", 343},
+      // A keyword inside a quoted value is the value's text.
+      {"LOOKUP['T',1,1]='deleteplot'", "", 359},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

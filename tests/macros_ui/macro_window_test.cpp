@@ -258,6 +258,32 @@ TEST_F(MacroWindowTest, ClosingTheModifiedWindowAsksToSaveIt) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+// The dialog that opens a macro starts where the model is when no macro
+// folder is set; Ctrl+S in the Macro window saves the macro being edited,
+// not the model, and writes no SAVE line into it.
+TEST_F(MacroWindowTest, SaveInTheMacroWindowSavesTheMacro) {
+  AppState.FolderSettings = {"", "", ""};
+  const std::string model = (dir / "model.kyv").string();
+  Session.ModelFileName = model;
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  EXPECT_EQ(asked.Folder, QString::fromStdString(dir.string()));
+  MacroWindow->AppendLine("SOLVE");
+  main->MdiArea->setActiveSubWindow(MacroWindow);
+  main->Idle();
+  main->Item("Save1")->trigger();
+  std::ifstream in((dir / "rec.emf").string(), std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), "SOLVE\r\n");
+  EXPECT_EQ(Lines(), std::vector<std::string>{"SOLVE"});
+  EXPECT_FALSE(std::filesystem::exists(model));
+  // Saved, the window asks nothing when it closes.
+  ui.boxes.clear();
+  MacroWindow->close();
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

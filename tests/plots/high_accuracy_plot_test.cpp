@@ -213,13 +213,9 @@ TEST_F(HighAccuracyPlotTest, EveryFluidClosesItsDome) {
       EXPECT_NEAR(liquid.Y.back(), vapour.Y.front(), 1e-6L * std::fabs(vapour.Y.front()) + 1e-9L);
       EXPECT_NEAR(liquid.X.back(), vapour.X.front(), 1e-6L * std::fabs(vapour.X.front()) + 1e-9L);
       // Just below the top the liquid lies on one side and the vapour on the
-      // other (volume, enthalpy and entropy grow from liquid to vapour); see
-      // PhaseEquilibrium.TsDomeIsWholeUpToTheCriticalPoint for n-Hexane's
-      // vapour.
+      // other (volume, enthalpy and entropy grow from liquid to vapour).
       EXPECT_LT(liquid.X[liquid.X.size() - 2], liquid.X.back());
-      if (entry.Name != "n-Hexane") {
-        EXPECT_GT(vapour.X[1], vapour.X.front());
-      }
+      EXPECT_GT(vapour.X[1], vapour.X.front());
       if (t.Type == 1) {
         ASSERT_EQ(lines.size(), 2u + d.FirstCount + 1);
         for (int32_t k = 1; k <= d.FirstCount; ++k) {

@@ -1,6 +1,8 @@
 // The Modify Plot model: curve looks on several curves, the plot's size,
 // deleting curves with their legend entries, Cancel and the recorded line.
 
+#include "plots/modify_plot.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,7 @@
 #include "core/automation_state.h"
 #include "core/display_geometry.h"
 #include "core/unit_system.h"
-#include "plots/modify_plot.h"
+#include "model/variables.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
 #include "tables/table_model.h"
@@ -187,6 +189,44 @@ TEST_F(ModifyPlotTest, BandCurveOffersItsLegendSwitch) {
   m.BandedLegend = false;
   ASSERT_TRUE(ModPlotApply(m));
   EXPECT_EQ(plot.Descriptor.BandLegend, 0);
+}
+
+// The list names a property plot's line by the value it is drawn for, or
+// the saturation line it is, and a colour-band curve by what it colours.
+TEST_F(ModifyPlotTest, PropertyAndBandCurvesAreListedByWhatTheyShow) {
+  UnitSystem.English = 0;
+  const struct {
+    int16_t kind;
+    Extended value;
+    const char* text;
+  } cases[] = {
+      {-73, 100, "1.  P=100 [kPa]"},
+      {-16, 0.11L, "1.  v=0.11"},
+      {-74, 0.2L, "1.  x=0.20"},
+      {-76, 1.5L, "1.  s=1.500 [kJ/kg-K]"},
+      {-63, 25,
+       "1.  T=25 [\xB0"
+       "C]"},
+      {-52, 0.5L, "1.  Rel. Humidity=0.50"},
+      {-71, kNoParameter, "1.  Saturated liquid line"},
+      {-72, kNoParameter, "1.  Saturated vapor line"},
+      {-51, kNoParameter, "1.  Saturation line"},
+  };
+  for (const auto& c : cases) {
+    TPlotCurve curve;
+    curve.Kind = 1;
+    curve.TableKind = c.kind;
+    curve.ParameterValue = c.value;
+    EXPECT_EQ(CurveLegendText(curve), c.text) << c.kind;
+  }
+  TPlotCurve band;
+  band.Kind = 5;
+  band.TableKind = 2;
+  band.CurveNumber = 2;
+  EXPECT_EQ(CurveLegendText(band), "Contour plot of Lookup table");
+  band.TableKind = 1;
+  band.ZColumn = static_cast<int16_t>(FindOrAddVariable("T_hot", 0));
+  EXPECT_EQ(CurveLegendText(band), "Contour plot of T_hot");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Curves made from table columns and their automatic re-reading.
 
+#include "plots/plot_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/app_state.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "model/variables.h"
 #include "plots/hot_wire.h"
-#include "plots/plot_lines.h"
 #include "plots/plot_scale.h"
 #include "plots/plot_text.h"
 #include "support/fake_user_interface.h"
@@ -277,6 +279,26 @@ TEST_F(HotWireTest, CurvesFollowTheirTableAndRescale) {
   EXPECT_EQ(plot.Curves[0].XMin, -5);
   // The table window still shows what it showed.
   EXPECT_EQ(Tables.Display(tkParametric).CurrentTab, 1);
+}
+
+// With automatic rescale on, showing the plot again over the same data
+// gives the same scales: nothing changed, and the model stays saved.
+TEST_F(HotWireTest, ARescaleToTheSameScalesChangesNothing) {
+  MakePlot(1, 10);
+  plot.Descriptor.AutoRescale[1] = plot.Descriptor.AutoRescale[2] = 1;
+  plot.Curves[0].YMax = 5000;
+  AppState.ModelSaved = true;
+  ASSERT_TRUE(CheckHotWire(plot));
+  EXPECT_FALSE(AppState.ModelSaved);
+  const Extended yMax = plot.Curves[0].YMax;
+  AppState.ModelSaved = true;
+  EXPECT_FALSE(CheckHotWire(plot));
+  EXPECT_TRUE(AppState.ModelSaved);
+  EXPECT_EQ(plot.Curves[0].YMax, yMax);
+  // New data in the table rescales again.
+  SetCell(2, 10, 1000);
+  EXPECT_TRUE(CheckHotWire(plot));
+  EXPECT_FALSE(AppState.ModelSaved);
 }
 
 TEST_F(HotWireTest, RowsBeyondTheCurveAndAllRows) {

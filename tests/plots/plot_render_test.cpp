@@ -179,6 +179,37 @@ TEST_F(PlotRenderTest, TextItemsKeepInsideAndLegendsAreOpaque) {
   EXPECT_GT(Inked(testing::RenderScene(*plot), behind), 0);  // the grid shows through
 }
 
+// The opaque label of a property plot's line blanks that line, not a curve
+// laid over the plot from a table: the overlay runs through the label's box.
+TEST_F(PlotRenderTest, AnOverlayRunsThroughTheLabelsOfAPropertyPlot) {
+  auto plot = testing::BasePlot();
+  TPlotCurve isobar = testing::SceneCurve(2, 10, 100);
+  isobar.Kind = 1;
+  isobar.TableKind = -73;
+  isobar.Y = {50, 50};
+  TPlotCurve cycle = testing::SceneCurve(2, 10, 100);
+  cycle.TableKind = 1;
+  cycle.CurveNumber = 2;
+  cycle.Y = {60, 60};
+  plot->Curves = {isobar, cycle};
+  plot->TextItems = {testing::SceneText(" 100 kPa ", 260, 0)};
+  plot->TextItems[0].Opaque = 1;
+  // The first drawing lays the frame out; the axis follows it.
+  (void)testing::RenderScene(*plot);
+  const TAxisScale y = CurveAxis(plot->Curves[1], plot->Frame, 2);
+  const int row = ValueToPixel(y, 60);
+  // The label's box centred on the overlay's row.
+  plot->TextItems[0].Rect.Top = static_cast<int16_t>(
+      row - (plot->TextItems[0].Rect.Bottom - plot->TextItems[0].Rect.Top) / 2);
+  plot->TextItems[0].Rect.Right = plot->TextItems[0].Rect.Bottom = 999;
+  const QImage image = testing::RenderScene(*plot);
+  const TSmallRect box = plot->TextItems[0].Rect;
+  ASSERT_LT(box.Top, row);
+  ASSERT_GT(box.Bottom, row);
+  const QRect along(box.Left, row, box.Right - box.Left + 1, 1);
+  EXPECT_EQ(Inked(image, along), along.width());
+}
+
 TEST_F(PlotRenderTest, DrawingObjectsAndPictures) {
   auto plot = testing::BasePlot();
   TPlotCurve c = testing::SceneCurve(2, 10, 100);

@@ -91,6 +91,44 @@ TEST_F(PlotWindowTest, DataOutsideTheFixedScalesIsSaidInTheWindow) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !form->ScaleHint->isVisible(); }, 1000));
 }
 
+// A table curve on its own fixed axis that shows none of its points (an
+// overlay on a right axis of other values) is named in the status line,
+// though the other curve shows; so is a curve that follows its table when
+// the table's data moved partly out of the scales.
+TEST_F(PlotWindowTest, ATableCurveOutsideItsScalesIsNamedInTheWindow) {
+  form->resize(640, 480);
+  TMPR& plot = form->Working.Plot;
+  ASSERT_EQ(plot.Curves.size(), 2u);
+  for (TPlotCurve& c : plot.Curves) c.TableKind = 1;
+  TPlotCurve& overlay = plot.Curves[1];
+  const int32_t n = overlay.PointCount();
+  for (Extended& y : overlay.Y) y = overlay.YMax + 100;
+  form->Canvas->grab();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->ScaleHint->isVisible(); }, 1000));
+  const std::string curve = overlay.YName + " vs " + overlay.XName;
+  EXPECT_EQ(form->ScaleHint->text().toStdString(),
+            std::to_string(n) + " of the " + std::to_string(n) + " points of " + curve +
+                " lie outside the fixed scales of this plot.  Modify Axes sets the scales anew.");
+
+  // Back inside; then the first curve, which follows its table, loses some points.
+  overlay.Y = form->Working.Plot.Curves[0].Y;
+  overlay.YMin = plot.Curves[0].YMin, overlay.YMax = plot.Curves[0].YMax;
+  TPlotCurve& first = plot.Curves[0];
+  first.AutoUpdate = 1;
+  first.X[0] = first.XMax + 1;
+  first.X[1] = first.XMax + 2;
+  form->Canvas->grab();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return form->ScaleHint->isVisible() && form->ScaleHint->text().startsWith("2 of the ");
+      },
+      1000))
+      << form->ScaleHint->text().toStdString();
+  first.AutoUpdate = 0;
+  form->Canvas->grab();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->ScaleHint->isVisible(); }, 1000));
+}
+
 TEST_F(PlotWindowTest, RenamingToNothingCaptionsByNumber) {
   Answer("", 2);
   form->ShowTabInfo(1);

@@ -202,12 +202,18 @@ TEST_F(LatexReportTest, PicturesAndCaptionsFollowTheReportsName) {
   EXPECT_NE(text.find("\\subsection*{Diagram}\r\n{\\centerline{\\includegraphics[width=5.0in,"
                       "keepaspectratio]{looptest3_D.jpg}}}\r\n"),
             std::string::npos);
-  EXPECT_NE(text.find("\\subsection*{Loss 5\\% at T{$_1$}}\r\n{\\centerline{\\includegraphics["
+  EXPECT_NE(text.find("\\subsection*{Loss 5\\% at T{$_{1}$}}\r\n{\\centerline{\\includegraphics["
                       "width=5.0in,keepaspectratio]{looptest3_P1.jpg}}}\r\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(EscapeCaption("A & B #2 {x}^~$"), "A \\& B \\#2 \\{x\\}{\\fontencoding{T1}\\selectfont\\textasciicircum}"
                                                  "{\\fontencoding{T1}\\selectfont\\textasciitilde}\\$");
+  // A subscript of several letters is set whole, and what follows the blank is text again.
+  // A micro sign is set in math mode, where the input encoding has it.
+  EXPECT_EQ(EscapeCaption("COP \xFC"
+                          "ber T_evap (\xB5-Test)"),
+            "COP \xFC"
+            "ber T{$_{evap}$} ($\xB5$-Test)");
   EXPECT_EQ(DiagramPicturePath("my-report 2.1.tex"), "myreport2_1_D.jpg");
 
   // Without the windows' pictures their sections are left out.

@@ -80,6 +80,23 @@ TEST_F(VarInfoFileTest, AGuessAtItsLimitReadsBackExactly) {
   EXPECT_EQ(VarInfoGuessText(x), "0.250");
 }
 
+// Units whose Windows-1252 bytes happen to read as UTF-8 come back as
+// themselves, and the model's path is named in the file as text.
+TEST_F(VarInfoFileTest, UnitsAndTheModelsNameReadBackAsWritten) {
+  Compiled("X = 2*b\nb = 1");
+  TVariableRecord& x = Set("X", 0, 1, 3);
+  const std::string path = File("C.VAR");
+  x.Units = "\xC3\xA9";
+  ASSERT_TRUE(SaveVariableInfoFile(path, Main(), ""));
+  x.Units = "kPa";
+  LoadVariableInfoFile(path, true, false, "");
+  EXPECT_EQ(x.Units, "\xC3\xA9");
+  std::filesystem::remove(path);
+  x.Units = "kPa";
+  ASSERT_TRUE(SaveVariableInfoFile(path, Main(), "/models/P\xC3\xBCmp.KYV"));
+  EXPECT_EQ(Read(path).rfind("///models/P\xFCmp.KYV\r\n", 0), 0u) << Read(path);
+}
+
 TEST_F(VarInfoFileTest, AModuleVariableIsReadOnlyWhileItsUnitIsCurrent) {
   Compiled("a = 1");
   TProgramUnit* m = FindOrCreateProgramUnit("M");

@@ -258,6 +258,19 @@ TEST_F(SolveTableTest, AVariableSetInTheEquationsIsShownAtItsEquation) {
             "P_boiler = 8000");
 }
 
+// A run that fails inside a Subprogram selects the Subprogram's equation,
+// as a single solve does, not the CALL.
+TEST_F(SolveTableTest, ARunThatFailsInsideASubprogramSelectsItsEquation) {
+  const std::string text = "SUBPROGRAM Sq(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nCALL Sq(a : y)\r\n";
+  MakeTable(text, {"a", "y"}, {{3, {}}, {4, {}}});
+  Run(1, 2);
+  ASSERT_EQ(Err.CalcErrorCode, 4);
+  EXPECT_EQ(text.substr(static_cast<std::size_t>(LastErrorReport.Start),
+                        static_cast<std::size_t>(LastErrorReport.End - LastErrorReport.Start)),
+            "x = 1/(a-4)");
+  EXPECT_EQ(LastErrorReport.Place, "called at line 4: CALL Sq(a : y)");
+}
+
 TEST_F(SolveTableTest, AfterTheRunsTableValueReadsTheSolvedCells) {
   MakeTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}});
   Run(1, 4);

@@ -69,6 +69,21 @@ TEST_F(UncertaintyTest, SingleFormCombinesPartialsAndKeepsTheBasePoint) {
   }
 }
 
+// A perturbed point that fails inside a Function is reported at the
+// Function's statement, then at the equation that called it.
+TEST_F(UncertaintyTest, AFailureInsideAFunctionNamesItsStatementAndCall) {
+  const std::string text = "FUNCTION f(a)\r\n  f := sqrt(4 - a)\r\nEND\r\nx = 4\r\ny = f(x)\r\n";
+  Prepare(text);
+  Measure("x", 0.1L, false);
+  SetUncertaintySetup(Index("y"), {Index("x")});
+  EXPECT_FALSE(PropagateUncertainty());
+  ASSERT_EQ(Err.CalcErrorCode, 8);
+  EXPECT_EQ(text.substr(static_cast<std::size_t>(LastErrorReport.Start),
+                        static_cast<std::size_t>(LastErrorReport.End - LastErrorReport.Start)),
+            "f := sqrt(4 - a)");
+  EXPECT_EQ(LastErrorReport.Place, "called at line 5: y = f(x)");
+}
+
 TEST_F(UncertaintyTest, PerturbationSteps) {
   struct Case {
     Extended x, up, down;

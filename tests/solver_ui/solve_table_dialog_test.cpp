@@ -14,6 +14,7 @@
 
 #include "core/options.h"
 #include "platform/qt/window_hooks.h"
+#include "solver/newton.h"
 #include "solver/solve_table.h"
 #include "solver/solver_fixture.h"
 #include "solver/ui/progress_window.h"
@@ -165,6 +166,8 @@ TEST_F(SolveTableDialogTest, EachRunReadsTheTableCellsAsTheyAreInThatRun) {
     for (int run = 1; run <= 3; ++run) EXPECT_EQ(cell(column, run), EmptyValue) << column << run;
 }
 
+// The window names the run in progress whenever its interval has passed,
+// and not at every run: a redraw per run repainted the table after each.
 TEST_F(SolveTableDialogTest, TheProgressWindowNamesTheTableRunsAndTheRunInProgress) {
   MakeTables({3});
   QStringList captions;
@@ -174,13 +177,23 @@ TEST_F(SolveTableDialogTest, TheProgressWindowNamesTheTableRunsAndTheRunInProgre
                      [&captions](const QString& title) { captions << title; });
     return window;
   };
-  Tables.ParametricRunRange = {1, 3};
-  SolveTable();
-  ASSERT_FALSE(captions.empty());
-  EXPECT_EQ(captions.first(), "Table Solution Progress");
-  EXPECT_TRUE(captions.contains("Calculation progress in Run 2"));
-  EXPECT_TRUE(captions.contains("Calculation progress in Run 3"));
-  EXPECT_FALSE(Progress.Window);
+  const auto clock = SolverEnvironment.NowMs;
+  for (const int64_t step : {1, 600}) {
+    SCOPED_TRACE(step);
+    captions.clear();
+    int64_t now = 1000000;
+    // Each look at the clock finds it moved on by `step` ms.
+    SolverEnvironment.NowMs = [&now, step] { return now += step; };
+    Tables.ParametricRunRange = {1, 3};
+    SolveTable();
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.first(), "Table Solution Progress");
+    EXPECT_EQ(captions.contains("Calculation progress in Run 1"), step > 500);
+    EXPECT_EQ(captions.contains("Calculation progress in Run 2"), step > 500);
+    EXPECT_EQ(captions.contains("Calculation progress in Run 3"), step > 500);
+    EXPECT_FALSE(Progress.Window);
+  }
+  SolverEnvironment.NowMs = clock;
 }
 
 TEST_F(SolveTableDialogTest, TheIntegralTableHasATabPerRunFromTheFirstRunSolved) {

@@ -27,10 +27,10 @@ namespace kyv {
 namespace inverse_sweep_test {
 namespace {
 
-constexpr int cT = 1, cP = 2, cH = 3, cS = 5, cV = 6;
+constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
 
 struct TSweepState {
-  long double T = 0, P = 0, h = 0, s = 0, v = 0, x = 0;
+  long double T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
   int32_t error = 0;
 };
 
@@ -49,10 +49,15 @@ TPropertyInputs SweepInputs(THighAccuracyFluid& f, int c1, long double v1, int c
 
 TSweepState SweepSolve(THighAccuracyFluid& f, int c1, long double v1, int c2, long double v2) {
   TPropertyInputs in = SweepInputs(f, c1, v1, c2, v2);
-  if (c1 != 4 && c2 != 4) f.IntEnergy(in);
-  else f.Quality(in);
+  // Any getter of a code that is not an input solves the state.
+  if (c1 != cT && c2 != cT)
+    f.Temperature(in);
+  else if (c1 != cP && c2 != cP)
+    f.Pressure(in);
+  else
+    f.Volume(in);
   const TLastState& last = HighAccuracyLastState();
-  return {last[0], last[1], last[2], last[4], last[5], last[6], Err.CalcErrorCode};
+  return {last[0], last[1], last[2], last[3], last[4], last[5], last[6], Err.CalcErrorCode};
 }
 
 // xorshift64*: the same states on every machine.
@@ -84,28 +89,57 @@ bool CheckState(THighAccuracyFluid& f, const char* name, long double T, long dou
     if (Err.CalcErrorCode <= 0 && !(cp > 0)) return false;
   }
   if (wet) P = Typed(st.P);
-  const long double h = Typed(st.h), s = Typed(st.s), v = Typed(st.v);
+  const long double h = Typed(st.h), u = Typed(st.u), s = Typed(st.s), v = Typed(st.v);
   struct TPair {
     int c1, c2;
     long double v1, v2;
   };
-  const TPair pairs[] = {{cP, cH, P, h}, {cP, cS, P, s}, {cH, cS, h, s}, {cT, cS, T, s},
-                         {cT, cH, T, h}, {cP, cV, P, v}, {cT, cV, T, v}, {cH, cV, h, v}};
+  // Every pair the functions accept (h and u together none); a wet
+  // state's quality with each of
+  // the others too (with T it is the state's own call).
+  std::vector<TPair> pairs = {{cP, cH, P, h}, {cP, cS, P, s}, {cH, cS, h, s}, {cT, cS, T, s},
+                              {cT, cH, T, h}, {cP, cV, P, v}, {cT, cV, T, v}, {cH, cV, h, v},
+                              {cT, cU, T, u}, {cP, cU, P, u}, {cU, cS, u, s}, {cU, cV, u, v},
+                              {cS, cV, s, v}};
+  if (wet)
+    for (const TPair pair : {TPair{cP, cX, P, x}, TPair{cH, cX, h, x}, TPair{cU, cX, u, x},
+                             TPair{cS, cX, s, x}, TPair{cV, cX, v, x}})
+      pairs.push_back(pair);
   const long double hScale = std::max(std::fabs(st.h), f.R() * f.CritTemperature);
   const long double sScale = std::max(std::fabs(st.s), f.R());
+  auto valueOf = [](const TSweepState& q, int code) {
+    switch (code) {
+      case cT:
+        return q.T;
+      case cP:
+        return q.P;
+      case cH:
+        return q.h;
+      case cU:
+        return q.u;
+      case cS:
+        return q.s;
+      case cV:
+        return q.v;
+      default:
+        return q.x;
+    }
+  };
+  // Energies on the larger of their value and R Tc, entropy on R, the
+  // quality absolutely, the others relatively.
+  auto scaleOf = [&](int code, long double value) {
+    return code == cH || code == cU ? hScale
+           : code == cS             ? sScale
+           : code == cX             ? 1.0L
+                                    : std::fabs(value);
+  };
   for (const TPair& pair : pairs) {
     const TSweepState r = SweepSolve(f, pair.c1, pair.v1, pair.c2, pair.v2);
     const bool same = r.error <= 0 && std::fabs(r.T - T) <= 1e-6L * T &&
                       std::fabs(r.P - P) <= 1e-6L * P;
     // Another state with the same inputs: its own values are the inputs.
-    auto own = [&](int code) {
-      return code == cT ? r.T : code == cP ? r.P : code == cH ? r.h : code == cS ? r.s : r.v;
-    };
     auto meets = [&](int code, long double value) {
-      const long double scale = code == cH   ? hScale
-                                : code == cS ? sScale
-                                             : std::fabs(value);
-      return std::fabs(own(code) - value) <= 1e-9L * scale;
+      return std::fabs(valueOf(r, code) - value) <= 1e-9L * scaleOf(code, value);
     };
     // A forward call at the answer ((T, P) of a single-phase state, (T, x)
     // or (P, x) of a wet one) gives back the inputs as well. A mixture's
@@ -114,10 +148,9 @@ bool CheckState(THighAccuracyFluid& f, const char* name, long double T, long dou
     // pressure), so that no one forward call gives every value of them.
     const bool wetAnswer = std::fabs(r.x) != 100;
     auto gives = [&](const TSweepState& back, int code, long double value) {
-      if (code == cT || (wetAnswer && (code == cP || f.SeparateDewLine))) return true;
-      const long double got = code == cP ? back.P : code == cH ? back.h : code == cS ? back.s : back.v;
-      const long double scale = code == cH ? hScale : code == cS ? sScale : std::fabs(value);
-      return back.error <= 0 && std::fabs(got - value) <= 1e-9L * scale;
+      if (code == cT || code == cX || (wetAnswer && (code == cP || f.SeparateDewLine))) return true;
+      return back.error <= 0 &&
+             std::fabs(valueOf(back, code) - value) <= 1e-9L * scaleOf(code, value);
     };
     auto forward = [&](int c1, long double v1, int c2, long double v2) {
       if (r.error > 0) return false;
@@ -184,23 +217,35 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
     // another state of the same inputs: (T, v) takes the dew pressure).
     // Every eighth, from the second on, a liquid 0.03 to 2 % above its
     // bubble line, whose volume can lie inside the dome the ancillaries
-    // draw; from the sixth on a state at the highest pressure; and every
-    // sixteenth a saturated end within 2 K of the lowest temperature.
+    // draw; from the third on a vapour 0.01 to 1 % below its dew line; from
+    // the sixth on a state at the highest pressure; from the seventh on a
+    // liquid up to 10 % above its bubble line in the coldest twentieth of
+    // its liquid range; and every sixteenth a saturated end within 2 K of
+    // the lowest temperature.
     const bool wet = n % 4 == 3;
-    const bool besideLine = n % 8 == 1, atPmax = n % 8 == 5, nearTriple = n % 16 == 15;
+    const bool besideLine = n % 8 == 1, belowDew = n % 8 == 2, atPmax = n % 8 == 5,
+               coldLiquid = n % 8 == 6, nearTriple = n % 16 == 15;
     const long double Tlow = f.MinTemperature, Thigh = 0.995L * f.CritTemperature;
     if (wet) T = Typed(Tlow + random.Next() * (Thigh - Tlow));
     if (nearTriple) T = Typed(Tlow + random.Next() * std::min(2.0L, Thigh - Tlow));
-    if (besideLine) {
-      T = Typed(Tlow + random.Next() * (0.95L * f.CritTemperature - Tlow));
-      P = Typed(f.EquilibriumPressure(T, 0) * (1.0003L + random.Next() * 0.0197L));
+    if (besideLine || coldLiquid) {
+      const long double span =
+          besideLine ? 0.95L * f.CritTemperature - Tlow : 0.05L * (f.CritTemperature - Tlow);
+      T = Typed(Tlow + random.Next() * span);
+      P = Typed(f.EquilibriumPressure(T, 0) *
+                (1.0003L + random.Next() * (besideLine ? 0.0197L : 0.0997L)));
       if (!(P > 1e-5L && P < f.MaxPressure)) continue;
+    }
+    if (belowDew) {
+      T = Typed(Tlow + random.Next() * (0.99L * f.CritTemperature - Tlow));
+      P = Typed(f.EquilibriumPressure(T, 1) * (0.9999L - random.Next() * 0.0099L));
+      if (!(P > 1e-5L)) continue;
     }
     if (atPmax) P = f.MaxPressure;
     // A mixture's (T, P) between those lines is the equation's single-phase
     // root, which no other pair names.
-    if (!wet && !besideLine && f.SeparateDewLine && T < f.CritTemperature &&
-        P > 0.99L * f.DewPressure(T) && P < 1.01L * f.BubblePressure(T))
+    if (!wet && !besideLine && !coldLiquid && !belowDew && f.SeparateDewLine &&
+        T < f.CritTemperature && P > 0.99L * f.DewPressure(T) && P < 1.01L * f.BubblePressure(T))
       continue;
     // A pressure this close to the saturation pressure (or near the 1E-7
     // kPa about it where (T, P) tells no phase, about the equation's own
@@ -236,24 +281,51 @@ INSTANTIATE_TEST_SUITE_P(Families, HighAccuracyInverseSweep, ::testing::ValuesIn
 // Hydrogen's line 1.4 K above its triple point, whose (h, s) stalled on the
 // rounding of its difference-quotient derivatives; vapours at a few Pa
 // whose (T, P) density stopped 1E-7 kPa short of P, so that the pairs typed
-// from them answered their own pressure, not the sampled one.
+// from them answered their own pressure, not the sampled one. Liquids at a
+// few kPa whose (u, s) met another pressure 1E-8 off (du = T ds - P dv),
+// or a wet state at a quality of 1E-9 (so (s, v), Newton's liquid then
+// refused below the ancillary line though above the equation's); a liquid
+// at 0.4 Pa whose (T, v) fell within 1E-7 kPa of the line;
+// saturated ends whose (u, s) or (s, v) gave a liquid a kPa off the line, or
+// whose (s, x) met a root below the range; Steam_IAPWS's wet states near its
+// critical point whose (h, x) and (u, x) secant left the line; Air_ha's wet
+// states, whose u at a quality is h - P v at that quality's pressure.
 TEST(HighAccuracyInverseSweepStates, EveryPairAnswersTheState) {
   struct TState {
     const char* fluid;
     long double T, P;
+    long double x = -1;  // a wet state's quality at T; P is then its own
   };
   const TState states[] = {{"Hydrogen", 15.3455463448L, 16.1769847562L},
                            {"R22", 146.574280549L, 0.0246647906493L},
                            {"R22", 166.751776265L, 0.0614504229534L},
                            {"R32", 160.817958165L, 0.0633497462199L},
-                           {"R123", 193.606601791L, 0.0468695104655L}};
+                           {"R123", 193.606601791L, 0.0468695104655L},
+                           {"Ethylene", 109.702328545L, 0.32810787184L},
+                           {"R152a", 219.826712899L, 23.7013470249L},
+                           {"R152a", 220.194078267L, 23.7821309057L},
+                           {"R134a", 217.070484073L, 20.4300999498L},
+                           {"Propane", 211.827504088L, 39.9251137511L},
+                           {"Oxygen", 56.4659470929L, 0.284485749556L},
+                           {"R23", 138.796502197L, 1.24523811921L},
+                           {"Isopentane", 200.458135671L, 0.37602614179L},
+                           {"Propylene", 107.996355477L, 0.000385864353019L},
+                           {"CarbonDioxide", 217.650650838L, 0, 0},
+                           {"Hydrogen", 14.3897225868L, 0, 0},
+                           {"n-Butane", 135.625124528L, 0, 0},
+                           {"Helium", 2.38603976309L, 0, 0.634558806245L},
+                           {"Steam_IAPWS", 639.694469491L, 0, 0.970214685706L},
+                           {"Air_ha", 62.9885367173L, 0, 0.304951602991L},
+                           {"Air_ha", 62.2978072299L, 0, 0.77551839021L}};
   testing::TReferenceUnits units;
   for (const TState& state : states) {
     SubstancePtr object = FluidObject(state.fluid);
     auto* fluid = dynamic_cast<THighAccuracyFluid*>(object.get());
     ASSERT_TRUE(fluid) << state.fluid;
     int failures = 0;
-    EXPECT_TRUE(CheckState(*fluid, state.fluid, state.T, state.P, false, 0, failures)) << state.fluid;
+    const bool wet = state.x >= 0;
+    EXPECT_TRUE(CheckState(*fluid, state.fluid, state.T, state.P, wet, wet ? state.x : 0, failures))
+        << state.fluid;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -225,11 +226,10 @@ TEST_F(PhaseEquilibrium, SaturationTemperatureAndPublishedStates) {
 
 // The T-s dome of every fluid up to Tc - 1E-6 K: no point of either line is
 // lost to a failed solve near the critical point, the liquid's entropy rises
-// and the vapour's falls towards the top, where the two lines meet. The
-// older equations of Hydrogen and n-Hexane have their own critical point
-// 0.25 and 1.7 K below CritTemperature, where the densities close onto
-// their last coexistence; n-Hexane's vapour, which the equation has
-// supercritical over those 1.7 K, still gains 0.1 % of entropy on the way.
+// and the vapour's falls towards the top, where the two lines meet.
+// Neighbouring points lie 0.02 to 0.4 % of Tc apart, where the physics fixes
+// their order with entropies 1E-4 apart or more; the tolerance is the
+// iterations' own, far below that.
 TEST_F(PhaseEquilibrium, TsDomeIsWholeUpToTheCriticalPoint) {
   for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i) {
     if (PropertyTables.FluidTable[i].Kind != kFluidHighAccuracy) continue;
@@ -245,10 +245,63 @@ TEST_F(PhaseEquilibrium, TsDomeIsWholeUpToTheCriticalPoint) {
     }
     ASSERT_EQ(liquid.size(), 35u) << name;
     ASSERT_EQ(vapour.size(), 34u) << name;
-    for (std::size_t k = 30; k < liquid.size(); ++k) EXPECT_GT(liquid[k], liquid[k - 1]) << name << k;
-    for (std::size_t k = name == "n-Hexane" ? 2 : 1; k < 4; ++k)
-      EXPECT_GT(vapour[k], vapour[k - 1]) << name << k;
+    const auto tolerance = [](Extended s) { return 1e-9L * (1 + std::fabs(s)); };
+    for (std::size_t k = 30; k < liquid.size(); ++k)
+      EXPECT_GT(liquid[k], liquid[k - 1] - tolerance(liquid[k])) << name << " " << k;
+    for (std::size_t k = 1; k < 4; ++k)
+      EXPECT_GT(vapour[k], vapour[k - 1] - tolerance(vapour[k])) << name << " " << k;
     EXPECT_EQ(liquid.back(), vapour.front()) << name;
+  }
+}
+
+// Each saturation line from 10 % of Tc below it up to 1E-8 Tc: the liquid's
+// s, h and v rise and the vapour's s and v fall towards Tc (its s and h within
+// 2 % of Tc), with no step where the equation's own coexistence gives way to the
+// closure onto Tc. Hydrogen's and n-Hexane's equations have their critical
+// point 0.25 and 1.7 K below CritTemperature; the vapour line of either once
+// turned back and stepped by 3 % in s there. Neighbours differ by far more
+// than the iterations' tolerance wherever the order is asserted. Xenon's
+// region-wise equation has a step of its own in s and h where the vapour's
+// density crosses a region's border, 0.3 mK below Tc.
+TEST_F(PhaseEquilibrium, SaturationLinesCloseMonotonicallyOntoTc) {
+  const char* what[6] = {"liquid s", "liquid h", "liquid v", "vapour s", "vapour h", "vapour v"};
+  for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i) {
+    if (PropertyTables.FluidTable[i].Kind != kFluidHighAccuracy) continue;
+    SubstancePtr object = CreateFluidObject(i);
+    auto* f = dynamic_cast<THighAccuracyFluid*>(object.get());
+    ASSERT_NE(f, nullptr);
+    if (f->SeparateDewLine) continue;
+    const std::string name = PropertyTables.FluidTable[i].Name;
+    const long double Tc = f->CritTemperature;
+    std::array<long double, 6> last{};
+    long double lastStep[6] = {};
+    for (int k = 0; k <= 140; ++k) {
+      const long double dT = Tc * 1e-8L * std::pow(1e7L, k / 140.0L);
+      std::array<long double, 6> now{};
+      for (int x : {0, 1}) {
+        ASSERT_TRUE(Solve(*f, cT, Tc - dT, cX, x)) << name << " " << (double)dT << " K below Tc";
+        for (int j = 0; j < 3; ++j)
+          now[3 * x + j] = HighAccuracyLastState()[(j == 0 ? cS : j == 1 ? cH : cV) - 1];
+      }
+      for (int j = 0; k > 0 && j < 6; ++j) {
+        if (name == "Xenon" && (j == 3 || j == 4)) continue;
+        // A heavy molecule's vapour line overhangs: its s and h peak a few
+        // per cent of Tc below the top.
+        if ((j == 3 || j == 4) && dT > 0.02L * Tc) continue;
+        // Away from Tc the liquid's values fall and the vapour's rise.
+        const long double step = (j < 3 ? last[j] - now[j] : now[j] - last[j]);
+        EXPECT_GT(step, -1e-10L * (1 + std::fabs(now[j])))
+            << name << " " << what[j] << " at " << (double)dT << " K below Tc";
+        // Steps grow smoothly with the spacing (a factor 1.12 a point): never
+        // tenfold from one point to the next.
+        if (lastStep[j] > 1e-9L * std::fabs(now[j])) {
+          EXPECT_LT(step, 10 * lastStep[j])
+              << name << " " << what[j] << " at " << (double)dT << " K below Tc";
+        }
+        lastStep[j] = step;
+      }
+      last = now;
+    }
   }
 }
 

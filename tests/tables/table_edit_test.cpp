@@ -91,9 +91,15 @@ TEST_F(TableEditTest, PasteUnderTheDecimalCommaAndOfStrings) {
   DisplayedColumn(tkLookup, 2)->FormatStyle = kStyleString;
   ASSERT_TRUE(PasteText(tkLookup, "1,5\t  steam  ", 1, 1));
   EXPECT_EQ(Cell(tkLookup, 1, 1), 1.5L);
+  // A string keeps its text as the clipboard holds it, blanks and all.
   const Extended s = DisplayedColumn(tkLookup, 2)->Values[0];
-  EXPECT_EQ(GetStringValue(static_cast<int32_t>(s)), "steam");
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(s)), "  steam  ");
   EXPECT_EQ(Entered(tkLookup, 2, 1), 1);
+  // Copied and pasted into the next row, the cells are what they were.
+  ASSERT_TRUE(PasteText(tkLookup, TableSelectionText(tkLookup, {1, 1, 2, 1}, false), 2, 1));
+  EXPECT_EQ(Cell(tkLookup, 1, 2), 1.5L);
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(DisplayedColumn(tkLookup, 2)->Values[1])),
+            "  steam  ");
 }
 
 // A value the user enters or pastes into a Lookup table changes what the

@@ -150,6 +150,43 @@ TEST_F(TableEditingTest, EditMenuCopiesPastesDeletesAndUndoes) {
   EXPECT_EQ(form->Selection, QRect(QPoint(1, 1), QPoint(3, 5)));
 }
 
+// A value typed into a cell is taken back by Undo (Ctrl+Z), and a second
+// Undo puts it again; an entry that leaves the cell as it was keeps the
+// earlier undo step.
+TEST_F(TableEditingTest, UndoTakesBackATypedEntry) {
+  for (const int32_t kind : {tkParametric, tkLookup}) {
+    SCOPED_TRACE(kind);
+    TTableForm* form = nullptr;
+    if (kind == tkParametric) {
+      form = Parametric(3);
+    } else {
+      ASSERT_TRUE(NewTable(tkLookup, 3, 2, "Lookup 1"));
+      SetmyCell(tkLookup, 0, -1, 1, 2, 2, 22);
+      form = TableWindow(tkLookup);
+      form->show();
+      form->FormActivate();
+    }
+    ui.now += 500;
+    auto cell = [kind](int32_t column, int32_t row) {
+      return DisplayedColumn(kind, column)->Values[row - 1];
+    };
+    EXPECT_FALSE(TableEditItemEnabled(*form, "Undo1"));
+    form->SelectCell(2, 2);
+    QTest::keyClicks(form->Grid, "-50");
+    QTest::keyClick(form->CellEditor, Qt::Key_Return);
+    ASSERT_EQ(cell(2, 2), -50);
+    // The same value typed again is no new step.
+    form->SelectCell(2, 2);
+    QTest::keyClicks(form->Grid, "-50");
+    QTest::keyClick(form->CellEditor, Qt::Key_Return);
+    ASSERT_TRUE(TableEditItemEnabled(*form, "Undo1"));
+    ASSERT_TRUE(TableEditItem(*form, "Undo1"));
+    EXPECT_EQ(cell(2, 2), 22);
+    ASSERT_TRUE(TableEditItem(*form, "Undo1"));
+    EXPECT_EQ(cell(2, 2), -50);
+  }
+}
+
 TEST_F(TableEditingTest, AlterValuesDialogFillsTheColumnAndKeepsABadNumberForMending) {
   TTableForm* form = Parametric(10);
   WhenOpen<TTableChgDlg>([](TTableChgDlg& dlg) {

@@ -115,22 +115,68 @@ TEST_F(TableWindowTest, ParametricGridLabelsHeaderAndRunRangeMarker) {
   EXPECT_EQ(GreenTextPixels(image, QRect(h1.left() + 20, h1.top() + 20, 40, 20)), 0);
 }
 
-TEST_F(TableWindowTest, APressRightAfterActivationIsIgnored) {
+// The click that activates the window makes the clicked cell current, and
+// what is typed next goes there, not into the cell current before; it starts
+// nothing else (a press on a row label then selects no run).
+TEST_F(TableWindowTest, TheActivatingClickMakesTheClickedCellCurrentAndNothingMore) {
   TTableForm* form = Parametric();
   ASSERT_TRUE(form);
+  form->SelectCell(1, 3);
   form->FormActivate();
   ui.now += 50;
-  Click(form, 2, 3);
-  EXPECT_EQ(form->Selection, QRect(QPoint(1, 1), QPoint(1, 1)));
+  Click(form, 2, 1);
+  EXPECT_EQ(form->Selection, QRect(QPoint(2, 1), QPoint(2, 1)));
+  QTest::keyClicks(form->Grid, "7");
+  QTest::keyClick(form->CellEditor, Qt::Key_Return);
+  std::string text;
+  uint8_t entered = 0;
+  EXPECT_EQ(GetMyCell(tkParametric, 0, 1, kWantEither, entered, 255, text, 2), 7);
+  EXPECT_EQ(GetMyCell(tkParametric, 0, 3, kWantEither, entered, 255, text, 1), EmptyValue);
+
+  form->FormActivate();
+  ui.now += 50;
+  Click(form, 0, 3);
+  EXPECT_EQ(form->Selection, QRect(QPoint(2, 2), QPoint(2, 2)));
   ui.now += 100;
-  Click(form, 2, 3);
-  EXPECT_EQ(form->Selection, QRect(QPoint(2, 3), QPoint(2, 3)));
   // A press on a row label selects the run over all columns.
-  Click(form, 0, 2);
-  EXPECT_EQ(form->Selection, QRect(QPoint(1, 2), QPoint(3, 2)));
+  Click(form, 0, 3);
+  EXPECT_EQ(form->Selection, QRect(QPoint(1, 3), QPoint(3, 3)));
 }
 
-TEST_F(TableWindowTest, ARefusedNumberBeepsAndKeepsItsCell) {
+// Shift with an arrow moves the selection's far corner by one cell each
+// time; the cell the selection began at stays its other corner.
+TEST_F(TableWindowTest, ShiftArrowsGrowTheSelectionFromItsMovingCorner) {
+  TTableForm* form = Parametric("Table 1", 6);
+  ASSERT_TRUE(form);
+  ui.now += 500;
+  Click(form, 2, 3);
+  auto shift = [form](Qt::Key key) { QTest::keyClick(form->Grid, key, Qt::ShiftModifier); };
+  const struct {
+    Qt::Key key;
+    QRect selection;
+  } steps[] = {
+      {Qt::Key_Down, QRect(QPoint(2, 3), QPoint(2, 4))},
+      {Qt::Key_Down, QRect(QPoint(2, 3), QPoint(2, 5))},
+      {Qt::Key_Down, QRect(QPoint(2, 3), QPoint(2, 6))},
+      {Qt::Key_Right, QRect(QPoint(2, 3), QPoint(3, 6))},
+      {Qt::Key_Up, QRect(QPoint(2, 3), QPoint(3, 5))},
+      {Qt::Key_Left, QRect(QPoint(2, 3), QPoint(2, 5))},
+      {Qt::Key_Left, QRect(QPoint(1, 3), QPoint(2, 5))},
+      {Qt::Key_Up, QRect(QPoint(1, 3), QPoint(2, 4))},
+      {Qt::Key_Up, QRect(QPoint(1, 3), QPoint(2, 3))},
+      {Qt::Key_Up, QRect(QPoint(1, 2), QPoint(2, 3))},
+  };
+  for (const auto& step : steps) {
+    shift(step.key);
+    EXPECT_EQ(form->Selection, step.selection);
+    EXPECT_EQ(QPoint(form->CurCol, form->CurRow), QPoint(2, 3));
+  }
+  // Shift+End takes the corner to the last cell, from the same anchor.
+  shift(Qt::Key_End);
+  EXPECT_EQ(form->Selection, QRect(QPoint(2, 3), QPoint(3, 7)));
+}
+
+TEST_F(TableWindowTest, ARefusedNumberSaysWhyAndKeepsItsCell) {
   TTableForm* form = Parametric();
   ASSERT_TRUE(form);
   ui.now += 500;
@@ -139,6 +185,21 @@ TEST_F(TableWindowTest, ARefusedNumberBeepsAndKeepsItsCell) {
   ASSERT_TRUE(form->Editing());
   QTest::keyClick(form->CellEditor, Qt::Key_Return);
   EXPECT_EQ(ui.beeps, 1);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "'1.2.3' typed in row 2 column 3 is not a number and was not entered.  Correct it, or "
+            "press Escape to take it back.  If this column is to hold strings, click in the column "
+            "header and set the format style to String.");
+  // A burst of commits (a command, then the window losing the focus) gives one box.
+  ui.now += 200;
+  EXPECT_FALSE(form->CommitEdit());
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  // Closing the window would hide the entry that every command stops on.
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  ui.now += 1500;
+  EXPECT_FALSE(form->CommitEdit());
+  EXPECT_EQ(ui.boxes.size(), 2u);
   EXPECT_TRUE(form->Editing());
   EXPECT_EQ(form->CellEditor->text(), "1.2.3");
   EXPECT_EQ(form->Selection, QRect(QPoint(3, 2), QPoint(3, 2)));

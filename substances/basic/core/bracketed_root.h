@@ -115,4 +115,34 @@ inline bool SolveBracketed(const std::function<Extended(Extended)>& f, Extended 
   return true;
 }
 
+// A search that stops on a miss of 1E-7 in the input's unit leaves an
+// answer that can be another state's by more than the input's typed digits
+// (a liquid's volume of 1E-3 m3/kg met to 1E-4). Secant steps from t
+// (through t0) take f to 1E-13 of `scale`, each trial where `inside` takes
+// it; t becomes their answer where it meets f more closely. f is left
+// evaluated at t, and an error of f at t is left pending; false only where
+// the steps were cancelled.
+template <class F, class Inside>
+bool SecantToTheRounding(F&& f, Extended& t, Extended t0, Extended scale, Inside&& inside) {
+  Extended t1 = t, f1 = f(t1);
+  if (Err.CalcErrorCode > 0 || !(std::fabs(f1) > 1e-13L * scale)) return true;
+  const Extended missFound = std::fabs(f1);
+  Extended f0 = f(t0);
+  for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-13L * scale;
+       ++k) {
+    const Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+    if (!inside(t2)) break;
+    t0 = t1, f0 = f1;
+    t1 = t2, f1 = f(t2);
+  }
+  if (Err.CalcErrorCode <= 0 && std::fabs(f1) < missFound) {
+    t = t1;  // the last trial, where f was evaluated
+    return true;
+  }
+  if (Err.CalcErrorCode == kErrCancelled) return false;
+  Err.CalcErrorCode = 0;
+  f(t);
+  return true;
+}
+
 }  // namespace kyv

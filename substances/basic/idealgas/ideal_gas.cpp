@@ -142,7 +142,7 @@ void TIdealGas::RangeWarning(const char* rangeText, bool despiteError) const {
   const std::string text = GasName() + CatalogueText(kMsgRangeWarning) + rangeText;
   // A pending error keeps its own composed text.
   if (Err.CalcErrorCode == 0) Err.CalcErrorText = text;
-  AddWarning(text);
+  AddWarning(text, kMsgRangeWarning);
 }
 
 void TIdealGas::SetReferenceState() {
@@ -702,7 +702,7 @@ Extended TIdealGas::TransportValue(bool viscosity, Extended t) {
     Err.MessageArgs[1] = FormatValue(format, t) + " K";
     Err.MessageArgs[2] = (viscosity ? " for Viscosity of " : " for Conductivity of ") + r.Name;
     Err.CalcErrorText = GetMessageText(kErrTemperatureRange);
-    AddWarning(Err.CalcErrorText);
+    AddWarning(Err.CalcErrorText, kErrTemperatureRange);
   }
   return value;
 }

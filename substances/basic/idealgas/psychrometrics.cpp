@@ -169,7 +169,11 @@ Extended PsychHumRatFromWetBulb(Extended t, Extended b, Extended p) {
   const Extended wsB = kPsychMassRatio * psB / (p - psB);
   const Extended hgT = PsychSatVaporEnthalpy(psT, t);
   const Extended hwB = PsychCondensateEnthalpy(b);
-  return (PsychDryAirEnthalpy(b) - PsychDryAirEnthalpy(t) + wsB * (hgB - hwB)) / (hgT - hwB);
+  // The dry air's enthalpy is per kg on either basis, the water's per kmol
+  // on a molar one: the balance is struck per kg.
+  const Extended water = UnitSystem.Molar ? kWaterMolarMass : 1;
+  return (PsychDryAirEnthalpy(b) - PsychDryAirEnthalpy(t) + wsB * (hgB - hwB) / water) /
+         ((hgT - hwB) / water);
 }
 
 }  // namespace kyv

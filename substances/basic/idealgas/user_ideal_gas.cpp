@@ -237,7 +237,7 @@ Extended TUserIdealGas::EnthalpyT(Extended t) {
     Err.CalcErrorText = Name + CatalogueText(kMsgRangeWarning) + FormatNumber(format, c[kTMin]) +
                         "<T<" + FormatNumber(format, c[kTMax]) + " K. " + " " +
                         CatalogueText(kMsgSuppressWarnings);
-    AddWarning(Err.CalcErrorText);
+    AddWarning(Err.CalcErrorText, kMsgRangeWarning);
   }
   Extended h = 0;
   if (tau < 0) {

@@ -475,7 +475,28 @@ void StatePY(int y) {
   const int32_t failed = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
   Extended t;
-  const bool found = liquidSide && !ColdLiquidFirst ? ScanLog(f, tHigh, tLow, 40, t) : ScanLog(f, tLow, tHigh, 40, t);
+  bool found = liquidSide && !ColdLiquidFirst ? ScanLog(f, tHigh, tLow, 40, t)
+                                              : ScanLog(f, tLow, tHigh, 40, t);
+  // Near the density maximum (4 C) the liquid's volume at P passes a
+  // minimum: both temperatures of a volume just above it can lie within
+  // one step of the scan. The minimum splits them.
+  if (!found && liquidSide && y == cV && Err.CalcErrorCode <= 0 && tLow < 300 && tHigh > tLow) {
+    Extended lo = tLow, hi = std::min<Extended>(tHigh, 300);
+    constexpr Extended kGolden = 0.381966011250105151795L;
+    for (int i = 0; i < 80 && Err.CalcErrorCode <= 0 && hi - lo > 1e-9L; ++i) {
+      const Extended m1 = lo + kGolden * (hi - lo), m2 = hi - kGolden * (hi - lo);
+      if (f(m1) > f(m2))
+        hi = m2;
+      else
+        lo = m1;
+    }
+    const Extended tMin = (lo + hi) / 2, fMin = f(tMin);
+    if (Err.CalcErrorCode <= 0 && fMin > 0) {
+      const Extended end = ColdLiquidFirst ? tLow : std::min<Extended>(tHigh, 300);
+      const Extended fEnd = f(end);
+      if (Err.CalcErrorCode <= 0 && fEnd < 0) found = SolveBracketed(f, tMin, fMin, end, fEnd, t);
+    }
+  }
   if (found && Err.CalcErrorCode <= 0 && Settle(f, t, given) && (twoSided || (W[cX] < 0) == liquidSide)) {
     W[cT] = t;
     return;
@@ -651,13 +672,42 @@ void StateYX(int y) {
       t = kTCrit;
     }
   };
-  const auto r = RunSearch(sp, f);
-  if (Err.CalcErrorCode > 0) return;
+  auto r = RunSearch(sp, f);
   const bool atLimit = (y == cU || y == cV) ? r.x > kTCrit : r.x >= kTCrit;
-  if (r.counter >= 20 || atLimit) {
-    Err.CalcErrorCode = kErrPropertyNoConvergence;
-    return;
+  if (Err.CalcErrorCode == kErrCancelled) return;
+  if (Err.CalcErrorCode > 0 || r.counter >= 20 || atLimit) {
+    // Near the critical point the value along the line turns over and the
+    // secant leaves the line: a scan of it from the triple point brackets
+    // the root, a point where the line has no value passed over.
+    const int32_t failed = Err.CalcErrorCode > 0 ? Err.CalcErrorCode : kErrPropertyNoConvergence;
+    constexpr int kSteps = 400;
+    const Extended lo = 273.16L, hi = kTCrit - 1e-6L;
+    bool found = false, prevOk = false;
+    Extended tPrev = 0, fPrev = 0;
+    for (int k = 0; k <= kSteps && !found; ++k) {
+      const Extended t = lo + (hi - lo) * k / kSteps;
+      Err.CalcErrorCode = 0;
+      const Extended ft = f(t);
+      if (Err.CalcErrorCode == kErrCancelled) return;
+      const bool ok = Err.CalcErrorCode <= 0 && std::isfinite(ft);
+      if (ok && prevOk && (ft > 0) != (fPrev > 0)) {
+        Extended root = 0;
+        found = SolveBracketed(f, tPrev, fPrev, t, ft, root);
+        if (found) r.x = root;
+      }
+      tPrev = t, fPrev = ft, prevOk = ok;
+    }
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = found ? 0 : failed;
+    if (!found) return;
   }
+  // The search stops on a miss of 1E-7 in the input's unit: a liquid's
+  // volume of 1E-3 m3/kg is then met to 1E-4 only. Secant steps take T to
+  // the rounding, kept where they come nearer.
+  if (!SecantToTheRounding(f, r.x, r.x * (1 + 1e-8L), ValueScale(y, given),
+                           [](Extended t) { return t > 0 && t <= kTCrit; }))
+    return;
+  if (Err.CalcErrorCode > 0) return;  // f left at the saturated states of T
   W[cT] = r.x;
   W[cP] = last.P;
   FillByQuality(last, x, y);

@@ -3,6 +3,7 @@
 
 #include "substances/basic/water/water_fluid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -13,6 +14,7 @@
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "model/warnings.h"
+#include "substances/basic/core/bracketed_root.h"
 #include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/steam/iaps85_transport.h"
@@ -88,6 +90,54 @@ bool Failed(const TResult& r, int32_t code = kErrPropertyNoConvergence) {
 }
 
 Extended Vg(Extended t) { return WaterVaporVolume(t, WaterSatPressure(t)); }
+
+// A root of f on [lo, hi] by a scan of `steps` steps (in ln z where
+// `inLogs`) and bisection in the first bracket whose ends evaluate without
+// an error and whose root `valid` takes; a point where f fails is passed
+// over. For the searches that a turn of their residual sends out of the
+// range. False where none is found (no error left pending).
+template <class F, class Valid>
+bool ScanForRoot(F&& f, Extended lo, Extended hi, int steps, bool inLogs, Valid&& valid,
+                 Extended& root) {
+  auto at = [&](int k) {
+    return inLogs ? lo * std::pow(hi / lo, Extended(k) / steps) : lo + (hi - lo) * k / steps;
+  };
+  auto eval = [&](Extended z, bool& ok) {
+    Err.CalcErrorCode = 0;
+    const Extended fz = f(z);
+    ok = Err.CalcErrorCode <= 0 && std::isfinite(fz);
+    return fz;
+  };
+  bool ok0 = false;
+  Extended z0 = at(0), f0 = eval(z0, ok0);
+  for (int k = 1; k <= steps && Err.CalcErrorCode != kErrCancelled; ++k) {
+    bool ok1 = false;
+    const Extended z1 = at(k), f1 = eval(z1, ok1);
+    if (ok0 && ok1 && (f0 > 0) != (f1 > 0)) {
+      Extended a = z0, fa = f0, b = z1;
+      bool fine = true;
+      for (int i = 0; i < 200 && fine && b - a > 1e-15L * std::fabs(b); ++i) {
+        const Extended m = inLogs ? std::sqrt(a * b) : (a + b) / 2;
+        const Extended fm = eval(m, fine);
+        if ((fm > 0) == (fa > 0)) {
+          a = m;
+          fa = fm;
+        } else {
+          b = m;
+        }
+      }
+      bool okRoot = false;
+      eval(a, okRoot);
+      if (fine && okRoot && valid(a)) {
+        root = a;
+        return true;
+      }
+    }
+    z0 = z1, f0 = f1, ok0 = ok1;
+  }
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return false;
+}
 
 void Superheated(Extended t, Extended p, int given) {
   if (given != cH) W.h = WaterVaporEnthalpy(t, p);
@@ -336,11 +386,41 @@ void StatePX() {
 
 Extended Quality(Extended y, Extended yf, Extended yg) { return (y - yf) / (yg - yf); }
 
+// A saturated end's own values, typed to 12 digits, give a quality a
+// rounding beyond the end.
+Extended SnapToEnds(Extended x) {
+  if (x > 1 && x < 1 + 1e-9L) return 1;
+  if (x < 0 && x > -1e-9L) return 0;
+  return x;
+}
+
+// Above 200 bar (SI) or 200 atm (English) the correlations are refused
+// (message 151); the pressure in the user's unit.
+bool AbovePressureLimit(Extended userP) {
+  if (UnitSystem.English)
+    userP /= PressureIsBarOrAtm(UnitSystem) ? 1 : 14.7L;
+  else
+    userP *= KPaPerPressureUnit(UnitSystem) / 100;
+  return userP > 200;
+}
+
+bool AbovePressureLimitPsia(Extended psia) {
+  EnglishToUserUnits(-cP, psia, kMolarMass);
+  return AbovePressureLimit(psia);
+}
+
+// A saturated end's own values, typed to 12 digits, meet its line to a
+// rounding.
+bool MeetsEnd(Extended y, Extended end) {
+  return std::fabs(y - end) <= 1e-9L * std::max<Extended>(1, std::fabs(y));
+}
+
 // The compressed liquid of the incompressible model from h and s: its entropy
 // is sf(T) alone, so T comes from s, and h = hf(T) + (P - Ps(T)) vf(T) J gives
 // P. At that entropy every two-phase state has h below hf(T), so h above it
-// is liquid. False when s lies outside the liquid line or h is not above it.
-bool CompressedLiquidFromHS() {
+// is liquid, and h at hf(T) the saturated liquid. False when s lies outside
+// the liquid line or h is below it.
+bool LiquidFromHS() {
   const Extended s = W.s, h = W.h;
   constexpr Extended kTCrit = 705.44L;
   if (!(s > WaterSatLiquidEntropy(32) && s < WaterSatLiquidEntropy(kTCrit))) return false;
@@ -360,6 +440,14 @@ bool CompressedLiquidFromHS() {
   }
   if (Err.CalcErrorCode > 0) return false;
   const Extended t = t1, hf = WaterSatLiquidEnthalpy(t);
+  if (MeetsEnd(h, hf)) {
+    W.T = t;
+    W.P = WaterSatPressure(t);
+    W.x = 0;
+    W.v = WaterSatLiquidVolume(t);
+    W.u = h - W.P * W.v * J;
+    return Err.CalcErrorCode <= 0;
+  }
   if (!(h > hf)) return false;
   const Extended vf = WaterSatLiquidVolume(t);
   W.T = t;
@@ -370,8 +458,39 @@ bool CompressedLiquidFromHS() {
   return Err.CalcErrorCode <= 0;
 }
 
+// The saturated vapour of the given h (or u) and s: sg falls with T, so
+// its temperature comes from s, where the two-phase search may stop a
+// rounding beyond the end. False where h (or u) is not that end's.
+bool SaturatedVapourFromHS(bool uGiven) {
+  const Extended s = W.s, y = uGiven ? W.u : W.h;
+  Extended lo = 32, hi = 705.44L;
+  if (!(s <= WaterSatVaporEntropy(lo) && s >= WaterSatVaporEntropy(hi)) || Err.CalcErrorCode > 0)
+    return false;
+  for (int k = 0; k < 64 && Err.CalcErrorCode <= 0; ++k) {
+    const Extended mid = (lo + hi) / 2;
+    (WaterSatVaporEntropy(mid) > s ? lo : hi) = mid;
+  }
+  const Extended t = (lo + hi) / 2;
+  const Extended yg = uGiven ? WaterSatVaporEnergy(t) : WaterSatVaporEnthalpy(t);
+  if (Err.CalcErrorCode > 0 || !MeetsEnd(y, yg)) return false;
+  W.T = t;
+  TwoPhaseAt(t, 1, uGiven ? cU : cH);
+  W.s = s;
+  return Err.CalcErrorCode <= 0;
+}
+
 void StateHSUS(bool uGiven) {
-  if (!uGiven && CompressedLiquidFromHS()) return;
+  // Near the critical point the incompressible liquid of entropy s can lie
+  // above the pressure limit where a wet state of the same h and s lies
+  // below it (the lever rule's lines cross there): that state is answered,
+  // and the liquid with its message only where there is none.
+  TWork liquid;
+  bool liquidAboveLimit = false;
+  if (!uGiven && LiquidFromHS()) {
+    if (!AbovePressureLimitPsia(W.P)) return;
+    liquid = W;
+    liquidAboveLimit = true;
+  }
   const Extended s = W.s, u = W.u;
   auto gap = [&](Extended p) {
     const Extended t = WaterSatTemperature(p);
@@ -384,20 +503,50 @@ void StateHSUS(bool uGiven) {
       W.h = u + p * W.v * J;
     }
     const Extended xh = Quality(W.h, WaterSatLiquidEnthalpy(t), WaterSatVaporEnthalpy(t));
-    W.meanQuality = (xh + xs) / 2;
+    W.meanQuality = SnapToEnds((xh + xs) / 2);
     return xh - xs;
   };
   TResult r = Search(100, 105, gap, true);
+  // The search stops at a gap of 1E-7, which leaves a saturated end's
+  // quality up to about that beyond the end: secant steps to the gap's
+  // rounding tell an end from a state beyond it.
+  if (r.counter <= 25 && Err.CalcErrorCode == 0 &&
+      ((W.meanQuality > 1 && W.meanQuality < 1 + 1e-6L) ||
+       (W.meanQuality < 0 && W.meanQuality > -1e-6L))) {
+    Extended z0 = r.aLeft, z1 = r.z, g0 = gap(z0), g1 = gap(z1);
+    for (int k = 0; k < 30 && Err.CalcErrorCode == 0 && g1 != g0 && std::fabs(g1) > 1e-15L; ++k) {
+      const Extended z2 = z1 - g1 * (z1 - z0) / (g1 - g0);
+      if (!(z2 > 0)) break;
+      z0 = z1, g0 = g1;
+      z1 = z2, g1 = gap(z2);
+    }
+    if (Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1) {
+      r.z = z1;
+    } else {
+      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+      gap(r.z);
+    }
+  }
   // The qualities from h and from s also agree at a pressure where both are
   // negative (no state), and the secant may not settle for a wet state of
   // little vapour: its pressure is then found by a scan in ln P from the
   // triple point to the critical pressure.
+  // Where a liquid above the limit was met, so is a wet root above it: the
+  // scan's first root from below may lie under the limit.
   const bool wet = r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1;
-  if (!wet && Err.CalcErrorCode != kErrCancelled && (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25)) {
+  const bool wetAboveLimit = wet && liquidAboveLimit && AbovePressureLimitPsia(r.z);
+  if ((!wet || wetAboveLimit) && Err.CalcErrorCode != kErrCancelled &&
+      (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25 || wetAboveLimit)) {
     Err.CalcErrorCode = 0;
+    // Two roots lie a few % apart in P where the fitted lines cross (a wet
+    // state of little vapour beside a root of negative quality, two wet
+    // states near the critical point): the scan takes steps of 2 % and
+    // passes a root that gives no wet state.
+    constexpr int steps = 600;
     Extended p0 = 0.0887L, g0 = gap(p0);
-    for (int k = 1; k <= 60 && Err.CalcErrorCode == 0; ++k) {
-      const Extended p1 = 0.0887L * std::pow(3200 / 0.0887L, k / 60.0L), g1 = gap(p1);
+    for (int k = 1; k <= steps && Err.CalcErrorCode == 0; ++k) {
+      const Extended p1 = 0.0887L * std::pow(3200 / 0.0887L, Extended(k) / steps);
+      Extended g1 = gap(p1);
       if (Err.CalcErrorCode == 0 && (g1 > 0) != (g0 > 0)) {
         Extended lo = p0, hi = p1, glo = g0;
         for (int i = 0; i < 200 && hi - lo > 1e-14L * hi; ++i) {
@@ -410,14 +559,18 @@ void StateHSUS(bool uGiven) {
           }
         }
         gap(lo);
-        if (W.meanQuality >= 0 && W.meanQuality <= 1) r = TResult{lo, 1, lo, true};
-        break;
+        if (W.meanQuality >= 0 && W.meanQuality <= 1) {
+          r = TResult{lo, 1, lo, true};
+          break;
+        }
+        g1 = gap(p1);
       }
       p0 = p1;
       g0 = g1;
     }
   }
-  if (r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1) {
+  if (r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1 &&
+      !(liquidAboveLimit && AbovePressureLimitPsia(r.z))) {
     W.P = r.z;
     W.T = WaterSatTemperature(W.P);
     W.x = W.meanQuality;
@@ -429,6 +582,14 @@ void StateHSUS(bool uGiven) {
       W.u = W.h - W.P * W.v * J;
     return;
   }
+  if (liquidAboveLimit) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    W = liquid;
+    return;
+  }
+  if (Err.CalcErrorCode == kErrCancelled) return;
+  Err.CalcErrorCode = 0;
+  if (SaturatedVapourFromHS(uGiven)) return;
   Err.CalcErrorCode = 0;
   // The vapour of entropy s at P has the given h (or u): T from s at each P.
   // At fixed s, dh/d(ln P) = P v is nearly constant, so the search runs in ln P.
@@ -465,6 +626,11 @@ void StateHSUS(bool uGiven) {
   W.P = std::exp(r2.z);
   if (uGiven) W.h = WaterVaporEnthalpyFromS(s, W.P);
   W.T = WaterVaporTemperature(W.h, W.P);
+  // The vapour equation reaches below the line, where (T, P) names a
+  // liquid: no superheated state has these values.
+  const Extended ts = WaterSatTemperature(W.P);
+  if (Err.CalcErrorCode <= 0 && W.T < ts - 1e-7L) Err.CalcErrorCode = kErrHsInconsistent;
+  if (Err.CalcErrorCode > 0) return;
   W.v = WaterVaporVolume(W.T, W.P);
   if (uGiven)
     W.h = u + W.P * W.v * J;
@@ -525,17 +691,37 @@ void StateSV() {
     W.T = t;
     const Extended xv = Quality(v, WaterSatLiquidVolume(t), WaterVaporVolume(t, p));
     const Extended xs = Quality(s, WaterSatLiquidEntropy(t), WaterSatVaporEntropy(t));
-    W.meanQuality = (xv + xs) / 2;
+    W.meanQuality = SnapToEnds((xv + xs) / 2);
     return xv - xs;
   };
-  const TResult r = Search(100, 105, gap, true);
-  if (Err.CalcErrorCode > 0) return;
-  if (r.counter < 25 && W.meanQuality <= 1) {
+  // Near the critical point the secant leaves the line, or meets a root
+  // whose two qualities agree beyond the dome: a scan in ln P from the
+  // triple point to the critical pressure finds the wet root there.
+  auto scanForWet = [&](TResult& r) {
+    Extended p = 0;
+    if (!ScanForRoot(
+            gap, 0.0887L, 3200, 600, true,
+            [](Extended) { return W.meanQuality >= 0 && W.meanQuality <= 1; }, p))
+      return false;
+    r = TResult{p, 1, p, true};
+    gap(p);
+    return true;
+  };
+  auto wetState = [&](const TResult& r) {
     W.P = r.z;
     W.T = WaterSatTemperature(W.P);
     W.x = W.meanQuality;
     W.h = WaterSatLiquidEnthalpy(W.T) + W.x * (WaterSatVaporEnthalpy(W.T) - WaterSatLiquidEnthalpy(W.T));
     W.u = W.h - W.P * v * J;
+  };
+  TResult r = Search(100, 105, gap, true);
+  if (Err.CalcErrorCode != kErrCancelled && (Err.CalcErrorCode > 0 || r.counter >= 25)) {
+    const int32_t failed = Err.CalcErrorCode;
+    if (!scanForWet(r) && Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
+  }
+  if (Err.CalcErrorCode > 0) return;
+  if (r.counter < 25 && W.meanQuality <= 1) {
+    wetState(r);
     return;
   }
   const TResult r2 = Search(100, 101, [&](Extended p) {
@@ -545,7 +731,19 @@ void StateSV() {
     // from 100 psia overshoots to the floor for any low-pressure vapour.
     return 1 / v - 1 / WaterVaporVolume(W.T, p);
   }, true);
-  if (Failed(r2)) return;
+  if (Failed(r2)) {
+    // No vapour has these values: a wet state beside the false root may.
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    const int32_t failed = Err.CalcErrorCode;
+    TResult wet;
+    if (scanForWet(wet)) {
+      Err.CalcErrorCode = 0;
+      wetState(wet);
+    } else if (Err.CalcErrorCode != kErrCancelled) {
+      Err.CalcErrorCode = failed;
+    }
+    return;
+  }
   Err.CalcErrorCode = 0;
   W.P = r2.z;
   W.u = W.h - W.P * v * J;
@@ -566,10 +764,29 @@ void StateYX(int y) {
       default: return given - (WaterSatLiquidVolume(t) + x * (Vg(t) - WaterSatLiquidVolume(t)));
     }
   };
-  const TResult r = Search(100, 101, f);
-  if (Failed(r)) return;
+  TResult r = Search(100, 101, f);
+  // Near the critical point the value along the line turns over and the
+  // secant from 100 F leaves the line: a scan of it brackets the root.
+  if (Failed(r) || !(r.z < 705.44L)) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    const int32_t failed = Err.CalcErrorCode > 0 ? Err.CalcErrorCode : kErrPropertyNoConvergence;
+    Extended t = 0;
+    if (!ScanForRoot(
+            f, 32, 705.44L, 400, false, [](Extended) { return true; }, t)) {
+      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
+      return;
+    }
+    r = TResult{t, 1, t, true};
+  }
   if (y != cU) Err.CalcErrorCode = 0;
   if (Err.CalcErrorCode > 0) return;
+  // The search stops on a miss of 1E-7 in the input's English unit: a
+  // liquid's volume of 0.03 ft3/lbm is then met to 3E-6 only. Secant steps
+  // take the temperature to the rounding, kept where they come nearer.
+  if (!SecantToTheRounding(f, r.z, r.z + 1e-6L,
+                           std::max<Extended>(std::fabs(given), y == cV ? 0 : 1e-3L),
+                           [](Extended t) { return t > 32 && t < 705.44L; }))
+    return;
   W.T = r.z;
   TwoPhaseAt(W.T, x, y);
 }
@@ -626,11 +843,7 @@ bool TemperatureInRange(Extended t) {
 }
 
 void CheckWaterPressureLimit(Extended p) {
-  if (UnitSystem.English)
-    p /= PressureIsBarOrAtm(UnitSystem) ? 1 : 14.7L;
-  else
-    p *= KPaPerPressureUnit(UnitSystem) / 100;
-  if (p > 200) Err.CalcErrorCode = kErrHighPressure;
+  if (AbovePressureLimit(p)) Err.CalcErrorCode = kErrHighPressure;
 }
 
 }  // namespace
@@ -685,7 +898,7 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
     if (W.x < 0 && Err.CalcErrorCode == 0) {
       Err.MessageArgs[0] = "Water";
       Err.CalcErrorText = ComposeMessageText(GetMessageText(kMsgSubcooled));
-      AddWarning(Err.CalcErrorText);
+      AddWarning(Err.CalcErrorText, kMsgSubcooled);
     }
     last[9] = 1.0L;
     CheckWaterPressureLimit(last[1]);

@@ -115,11 +115,23 @@ Extended TCarbonDioxide::Conductivity(TPropertyInputs& in) {
   const Extended xi0 = 1.5e-10L, Gamma = 0.052L, nu = 0.63L, gamma = 1.2415L, qD = 2.5e9L;
   const Extended Tr = 450, Pc = 7.3721L, rhoc = 467.69L, Tc = CritTemperature;
   const int32_t pending = Err.CalcErrorCode;
+  // A liquid's side of the line lies above its saturation pressure, a
+  // vapour's below.
+  const bool liquidSide = x <= 0.001L;
   auto chi = [&](Extended Tx) {  // (d rho/d P)_T per MPa
     THelmholtzState hi, lo;
     SolveHighAccuracyTP(*this, Tx, P * 1.0001L, hi);
     SolveHighAccuracyTP(*this, Tx, P * 0.9999L, lo);
-    return (1 / hi.v - 1 / lo.v) / (Pm * 0.0002L);
+    if (hi.x == lo.x) return (1 / hi.v - 1 / lo.v) / (Pm * 0.0002L);
+    // The steps straddle the saturation line (a state on it or within
+    // 0.01 % of its pressure): the second-order difference on the state's
+    // own side, away from the line.
+    const Extended d = liquidSide ? 1 : -1;
+    THelmholtzState at, far;
+    SolveHighAccuracyTP(*this, Tx, P, at);
+    const THelmholtzState& near = liquidSide ? hi : lo;
+    SolveHighAccuracyTP(*this, Tx, P * (1 + d * 0.0002L), far);
+    return d * (-3 / at.v + 4 / near.v - 1 / far.v) / (Pm * 0.0002L);
   };
   Extended dchi;
   if (T < 445)

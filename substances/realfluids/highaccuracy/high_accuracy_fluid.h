@@ -223,11 +223,19 @@ class THighAccuracyFluid : public TSubstance {
     // The solutions on the way up (T, reduced liquid and vapour densities),
     // rising in T: starts for the temperatures in between.
     std::vector<std::array<Extended, 3>> Steps;
+    // Once found: above JoinT the saturated densities close towards
+    // CritTemperature as Mean(T) +- HalfGap (distance to Tc)^GapPower, both
+    // fitted to the coexistence at JoinT (kg/m3, per K) so that the lines go
+    // on smoothly.
+    Extended JoinT = 0, JoinP = 0, Mean = 0, MeanSlope = 0, HalfGap = 0, GapPower = 0;
   };
   TCoexistenceLimit limit_;
   const TSaturatedState& SaturatedState(Extended T, bool solve = true);
   const TSaturatedState& Ancillary(Extended T, bool densities);
   const TCoexistenceLimit& CoexistenceLimit();
+  // Coexistence at T from the nearest solution on the limit's way up, as
+  // reduced densities; false where it is not found.
+  bool CoexistenceFromSteps(Extended T, Extended& dl, Extended& dv, Extended& P);
 };
 
 // Sharpens an ancillary saturated density rho0 (kg/m3) at T (K) so that the

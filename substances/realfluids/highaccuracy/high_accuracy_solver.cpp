@@ -13,6 +13,7 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/bracketed_root.h"
 #include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/highaccuracy/reference_offsets.h"
@@ -525,8 +526,9 @@ bool RetryOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given, boo
 // it (on the scale InputMiss takes); the end's T is in end.T.
 bool EndWithValue(THighAccuracyFluid& f, int x, int y, Extended given, Extended Ts,
                   THelmholtzState& end) {
-  const Extended scale = y == cS ? std::max(std::fabs(given), f.R())
-                                 : std::max(std::fabs(given), f.R() * f.CritTemperature);
+  const Extended scale = y == cV   ? std::fabs(given)
+                         : y == cS ? std::max(std::fabs(given), f.R())
+                                   : std::max(std::fabs(given), f.R() * f.CritTemperature);
   auto r = [&](Extended T) {
     const TEnds e = SaturatedEnds(f, T);
     end = x == 0 ? e.f : e.g;
@@ -1052,9 +1054,17 @@ bool StateYSInDome(THighAccuracyFluid& f, int y, Extended given, Extended s,
     const Extended x = e.g.s > e.f.s ? (s - e.f.s) / (e.g.s - e.f.s) : -1;
     p.ok = Err.CalcErrorCode <= 0 && x >= 0 && x <= 1;
     if (p.ok) {
+      // A mixture's wet state as (T, x) draws it, at the pressure of its
+      // quality: (T, v) takes the dew pressure and mixes u, not h, which
+      // gives another u by x (1 - x) (Pb - Pd) (vg - vf).
       p.state.T = T;
-      p.state.v = e.f.v + x * (e.g.v - e.f.v);
-      StateTV(f, p.state);
+      if (f.SeparateDewLine) {
+        p.state.x = x;
+        StateTX(f, p.state);
+      } else {
+        p.state.v = e.f.v + x * (e.g.v - e.f.v);
+        StateTV(f, p.state);
+      }
       p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y)) && p.state.x >= 0 &&
              p.state.x <= 1;
     }
@@ -1081,29 +1091,32 @@ bool StateYSInDome(THighAccuracyFluid& f, int y, Extended given, Extended s,
 // values, which (T, P) at its own pressure names. Newton on both inputs from
 // the end at the wet state's temperature finds that state, kept where the
 // (T, P) search tells it on the side of the line it was started from.
-bool MixtureSinglePhaseYS(THighAccuracyFluid& f, int y, Extended given, Extended s,
-                          const THelmholtzState& wet, THelmholtzState& st) {
+bool SinglePhaseBesideTheLine(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                              const THelmholtzState& wet, THelmholtzState& st) {
   const Extended Tc = f.CritTemperature, tau = Tc / wet.T;
   for (int x = 0; x <= 1; ++x) {
     Err.CalcErrorCode = 0;
     const Extended rho = x == 0 ? f.EquilibriumLiquidDensity(wet.T) : f.EquilibriumVaporDensity(wet.T);
     THelmholtzState met;
     if (Err.CalcErrorCode > 0 || !(rho > 0) ||
-        !StateFromPair(f, y, given, cS, s, tau, f.CritVolume * rho, met))
+        !StateFromPair(f, c1, y1, c2, y2, tau, f.CritVolume * rho, met))
       continue;
     if (!(met.T >= f.MinTemperature && met.T < Tc && met.P >= 1e-6L && met.P < f.CritPressure))
       continue;
     const TTPPhase phase = PhaseAtTP(f, met.T, met.P);
     if (Err.CalcErrorCode > 0 || phase.OnLine || phase.Liquid != (x == 0)) continue;
-    if (x == 0 ? met.P <= f.BubblePressure(met.T) : met.P >= f.DewPressure(met.T)) continue;
+    // The engine's line: the equation's own where it has one.
+    if (x == 0 ? met.P <= f.EquilibriumPressure(met.T, 0)
+               : met.P >= f.EquilibriumPressure(met.T, 1))
+      continue;
     // Newton can also meet the values on a branch of the equation that is
     // no state of (T, P) there.
     THelmholtzState tp;
     SolveHighAccuracyTP(f, met.T, met.P, tp);
     if (Err.CalcErrorCode > 0 || !(std::fabs(tp.v - met.v) <= 1e-6L * met.v)) continue;
     met.x = x == 0 ? -100 : 100;
-    Field(met, y) = given;
-    met.s = s;
+    Field(met, c1) = y1;
+    Field(met, c2) = y2;
     st = met;
     return true;
   }
@@ -1111,36 +1124,47 @@ bool MixtureSinglePhaseYS(THighAccuracyFluid& f, int y, Extended given, Extended
   return false;
 }
 
+bool MixtureSinglePhaseYS(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                          const THelmholtzState& wet, THelmholtzState& st) {
+  return SinglePhaseBesideTheLine(f, y, given, cS, s, wet, st);
+}
+
 void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0);
 void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st);
 
-// A saturated end's h and s, typed: the liquid or vapour the isentrope meets
-// beside it lies so close to the line that no single-phase state meets both
-// to their precision, and the wet states of the dome beside it need a
-// quality just below 0 or above 1. The end whose s is given, found along
-// the line, answers where its h (or u) is the given one too.
-bool SaturatedEndOfHS(THighAccuracyFluid& f, int y, Extended given, Extended s,
-                      THelmholtzState& st) {
+// A saturated end's values, typed (h or u, s or v, or s and v): the liquid
+// or vapour the searches meet beside it lies so close to the line that no
+// single-phase state meets both to their precision (a liquid's u, s and v
+// hardly move with its pressure), and the wet states of the dome beside it
+// need a quality just below 0 or above 1. The end whose value of c2 is
+// given, found along the line, answers where its value of c1 is given too.
+bool SaturatedEndOfPair(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                        THelmholtzState& st) {
   for (int x = 0; x <= 1; ++x) {
     THelmholtzState along;
-    along.s = s;
+    Field(along, c2) = y2;
     along.x = x;
     Err.CalcErrorCode = 0;
-    StateYX(f, cS, along);
+    StateYX(f, c2, along);
     if (Err.CalcErrorCode == kErrCancelled) return false;
     THelmholtzState end;
-    if (Err.CalcErrorCode > 0 || !EndWithValue(f, x, cS, s, along.T, end)) continue;
-    end.s = s;
-    if (!(InputMiss(f, end, y, given) <= kInputTolerance)) continue;
+    if (Err.CalcErrorCode > 0 || !EndWithValue(f, x, c2, y2, along.T, end)) continue;
+    Field(end, c2) = y2;
+    if (!(InputMiss(f, end, c1, y1) <= kInputTolerance)) continue;
     st = end;
     st.x = x;
-    Field(st, y) = given;
-    if (y == cH) st.u = st.h - st.P * st.v;
-    else st.h = st.P * st.v + st.u;
+    Field(st, c1) = y1;
+    if (c1 == cH) st.u = st.h - st.P * st.v;
+    if (c1 == cU) st.h = st.P * st.v + st.u;
     return true;
   }
   if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
   return false;
+}
+
+bool SaturatedEndOfHS(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                      THelmholtzState& st) {
+  return SaturatedEndOfPair(f, y, given, cS, s, st);
 }
 
 // A wet state of the given h (or u) and s found along an isobar has the
@@ -1333,8 +1357,34 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
     MeetWetYS(f, y, given, s, st);
   const bool wetMissed = Err.CalcErrorCode <= 0 && std::fabs(st.x) != 100 &&
                          (missed() || st.P < 1e-6L);
+  // At a few kPa a liquid's u hardly moves with its pressure at constant s
+  // (du = T ds - P dv): the volume search can stop at a liquid of another
+  // pressure whose s misses by 1E-8, and Newton, whose Jacobian vanishes
+  // with P, may not mend it. The isentrope's search on ln P does; else that
+  // liquid stays the answer.
+  bool singleMissed = false;
+  THelmholtzState searched;
+  if (Err.CalcErrorCode <= 0 && search.Steps <= 50 && std::fabs(st.x) == 100 &&
+      st.T >= f.MinTemperature && st.T <= f.MaxTemperature && missed()) {
+    MeetInputs(f, y, given, cS, s, st);
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    singleMissed = Err.CalcErrorCode <= 0 && missed();
+    searched = st;
+  }
+  // So may a state it took for a saturated end, its volume within 1E-9 of
+  // the end's: the end itself ((T, x) there) then misses them.
+  if (Err.CalcErrorCode <= 0 && search.Steps <= 50 && (st.x == 0 || st.x == 1) &&
+      !f.SeparateDewLine && st.T >= f.MinTemperature && st.T < f.CritTemperature) {
+    const TEnds e = SaturatedEnds(f, st.T);
+    const THelmholtzState& end = st.x == 0 ? e.f : e.g;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    singleMissed = Err.CalcErrorCode <= 0 && (InputMiss(f, end, y, given) > kInputTolerance ||
+                                              InputMiss(f, end, cS, s) > kInputTolerance);
+    if (Err.CalcErrorCode > 0) Err.CalcErrorCode = 0;
+    searched = st;
+  }
   if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
-      st.T > f.MaxTemperature || wetMissed) {
+      st.T > f.MaxTemperature || wetMissed || singleMissed) {
     if (Err.CalcErrorCode == kErrCancelled) return;
     // A value beyond every corner of the range by the whole span between
     // them names no state: the walks below would take up to a second to
@@ -1358,8 +1408,49 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
     if (StateYSInDome(f, y, given, s, st)) return;
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
-    if (!SaturatedEndOfHS(f, y, given, s, st)) Fail(kErrHsInconsistent);
+    if (SaturatedEndOfHS(f, y, given, s, st)) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (LiquidYSByNewton(f, y, given, s, st)) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (singleMissed)
+      st = searched;
+    else
+      Fail(kErrHsInconsistent);
   }
+}
+
+// The root of r (a residual along the saturation line) by a scan of
+// 200 steps in T from the lowest temperature to just below the critical
+// one, then the bracketed search in the first bracket whose ends both
+// evaluate; false where none is found.
+template <typename Residual>
+bool BracketOnTheLine(THighAccuracyFluid& f, Residual& r, Extended& T) {
+  constexpr int kSteps = 200;
+  const Extended lo = f.MinTemperature, hi = f.CritTemperature * (1 - 1e-6L);
+  if (!(hi > lo)) return false;
+  Extended tPrev = 0, rPrev = 0;
+  bool prevOk = false;
+  for (int k = 0; k <= kSteps; ++k) {
+    const Extended t = lo + (hi - lo) * k / kSteps;
+    Err.CalcErrorCode = 0;
+    const Extended rt = r(t);
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+    const bool ok = Err.CalcErrorCode <= 0 && std::isfinite(rt);
+    if (ok && prevOk && (rt > 0) != (rPrev > 0)) {
+      Extended root = 0;
+      const bool found =
+          SolveBracketed([&](Extended x) { return r(x); }, tPrev, rPrev, t, rt, root);
+      if (Err.CalcErrorCode == kErrCancelled) return false;
+      if (found) {
+        T = root;
+        return true;
+      }
+    }
+    tPrev = t, rPrev = rt, prevOk = ok;
+  }
+  return false;
 }
 
 // (h, x), (u, x), (s, x), (v, x): a search on T along the saturation line.
@@ -1377,6 +1468,12 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
       return Extended(-999);
     }
     e = SaturatedEnds(f, T);
+    // A mixture's ends lie at two pressures: its u at quality x is the
+    // one (T, x) gives, h - P v at the pressure of that quality.
+    if (y == cU && f.SeparateDewLine) {
+      const Extended h = e.f.h + x * (e.g.h - e.f.h), v = e.f.v + x * (e.g.v - e.f.v);
+      return given - (h - f.EquilibriumPressure(T, x) * v);
+    }
     const Extended yf = Field(e.f, y);
     return given - (yf + x * (Field(e.g, y) - yf));
   };
@@ -1390,16 +1487,49 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     }
   };
   const Extended T0 = 0.7L * Tc;
-  const TSearch s = RunSearch(T0, 1.01L * T0, false, r, guard);
+  TSearch s = RunSearch(T0, 1.01L * T0, false, r, guard);
   if (Err.CalcErrorCode == kErrCancelled) return;
-  if (s.Steps >= 50 || s.Z >= Tc || (y == cH && Err.CalcErrorCode > 0)) {
-    Err.CalcErrorCode = kErrPropertyNoConvergence;
-    return;
+  // A trial far below the range can give no number, which ends the search.
+  const bool lost =
+      !(s.Steps >= 50 || s.Z >= Tc) && Err.CalcErrorCode <= 0 && !std::isfinite(r(s.Z));
+  if (s.Steps >= 50 || s.Z >= Tc || (y == cH && Err.CalcErrorCode > 0) || lost) {
+    // Where the value along the line turns over between the start and the
+    // root (a wet enthalpy of little liquid near the critical point, beyond
+    // the maximum of h(T)), the secant runs out of the range: a scan of the
+    // line brackets the root.
+    Err.CalcErrorCode = 0;
+    if (!BracketOnTheLine(f, r, s.Z)) {
+      Fail(kErrPropertyNoConvergence);
+      return;
+    }
+  } else if (s.Z < Tmin) {
+    // A root below the range (the value met again at a lower temperature:
+    // a wet entropy of Helium near 2 K, a saturated liquid's of n-Butane
+    // near its triple point) is no answer where one lies inside it.
+    const int32_t pending = Err.CalcErrorCode;
+    Extended t = 0;
+    if (BracketOnTheLine(f, r, t))
+      s.Z = t;
+    else if (Err.CalcErrorCode != kErrCancelled)
+      Err.CalcErrorCode = pending;
+    if (Err.CalcErrorCode == kErrCancelled) return;
   }
-  Mix(e, x, e.g.P, st);
+  // The search stops on a miss of 1E-7 in the input's own unit: a liquid's
+  // volume of 1E-3 m3/kg is then met to 1E-4 only, and the state is
+  // another's by more than its typed digits. Secant steps from there take
+  // it to the rounding, kept where they come nearer.
+  const Extended scale = y == cV   ? std::fabs(given)
+                         : y == cS ? std::max(std::fabs(given), f.R())
+                                   : std::max(std::fabs(given), f.R() * Tc);
+  if (!SecantToTheRounding(r, s.Z, s.Z * (1 + 1e-8L), scale,
+                           [&](Extended t) { return t > Tmin && t < Tc; }))
+    return;
+  if (Err.CalcErrorCode == kErrCancelled) return;
+  Mix(e, x, f.SeparateDewLine ? f.EquilibriumPressure(s.Z, x) : e.g.P, st);
   st.T = s.Z;
   Field(st, y) = given;
-  if (y == cH) st.u = st.h - st.P * st.v;
+  if (y == cH || (y != cU && f.SeparateDewLine))
+    st.u = st.h - st.P * st.v;
   else st.h = st.P * st.v + st.u;
   Err.CalcErrorCode = 0;
 }
@@ -1483,7 +1613,54 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
   RunPairRoutine(f, c1, c2, st, molar);
   const bool exact = (c1 == cT && (c2 == cP || c2 == cV)) || c2 == cX || (c1 == cH && c2 == cU);
   if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
-  if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || (c1 != cT && c2 == cV))
+  if (c1 != cT && c1 != cP && (c2 == cS || c2 == cV) && Err.CalcErrorCode <= 0 &&
+      std::fabs(st.x) == 100 &&
+      (InputMiss(f, st, c1, y1) > kInputTolerance || InputMiss(f, st, c2, y2) > kInputTolerance)) {
+    const int32_t pending = Err.CalcErrorCode;
+    THelmholtzState end;
+    if (SaturatedEndOfPair(f, c1, y1, c2, y2, end)) st = end;
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = pending;
+  }
+  // And the other way about: a liquid just above its line (or a vapour just
+  // below) has values a wet state at a quality of 1E-9 meets to the
+  // searches' 1E-7, not to their rounding; (T, x) at the answer then gives
+  // others. Newton from the end at its temperature meets that liquid.
+  if (c1 != cT && c1 != cP && (c2 == cS || c2 == cV) && Err.CalcErrorCode <= 0 &&
+      ((st.x >= 0 && st.x < 1e-6L) || (st.x > 1 - 1e-6L && st.x <= 1)) &&
+      st.T < f.CritTemperature) {
+    const int32_t pending = Err.CalcErrorCode;
+    THelmholtzState forward;
+    forward.T = st.T;
+    forward.x = st.x;
+    StateTX(f, forward);
+    auto miss = [&](const THelmholtzState& q) {
+      return InputMiss(f, q, c1, y1) + InputMiss(f, q, c2, y2);
+    };
+    const Extended wetMiss = miss(forward);
+    if (Err.CalcErrorCode <= 0 && wetMiss > 1e-11L) {
+      // Where Newton's Jacobian vanishes with P (u and s of a liquid at a
+      // few kPa) the isentrope's search on ln P meets it. Kept where it
+      // meets the inputs more closely than the wet state does.
+      // A liquid within 1E-7 kPa of the line is none: (T, P) there tells no
+      // phase.
+      auto told = [&](const THelmholtzState& q) {
+        THelmholtzState tp;
+        SolveHighAccuracyTP(f, q.T, q.P, tp);
+        return Err.CalcErrorCode <= 0 && std::fabs(tp.v - q.v) <= 1e-6L * q.v;
+      };
+      THelmholtzState single;
+      if ((SinglePhaseBesideTheLine(f, c1, y1, c2, y2, st, single) ||
+           (Err.CalcErrorCode != kErrCancelled && c2 == cS &&
+            StateYSOnIsentrope(f, c1, y1, y2, single) && std::fabs(single.x) == 100 &&
+            told(single))) &&
+          miss(single) < wetMiss)
+        st = single;
+    }
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = pending;
+  }
+  // (T, v) of a liquid at a few mPa too: its volume hardly tells P, which
+  // can then fall within the band.
+  if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || c2 == cV)
     EndOnTheLine(f, c1, y1, c2, y2, st);
   if (c2 == cV && DenseRootIsNoState(f, st)) Fail(kErrPropertyNoConvergence);
 }

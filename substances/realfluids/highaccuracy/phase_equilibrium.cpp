@@ -97,13 +97,19 @@ bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, 
   return l.dz > 0 && v.dz > 0 && dl > dv * (1 + 1e-6L) && P > 0 && std::isfinite(P);
 }
 
+// Where the searches for the highest coexistence start: below it the
+// equation's own coexistence is the saturation line of every fluid.
+Extended JoinSearchStart(const THighAccuracyFluid& f) {
+  return std::max(0.9L * f.CritTemperature, f.MinTemperature);
+}
+
 }  // namespace
 
 const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimit() {
   if (limit_.Searched) return limit_;
   limit_.Searched = true;
   const Extended Tc = CritTemperature, vc = CritVolume;
-  Extended lo = std::max(0.9L * Tc, MinTemperature);
+  Extended lo = JoinSearchStart(*this);
   if (!(lo > 0 && lo < Tc)) return limit_;
   Extended dl = SatLiquidDensity(lo) * vc, dv = SatVaporDensity(lo) * vc, P = 0;
   if (!Coexistence(*this, lo, dl, dv, P)) return limit_;
@@ -136,7 +142,73 @@ const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimi
   limit_.P = P;
   limit_.Liquid = dl / vc;
   limit_.Vapor = dv / vc;
+
+  // The join. Just below the highest coexistence Newton meets the flat
+  // critical isotherm, and which temperatures still converge there turns on
+  // the last digits of the arithmetic; where the equation's own critical
+  // point lies below CritTemperature (older equations, by up to a few K),
+  // its coexistence heads for that point rather than for Tc. So the lines
+  // above a state well inside the coexistence, four times as far from Tc
+  // as the highest one, are a closure fitted to it: the mean density goes on
+  // along its slope (the rectilinear diameter) and the half gap shrinks as
+  // a power of the distance to Tc whose exponent continues its slope. Both
+  // densities are then monotonic up to Tc, where they meet, and join the
+  // coexistence with no step, however the search above ended.
+  limit_.JoinT = limit_.T;
+  limit_.JoinP = limit_.P;
+  limit_.Mean = (limit_.Liquid + limit_.Vapor) / 2;
+  limit_.HalfGap = (limit_.Liquid - limit_.Vapor) / 2;
+  limit_.GapPower = 1.0L / 3;
+  limit_.MeanSlope = 0;
+  const Extended joinT = std::max(JoinSearchStart(*this), Tc - 4 * (Tc - lo));
+  const Extended h = 1e-3L * (Tc - joinT);
+  std::array<Extended, 3> l{}, v{}, p{};
+  for (int k = 0; k < 3; ++k) {
+    if (!CoexistenceFromSteps(joinT + (k - 1) * h, l[k], v[k], p[k])) return limit_;
+  }
+  const Extended gap = (l[1] - v[1]) / 2 / vc;
+  const Extended gapSlope = ((l[2] - v[2]) - (l[0] - v[0])) / 2 / vc / (2 * h);
+  const Extended power = -(Tc - joinT) * gapSlope / gap;
+  if (!(gap > 0 && std::isfinite(power))) return limit_;
+  limit_.JoinT = joinT;
+  limit_.JoinP = p[1];
+  limit_.Mean = (l[1] + v[1]) / 2 / vc;
+  limit_.MeanSlope = ((l[2] + v[2]) - (l[0] + v[0])) / 2 / vc / (2 * h);
+  limit_.HalfGap = gap;
+  // Real fluids close with an exponent of about 1/3: one far below it
+  // (an equation whose own coexistence still gapes at Tc) is held at 0.3,
+  // and one above 1 would let the gap close with a flat tangent, so that
+  // the vapour's entropy turned back just below Tc.
+  limit_.GapPower = std::clamp<Extended>(power, 0.3L, 1);
   return limit_;
+}
+
+bool THighAccuracyFluid::CoexistenceFromSteps(Extended T, Extended& dl, Extended& dv, Extended& P) {
+  const TCoexistenceLimit& limit = CoexistenceLimit();
+  if (!limit.Found || T > limit.T) return false;
+  std::array<Extended, 3> from = limit.Steps.front();
+  for (const auto& step : limit.Steps)
+    if (step[0] <= T) from = step;
+  Extended Tfrom = from[0];
+  dl = from[1];
+  dv = from[2];
+  // Below the first step (the search's start) it is close enough to start
+  // from directly.
+  if (Tfrom > T) return Coexistence(*this, T, dl, dv, P);
+  // From the highest solution below T, towards T, halving the remaining
+  // step wherever Newton does not converge.
+  const Extended Tc = CritTemperature;
+  for (int k = 0; k < 60 && Tfrom <= T; ++k) {
+    Extended Tm = T, l = dl, v = dv, p = P;
+    while (!Coexistence(*this, Tm, l, v, p) && Tm - Tfrom > 1e-12L * Tc) {
+      Tm = (Tfrom + Tm) / 2;
+      l = dl, v = dv;
+    }
+    if (!(Tm - Tfrom > 1e-12L * Tc) && Tm != T) return false;
+    Tfrom = Tm, dl = l, dv = v, P = p;
+    if (Tm == T) return true;
+  }
+  return false;
 }
 
 const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::Ancillary(Extended T,
@@ -176,6 +248,22 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
   const TSaturatedState s = saturated;
   if (!(T > 0 && T < CritTemperature)) return saturated;
   const Extended vc = CritVolume, Tc = CritTemperature;
+  if (T > JoinSearchStart(*this)) {
+    const TCoexistenceLimit& limit = CoexistenceLimit();
+    if (limit.Found && T > limit.JoinT) {
+      // The ancillary pressure, moved by its departure from the coexistence
+      // at the join, fading to nothing at Tc, so that the line stays
+      // continuous; the densities from the closure fitted there.
+      const Extended w = (Tc - T) / (Tc - limit.JoinT);
+      saturated.P = s.P * (1 + w * (limit.JoinP / SatPressure(limit.JoinT, 0) - 1));
+      const Extended mean = limit.Mean + limit.MeanSlope * (T - limit.JoinT);
+      const Extended gap = limit.HalfGap * std::pow(w, limit.GapPower);
+      saturated.Liquid = mean + gap;
+      saturated.Vapor = mean - gap;
+      saturated.Solved = true;
+      return saturated;
+    }
+  }
   Extended dl = s.Liquid * vc, dv = s.Vapor * vc, P = 0;
   // The ancillaries' departure from the equation changes slowly along the
   // line: carried over from the solutions close by (on the line through the
@@ -208,50 +296,9 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
     if (!solved) dl = s.Liquid * vc, dv = s.Vapor * vc;
   }
   if (!solved) solved = Coexistence(*this, T, dl, dv, P);
-  if (!solved) {
-    // Close to the critical point the ancillaries can be too poor a start;
-    // the highest coexistence found is a better one.
-    const TCoexistenceLimit& limit = CoexistenceLimit();
-    if (!limit.Found) return saturated;
-    if (T > limit.T) {
-      // Where the equation's own critical point lies below CritTemperature
-      // there is no coexistence up to it: the ancillary pressure takes over,
-      // moved by its departure from the last coexistence, fading to nothing
-      // at Tc, so that the line stays continuous.  The two densities close
-      // about the mean of the last coexistence (near the equation's own
-      // critical density), their gap shrinking as the cube root of the
-      // distance to Tc, as coexisting densities do.  The ancillary
-      // densities, sharpened onto a pressure this close to the critical
-      // one, can land anywhere along the flat critical isotherm, and some
-      // fluids' CritVolume is not their equation's: either folds the dome.
-      const Extended w = (Tc - T) / (Tc - limit.T);
-      saturated.P = s.P * (1 + w * (limit.P / SatPressure(limit.T, 0) - 1));
-      const Extended mean = (limit.Liquid + limit.Vapor) / 2;
-      const Extended gap = std::cbrt(w) * (limit.Liquid - limit.Vapor) / 2;
-      saturated.Liquid = mean + gap;
-      saturated.Vapor = mean - gap;
-      saturated.Solved = true;
-      return saturated;
-    }
-    // From the highest solution on the way up below T, towards T, halving
-    // the remaining step wherever Newton does not converge.
-    std::array<Extended, 3> from = limit.Steps.front();
-    for (const auto& step : limit.Steps)
-      if (step[0] <= T) from = step;
-    Extended Tfrom = from[0];
-    dl = from[1];
-    dv = from[2];
-    for (int k = 0; k < 60 && !solved && Tfrom <= T; ++k) {
-      Extended Tm = T, l = dl, v = dv, p = P;
-      while (!Coexistence(*this, Tm, l, v, p) && Tm - Tfrom > 1e-12L * Tc) {
-        Tm = (Tfrom + Tm) / 2;
-        l = dl, v = dv;
-      }
-      if (!(Tm - Tfrom > 1e-12L * Tc) && Tm != T) break;
-      Tfrom = Tm, dl = l, dv = v, P = p;
-      solved = Tm == T;
-    }
-  }
+  // Close to the critical point the ancillaries can be too poor a start;
+  // the solutions on the way up to the highest coexistence are better ones.
+  if (!solved) solved = CoexistenceFromSteps(T, dl, dv, P);
   if (!solved) return saturated;
   saturated.Coexisting = true;
   saturated.P = P;

@@ -604,7 +604,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     Err.MessageArgs[0] =
         "0 to " + FormatValue(PackDisplayFormat(kStyleAutomatic, 4), call.MaxPressure) + " [psia]";
     Err.CalcErrorText = GetMessageText(kErrPressureRange);
-    AddWarning(Err.CalcErrorText);
+    AddWarning(Err.CalcErrorText, kErrPressureRange);
   }
   EnglishToUserUnits(2, w.P, call.MolWeight);
   EnglishToUserUnits(3, w.h, call.MolWeight);
@@ -625,7 +625,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if (w.x == -100 && Err.CalcErrorCode <= 0) {
     Err.MessageArgs[0] = MartinHouFluidName(SubstanceContext.MartinHouCurrentFluid);
     Err.CalcErrorText = GetMessageText(kMsgSubcooled);
-    AddWarning(Err.CalcErrorText);
+    AddWarning(Err.CalcErrorText, kMsgSubcooled);
     Err.CalcErrorCode = 0;
   }
 }
