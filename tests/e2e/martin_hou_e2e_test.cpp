@@ -237,8 +237,7 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
        0.000815718207},
       {"p = Pressure(R134a_mh, T=20, v=1e-6)",
        "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.", 0},
-      {"T = Temperature(R22_mh, P=12240.2, h=Enthalpy(R22_mh, T=78.905463, P=12240.2))", "",
-       78.905463},
+      {"T = Temperature(R22_mh, P=12240.2, h=Enthalpy(R22_mh, T=70, P=12240.2))", "", 70},
       {"h = Enthalpy(R134a_mh, T=-270, P=0.001)",
        "error 137: Temperature is out of range.  The allowable range is 149.7 < T [K] < 748.5. "
        "The temperature provided to this function is 3.15 K.",
@@ -272,10 +271,12 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
   }
 }
 
-// Above Pc the liquid's enthalpy rises through Tc into the equation's fluid
-// (it fell by 67 kJ/kg there), and every state on the way is found again
-// from (P, h) and (T, h).
-TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
+// Above Pc the liquid's enthalpy rises with T up to Tc as the (T, P) rule
+// makes it (the saturated liquid with the flow work of the pressure), and
+// the fluid's from Tc up. (P, h) of each state gives back its temperature,
+// or, for a liquid whose enthalpy the fluid above Tc has too, that fluid,
+// whose own enthalpy is the input; (T, h) of a liquid gives its pressure.
+TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
   for (const char* fluid : {"R22_mh", "R134a_mh", "R12", "Propane_mh"}) {
     SCOPED_TRACE(fluid);
     const std::string f = fluid;
@@ -285,10 +286,11 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
     int n = 0;
     for (double pr : pressures)
       for (double tr : ratios) {
-        const std::string i = std::to_string(n++);
-        const std::string tp = "T=" + std::to_string(tr) + "*tc, P=" + std::to_string(pr) + "*pc";
+        const std::string i = std::to_string(n++), p = std::to_string(pr) + "*pc";
+        const std::string tp = "T=" + std::to_string(tr) + "*tc, P=" + p;
         model += "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "Tb" + i +
-                 " = Temperature(" + f + ", P=" + std::to_string(pr) + "*pc, h=h" + i + ")/tc\n";
+                 " = Temperature(" + f + ", P=" + p + ", h=h" + i + ")/tc\n" + "hb" + i +
+                 " = Enthalpy(" + f + ", T=Tb" + i + "*tc, P=" + p + ")\n";
         if (tr < 0.9)
           model += "Pb" + i + " = Pressure(" + f + ", T=" + std::to_string(tr) + "*tc, h=h" + i +
                    ")/pc\n";
@@ -303,12 +305,17 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
       for (double tr : ratios) {
         const std::string i = std::to_string(n++);
         SCOPED_TRACE(std::to_string(tr) + " Tc, " + std::to_string(pr) + " Pc");
-        EXPECT_GT(at("h" + i), previous);
-        if (tr > 1 && tr <= 1.00001) {
-          EXPECT_LT(at("h" + i) - previous, 2.0);  // no jump at Tc
+        // The liquids rise to Tc, the fluids from it; Propane_mh's saturated
+        // liquid turns down from 0.99954 Tc, and its liquids with it.
+        if (tr != 1.00001 && !(f == "Propane_mh" && tr == 0.99999)) {
+          EXPECT_GT(at("h" + i), previous);
         }
         previous = at("h" + i);
-        EXPECT_NEAR(tr, at("Tb" + i), 1e-8);
+        EXPECT_NEAR(at("h" + i), at("hb" + i), 1e-9 * std::fabs(at("h" + i)));
+        if (std::fabs(tr - at("Tb" + i)) > 1e-8) {
+          EXPECT_LT(tr, 1);
+          EXPECT_GT(at("Tb" + i), 1);
+        }
         if (tr < 0.9) {
           EXPECT_NEAR(pr, at("Pb" + i), 1e-8);
         }
@@ -464,12 +471,12 @@ TEST_F(MartinHouE2E, EnthalpyAndEntropyTypedGiveAStateOfThoseValues) {
   }
 }
 
-// Where the liquid joins the fluid of Tc (above Pc, from 0.9 Tc up) its h,
-// s and v at one temperature obey dh = T ds + v dP as the liquid below does:
-// its enthalpy fell with pressure there while its entropy stayed the
-// saturated liquid's, and two states shared one h and s. Typed, the h and s
-// of such a state (T and s, T and h) answer it.
-TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
+// Above Pc from 0.9 Tc up the liquid's h, s and v at one temperature obey
+// dh = T ds + v dP as the liquid below Pc does: its enthalpy once fell with
+// pressure there while its entropy stayed the saturated liquid's, and two
+// states shared one h and s. Typed, the h and s of such a state (T and h)
+// answer it; its entropy, the saturated liquid's, tells no pressure.
+TEST_F(MartinHouE2E, LiquidAbovePcKeepsDhEqualTdsPlusVdp) {
   std::string model = "$UNITS SI K kPa MASS\n";
   const struct {
     const char* Fluid;
@@ -504,7 +511,7 @@ TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
       // where the conversion of psia-ft3 to Btu is 0.185053 (0.02 %).
       EXPECT_NEAR(dh, tds + vdp, 1e-3 * std::fabs(vdp));
     }
-  // R22_mh at 81.72 C and 13344 kPa from its own h and s, T and s, T and h.
+  // R22_mh at 81.72 C and 13344 kPa from its own h and s, and T and h.
   const Outcome state = Solve(
       "$UNITS SI C kPa MASS\nh = Enthalpy(R22_mh, T=81.72, P=13344)\ns = Entropy(R22_mh, T=81.72, P=13344)\n");
   ASSERT_EQ(state.status, 0) << state.output;
@@ -515,7 +522,6 @@ TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   for (const std::string& call : {"t = Temperature(R22_mh, h=" + std::string(h) + ", s=" + s + ")",
                                   "p = Pressure(R22_mh, h=" + std::string(h) + ", s=" + s + ")",
-                                  "p = Pressure(R22_mh, T=81.72, s=" + std::string(s) + ")",
                                   "p = Pressure(R22_mh, T=81.72, h=" + std::string(h) + ")"}) {
     SCOPED_TRACE(call);
     const Outcome back = Solve(si + call + "\n");
@@ -527,11 +533,15 @@ TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
     EXPECT_NEAR(*name == 't' ? 81.72 : 13344.0, static_cast<double>(found.at(name)),
                 1e-6 * (*name == 't' ? 354.87 : 13344.0));
   }
+  const Outcome untold = Solve(si + "p = Pressure(R22_mh, T=81.72, s=" + s + ")\n");
+  EXPECT_EQ(untold.status, 1);
+  EXPECT_NE(untold.output.find("error 142: Pressure data are not available for these conditions."),
+            std::string::npos)
+      << untold.output;
 }
 
-// Above Pc the liquid joins the fluid of Tc from 0.9 Tc up: its cv lies
-// between the liquid's below the joint and the fluid's above Tc (it was
-// -1039 and 13504 kJ/kg-K).
+// Above Pc from 0.9 Tc up the liquid's cv lies between the liquid's below
+// 0.9 Tc and the fluid's above Tc (it was -1039 and 13504 kJ/kg-K).
 TEST_F(MartinHouE2E, LiquidCvAbovePcLiesBetweenTheLiquidsAndTheFluids) {
   const Outcome run = Solve(
       "$UNITS SI C kPa MASS\n"
@@ -539,7 +549,7 @@ TEST_F(MartinHouE2E, LiquidCvAbovePcLiesBetweenTheLiquidsAndTheFluids) {
       "c2 = Cv(R134a_mh, T=90, P=8000)\n"
       "c3 = Cv(Ammonia_mh, T=120, P=20000)\n"
       "c4 = Cv(R12, T=80, P=5000)\n"
-      // the liquid below the joint and the fluid just above Tc
+      // the liquid below 0.9 Tc and the fluid just above Tc
       "l1 = Cv(R22_mh, T=55, P=6300)\n"
       "f1 = Cv(R22_mh, T=96.1, P=6300)\n"
       "l4 = Cv(R12, T=70, P=5000)\n"
@@ -558,8 +568,8 @@ TEST_F(MartinHouE2E, LiquidCvAbovePcLiesBetweenTheLiquidsAndTheFluids) {
 }
 
 // Typed states near Tc and at the saturated ends, each answering its own
-// state: Ammonia_mh's volume spiked just below Tc above Pc (0.047 for 0.0037)
-// and an (h, s) landed there; Propane_mh's volume and enthalpy jumped up
+// state or one of its inputs: Ammonia_mh's volume spiked just below Tc above
+// Pc (0.047 for 0.0037) and an (h, s) landed there; Propane_mh's volume and enthalpy jumped up
 // with P at 1.01 Tc; R134a_mh's liquid above Pc came back 5 K warmer and
 // R11's stopped with 210; R22_mh's dew point (T, h) was refused as a
 // pressure beyond the range; an energy below every liquid answered the
@@ -571,13 +581,16 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "vb = Volume(Ammonia_mh, T=132.276, P=13190)\n"
       "vc = Volume(Ammonia_mh, T=132.2771, P=13190)\n"
       "ta = Temperature(Ammonia_mh, h=1028.23892432, s=2.87782510753)\n"
+      "pa = Pressure(Ammonia_mh, h=1028.23892432, s=2.87782510753)\n"
+      "ha = Enthalpy(Ammonia_mh, T=ta, P=pa)\n"
+      "sa = Entropy(Ammonia_mh, T=ta, P=pa)\n"
       "v1 = Volume(Propane_mh, T=105.08, P=5030)\n"
       "v2 = Volume(Propane_mh, T=105.08, P=5040)\n"
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
-      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.538939719495)\n"
-      "th = Temperature(R11, P=17636, h=194.648535193)\n"
-      "ts = Temperature(R11, P=17636, s=0.548293586171)\n"
+      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.52352171675)\n"
+      "th = Temperature(R11, P=17636, h=188.029201015)\n"
+      "ts = Temperature(R11, P=17636, s=0.534722317316)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
       "xd = Quality(R22_mh, T=-19.540627, h=242.245647144)\n");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -587,13 +600,16 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
     EXPECT_GT(at(name), 0.0035) << name;
     EXPECT_LT(at(name), 0.0045) << name;
   }
-  EXPECT_NEAR(172.966, at("ta"), 1e-5);
+  // Its own state at 172.966 C and 45210 kPa, or the liquid of 127.6 C
+  // whose h and s are the same.
+  EXPECT_NEAR(1028.23892432, at("ha"), 1e-6);
+  EXPECT_NEAR(2.87782510753, at("sa"), 1e-9);
   EXPECT_LT(at("v2"), at("v1"));
   EXPECT_GT(at("v2"), 0.99 * at("v1"));
   EXPECT_LT(at("h2"), at("h1"));
-  EXPECT_NEAR(95.8201685, at("tr"), 1e-6 * 369);  // its own s is the input
-  EXPECT_NEAR(164.45, at("th"), 1e-6 * 437.6);
-  EXPECT_NEAR(164.45, at("ts"), 1e-6 * 437.6);
+  EXPECT_NEAR(70, at("tr"), 1e-6 * 343.15);
+  EXPECT_NEAR(150, at("th"), 1e-6 * 423.15);
+  EXPECT_NEAR(150, at("ts"), 1e-6 * 423.15);
   // Pressure(R22_mh, T=-19.540627, x=1)
   EXPECT_NEAR(249.089853243, at("pd"), 249.09e-7);
   EXPECT_EQ(at("xd"), 1);
@@ -608,9 +624,9 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
 // From 0.9 Tc to Tc a compressed liquid runs on through Pc as it does below
 // it, each call alone: h rises with P by well under 1 kJ/kg from just below
 // Pc to 1.03 Pc, and s and u stay as they are (h, u and s moved by 10 to 80
-// kJ/kg and h fell where the joint with the fluid of Tc was phased in above
-// Pc). R508B's (u, s) then gives back the temperature of its own state
-// there (210).
+// kJ/kg between 0.9999 and 1.01 Pc, and h fell with P just above Pc).
+// R508B's (u, s) then gives back the temperature of its own state there
+// (210).
 TEST_F(MartinHouE2E, CompressedLiquidsRunOnThroughPc) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   auto value = [&](const std::string& call) {
@@ -771,10 +787,10 @@ TEST_F(MartinHouE2E, GasesFromEnthalpyAndEntropyGiveBackTheirState) {
   }
 }
 
-// Liquids just below Tc above Pc of two fluids at one pressure, with the
-// joint's Cv, in one model give what each call gives alone: the joint's band
-// at a pressure is remembered for one solve only, and belongs to its fluid.
-TEST_F(MartinHouE2E, JointBandOfOneFluidIsNotAnothers) {
+// Liquids just below Tc above Pc of two fluids at one pressure, with their
+// Cv, in one model give what each call gives alone: nothing of one fluid's
+// liquid near Tc is kept for another's.
+TEST_F(MartinHouE2E, LiquidsNearTcOfTwoFluidsAnswerAsAlone) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   const char* calls[] = {"Enthalpy(R134a_mh, T=100.5, P=4200)", "Enthalpy(R12, T=111.5, P=4200)",
                          "Cv(R12, T=111.5, P=4200)", "Entropy(R134a_mh, T=100.9, P=4200)",

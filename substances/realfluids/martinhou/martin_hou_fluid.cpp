@@ -293,7 +293,7 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
     UserToEnglishUnits(1, t, MolWeight);
     UserToEnglishUnits(2, p, MolWeight);
     MakeCurrent();
-    if (Err.CalcErrorCode <= 0 && MartinHouJoinedLiquidCv(t, p, cv)) {
+    if (Err.CalcErrorCode <= 0 && MartinHouLiquidCvNearTc(t, p, cv)) {
       EnglishToUserUnits(5, cv, MolWeight);
       return SpecificHeatFromUserEnergies(cv);
     }

@@ -463,17 +463,16 @@ const char* OutputName(int32_t code) {
 
 using namespace mh_state;
 
-bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
-  JointMemo = {};
-  const Extended tc = Tc(), pc = Pc(), t0 = kJoinFrom * tc;
+bool MartinHouLiquidCvNearTc(Extended t, Extended p, Extended& cv) {
+  const Extended tc = Tc(), pc = Pc(), t0 = kNearTcFrom * tc;
   if (!(p > pc) || !(t > t0) || t > tc) return false;
   // The liquid's own cv, as the quotient of the saturated liquids' energies
-  // at one volume gives it below the joint.
+  // at one volume gives it.
   constexpr Extended dT = 0.018L;
   auto liquidCv = [](Extended tt) {
     TLiquidAt a, b;
     const Extended pa = VaporPressureMH(tt), pb = VaporPressureMH(tt + dT);
-    if (!RawLiquidAt(tt, 0, a) || !RawLiquidAt(tt + dT, 0, b)) return kFailed;
+    if (!LiquidAt(tt, 0, a) || !LiquidAt(tt + dT, 0, b)) return kFailed;
     const Extended ha = a.u + Jp * pa * a.v, hb = b.u + Jp * pb * b.v;
     return ((hb - Jp * pb * a.v) - (ha - Jp * pa * a.v)) / dT;
   };
@@ -487,12 +486,14 @@ bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
   const Extended cvFrom = liquidCv(t0);
   if (Failed()) return false;
   // From 0.9 Tc cv goes in a straight line from the liquid's to the fluid's:
-  // the liquid's own cv below Tc grows without bound and would leave a jump
-  // at Tc. Just above Pc, where the joint is phased in, the liquid's own cv
-  // is phased out alike, so that cv runs on from the liquid's below Pc.
+  // the liquid's own cv below Tc grows without bound and turns negative just
+  // short of Tc, and would leave a jump at Tc. Just above Pc the liquid's
+  // own cv is phased out over 0.2 % of Pc, so that cv runs on from the
+  // liquid's below Pc.
   const Extended q = (t - t0) / (tc - t0);
   cv = (1 - q) * cvFrom + q * cvFluid;
-  const Extended phase = JoinPhase(p);
+  const Extended x = std::clamp<Extended>((p - pc) / (0.002L * pc), 0, 1);
+  const Extended phase = x * x * (3 - 2 * x);
   if (phase < 1) {
     // Below Tc only: the quotient's neighbour above would pass Tc.
     const Extended own = liquidCv(std::min(t, tc - 2 * dT));
@@ -511,7 +512,6 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     std::swap(value1, value2);
   }
   Call = &call;
-  JointMemo = {};
   if (outputCode >= kMhVolumeOnly) {
     VolumeAtTP(value1, value2);
     SubstanceContext.MartinHouLastFluid = -99;

@@ -609,85 +609,36 @@ bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
   return false;
 }
 
-// The liquid of enthalpy h and entropy s where it joins the fluid of Tc
-// above Pc: there its entropy moves with its pressure, so the saturated
-// liquid of s gives no temperature. h - T s is the liquid's own, whatever
-// the joint's shift, and at each temperature gives the pressure; the
-// enthalpy at that pressure brackets the temperature. The grid's steps halve
-// towards Tc: the pressure of h - T s falls steeply there, and near the top
-// pressure only the last tenth of a kelvin below Tc may lie in range.
-bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
-  const Extended tc = Tc(), t0 = kJoinFrom * tc, pc = Pc(), pmax = HighestPressure();
-  Extended p = 0;
-  auto residual = [&](Extended t, Extended& r) {
-    TLiquidAt l;
-    if (!RawLiquidAt(t, 0, l)) {
-      TrialFailed();
-      return false;
-    }
-    p = (h - t * s - (l.u - t * l.s)) / (Jp * l.v);
-    if (!(p > pc && p <= pmax * (1 + 1e-9L))) return false;
-    if (!LiquidAt(t, p, l)) {
-      TrialFailed();
-      return false;
-    }
-    r = l.h - h;
-    return true;
-  };
-  auto accept = [&](Extended t) {
-    Extended r = 0;
-    TLiquidAt l;
-    if (residual(t, r) && LiquidAt(t, p, l) &&
-        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
-        std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
-      StoreCompressedLiquid(t, p, l);
-      W.h = h;
-      W.s = s;
-      return true;
-    }
-    TrialFailed();
-    return false;
-  };
-  return ScanBisectOrNewton(residual, t0, GridHalvingTowards(t0, tc, 400, 12, true), false, t0, tc,
-                            accept);
-}
-
 // The temperatures from 0.9 Tc to Tc whose saturated liquid has entropy s,
 // by a scan whose steps halve towards Tc, where the liquid's entropy may turn.
 std::vector<Extended> LiquidTemperaturesOfEntropy(Extended s) {
   std::vector<Extended> roots;
   auto residual = [s](Extended t) {
     TLiquidAt l;
-    return RawLiquidAt(t, 0, l) ? l.s - s : kFailed;
+    return LiquidAt(t, 0, l) ? l.s - s : kFailed;
   };
   const Extended thi = Tc();
-  AddRootsOnGrid(residual, GridHalvingTowards(kJoinFrom * thi, thi, 32, 24, false), roots);
+  AddRootsOnGrid(residual, GridHalvingTowards(kNearTcFrom * thi, thi, 32, 24, false), roots);
   return roots;
 }
 
 // The highest entropy of a liquid of the range: the saturated liquid's near
-// Tc, raised where the joint stretches the liquid onto a fluid of Tc that
-// lies above it just over Pc (Propane_mh).
+// Tc, where it may turn before Tc (Propane_mh).
 static Extended LiquidEntropyBound() {
   const Extended tc = Tc();
   Extended most = -1e30L;
   for (const Extended below : {1e-9L, 1e-4L, 5e-4L, 1e-3L, 3e-3L, 1e-2L}) {
     TLiquidAt l;
-    if (RawLiquidAt(tc * (1 - below), 0, l)) most = std::max(most, l.s);
+    if (LiquidAt(tc * (1 - below), 0, l)) most = std::max(most, l.s);
     TrialFailed();
   }
-  const Extended p = Pc() * (1 + 1e-5L);
-  TLiquidAt top;
-  if (!RawLiquidAt(tc * (1 - 1e-9L), p, top)) return TrialFailed(), 1e30L;
-  const Extended fluid = EnthalpyMH(p, VolumeMH(tc, p), tc);
-  if (TrialFailed()) return 1e30L;
-  return most + std::max<Extended>(0, fluid - top.h) / tc;
+  return most;
 }
 
 // A gas away from the critical point whose entropy no liquid has: its h and
 // s belong to it alone, as the wet states and the gas meet on their isobars,
-// where dh = T ds. The searches of the wet states, the liquid and the joint
-// (5 to 20 ms) are then passed over.
+// where dh = T ds. The searches of the wet states and the liquid are then
+// passed over.
 static bool GasAlone(Extended t, Extended p, Extended s) {
   const Extended tc = Tc(), pc = Pc();
   if (!(p < pc) || !(t < 0.95L * tc || t > 1.05L * tc || p < 0.5L * pc)) return false;
@@ -704,8 +655,8 @@ static bool GasAlone(Extended t, Extended p, Extended s) {
 // beyond the range is answered only when none lies inside, and the range
 // check refuses it.
 void StateHS(Extended h, Extended s) {
-  TWork outside, joined;
-  bool beyond = false, join = false;
+  TWork outside;
+  bool beyond = false;
   auto inRange = [&]() {
     const Extended tmin = LowestTemperature(), pmax = HighestPressure();
     if (W.T >= tmin * (1 - 1e-9L) && W.T <= 2 * Tc() && W.P > 0 && W.P <= pmax * (1 + 1e-9L))
@@ -744,13 +695,9 @@ void StateHS(Extended h, Extended s) {
         std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
       W.s = s;
       W.h = h;
-      if (inRange()) {
-        // The liquid where it joins the fluid of Tc may share its h and s
-        // with the fluid, which is then the answer.
-        if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return true;
-        joined = W;
-        join = true;
-      }
+      // Above Pc near Tc the fluid above Tc may have the liquid's h and s
+      // too: the liquid, found first, is answered.
+      if (inRange()) return true;
     }
     return false;
   };
@@ -767,28 +714,18 @@ void StateHS(Extended h, Extended s) {
   // Tc's, so an entropy there belongs to two temperatures and the search
   // above may find neither (Propane_mh at 0.997 Tc): each temperature of
   // the liquid's entropy in the band is tried in turn.
-  if (!join) {
-    for (const Extended t : LiquidTemperaturesOfEntropy(s)) {
-      if (Cancelled()) return;
-      if (liquidAt(t)) return;
-      if (join) break;
-      TrialFailed();
-    }
+  for (const Extended t : LiquidTemperaturesOfEntropy(s)) {
     if (Cancelled()) return;
+    if (liquidAt(t)) return;
+    TrialFailed();
   }
-  Err.CalcErrorCode = 0;
-  // A state of the joint is answered before the fluid above Tc: at high
-  // pressures the two share some h and s, as the liquid of 0.9 Tc and the
-  // fluid of Tc leave no path between them along which dh = T ds holds with
-  // T rising and h rising with it.
-  if (!join && JointLiquidOfEnthalpyEntropy(h, s) && inRange()) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (FluidOfEnthalpyEntropy(h, s) && inRange()) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
-  if (join || beyond) {
-    W = join ? joined : outside;
+  if (beyond) {
+    W = outside;
     return;
   }
   if (FluidOfEnthalpyEntropyByPressure(h, s) && inRange()) return;

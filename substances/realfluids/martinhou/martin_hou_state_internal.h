@@ -35,23 +35,6 @@ struct TWork {
 inline TWork W;
 inline const TMartinHouCall* Call = nullptr;
 
-// The joint's band at a pressure above Pc (see JoinShift): the liquid's
-// enthalpy from which it is pressed, the liquid's as T comes up to Tc and the
-// value that one is pressed onto, and how far the joint is phased in.
-struct TJointBand {
-  Extended From, Top, Onto, Phase;
-};
-// The band of the last pressure asked, for the one solve that made it: a
-// search at one pressure asks it at every step, and each costs some ten
-// evaluations of the saturated liquid. Cleared as each solve starts, since it
-// belongs to the current fluid and the call's flags.
-struct TJointMemo {
-  bool Valid = false;
-  Extended P = 0;
-  TJointBand Band{};
-};
-inline TJointMemo JointMemo;
-
 // Set by the (T, s), (T, u) and (T, v) routines for a liquid: the
 // incompressible liquid's entropy, energy and volume are those of the
 // saturated liquid of its temperature at any pressure, so these pairs fix
@@ -67,27 +50,10 @@ struct TLiquidAt {
   Extended h, u, s, v;
 };
 
-// Above Pc the liquid's flow work at the saturated liquid's volume runs its
-// enthalpy far above the equation's fluid at Tc (R22 at 12240 kPa: 221.8
-// kJ/kg at 96 C, 154.7 at 96.5 C), so that h would fall as T passes Tc and an
-// inverse call find two temperatures. Where the liquid's enthalpy comes
-// within kJoinWidth times that gap of its value at Tc, it is pressed
-// together by a monotone cubic in that enthalpy onto the fluid's value at
-// Tc: h then rises through Tc at every pressure, and the liquids further
-// below Tc stay as the (T, P) rule makes them. Near Pc the gap is small and
-// so is the band it presses (from 0.99 Tc up for R134a_mh), and the joint
-// is phased in over kJoinPhase of Pc: at one temperature h runs on from the
-// liquid below Pc without a step (a band reaching down to 0.9 Tc at Pc would
-// move h by 10 to 80 kJ/kg between 0.9999 and 1.01 Pc). The band never
-// reaches below 0.9 Tc.
-// The joint's enthalpy moves by its shift from the liquid's and the entropy
-// by the shift over T, leaving h - T s as the liquid's: at one temperature
-// dh = T ds + v dP then holds as it does for the liquid below 0.9 Tc, so the
-// entropy of the joint answers its state as its enthalpy does (an entropy
-// left at the saturated liquid's gave two states one h and s).
-constexpr Extended kJoinFrom = 0.9L;
-constexpr Extended kJoinWidth = 2;
-constexpr Extended kJoinPhase = 0.002L;
+// From this fraction of Tc up the saturated liquid's values may turn or
+// steep, so the searches of a liquid's temperature there scan in steps that
+// halve towards Tc.
+constexpr Extended kNearTcFrom = 0.9L;
 // Below this fraction of Tc no set's vapour pressure reaches Pc: above it
 // (Propane_mh from 0.9994 Tc) the (T, P) call may give the fluid above Pc.
 constexpr Extended kVapourPressurePassesPcFrom = 0.99L;
@@ -125,10 +91,6 @@ bool BeyondTemperatureRange(Extended p, int32_t code, Extended value);
 bool BeyondEveryState(int32_t code, Extended value, bool atTemperature = false);
 bool BeyondRangeAtVolume(int32_t code, Extended value, Extended v);
 void StateTX(Extended t, Extended x);
-bool RawLiquidAt(Extended t, Extended p, TLiquidAt& l);
-// From 0 at Pc to 1 at (1 + kJoinPhase) Pc, smoothly.
-Extended JoinPhase(Extended p);
-Extended JoinShift(Extended t, Extended p, Extended hRaw);
 bool LiquidAt(Extended t, Extended p, TLiquidAt& l);
 bool IsCompressedLiquid(Extended t, Extended p);
 bool ForwardGivesLiquid(Extended t, Extended p);
@@ -149,9 +111,7 @@ void SinglePhaseTH(Extended t, Extended h);
 void StateTH(Extended t, Extended h);
 
 bool FluidOfTemperatureEntropy(Extended t, Extended s);
-bool JointLiquidAt(Extended t, bool entropy, Extended target);
 void FluidStateTS(Extended t, Extended s);
-void FluidOrJointTS(Extended t, Extended s);
 void StateTS(Extended t, Extended s);
 void SinglePhaseTU(Extended t, Extended u);
 void StateTU(Extended t, Extended u);
@@ -179,7 +139,7 @@ void StatePH(Extended p, Extended h);
 void StatePHGlide(Extended p, Extended h);
 bool SaturatedAt(Extended t, Extended x, bool twoCurves, TSaturatedAt& r);
 void StateUX(Extended u, Extended x, bool scanBelowTc = true);
-bool JointLiquidOfPressureEnergy(Extended p, Extended u, Extended near);
+bool LiquidOfPressureEnergy(Extended p, Extended u, Extended near);
 Extended FluidEnergyAt(Extended t, Extended p);
 void SupercriticalPU(Extended p, Extended u);
 bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2);
@@ -199,13 +159,10 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven = fa
 bool WetOfEntropyVolume(Extended s, Extended v);
 void PolishSaturatedLiquidEntropy(Extended& t, Extended s);
 bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s);
-bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s);
 void StateHS(Extended h, Extended s);
 void StateHV(Extended h, Extended v);
 bool FluidOfEnergyEntropy(Extended u, Extended s);
-bool JointLiquidOfEnergyEntropy(Extended u, Extended s);
 void StateUS(Extended u, Extended s);
-bool JointLiquidOfVolume(bool entropy, Extended target, Extended v);
 void StateHVUV(Extended energy, Extended v, bool hGiven);
 void StateSV(Extended s, Extended v);
 void RunPair(int32_t code1, int32_t code2, Extended a, Extended b);
@@ -256,13 +213,12 @@ bool BisectSignChange(const Residual& residual, Extended lo, Extended hi, Extend
 }
 
 // Newton steps from the points of a scan whose residual is least, each
-// kept within [lo, hi], until `accept` takes where one ends. The joint of
-// the liquid with the fluid of Tc jumps where the (T, P) call's volume at Tc
-// moves between roots of the equation's loop, or where the joint gives way
-// to the liquid near the top pressure: a root may then lie between two
-// points of a scan that have one sign, or a bisection end on a jump, while
-// the piece that holds the root is smooth. Residual: bool(x, r), false
-// where it has no value.
+// kept within [lo, hi], until `accept` takes where one ends. The saturated
+// liquid's values step near Tc where the vapour's volume moves between
+// roots of the equation's loop: a root may then lie between two points of a
+// scan that have one sign, or a bisection end on a step, while the piece
+// that holds the root is smooth. Residual: bool(x, r), false where it has
+// no value.
 template <class Residual, class Accept>
 bool NewtonFromLeast(const Residual& residual, std::vector<std::pair<Extended, Extended>> points,
                      Extended lo, Extended hi, const Accept& accept) {

@@ -158,8 +158,8 @@ void StateTH(Extended t, Extended h) {
   if (Failed()) return;
   // Above the vapour's enthalpy, or where the latent heat has turned negative
   // just below Tc, the fluid; failing it, the liquid compressed to that
-  // enthalpy (above Pc, where the joint with the fluid of Tc gives way near
-  // the top pressure, the liquid's flow work takes it past the vapour's).
+  // enthalpy (near the top pressure the liquid's flow work takes it past
+  // the vapour's).
   if (h > hg || !(hfg > 0)) {
     SinglePhaseTH(t, h);
     if (!Failed() || Cancelled()) return;
@@ -177,56 +177,10 @@ void StateTH(Extended t, Extended h) {
   W.u = h - Jp * p * W.v;
 }
 
-// The liquid at t whose entropy or energy is the target where it joins the
-// fluid of Tc above Pc: there both move with the pressure by the joint's
-// shift, so a value below the saturated liquid's is still a liquid's. The
-// lowest pressure of the range that has it; true when stored.
-bool JointLiquidAt(Extended t, bool entropy, Extended target) {
-  if (!(t > kJoinFrom * Tc()) || t > Tc()) return false;
-  auto residual = [&](Extended p, Extended& r) {
-    TLiquidAt l;
-    if (!LiquidAt(t, p, l)) {
-      TrialFailed();
-      return false;
-    }
-    r = (entropy ? l.s : l.u) - target;
-    return true;
-  };
-  const Extended pc = Pc(), pmax = HighestPressure();
-  std::vector<Extended> grid;
-  // Just above Pc the joint is phased in: a fine grid there.
-  constexpr int32_t kFine = 100, kSteps = 512;
-  for (int32_t i = 1; i <= kFine; ++i) grid.push_back(pc + 0.05L * pc * i / kFine);
-  for (int32_t i = 1; i <= kSteps; ++i)
-    grid.push_back(1.05L * pc + (pmax - 1.05L * pc) * i / kSteps);
-  auto accept = [&](Extended p) {
-    TLiquidAt l;
-    if (LiquidAt(t, p, l) &&
-        std::fabs((entropy ? l.s : l.u) - target) <=
-            1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
-      StoreCompressedLiquid(t, p, l);
-      return true;
-    }
-    TrialFailed();
-    return false;
-  };
-  return ScanBisectOrNewton(residual, pc, grid, false, pc * (1 + 1e-12L), pmax, accept);
-}
-
 // The fluid at t of entropy s, or the range's message when its pressure
 // would lie beyond the range.
 void FluidStateTS(Extended t, Extended s) {
   if (FluidOfTemperatureEntropy(t, s) || Err.CalcErrorCode == kErrCancelled) return;
-  Err.CalcErrorCode = 0;
-  PressureOutOfRange();
-}
-
-// Above the saturated vapour's entropy: the fluid, or else the liquid where
-// it joins the fluid of Tc (whose entropy above Pc the joint raises).
-void FluidOrJointTS(Extended t, Extended s) {
-  if (FluidOfTemperatureEntropy(t, s) || Cancelled()) return;
-  Err.CalcErrorCode = 0;
-  if (JointLiquidAt(t, true, s) || Cancelled()) return;
   Err.CalcErrorCode = 0;
   PressureOutOfRange();
 }
@@ -243,21 +197,16 @@ void StateTS(Extended t, Extended s) {
   Extended vg = VolumeMH(t, pd);
   const Extended sg = EntropyMH(t, vg);
   const Extended vf = Vf(t);
-  if (s > sg) return FluidOrJointTS(t, s);
+  if (s > sg) return FluidStateTS(t, s);
   Extended p = pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   // Just below Tc the saturated liquid's volume may pass the vapour's and
   // the latent heat turn negative: no wet state lies there.
-  if (!(hfg > 0)) return FluidOrJointTS(t, s);
+  if (!(hfg > 0)) return FluidStateTS(t, s);
   Extended x = 1 - (sg - s) / (hfg / t);
   if (x < kLiquidEdge) {
-    // The liquid's entropy is the saturated liquid's; below it no state but
-    // the joint's.
-    if (x < -kLiquidEdge) {
-      if (JointLiquidAt(t, true, s) || Cancelled()) return;
-      Err.CalcErrorCode = 0;
-      return NoLiquidState();
-    }
+    // The liquid's entropy is the saturated liquid's; below it no state.
+    if (x < -kLiquidEdge) return NoLiquidState();
     PressureUntold = true;
   }
   if (Glide()) {
@@ -332,13 +281,8 @@ void StateTU(Extended t, Extended u) {
   const Extended ufg = hfg - Jp * (vg - vf) * pd;
   const Extended x = 1 - (ug - u) / ufg;
   if (x < kLiquidEdge) {
-    // The liquid's energy is the saturated liquid's; below it no state but
-    // the joint's.
-    if (x < -kLiquidEdge) {
-      if (JointLiquidAt(t, false, u) || Cancelled()) return;
-      Err.CalcErrorCode = 0;
-      return NoLiquidState();
-    }
+    // The liquid's energy is the saturated liquid's; below it no state.
+    if (x < -kLiquidEdge) return NoLiquidState();
     PressureUntold = true;
   }
   const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
