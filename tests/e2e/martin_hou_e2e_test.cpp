@@ -233,8 +233,7 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
       {"p = Pressure(R22_mh, T=20, u=IntEnergy(R22_mh, T=20, P=3000))",
        "error 142: Pressure data are not available for these conditions.", 0},
       // What does not depend on it is still answered.
-      {"v = Volume(R134a_mh, T=20, s=Entropy(R134a_mh, T=20, P=3000))", "",
-       0.000815718207},
+      {"v = Volume(R134a_mh, T=20, s=Entropy(R134a_mh, T=20, P=3000))", "", 0.000815718207},
       {"p = Pressure(R134a_mh, T=20, v=1e-6)",
        "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.", 0},
       {"T = Temperature(R22_mh, P=12240.2, h=Enthalpy(R22_mh, T=70, P=12240.2))", "", 70},
@@ -288,9 +287,9 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
       for (double tr : ratios) {
         const std::string i = std::to_string(n++), p = std::to_string(pr) + "*pc";
         const std::string tp = "T=" + std::to_string(tr) + "*tc, P=" + p;
-        model += "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "Tb" + i +
-                 " = Temperature(" + f + ", P=" + p + ", h=h" + i + ")/tc\n" + "hb" + i +
-                 " = Enthalpy(" + f + ", T=Tb" + i + "*tc, P=" + p + ")\n";
+        model += "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "Tb" + i + " = Temperature(" +
+                 f + ", P=" + p + ", h=h" + i + ")/tc\n" + "hb" + i + " = Enthalpy(" + f +
+                 ", T=Tb" + i + "*tc, P=" + p + ")\n";
         if (tr < 0.9)
           model += "Pb" + i + " = Pressure(" + f + ", T=" + std::to_string(tr) + "*tc, h=h" + i +
                    ")/pc\n";
@@ -427,6 +426,29 @@ TEST_F(MartinHouE2E, AUserFileFluidIsNamedInItsWarnings) {
               std::string::npos)
         << run.output;
   }
+}
+
+// A user's ".MHE" file of legal but absurd values (E = 0.01, g4 = 1E12):
+// the (h, s) call stops with 210 at once, where it took some 10 s of CPU;
+// the same call of the undamaged file answers.
+TEST_F(MartinHouE2E, AUserFileOfAbsurdValuesStopsAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path program = dir_ / "program";
+  fs::create_directories(program / "USERLIB");
+  for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
+    fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+  for (const char* file : {"ABSURD.MHE", "MYR134A.MHE"})
+    fs::copy_file(fs::path(KYV_TEST_FIXTURES) / "martinhou" / file, program / "USERLIB" / file);
+  const std::string options = "--program-dir " + program.string() + " ";
+  const Outcome absurd =
+      Run("$UNITS SI C kPa MASS\nT = Temperature(MyAbsurd, h=400, s=1.8)\n", options);
+  EXPECT_EQ(absurd.status, 1);
+  EXPECT_EQ(absurd.output.rfind("error 210: Thermodynamic function call did not converge.", 0), 0u)
+      << absurd.output;
+  const Outcome sound =
+      Run("$UNITS SI C kPa MASS\nT = Temperature(MyR134a, h=400, s=1.8)\n", options);
+  ASSERT_EQ(sound.status, 0) << sound.output;
+  EXPECT_NEAR(157.155, static_cast<double>(Values(sound.output).at("T")), 0.01);
 }
 
 // (h, s) typed as numbers, each call a model of its own: the state of those

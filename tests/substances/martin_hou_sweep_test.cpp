@@ -637,7 +637,7 @@ TEST_F(MartinHouSweep, CompressedLiquidRunsOnThroughPc) {
     const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
     const Extended stated = static_cast<TMartinHouFluid&>(*fluid).MaxPressure;
     const Extended pmax = stated > 0 ? std::min(4 * pc, stated * 6.894757293168L) : 4 * pc;
-    auto state = [&](Extended t, Extended p, Extended (&q)[4]) {
+    auto state = [&](Extended t, Extended p, Extended(&q)[4]) {
       constexpr int32_t kCodes[4] = {kMhH, kMhS, kMhU, kMhV};
       for (int k = 0; k < 4; ++k) {
         q[k] = Call(*fluid, kCodes[k], kMhT, t - 273.15L, kMhP, p);

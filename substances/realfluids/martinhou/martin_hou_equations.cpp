@@ -67,6 +67,12 @@ void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& blo
 }
 
 Extended MartinHouPressure(Extended t, Extended v) {
+  auto& c = SubstanceContext;
+  if (++c.MartinHouPressureEvaluations > c.MartinHouEvaluationLimit &&
+      c.MartinHouEvaluationLimit > 0) {
+    c.MartinHouWorkExhausted = true;
+    Err.CalcErrorCode = kErrCancelled;
+  }
   const Extended y = Spread(v);
   const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
   Extended p = MH(mhR) * t / y;
@@ -170,6 +176,20 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
     const Extended slope = MartinHouDPDV(t, v);
     Extended step = res / slope;
     vn = v - step;
+    if (vn < 1e-6L && v > 0 && step > 1e-10L) {
+      // Absurd coefficients of a user's file make steps of 1E4000 and more,
+      // which the halving below took seconds to bring down: the halvings
+      // that leave the step above 4 v (or 4E-6) are taken at once, halving
+      // being exact, so that the step ends as the halving alone would end
+      // it. A step without bound is no convergence.
+      if (!std::isfinite(step)) {
+        count = 51;
+        break;
+      }
+      const int32_t excess = std::ilogb(step) - std::ilogb(std::max(v, 1e-6L)) - 2;
+      if (excess > 0) step = std::ldexp(step, -excess);
+      vn = v - step;
+    }
     while (vn < 1e-6L && v > 0 && step > 1e-10L) {
       step /= 2;
       vn = v - step;

@@ -503,10 +503,45 @@ bool MartinHouLiquidCvNearTc(Extended t, Extended p, Extended& cv) {
   return true;
 }
 
+namespace {
+
+// Sets the budget of one state solve, and at its end tells a solve that ran
+// out of it as one that did not converge (a user's break stays a break).
+class TWorkLimit {
+ public:
+  TWorkLimit() : saved_(SubstanceContext.MartinHouEvaluationLimit) { Renew(); }
+  ~TWorkLimit() {
+    StopIfExhausted();
+    SubstanceContext.MartinHouEvaluationLimit = saved_;
+  }
+  TWorkLimit(const TWorkLimit&) = delete;
+  TWorkLimit& operator=(const TWorkLimit&) = delete;
+  void Renew() {
+    auto& c = SubstanceContext;
+    c.MartinHouWorkExhausted = false;
+    c.MartinHouEvaluationLimit = c.MartinHouPressureEvaluations + c.MartinHouEvaluationBudget;
+  }
+  // True when the solve ran out of its budget, its error then 210.
+  bool StopIfExhausted() {
+    auto& c = SubstanceContext;
+    if (!c.MartinHouWorkExhausted) return false;
+    c.MartinHouWorkExhausted = false;
+    if (Err.CalcErrorCode == kErrCancelled && !Err.CancelRequested)
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return true;
+  }
+
+ private:
+  int64_t saved_;
+};
+
+}  // namespace
+
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {
   if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::Later)) return;
   if (call.CheckOnly) return;
+  TWorkLimit limit;
   if (code2 < code1) {
     std::swap(code1, code2);
     std::swap(value1, value2);
@@ -554,6 +589,9 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   PressureUntold = false;
   const TErrorState before = Err;
   RunPair(code1, code2, value1, value2);
+  // The probes below may still tell a range for inputs beyond it, on a
+  // budget of their own.
+  if (limit.StopIfExhausted()) limit.Renew();
   // (T, P) on the saturation line names no end: it stays refused.
   const bool onLine = (code1 == kMhT && code2 == kMhP) || (code1 == kMhP && code2 == kMhT);
   if (Err.CalcErrorCode > 0 && !Cancelled() && code2 != kMhX && !onLine) {
