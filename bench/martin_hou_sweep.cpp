@@ -149,6 +149,8 @@ class TFluidSweep {
       auto own = [&](int32_t c) {
         if (c == T) return ta;
         if (c == P) return last[1];
+        // A quality is no output of a call that is given one.
+        if (c == X) return wet ? tb : xr;
         const Extended value = Call(c, T, ta, wet ? X : P, tb);
         failed = failed || Err.CalcErrorCode > 0;
         return value;
@@ -161,8 +163,8 @@ class TFluidSweep {
       good = !failed && same(fa, ia, a) && same(fb, ib, b);
     }
     // The incompressible liquid's entropy, energy and volume are its
-    // saturated liquid's at any pressure (but where it joins the fluid of
-    // Tc above Pc): such a T and value do not tell the pressure.
+    // saturated liquid's at any pressure: such a T and value do not tell
+    // the pressure.
     if (!good && code == 142 && a == T && st.v[X] == -100 && (b == S || b == V || b == U)) {
       const Extended saturated = Call(b, T, st.v[T], X, 0);
       const Extended scale = b == S ? 1 : b == U ? 100 : 0;

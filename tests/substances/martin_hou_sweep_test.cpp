@@ -369,6 +369,17 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // of (T, v) at 105.11 C was answered, whose (T, P) call has another
       // volume and an entropy of 0.699
       {23, kMhS, 0.645597336156L, kMhV, 0.0017704759232L, 105.268055521L, 4406.80265976L},
+      // wet states from their quality: a set with a dew curve but no glide
+      // searched on the pressure between its curves, which the (T, x) call
+      // does not take (R508B 0.004 K off, its own h another); an entropy at
+      // x 0.84 near the bottom of the range, which the search from 0.95 Tc
+      // ran past Tc for (209); a volume at x 0.02 that the wet state of
+      // 99.08 C has too, where the search stopped on its step of 1E-5
+      // ft3/lb short of it (its own volume another)
+      {76, kMhH, 9.62075897717L, kMhX, 0.249030902111L, -63.0250798634L, 350.873885404L},
+      {76, kMhV, 0.0121811350153L, kMhX, 0.249030902111L, -63.0250798634L, 350.873885404L},
+      {16, kMhS, 0.725118093502L, kMhX, 0.835590384122L, -115.460463759L, 0.23113047459L},
+      {16, kMhV, 0.00116357436092L, kMhX, 0.0214019750042L, 99.08365684L, 3289.006124L},
       // u and v that a wet state at 94.1 C has
       {32, kMhU, 403.712639357L, kMhV, 0.00355880883761L, 94.1427208726L, 4062.18295293L},
       // (P, u): the liquid near Tc above Pc came back as the
@@ -460,7 +471,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
     const Extended t = last[0], p = last[1], x = last[6];
     const bool wet = x >= 0 && x <= 1;
     for (const auto& [code, value] : {std::pair{c.Code1, c.Value1}, std::pair{c.Code2, c.Value2}}) {
-      if (code == kMhT || code == kMhP) continue;
+      if (code == kMhT || code == kMhP || code == kMhX) continue;
       const Extended own = Call(*fluid, code, kMhT, t, wet ? kMhX : kMhP, wet ? x : p);
       ASSERT_LE(Err.CalcErrorCode, 0);
       EXPECT_NEAR(static_cast<double>(value), static_cast<double>(own),

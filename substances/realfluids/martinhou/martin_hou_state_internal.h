@@ -317,6 +317,31 @@ void AddRootsOnGrid(F&& f, const std::vector<Extended>& grid, std::vector<Extend
   }
 }
 
+// The wet states of quality x whose residual meets the input, bracketed on
+// an even scan of the range's temperatures up to Tc, the coldest first: the
+// searches from 0.95 Tc down may run past Tc or stall where the value of a
+// quality turns with T, and so belongs to two temperatures (R12's entropy
+// at x 0.84 near the bottom of the range: 209). True with t set.
+template <class Residual>
+bool WetOfValueOverRange(Residual&& residual, Extended scale, Extended& t) {
+  const Extended lo = LowestTemperature(), hi = Tc() * (1 - 1e-9L);
+  std::vector<Extended> grid = EvenGrid(lo, hi, 96);
+  grid.insert(grid.begin(), lo);
+  std::vector<Extended> roots;
+  AddRootsOnGrid(residual, grid, roots);
+  if (Cancelled()) return false;
+  std::sort(roots.begin(), roots.end());
+  for (const Extended root : roots) {
+    const Extended r = residual(root);
+    if (!TrialFailed() && std::fabs(r) <= 1e-9L * scale) {
+      t = root;
+      return true;
+    }
+    if (Cancelled()) return false;
+  }
+  return false;
+}
+
 // The (T, P) call takes the fluid's volume from VolumeMH, whose iteration
 // stops a little short of the equation's own root (or, near Tc, takes a
 // scaled critical volume): the inverse calls with a volume polish their

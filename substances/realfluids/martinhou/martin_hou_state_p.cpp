@@ -63,7 +63,9 @@ void StateVX(Extended v, Extended x) {
   W.v = v;
   W.x = x;
   if (QualityError(x)) return;
-  const bool two = MartinHouHasTwoCurves();
+  // The saturation pressure of x as the (T, x) call takes it: a set with a
+  // dew curve but no glide (R508B) has the bubble pressure at every x.
+  const bool two = Glide();
   auto residual = [v, x, two](Extended t) {
     const Extended p = SaturationPressureAt(t, x, two);
     if (Failed()) return kFailed;
@@ -73,6 +75,21 @@ void StateVX(Extended v, Extended x) {
   };
   Extended t = StartScan(residual, 0.05L, 16);
   SolveMartinHouRoot(t, residual, 1e-5L);
+  // A wet state: the search stops on a residual of 1E-5 ft3/lb, which near
+  // the liquid line is some tenths of the mixture's volume (R12 at x 0.02:
+  // 99.08 C for 40.89 C). Its root is polished, or failing that the range
+  // scanned.
+  if (x > 0 && !Cancelled()) {
+    const TErrorState searched = Err;
+    Err.CalcErrorCode = 0;
+    Extended polished = t;
+    const bool met = searched.CalcErrorCode <= 0 && PolishOn(residual, polished, v);
+    TrialFailed();
+    if (met)
+      t = polished;
+    else if (!WetOfValueOverRange(residual, v, t) && !Cancelled())
+      Err = searched;
+  }
   if (Failed()) return;
   const Extended p = SaturationPressureAt(t, x, Glide());
   if (Failed()) return;

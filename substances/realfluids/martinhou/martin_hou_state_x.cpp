@@ -107,6 +107,14 @@ void SettleSaturated(Residual&& residual, Extended x, Extended scale, bool refus
     return;
   }
   if (Cancelled()) return;
+  if (refuse && x > 0) {
+    Err.CalcErrorCode = 0;
+    if (WetOfValueOverRange(residual, scale, found)) {
+      t = found;
+      return;
+    }
+    if (Cancelled()) return;
+  }
   Err.CalcErrorCode = code;
   if (refuse && x == 0 && code <= 0 && !(t > Tc() && t <= Tc() * (1 + 1e-6L))) AboveCritical();
 }
@@ -115,7 +123,9 @@ void StateSX(Extended s, Extended x, bool alone) {
   W.s = s;
   W.x = x;
   if (QualityError(x)) return;
-  const bool two = MartinHouHasTwoCurves();
+  // The saturation pressure of x as the (T, x) call takes it: a set with a
+  // dew curve but no glide (R508B) has the bubble pressure at every x.
+  const bool two = Glide();
   auto residual = [s, x, two](Extended t) {
     TSaturatedAt r;
     if (!SaturatedAt(t, x, two, r)) return kFailed;
@@ -139,7 +149,9 @@ void StateHX(Extended h, Extended x, bool alone) {
   W.h = h;
   W.x = x;
   if (QualityError(x)) return;
-  const bool two = MartinHouHasTwoCurves();
+  // The saturation pressure of x as the (T, x) call takes it: a set with a
+  // dew curve but no glide (R508B) has the bubble pressure at every x.
+  const bool two = Glide();
   auto residual = [h, x, two](Extended t) {
     TSaturatedAt r;
     if (!SaturatedAt(t, x, two, r)) return kFailed;
@@ -162,7 +174,9 @@ void StateUX(Extended u, Extended x, bool scanBelowTc) {
   W.u = u;
   W.x = x;
   if (QualityError(x)) return;
-  const bool two = MartinHouHasTwoCurves();
+  // The saturation pressure of x as the (T, x) call takes it: a set with a
+  // dew curve but no glide (R508B) has the bubble pressure at every x.
+  const bool two = Glide();
   auto residual = [u, x, two](Extended t) {
     TSaturatedAt r;
     if (!SaturatedAt(t, x, two, r)) return kFailed;
