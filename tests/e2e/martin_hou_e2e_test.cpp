@@ -233,12 +233,10 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
       {"p = Pressure(R22_mh, T=20, u=IntEnergy(R22_mh, T=20, P=3000))",
        "error 142: Pressure data are not available for these conditions.", 0},
       // What does not depend on it is still answered.
-      {"v = Volume(R134a_mh, T=20, s=Entropy(R134a_mh, T=20, P=3000))", "",
-       0.000815718207},
+      {"v = Volume(R134a_mh, T=20, s=Entropy(R134a_mh, T=20, P=3000))", "", 0.000815718207},
       {"p = Pressure(R134a_mh, T=20, v=1e-6)",
        "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.", 0},
-      {"T = Temperature(R22_mh, P=12240.2, h=Enthalpy(R22_mh, T=78.905463, P=12240.2))", "",
-       78.905463},
+      {"T = Temperature(R22_mh, P=12240.2, h=Enthalpy(R22_mh, T=70, P=12240.2))", "", 70},
       {"h = Enthalpy(R134a_mh, T=-270, P=0.001)",
        "error 137: Temperature is out of range.  The allowable range is 149.7 < T [K] < 748.5. "
        "The temperature provided to this function is 3.15 K.",
@@ -272,10 +270,12 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
   }
 }
 
-// Above Pc the liquid's enthalpy rises through Tc into the equation's fluid
-// (it fell by 67 kJ/kg there), and every state on the way is found again
-// from (P, h) and (T, h).
-TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
+// Above Pc the liquid's enthalpy rises with T up to Tc as the (T, P) rule
+// makes it (the saturated liquid with the flow work of the pressure), and
+// the fluid's from Tc up. (P, h) of each state gives back its temperature,
+// or, for a liquid whose enthalpy the fluid above Tc has too, that fluid,
+// whose own enthalpy is the input; (T, h) of a liquid gives its pressure.
+TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
   for (const char* fluid : {"R22_mh", "R134a_mh", "R12", "Propane_mh"}) {
     SCOPED_TRACE(fluid);
     const std::string f = fluid;
@@ -285,10 +285,11 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
     int n = 0;
     for (double pr : pressures)
       for (double tr : ratios) {
-        const std::string i = std::to_string(n++);
-        const std::string tp = "T=" + std::to_string(tr) + "*tc, P=" + std::to_string(pr) + "*pc";
-        model += "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "Tb" + i +
-                 " = Temperature(" + f + ", P=" + std::to_string(pr) + "*pc, h=h" + i + ")/tc\n";
+        const std::string i = std::to_string(n++), p = std::to_string(pr) + "*pc";
+        const std::string tp = "T=" + std::to_string(tr) + "*tc, P=" + p;
+        model += "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "Tb" + i + " = Temperature(" +
+                 f + ", P=" + p + ", h=h" + i + ")/tc\n" + "hb" + i + " = Enthalpy(" + f +
+                 ", T=Tb" + i + "*tc, P=" + p + ")\n";
         if (tr < 0.9)
           model += "Pb" + i + " = Pressure(" + f + ", T=" + std::to_string(tr) + "*tc, h=h" + i +
                    ")/pc\n";
@@ -303,12 +304,17 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
       for (double tr : ratios) {
         const std::string i = std::to_string(n++);
         SCOPED_TRACE(std::to_string(tr) + " Tc, " + std::to_string(pr) + " Pc");
-        EXPECT_GT(at("h" + i), previous);
-        if (tr > 1 && tr <= 1.00001) {
-          EXPECT_LT(at("h" + i) - previous, 2.0);  // no jump at Tc
+        // The liquids rise to Tc, the fluids from it; Propane_mh's saturated
+        // liquid turns down from 0.99954 Tc, and its liquids with it.
+        if (tr != 1.00001 && !(f == "Propane_mh" && tr == 0.99999)) {
+          EXPECT_GT(at("h" + i), previous);
         }
         previous = at("h" + i);
-        EXPECT_NEAR(tr, at("Tb" + i), 1e-8);
+        EXPECT_NEAR(at("h" + i), at("hb" + i), 1e-9 * std::fabs(at("h" + i)));
+        if (std::fabs(tr - at("Tb" + i)) > 1e-8) {
+          EXPECT_LT(tr, 1);
+          EXPECT_GT(at("Tb" + i), 1);
+        }
         if (tr < 0.9) {
           EXPECT_NEAR(pr, at("Pb" + i), 1e-8);
         }
@@ -422,6 +428,29 @@ TEST_F(MartinHouE2E, AUserFileFluidIsNamedInItsWarnings) {
   }
 }
 
+// A user's ".MHE" file of legal but absurd values (E = 0.01, g4 = 1E12):
+// the (h, s) call stops with 210 at once, where it took some 10 s of CPU;
+// the same call of the undamaged file answers.
+TEST_F(MartinHouE2E, AUserFileOfAbsurdValuesStopsAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path program = dir_ / "program";
+  fs::create_directories(program / "USERLIB");
+  for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
+    fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+  for (const char* file : {"ABSURD.MHE", "MYR134A.MHE"})
+    fs::copy_file(fs::path(KYV_TEST_FIXTURES) / "martinhou" / file, program / "USERLIB" / file);
+  const std::string options = "--program-dir " + program.string() + " ";
+  const Outcome absurd =
+      Run("$UNITS SI C kPa MASS\nT = Temperature(MyAbsurd, h=400, s=1.8)\n", options);
+  EXPECT_EQ(absurd.status, 1);
+  EXPECT_EQ(absurd.output.rfind("error 210: Thermodynamic function call did not converge.", 0), 0u)
+      << absurd.output;
+  const Outcome sound =
+      Run("$UNITS SI C kPa MASS\nT = Temperature(MyR134a, h=400, s=1.8)\n", options);
+  ASSERT_EQ(sound.status, 0) << sound.output;
+  EXPECT_NEAR(157.155, static_cast<double>(Values(sound.output).at("T")), 0.01);
+}
+
 // (h, s) typed as numbers, each call a model of its own: the state of those
 // inputs, or another whose own h and s, typed into a model of their own,
 // are the inputs; never a state with other values. The inputs are the
@@ -464,12 +493,12 @@ TEST_F(MartinHouE2E, EnthalpyAndEntropyTypedGiveAStateOfThoseValues) {
   }
 }
 
-// Where the liquid joins the fluid of Tc (above Pc, from 0.9 Tc up) its h,
-// s and v at one temperature obey dh = T ds + v dP as the liquid below does:
-// its enthalpy fell with pressure there while its entropy stayed the
-// saturated liquid's, and two states shared one h and s. Typed, the h and s
-// of such a state (T and s, T and h) answer it.
-TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
+// Above Pc from 0.9 Tc up the liquid's h, s and v at one temperature obey
+// dh = T ds + v dP as the liquid below Pc does: its enthalpy once fell with
+// pressure there while its entropy stayed the saturated liquid's, and two
+// states shared one h and s. Typed, the h and s of such a state (T and h)
+// answer it; its entropy, the saturated liquid's, tells no pressure.
+TEST_F(MartinHouE2E, LiquidAbovePcKeepsDhEqualTdsPlusVdp) {
   std::string model = "$UNITS SI K kPa MASS\n";
   const struct {
     const char* Fluid;
@@ -504,7 +533,7 @@ TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
       // where the conversion of psia-ft3 to Btu is 0.185053 (0.02 %).
       EXPECT_NEAR(dh, tds + vdp, 1e-3 * std::fabs(vdp));
     }
-  // R22_mh at 81.72 C and 13344 kPa from its own h and s, T and s, T and h.
+  // R22_mh at 81.72 C and 13344 kPa from its own h and s, and T and h.
   const Outcome state = Solve(
       "$UNITS SI C kPa MASS\nh = Enthalpy(R22_mh, T=81.72, P=13344)\ns = Entropy(R22_mh, T=81.72, P=13344)\n");
   ASSERT_EQ(state.status, 0) << state.output;
@@ -515,7 +544,6 @@ TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   for (const std::string& call : {"t = Temperature(R22_mh, h=" + std::string(h) + ", s=" + s + ")",
                                   "p = Pressure(R22_mh, h=" + std::string(h) + ", s=" + s + ")",
-                                  "p = Pressure(R22_mh, T=81.72, s=" + std::string(s) + ")",
                                   "p = Pressure(R22_mh, T=81.72, h=" + std::string(h) + ")"}) {
     SCOPED_TRACE(call);
     const Outcome back = Solve(si + call + "\n");
@@ -527,11 +555,15 @@ TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
     EXPECT_NEAR(*name == 't' ? 81.72 : 13344.0, static_cast<double>(found.at(name)),
                 1e-6 * (*name == 't' ? 354.87 : 13344.0));
   }
+  const Outcome untold = Solve(si + "p = Pressure(R22_mh, T=81.72, s=" + s + ")\n");
+  EXPECT_EQ(untold.status, 1);
+  EXPECT_NE(untold.output.find("error 142: Pressure data are not available for these conditions."),
+            std::string::npos)
+      << untold.output;
 }
 
-// Above Pc the liquid joins the fluid of Tc from 0.9 Tc up: its cv lies
-// between the liquid's below the joint and the fluid's above Tc (it was
-// -1039 and 13504 kJ/kg-K).
+// Above Pc from 0.9 Tc up the liquid's cv lies between the liquid's below
+// 0.9 Tc and the fluid's above Tc (it was -1039 and 13504 kJ/kg-K).
 TEST_F(MartinHouE2E, LiquidCvAbovePcLiesBetweenTheLiquidsAndTheFluids) {
   const Outcome run = Solve(
       "$UNITS SI C kPa MASS\n"
@@ -539,7 +571,7 @@ TEST_F(MartinHouE2E, LiquidCvAbovePcLiesBetweenTheLiquidsAndTheFluids) {
       "c2 = Cv(R134a_mh, T=90, P=8000)\n"
       "c3 = Cv(Ammonia_mh, T=120, P=20000)\n"
       "c4 = Cv(R12, T=80, P=5000)\n"
-      // the liquid below the joint and the fluid just above Tc
+      // the liquid below 0.9 Tc and the fluid just above Tc
       "l1 = Cv(R22_mh, T=55, P=6300)\n"
       "f1 = Cv(R22_mh, T=96.1, P=6300)\n"
       "l4 = Cv(R12, T=70, P=5000)\n"
@@ -558,8 +590,8 @@ TEST_F(MartinHouE2E, LiquidCvAbovePcLiesBetweenTheLiquidsAndTheFluids) {
 }
 
 // Typed states near Tc and at the saturated ends, each answering its own
-// state: Ammonia_mh's volume spiked just below Tc above Pc (0.047 for 0.0037)
-// and an (h, s) landed there; Propane_mh's volume and enthalpy jumped up
+// state or one of its inputs: Ammonia_mh's volume spiked just below Tc above
+// Pc (0.047 for 0.0037) and an (h, s) landed there; Propane_mh's volume and enthalpy jumped up
 // with P at 1.01 Tc; R134a_mh's liquid above Pc came back 5 K warmer and
 // R11's stopped with 210; R22_mh's dew point (T, h) was refused as a
 // pressure beyond the range; an energy below every liquid answered the
@@ -571,13 +603,16 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "vb = Volume(Ammonia_mh, T=132.276, P=13190)\n"
       "vc = Volume(Ammonia_mh, T=132.2771, P=13190)\n"
       "ta = Temperature(Ammonia_mh, h=1028.23892432, s=2.87782510753)\n"
+      "pa = Pressure(Ammonia_mh, h=1028.23892432, s=2.87782510753)\n"
+      "ha = Enthalpy(Ammonia_mh, T=ta, P=pa)\n"
+      "sa = Entropy(Ammonia_mh, T=ta, P=pa)\n"
       "v1 = Volume(Propane_mh, T=105.08, P=5030)\n"
       "v2 = Volume(Propane_mh, T=105.08, P=5040)\n"
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
-      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.528879366622)\n"
-      "th = Temperature(R11, P=17636, h=193.30369639)\n"
-      "ts = Temperature(R11, P=17636, s=0.545220391372)\n"
+      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.52352171675)\n"
+      "th = Temperature(R11, P=17636, h=188.029201015)\n"
+      "ts = Temperature(R11, P=17636, s=0.534722317316)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
       "xd = Quality(R22_mh, T=-19.540627, h=242.245647144)\n");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -587,13 +622,16 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
     EXPECT_GT(at(name), 0.0035) << name;
     EXPECT_LT(at(name), 0.0045) << name;
   }
-  EXPECT_NEAR(172.966, at("ta"), 1e-5);
+  // Its own state at 172.966 C and 45210 kPa, or the liquid of 127.6 C
+  // whose h and s are the same.
+  EXPECT_NEAR(1028.23892432, at("ha"), 1e-6);
+  EXPECT_NEAR(2.87782510753, at("sa"), 1e-9);
   EXPECT_LT(at("v2"), at("v1"));
   EXPECT_GT(at("v2"), 0.99 * at("v1"));
   EXPECT_LT(at("h2"), at("h1"));
-  EXPECT_NEAR(95.8201685, at("tr"), 1e-6 * 369);  // its own s is the input
-  EXPECT_NEAR(164.45, at("th"), 1e-6 * 437.6);
-  EXPECT_NEAR(164.45, at("ts"), 1e-6 * 437.6);
+  EXPECT_NEAR(70, at("tr"), 1e-6 * 343.15);
+  EXPECT_NEAR(150, at("th"), 1e-6 * 423.15);
+  EXPECT_NEAR(150, at("ts"), 1e-6 * 423.15);
   // Pressure(R22_mh, T=-19.540627, x=1)
   EXPECT_NEAR(249.089853243, at("pd"), 249.09e-7);
   EXPECT_EQ(at("xd"), 1);
@@ -602,6 +640,271 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
                                 ", P=100, u=-500)\n");
     EXPECT_NE(below.status, 0) << fluid;
     EXPECT_EQ(below.output.rfind("error 137: Temperature is out of range.", 0), 0u) << below.output;
+  }
+}
+
+// From 0.9 Tc to Tc a compressed liquid runs on through Pc as it does below
+// it, each call alone: h rises with P by well under 1 kJ/kg from just below
+// Pc to 1.03 Pc, and s and u stay as they are (h, u and s moved by 10 to 80
+// kJ/kg between 0.9999 and 1.01 Pc, and h fell with P just above Pc).
+// R508B's (u, s) then gives back the temperature of its own state there
+// (210).
+TEST_F(MartinHouE2E, CompressedLiquidsRunOnThroughPc) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  auto value = [&](const std::string& call) {
+    const Outcome run = Run(si + call + "\n");
+    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
+    const auto values = Values(run.output);
+    return values.size() == 1 ? values.begin()->second : 0.0L;
+  };
+  const struct {
+    const char* Fluid;
+    const char* T;
+    const char* P[3];
+  } cases[] = {{"R134a_mh", "86.13", {"4066.12", "4107.19", "4188.52"}},
+               {"R12", "96.61", {"4115.07", "4156.64", "4238.95"}},
+               {"Ammonia_mh", "115.9", {"11306", "11420", "11646"}},
+               {"R508B", "0.115", {"3925.5", "3965", "4043"}}};
+  for (const auto& c : cases) {
+    const std::string tp = std::string(c.Fluid) + ", T=" + c.T + ", P=";
+    long double h[3], s[3], u[3];
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(tp + c.P[i]);
+      h[i] = value("h = Enthalpy(" + tp + c.P[i] + ")");
+      s[i] = value("s = Entropy(" + tp + c.P[i] + ")");
+      u[i] = value("u = IntEnergy(" + tp + c.P[i] + ")");
+      if (i == 0) continue;
+      EXPECT_GT(h[i], h[i - 1]);
+      EXPECT_LT(h[i] - h[i - 1], 1);
+      EXPECT_NEAR(static_cast<double>(s[0]), static_cast<double>(s[i]), 1e-6);
+      EXPECT_NEAR(static_cast<double>(u[0]), static_cast<double>(u[i]), 1e-6);
+    }
+  }
+  const std::string state = "R508B, T=0.1151205019, P=4098.76178553";
+  const long double u = value("u = IntEnergy(" + state + ")"),
+                    s = value("s = Entropy(" + state + ")");
+  char call[200];
+  std::snprintf(call, sizeof call, "T = Temperature(R508B, u=%.12Lg, s=%.12Lg)", u, s);
+  EXPECT_NEAR(0.1151205019, static_cast<double>(value(call)), 1e-8);
+}
+
+// R508B above Tc at 7 to 12 MPa, each call alone: from 1.12 Tc up its
+// isotherms top out and fall to zero pressure before the co-volume, and above
+// that top the equation has no fluid; the call says so with the range at its
+// temperature, rather than a root beyond the fall (v 0.000836 m3/kg and h
+// 2457 kJ/kg at 50 C) or 210. Where the equation has a fluid it answers.
+TEST_F(MartinHouE2E, R508BAboveTcAnswersOnItsEquationOrTellsItsRange) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const struct {
+    const char* Call;
+    const char* Expected;  // the error line, or "" for a value
+    double Value;
+  } cases[] = {
+      {"v = Volume(R508B, T=50, P=10000)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7127.", 0},
+      {"h = Enthalpy(R508B, T=55, P=10000)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7377.", 0},
+      {"s = Entropy(R508B, T=80, P=12000)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 8842.", 0},
+      {"v = Volume(R508B, T=120, P=12000)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 11215.", 0},
+      {"v = Volume(R508B, T=40, P=10000)", "", 0.00136505782983},
+      {"v = Volume(R508B, T=100, P=10000)", "", 0.0021025930055},
+      {"h = Enthalpy(R508B, T=140, P=12000)", "", 239.869724313},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    const Outcome run = Run(si + c.Call + "\n");
+    if (*c.Expected) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.output.find(c.Expected), std::string::npos) << run.output;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    ASSERT_EQ(values.size(), 1u) << run.output;
+    EXPECT_NEAR(c.Value, static_cast<double>(values.begin()->second), 1e-9 * c.Value);
+  }
+}
+
+// The pressure of a gas from its T and u, each call alone, typed from its
+// own (T, P) state: the root search on P took steps beyond the range and was
+// refused with it (Ammonia_mh at 675.5 K: "0 < P [kPa] < 45215"), or stalled
+// where the energy hardly moves with P, or where well above Tc it first rises
+// as the gas is compressed (R508B, Ammonia_mh: 210).
+TEST_F(MartinHouE2E, GasPressureFromTemperatureAndEnergy) {
+  const struct {
+    const char* Units;
+    const char* Call;
+    double P;
+  } cases[] = {
+      {"K", "Pressure(Ammonia_mh, T=675.541976484, u=2070.28569184)", 10863.76},
+      {"C", "Pressure(Ammonia_mh, T=466.972064338, u=2122.1215217)", 35209.0180268},
+      {"C", "Pressure(R508B, T=226.635641207, u=322.909967567)", 4.60697723673},
+      {"C", "Pressure(R508B, T=133.452987255, u=237.100326271)", 1901.10015651},
+      {"C", "Pressure(R11, T=420.804439286, u=459.261027212)", 0.0617128073541},
+      {"C", "Pressure(R13, T=106.243058959, u=198.571427148)", 1.23758783782},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    const Outcome run =
+        Run(std::string("$UNITS SI ") + c.Units + " kPa MASS\np = " + c.Call + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(c.P, static_cast<double>(Values(run.output).at("p")), 1e-6 * c.P);
+  }
+}
+
+// Vapours just below the dew line from their h and s or u and s, each call
+// alone, typed from their own (T, P) state: their isentrope runs into the
+// wet region and out of it again some 10 K above, and the scan of it for
+// the temperature stepped over the window that holds them (R114 at 236 to
+// 244 K: 210).
+TEST_F(MartinHouE2E, VapoursJustBelowTheDewLineFromEnergyAndEntropy) {
+  const struct {
+    const char* Call;
+    double T;  // C
+  } cases[] = {
+      {"Temperature(R114, h=152.211004839, s=0.638638682721)", 238.478386141 - 273.15},
+      {"Temperature(R114, u=145.653089739, s=0.638616645022)", -25.9635096387},
+      {"Temperature(R114, u=139.171197007, s=0.638735283512)", -37.4588810622},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    const Outcome run = Run(std::string("$UNITS SI C kPa MASS\nt = ") + c.Call + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(c.T, static_cast<double>(Values(run.output).at("t")), 1e-7);
+  }
+}
+
+// A gas whose entropy no liquid has, away from the critical point, is
+// answered from its h and s without the searches of the wet states and the
+// liquids: each call alone gives back the (T, P) state its inputs were typed
+// from, as those searches do.
+TEST_F(MartinHouE2E, GasesFromEnthalpyAndEntropyGiveBackTheirState) {
+  const struct {
+    const char* Fluid;
+    const char* H;
+    const char* S;
+    double T, P;
+  } cases[] = {
+      {"R134a_mh", "266.82526036", "1.01689128279", 20, 200},
+      {"Ammonia_mh", "1581.71774477", "6.49712159616", 50, 100},
+      {"R22_mh", "246.580841422", "1.12492896575", -20, 50},
+      {"R508B", "134.749415859", "0.751151839875", -50, 100},
+      {"R11", "281.917993818", "0.996526032513", 100, 50},
+      {"R502", "290.976368111", "0.891468325856", 150, 3000},
+      {"R13", "123.14675523", "1.08042386376", -60, 0.5},
+  };
+  for (const auto& c : cases) {
+    const std::string args = std::string("(") + c.Fluid + ", h=" + c.H + ", s=" + c.S + ")";
+    for (const char* function : {"Temperature", "Pressure"}) {
+      const std::string call = std::string(function) + args;
+      SCOPED_TRACE(call);
+      const Outcome run = Run("$UNITS SI C kPa MASS\na = " + call + "\n");
+      ASSERT_EQ(run.status, 0) << run.output;
+      const double expected = *function == 'T' ? c.T : c.P;
+      EXPECT_NEAR(expected, static_cast<double>(Values(run.output).at("a")),
+                  1e-7 * std::max(1.0, std::fabs(expected)));
+    }
+  }
+}
+
+// Liquids just below Tc above Pc of two fluids at one pressure, with their
+// Cv, in one model give what each call gives alone: nothing of one fluid's
+// liquid near Tc is kept for another's.
+TEST_F(MartinHouE2E, LiquidsNearTcOfTwoFluidsAnswerAsAlone) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const char* calls[] = {"Enthalpy(R134a_mh, T=100.5, P=4200)", "Enthalpy(R12, T=111.5, P=4200)",
+                         "Cv(R12, T=111.5, P=4200)", "Entropy(R134a_mh, T=100.9, P=4200)",
+                         "Cv(R134a_mh, T=100.9, P=4200)"};
+  std::string together = si;
+  for (size_t i = 0; i < std::size(calls); ++i)
+    together += "a" + std::to_string(i) + " = " + calls[i] + "\n";
+  const Outcome all = Run(together);
+  ASSERT_EQ(all.status, 0) << all.output;
+  const auto values = Values(all.output);
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(calls[i]);
+    const Outcome alone = Run(si + "a = " + calls[i] + "\n");
+    ASSERT_EQ(alone.status, 0) << alone.output;
+    EXPECT_EQ(Values(alone.output).at("a"), values.at("a" + std::to_string(i)));
+  }
+}
+
+// Gases down to the lowest pressures of the range (0 < P), each call alone:
+// below about 10 Pa the equations held the volume at its 1E5 ft3/lb and gave
+// R134a_mh at 300 K and 0.001 kPa 29095 m3/kg for the ideal gas's 24447, an
+// entropy that stopped moving with P and a fugacity of 4.7 P. Now the ideal
+// gas: v = R T / P (R of the molar mass, within the sets' own 0.1 %), s
+// moving by R ln 10 and h by next to nothing over a decade of P, f = P.
+TEST_F(MartinHouE2E, GasesDownToTheLowestPressureOfTheRange) {
+  const std::string si = "$UNITS SI K kPa MASS\n";
+  auto value = [&](const std::string& call) {
+    const Outcome run = Run(si + "a = " + call + "\n");
+    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
+    const auto values = Values(run.output);
+    return values.count("a") ? values.at("a") : 0.0L;
+  };
+  const struct {
+    const char* Fluid;
+    long double M;
+  } fluids[] = {{"R11", 137.38L},        {"R12", 120.91L},        {"R13", 104.47L},
+                {"R14", 88.01L},         {"R22_mh", 86.476L},     {"R114", 170.94L},
+                {"R500", 99.31L},        {"R502", 111.64L},       {"R134a_mh", 102.03L},
+                {"Ammonia_mh", 17.031L}, {"Propane_mh", 44.097L}, {"R508B", 95.39L}};
+  for (const auto& f : fluids) {
+    SCOPED_TRACE(f.Fluid);
+    const std::string fl = f.Fluid;
+    const long double r = 8.314462618L / f.M;
+    const long double v = value("Volume(" + fl + ", T=300, P=0.001)");
+    EXPECT_NEAR(1, static_cast<double>(v * 0.001L / (r * 300)), 1e-3);
+    EXPECT_NEAR(10, static_cast<double>(value("Volume(" + fl + ", T=300, P=0.0001)") / v), 1e-5);
+    const long double ds = value("Entropy(" + fl + ", T=300, P=0.0001)") -
+                           value("Entropy(" + fl + ", T=300, P=0.001)");
+    EXPECT_NEAR(1, static_cast<double>(ds / (r * std::log(10.0L))), 1e-3);
+    EXPECT_NEAR(static_cast<double>(value("Enthalpy(" + fl + ", T=300, P=0.001)")),
+                static_cast<double>(value("Enthalpy(" + fl + ", T=300, P=0.0001)")), 1e-4);
+    // Against the reference state of 1 psia, itself a few 1E-3 from ideal.
+    EXPECT_NEAR(1, static_cast<double>(value("Fugacity(" + fl + ", T=300, P=0.001)") / 0.001L),
+                5e-3);
+  }
+}
+
+// Cv and SoundSpeed of a state out of range name the range, as every other
+// property does, for each Martin-Hou fluid and for Water ("The allowable
+// range is Cv."); of a two-phase state they name themselves.
+TEST_F(MartinHouE2E, CvAndSoundSpeedOutOfRangeNameTheRange) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  for (const char* fluid : {"R11", "R12", "R13", "R14", "R22_mh", "R114", "R500", "R502",
+                            "R134a_mh", "Ammonia_mh", "Propane_mh", "R508B", "Water"})
+    for (const char* function : {"Cv", "SoundSpeed"}) {
+      const std::string call = std::string(function) + "(" + fluid + ", T=3000, P=100)";
+      SCOPED_TRACE(call);
+      const Outcome run = Run(si + "c = " + call + "\n");
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(
+          run.output.rfind("error 137: Temperature is out of range.  The allowable range is ", 0),
+          0u)
+          << run.output;
+      EXPECT_EQ(run.output.find(std::string("range is ") + function), std::string::npos)
+          << run.output;
+    }
+  const struct {
+    const char* Call;
+    const char* Line;
+  } cases[] = {
+      {"Cv(R134a_mh, T=20, P=1e6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261."},
+      {"SoundSpeed(R22_mh, T=20, P=1e6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 19903."},
+      {"Cv(R134a_mh, T=20, x=0.5)",
+       "error 214: Cv can not be determined for a two-phase state with a quality of 0.5."},
+      {"SoundSpeed(Water, T=100, x=0.5)",
+       "error 214: SoundSpeed can not be determined for a two-phase state with a quality of 0.5."},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(si + "c = " + c.Call + "\n");
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.Line) << c.Call;
   }
 }
 

@@ -92,7 +92,7 @@ TEST_F(AbsurdCalls, WaterSteamAndMartinHouFluids) {
                 kRealFluidCalls, kRangeMessages);
   // Once the searches' floor of pressure or the saturation pressure.
   EXPECT_EQ(Refusal("Pressure(R134a_mh, T=25, h=1e6)").line,
-            "error 140: Pressure is out of range.  The allowable range is 0.003891 < P [kPa] < 16261.");
+            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.");
   EXPECT_EQ(Refusal("Pressure(Water, T=25, s=-50)").line,
             "error 140: Pressure is out of range.  The allowable range is P <= 20 MPa (200 bar).");
 }
@@ -101,16 +101,20 @@ TEST_F(AbsurdCalls, WaterSteamAndMartinHouFluids) {
 // or pressure with an energy or volume, far beyond every state of the range:
 // the searches stopped with 210 or 213 ("did not converge") or answered the
 // searches' floor of pressure (R134a_mh at 25 C and 1E15 m3/kg: 0.00389
-// kPa).
+// kPa, where the gas is now a state of the range).
 const std::vector<std::string> kAbsurdPairCalls = {
-    "Temperature(F, h=1e7, s=1)",       "Temperature(F, h=-1e7, s=1)",     "Temperature(F, h=200, s=1000)",
-    "Temperature(F, h=200, s=-1000)",   "Temperature(F, h=1e7, v=0.1)",    "Temperature(F, h=-1e7, v=0.1)",
-    "Temperature(F, h=200, v=1e15)",    "Temperature(F, h=200, v=-1)",     "Temperature(F, s=1000, v=0.1)",
-    "Temperature(F, s=-1000, v=0.1)",   "Temperature(F, s=1, v=1e15)",     "Temperature(F, v=0.1, u=1e7)",
-    "Temperature(F, v=0.1, u=-1e7)",    "Temperature(F, s=1, u=1e7)",      "Temperature(F, s=1000, u=150)",
-    "Temperature(F, h=1e7, x=0.5)",     "Temperature(F, s=-1000, x=0.5)",  "Temperature(F, u=1e7, x=0.5)",
-    "Temperature(F, v=1e15, x=0.5)",    "Pressure(F, T=25, h=1e7)",        "Pressure(F, T=25, u=-1e7)",
-    "Pressure(F, T=25, v=1e15)",        "Temperature(F, P=100, u=1e7)",    "Temperature(F, P=100, v=1e15)"};
+    "Temperature(F, h=1e7, s=1)",     "Temperature(F, h=-1e7, s=1)",
+    "Temperature(F, h=200, s=1000)",  "Temperature(F, h=200, s=-1000)",
+    "Temperature(F, h=1e7, v=0.1)",   "Temperature(F, h=-1e7, v=0.1)",
+    "Temperature(F, h=200, v=1e40)",  "Temperature(F, h=200, v=-1)",
+    "Temperature(F, s=1000, v=0.1)",  "Temperature(F, s=-1000, v=0.1)",
+    "Temperature(F, s=1, v=1e40)",    "Temperature(F, v=0.1, u=1e7)",
+    "Temperature(F, v=0.1, u=-1e7)",  "Temperature(F, s=1, u=1e7)",
+    "Temperature(F, s=1000, u=150)",  "Temperature(F, h=1e7, x=0.5)",
+    "Temperature(F, s=-1000, x=0.5)", "Temperature(F, u=1e7, x=0.5)",
+    "Temperature(F, v=1e40, x=0.5)",  "Pressure(F, T=25, h=1e7)",
+    "Pressure(F, T=25, u=-1e7)",      "Pressure(F, T=25, v=1e40)",
+    "Temperature(F, P=100, u=1e7)",   "Temperature(F, P=100, v=1e40)"};
 
 TEST_F(AbsurdCalls, EveryPairOfTheRealFluidsNamesItsRange) {
   ExpectRefused({"R22_mh", "R134a_mh", "Ammonia_mh", "R508B", "R134a", "CarbonDioxide", "Helium", "Nitrogen",
@@ -119,8 +123,8 @@ TEST_F(AbsurdCalls, EveryPairOfTheRealFluidsNamesItsRange) {
   EXPECT_EQ(Refusal("Temperature(Helium, h=1e7, s=1)").line,
             "error 137: Temperature is out of range.  The allowable range is 2.177 < T [K] < 1500. The "
             "temperature provided to this function is above 1500 K.");
-  EXPECT_EQ(Refusal("Pressure(R22_mh, T=25, v=1e15)").line,
-            "error 140: Pressure is out of range.  The allowable range is 0.00459 < P [kPa] < 19903.");
+  EXPECT_EQ(Refusal("Pressure(R22_mh, T=25, v=1e40)").line,
+            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 19903.");
   // Above Tc a Martin-Hou fluid is the fluid alone: R508B at 25 C answered
   // -1E7 kJ/kg with 5021 kPa.
   EXPECT_EQ(Refusal("Pressure(R508B, T=25, u=-1e7)").line,

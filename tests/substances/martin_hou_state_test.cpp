@@ -125,6 +125,39 @@ TEST_F(MartinHouState, OnTheSaturationCurveTheTemperatureAndPressureSayNothing) 
   EXPECT_EQ(Err.CalcErrorCode, 204);
 }
 
+// A solve makes at most its budget of evaluations of the equation, and the
+// range probes after it as many again, then stops with 210 as a call that
+// did not converge: a user's file of legal but absurd coefficients took
+// seconds a call. Under the usual budget the same call answers.
+TEST_F(MartinHouState, ASolveStopsAtItsBudgetOfWork) {
+  const TLastState state = Solve(kMhT, 250, kMhP, 800, kMhH);  // above Tc
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  const Extended h = state[2], s = state[4];
+  SubstanceContext.MartinHouLastFluid = 0;  // no repeat from the cache
+  const int64_t before = SubstanceContext.MartinHouPressureEvaluations;
+  Solve(kMhH, h, kMhS, s, kMhT);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_TRUE(Near(250, SubstanceContext.MartinHouLastState[0], 1e-6L));
+  const int64_t used = SubstanceContext.MartinHouPressureEvaluations - before;
+  ASSERT_GT(used, 400);
+  EXPECT_EQ(SubstanceContext.MartinHouEvaluationLimit, 0);
+
+  const int64_t budget = used / 10;
+  SubstanceContext.MartinHouEvaluationBudget = budget;
+  SubstanceContext.MartinHouLastFluid = 0;  // no repeat from the cache
+  ClearError();
+  const int64_t start = SubstanceContext.MartinHouPressureEvaluations;
+  Solve(kMhH, h, kMhS, s, kMhT);
+  EXPECT_EQ(Err.CalcErrorCode, 210);
+  EXPECT_EQ(GetMessageText(Err.CalcErrorCode), "Thermodynamic function call did not converge.");
+  // A search that runs out finishes the scan it is in (at most some
+  // thousands of evaluations) before it is told.
+  EXPECT_LE(SubstanceContext.MartinHouPressureEvaluations - start, 2 * budget + 4000);
+  EXPECT_LT(2 * budget + 4000, used);
+  EXPECT_EQ(SubstanceContext.MartinHouEvaluationLimit, 0);
+  EXPECT_FALSE(SubstanceContext.MartinHouWorkExhausted);
+}
+
 // A repeated (P, h) is answered from the stored state; a repeated (T, P)
 // and a compressed liquid are solved again.
 TEST_F(MartinHouState, RepeatCache) {

@@ -1,7 +1,7 @@
 // A seeded sweep of the Martin-Hou fluids: random states of each fluid's
 // range, their inverse pairs called with the inputs rounded to 12 digits as
 // a user types them, every answer checked against the state; and the
-// liquid's cv above Pc across the joint with the fluid of Tc.
+// liquid's cv above Pc from 0.9 Tc up to the fluid of Tc.
 
 #include <algorithm>
 #include <array>
@@ -99,7 +99,7 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
         t = tmin + (0.999L * tc - tmin) * unit(random) - 273.15L;
         second = unit(random);
       } else if (i % 5 == 3) {
-        // One in five a liquid where it joins the fluid of Tc above Pc.
+        // One in five a liquid between 0.9 Tc and Tc above Pc.
         t = tc * (0.9L + 0.1L * unit(random)) - 273.15L;
         second = pc * (1 + 3 * unit(random));
       } else {
@@ -161,12 +161,9 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
             std::printf("OTHER %s T=%.10Lg %c=%.12Lg  pair %d%d -> T=%.10Lg P=%.10Lg x=%.4Lg\n",
                         f.Name, t, wet ? 'x' : 'P', second, a, b, last[0], last[1], last[6]);
         }
-        // The incompressible liquid's entropy and volume do not tell its pressure.
-        if (code == 142 && a == kMhT && s[kMhX] == -100 && (b == kMhS || b == kMhV)) good = true;
-        // Nor does its energy, but where the liquid joins the fluid of Tc
-        // above Pc, whose energy moves with the pressure.
-        if (code == 142 && a == kMhT && b == kMhU && s[kMhX] == -100 &&
-            !(s[kMhP] > pc && t + 273.15L > 0.9L * tc))
+        // The incompressible liquid's entropy, energy and volume do not tell
+        // its pressure.
+        if (code == 142 && a == kMhT && s[kMhX] == -100 && (b == kMhS || b == kMhV || b == kMhU))
           good = true;
         if (!good) {
           ++bad;
@@ -318,8 +315,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {76, kMhP, 9703.37521065L, kMhV, 0.00359140093211L, 179.831823096L, 9703.37521065L},
       // 3 Pc and 1.08 Tc, where the isotherm's entropy turns with volume
       {76, kMhH, 156.662326022L, kMhS, 0.508178763238L, 35.3105169159L, 11995.5335277L},
-      // the liquid joining the fluid just above Pc (the state at 3824.03 kPa),
-      // whose h and s the liquid just below Pc has too
+      // h and s that the liquid just below Pc has
       {20, kMhH, 202.672583044L, kMhS, 2.07439778158L, -52.0605048549L, 3612.91113538L},
       // near 4 Pc, where h rises again with P (the state at 16224.96 kPa)
       {16, kMhT, 128.565791208L, kMhH, 170.854012793L, 128.565791208L, 15929.1021513L},
@@ -331,35 +327,27 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // or s lies above the saturation temperature of P
       {32, kMhP, 4175.43382164L, kMhH, 415.89956247L, 94.3107763535L, 4175.43382164L},
       {32, kMhP, 4175.43382164L, kMhS, 1.33369656551L, 94.3107763536L, 4175.43382164L},
-      // a liquid joining the fluid at 1.6 Pc; a wet state at 104.3 C shares
-      // its h and v
-      {3, kMhH, 740.210936077L, kMhS, 2.32652636125L, 117.547780612L, 17874.9805503L},
+      // a liquid at 1.6 Pc, whose h and s the fluid above Tc has too; a wet
+      // state at 104.3 C shares its h and v
+      {3, kMhH, 851.038226372L, kMhS, 2.61018952496L, 117.547780612L, 17874.9805497L},
       {3, kMhH, 740.210936077L, kMhV, 0.00252128486164L, 104.277647599L, 6800.26051219L},
-      // the liquid joining the fluid at 1.7 Pc and 0.99 Tc, where the fluid's
-      // volume at Tc once moved between two roots of the equation's loop
-      // every few kPa and the joint's entropy and enthalpy jumped with it;
-      // R134a_mh's joint entropy at 83.9 C rises with P and falls again (the
-      // liquid of 4105 kPa has the s of 7900 kPa's), and a wet state shares
+      // a liquid at 1.6 Pc and 0.91 Tc, and a wet state that shares
       // Ammonia_mh's h and v
-      {23, kMhT, 100.982759378L, kMhS, 0.498405282546L, 100.982759378L, 7505.14425165L},
-      {19, kMhT, 83.8784248571L, kMhS, 0.536402032352L, 83.8784248571L, 4105.06243003L},
-      {19, kMhH, 166.61657653L, kMhS, 0.55118477089L, 86.13928225L, 6439.09414373L},
+      {19, kMhH, 186.32171444L, kMhS, 0.606029183312L, 86.1392822488L, 6439.09414353L},
       {3, kMhH, 717.860518488L, kMhV, 0.00230067220163L, 102.379977183L, 6555.00814452L},
-      // near 4 Pc, just below the pressure where the joint gives way to the
-      // liquid (R22_mh at 95.2 C: 137.7 kJ/kg at 19893 kPa, 221.0 at 19898)
-      {21, kMhT, 95.2253512807L, kMhH, 137.798720759L, 95.2253512807L, 19851.4058941L},
-      {21, kMhH, 137.798720759L, kMhS, 0.405527901801L, 95.22535128L, 19851.4058941L},
-      {18, kMhT, 24.0314079293L, kMhS, 0.183723787224L, 24.0314079293L, 14611.7676592L},
-      {15, kMhH, 202.154846569L, kMhS, 0.553787793887L, 197.5713304L, 17471.7683747L},
-      // 0.05 K below Tc at the top pressure, whose h - T s lies in range only
-      // within the last step of a scan from 0.9 Tc (once 210)
-      {15, kMhH, 202.237297224L, kMhS, 0.550045986913L, 197.952422136L, 17583.3176027L},
-      // above that pressure, the liquid whose enthalpy passes the vapour's;
-      // the equation's vapour isotherm reaches it only beyond 4 Pc
-      {3, kMhT, 130.832919849L, kMhH, 1118.65910827L, 130.832919849L, 43945.6261791L},
+      // near 4 Pc, R22_mh's liquid at 95.2 C from T and h, and the liquids
+      // just below Tc from h and s
+      {21, kMhT, 95.2253512807L, kMhH, 216.900890003L, 95.2253512807L, 17223.4683931L},
+      {21, kMhH, 234.58838868L, kMhS, 0.667738904143L, 96.0162181237L, 17354.0724134L},
+      {15, kMhH, 272.455771563L, kMhS, 0.703134047231L, 197.5713304L, 17471.7683746L},
+      // 0.05 K below Tc at the top pressure (once 210)
+      {15, kMhH, 278.836980709L, kMhS, 0.712641594582L, 197.952422136L, 17583.3176028L},
+      // the liquid just below Tc at 0.7 of the top pressure
+      {3, kMhT, 130.832919849L, kMhH, 1077.37151143L, 130.832919849L, 31816.5947104L},
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
-      // and the latent heat is negative: no wet state (once x = 4.79)
-      {3, kMhT, 132.213849384L, kMhS, 2.11642762464L, 132.213849384L, 36342.812843L},
+      // and the latent heat is negative: no wet state (once x = 4.79), but
+      // the gas of 11313 kPa whose entropy is the liquid's
+      {3, kMhT, 132.213849384L, kMhS, 3.21643620668L, 132.213849384L, 11313.33407L},
       // just below Tc the liquid's volume falls again with T: the liquid of
       // 93.7 C is larger than the one of Tc, and the fluid above Tc shares
       // its P and v, or its h and v (each answer's own values are checked).
@@ -368,40 +356,54 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhH, 425.190114992L, kMhV, 0.00355880883761L, 98.1182590423L, 4581.97127493L},
       // (s, v) and (u, v): a wet state the secant left 2E-4 K away; a fluid
       // the iteration from 460 R missed, and one beyond 2 Tc the secant
-      // took for wet; liquids joining the fluid, answered at the lowest
-      // pressure that has their values (once wet with x = -0.054, or none)
+      // took for wet; s and v, and u and v, that wet states at 10.1 C have
+      // (once wet with x = -0.054, or none)
       {15, kMhS, 0.795602918154L, kMhV, 0.0588691314134L, 59.6046251431L, 307.768370423L},
       {15, kMhU, 262.294808351L, kMhV, 0.00127863767868L, 240.005005608L, 9828.10893418L},
       {19, kMhS, 1.72560818289L, kMhV, 0.0132712085746L, 436.856177332L, 4277.86314721L},
       {15, kMhS, 0.643728634064L, kMhV, 0.00106167003125L, 203.68757138L, 8475.49017882L},
-      {76, kMhS, 0.3809387509L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
-      {76, kMhU, 99.2058875532L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
-      // the liquid joining the fluid at 95.9 C, whose u and v a wet state
-      // at 94.1 C shares
+      {76, kMhS, 0.308377336696L, kMhV, 0.00133219362303L, 10.0981488641L, 3582.66601021L},
+      {76, kMhU, 78.6307216692L, kMhV, 0.00133219362303L, 10.0999468459L, 3582.81912099L},
+      // a typed liquid's s and v just below Tc above Pc, its saturated
+      // liquid's, which the wet states' search missed: the equation's state
+      // of (T, v) at 105.11 C was answered, whose (T, P) call has another
+      // volume and an entropy of 0.699
+      {23, kMhS, 0.645597336156L, kMhV, 0.0017704759232L, 105.268055521L, 4406.80265976L},
+      // wet states from their quality: a set with a dew curve but no glide
+      // searched on the pressure between its curves, which the (T, x) call
+      // does not take (R508B 0.004 K off, its own h another); an entropy at
+      // x 0.84 near the bottom of the range, which the search from 0.95 Tc
+      // ran past Tc for (209); a volume at x 0.02 that the wet state of
+      // 99.08 C has too, where the search stopped on its step of 1E-5
+      // ft3/lb short of it (its own volume another)
+      {76, kMhH, 9.62075897717L, kMhX, 0.249030902111L, -63.0250798634L, 350.873885404L},
+      {76, kMhV, 0.0121811350153L, kMhX, 0.249030902111L, -63.0250798634L, 350.873885404L},
+      {16, kMhS, 0.725118093502L, kMhX, 0.835590384122L, -115.460463759L, 0.23113047459L},
+      {16, kMhV, 0.00116357436092L, kMhX, 0.0214019750042L, 99.08365684L, 3289.006124L},
+      // u and v that a wet state at 94.1 C has
       {32, kMhU, 403.712639357L, kMhV, 0.00355880883761L, 94.1427208726L, 4062.18295293L},
-      // (P, u): the liquid joining the fluid above Pc came back as the
+      // (P, u): the liquid near Tc above Pc came back as the
       // saturated liquid of u (153.15 C), and the fluid above Tc as a liquid
       // above Tc; the vapour of an energy no saturated liquid has went
       // unanswered, as did the wet state of a set with a dew curve but no
       // glide
-      {15, kMhP, 12873.2794413L, kMhU, 175.392231849L, 153.8316211L, 12873.2794413L},
+      {15, kMhP, 12873.2794413L, kMhU, 176.151174562L, 153.8316211L, 12873.2794413L},
       {21, kMhP, 12586.3816923L, kMhU, 248.821351186L, 160.6969772L, 12586.3816923L},
       {3, kMhP, 34612.397861L, kMhU, 2083.4631576L, 452.7309503L, 34612.397861L},
       {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
       {76, kMhP, 907.338658456L, kMhU, 29.9443844771L, -38.2170718L, 907.338658456L},
-      // (P, u) near the critical point: the fluid a rounding above Tc at Pc,
-      // whose energy lies a rounding below the fluid's at Tc (210); the
+      // (P, u) near the critical point: the liquid of Tc just above Pc, whose
+      // energy the fluid above Tc keeps; the
       // liquid of Tc at Pc, whose energy lies above the fluid's at Tc (210);
       // a liquid below Pc whose saturated liquid of u was taken above Tc,
       // where that energy turns (210); the liquid at Tc below Pc, answered
       // 0.003 K off
-      {18, kMhP, 3908.72794205L, kMhU, 85.9355927668L, 28.8611111111L, 3908.72794205L},
+      {18, kMhP, 3908.72794205L, kMhU, 95.6616302891L, 29.28442311L, 3908.72794205L},
       {19, kMhP, 4066.5282684L, kMhU, 228.228498427L, 101.1L, 4066.5282684L},
       {32, kMhP, 4172.72252563L, kMhU, 403.986516505L, 94.8175833333L, 4172.72252563L},
       {22, kMhP, 3265.50217872L, kMhU, 215.708627493L, 145.722222222L, 3265.50217872L},
       // (u, s): a wet state the secant left 6E-3 K away, and one it lost
-      // (137); the liquid joining the fluid (answered 2.2 K off), whose u
-      // and s a liquid below Pc has too; the fluid (210)
+      // (137); a liquid below Pc (answered 2.2 K off); the fluid (210)
       {16, kMhU, 37.6689501579L, kMhS, 0.154743182769L, -10.3737680208L, 216.079751749L},
       {16, kMhU, 76.8385951072L, kMhS, 0.525754082977L, -97.8922755687L, 1.42893899249L},
       {16, kMhU, 130.510410621L, kMhS, 0.441322071306L, 88.5593488753L, 2713.68027958L},
@@ -416,11 +418,11 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {76, kMhP, 3923.9122676L, kMhS, 0.450670185678L, 13.9681096688L, 3923.9122676L},
       // the fluid at 1.03 Tc: the saturated liquid tried first left its
       // pressure in the state (Cp taken 230 kPa off)
-      {18, kMhP, 3976.4534262L, kMhS, 0.315825186822L, 28.8611111111L, 3976.4534262L},
+      {18, kMhP, 3976.4534262L, kMhS, 0.362067430955L, 30.02554104L, 3976.4534262L},
       // the fluid a rounding above Tc near Pc, whose values at Tc are the
       // inputs: closer to Tc than any step of the searches (210)
       {76, kMhP, 3925.8752052L, kMhV, 0.00291393199118L, 13.9944444444L, 3925.8752052L},
-      {21, kMhP, 5101.82961647L, kMhS, 0.608536446757L, 96.0166666667L, 5101.82961647L},
+      {21, kMhP, 5101.82961647L, kMhS, 0.608536446759L, 96.0166666667L, 5101.82961647L},
       // the liquid of Tc between the vapour pressure of Tc and Pc, where no
       // wet state is: once x 0.89 at 0.99 Tc, and x 1E-10 above Tc (the
       // fluid of 145.76 C shares its P and v)
@@ -446,7 +448,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // liquids at 0.9999 Tc, where the liquid's values step from one piece
       // to the next: a search ended on a step (210, or 4E-4 K off); the
       // saturated liquid of u taken above the vapour pressure of P (210)
-      {18, kMhP, 3995.80356453L, kMhS, 0.313312785758L, 28.83091L, 3995.80356453L},
+      {18, kMhP, 3995.80356453L, kMhS, 0.352740540801L, 30.12376516L, 3995.80356453L},
       {18, kMhP, 3870.0276654L, kMhU, 93.2177886468L, 28.83091L, 3870.0276654L},
       {19, kMhP, 4046.19562706L, kMhH, 225.959796551L, 100.351910968L, 4046.19562706L},
       {16, kMhP, 4074.3262397L, kMhU, 168.938128505L, 111.4004L, 4074.3262397L},
@@ -469,7 +471,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
     const Extended t = last[0], p = last[1], x = last[6];
     const bool wet = x >= 0 && x <= 1;
     for (const auto& [code, value] : {std::pair{c.Code1, c.Value1}, std::pair{c.Code2, c.Value2}}) {
-      if (code == kMhT || code == kMhP) continue;
+      if (code == kMhT || code == kMhP || code == kMhX) continue;
       const Extended own = Call(*fluid, code, kMhT, t, wet ? kMhX : kMhP, wet ? x : p);
       ASSERT_LE(Err.CalcErrorCode, 0);
       EXPECT_NEAR(static_cast<double>(value), static_cast<double>(own),
@@ -507,13 +509,11 @@ TEST_F(MartinHouSweep, WetStatesNearTcFromEnthalpyAndEntropy) {
   }
 }
 
-// Compressed liquids from 0.95 Tc to Tc just below Pc, from h and s: the
-// liquid's enthalpy rises with P up to Pc and falls back just above it, where
-// the joint with the fluid of Tc sets in, so a search over the pressures may
-// take the joint's liquid of another entropy (210 then, or another state);
-// and just below Tc the saturated liquid's entropy turns (Propane_mh), so
-// that the entropy belongs to two temperatures. The liquid just above Pc
-// still answers itself.
+// Compressed liquids from 0.95 Tc to Tc just below Pc, from h and s: once a
+// search over the pressures took a liquid of another entropy above Pc (210
+// then, or another state); and just below Tc the saturated liquid's entropy
+// turns (Propane_mh), so that the entropy belongs to two temperatures. The
+// liquid just above Pc still answers itself.
 TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
   const struct {
     int32_t Fluid;
@@ -524,7 +524,7 @@ TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
       {19, 205.263971748L, 0.665280127655L, 95.48625L, 4025.86298584L},
       {21, 152.10539236L, 0.505018400895L, 77.55833333L, 4972.41735296L},
       {32, 422.651894399L, 1.35194513475L, 95.6608577876L, 4183.577959L},
-      {3, 917.50084876L, 2.81870991443L, 126.1963611L, 11318.7105201L},
+      {3, 921.291819859L, 2.82820279274L, 126.1963611L, 11318.71052L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.H)
@@ -603,9 +603,8 @@ TEST_F(MartinHouSweep, SaturatedLiquidsNearTcGiveTheirValueBack) {
   }
 }
 
-// Above Pc the liquid joins the fluid of Tc from 0.9 Tc up; its cv runs on
-// from the liquid's below the joint to the fluid's above Tc, positive and
-// without a jump, at any pressure above Pc.
+// Above Pc from 0.9 Tc up the liquid's cv runs on from the liquid's to the
+// fluid's above Tc, positive and without a jump, at any pressure above Pc.
 TEST_F(MartinHouSweep, LiquidCvAbovePcJoinsTheFluid) {
   for (const TSweepFluid& f : kSweepFluids) {
     auto fluid = MakeSweepFluid(f.Index);
@@ -632,6 +631,78 @@ TEST_F(MartinHouSweep, LiquidCvAbovePcJoinsTheFluid) {
         }
         previous = cv;
         previousT = t;
+      }
+    }
+  }
+}
+
+// The compressed liquid as the (T, P) call makes it, from 0.85 Tc to Tc,
+// through Pc: along an isotherm h rises with P by the flow work at the
+// saturated liquid's volume, evenly, and s, u and v stay as they are; along
+// an isobar above Pc h, s and v rise with T (up to 0.995 Tc: above it
+// Propane_mh's saturated liquid turns). h fell with P just above Pc where
+// the liquid was pressed onto the fluid of Tc, and s with T at 3 and 4 Pc.
+TEST_F(MartinHouSweep, CompressedLiquidRunsOnThroughPc) {
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    const Extended stated = static_cast<TMartinHouFluid&>(*fluid).MaxPressure;
+    const Extended pmax = stated > 0 ? std::min(4 * pc, stated * 6.894757293168L) : 4 * pc;
+    auto state = [&](Extended t, Extended p, Extended(&q)[4]) {
+      constexpr int32_t kCodes[4] = {kMhH, kMhS, kMhU, kMhV};
+      for (int k = 0; k < 4; ++k) {
+        q[k] = Call(*fluid, kCodes[k], kMhT, t - 273.15L, kMhP, p);
+        if (Err.CalcErrorCode > 0) return false;
+      }
+      return Call(*fluid, kMhX, kMhT, t - 273.15L, kMhP, p) == -100 && Err.CalcErrorCode <= 0;
+    };
+    for (const Extended tr : {0.85L, 0.9L, 0.95L, 0.99L, 0.995L, 0.999L, 0.9999L}) {
+      SCOPED_TRACE(::testing::Message() << f.Name << " T/Tc " << static_cast<double>(tr));
+      const Extended t = tr * tk;
+      Extended first[4], previous[4], step = 0;
+      bool started = false;
+      for (int i = 0; i <= 40; ++i) {
+        const Extended p = pc * (0.99L + 0.06L * i / 40);
+        Extended q[4];
+        // Below the vapour pressure of t the state is no liquid.
+        if (!state(t, p, q)) {
+          ASSERT_FALSE(started) << static_cast<double>(p);
+          continue;
+        }
+        if (!started) std::copy(q, q + 4, first);
+        if (started) {
+          const Extended d = q[0] - previous[0];
+          EXPECT_GT(d, 0) << static_cast<double>(p);
+          if (step > 0) {
+            EXPECT_NEAR(static_cast<double>(d / step), 1, 1e-3) << static_cast<double>(p);
+          }
+          step = d;
+          for (int k = 1; k < 4; ++k) {
+            EXPECT_NEAR(static_cast<double>(first[k]), static_cast<double>(q[k]),
+                        1e-9 * std::max(1.0, std::fabs(static_cast<double>(first[k]))))
+                << k << " at " << static_cast<double>(p);
+          }
+        }
+        std::copy(q, q + 4, previous);
+        started = true;
+      }
+      EXPECT_TRUE(started);
+    }
+    for (const Extended pr : {1.001L, 1.5L, 3.0L, 4.0L}) {
+      const Extended p = pr * pc;
+      if (p > pmax) continue;
+      SCOPED_TRACE(::testing::Message() << f.Name << " P/Pc " << static_cast<double>(pr));
+      Extended previous[4];
+      for (int i = 0; i <= 58; ++i) {
+        const Extended t = tk * (0.85L + 0.145L * i / 58);
+        Extended q[4];
+        ASSERT_TRUE(state(t, p, q)) << static_cast<double>(t);
+        for (int k : {0, 1, 3}) {
+          if (i > 0) {
+            EXPECT_GT(q[k], previous[k]) << k << " at " << static_cast<double>(t);
+          }
+        }
+        std::copy(q, q + 4, previous);
       }
     }
   }

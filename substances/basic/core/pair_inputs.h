@@ -130,4 +130,13 @@ inline void RefuseTemperature(int32_t error, const std::string& range, Extended 
            "");
 }
 
+// A derived property (Cv, SoundSpeed) whose state another operation solved
+// names itself in the messages that name one (a two-phase state, no data for
+// the conditions or the substance); a range message keeps its range.
+inline void NameDerivedProperty(const char* name) {
+  const int32_t code = Err.CalcErrorCode;
+  if (code <= 0 || code == kErrTwoPhase || code == kErrNotForConditions || code == kErrNoData)
+    Err.MessageArgs[0] = name;
+}
+
 }  // namespace kyv

@@ -21,6 +21,10 @@ void ResetSubstanceContext() {
   for (auto& path : SubstanceContext.MartinHouBlockPaths) path.clear();
   SubstanceContext.MartinHouRootSearches = 0;
   SubstanceContext.MartinHouFileOpens = 0;
+  SubstanceContext.MartinHouPressureEvaluations = 0;
+  SubstanceContext.MartinHouEvaluationLimit = 0;
+  SubstanceContext.MartinHouEvaluationBudget = kMartinHouEvaluationBudget;
+  SubstanceContext.MartinHouWorkExhausted = false;
   SubstanceContext.HighAccuracyLastState.fill(0);
   SubstanceContext.HighAccuracyCacheUnits = -1;
   SubstanceContext.HelmholtzEvaluations = 0;

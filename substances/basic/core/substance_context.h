@@ -47,6 +47,9 @@ struct TMartinHouCoefficients {
 };
 static_assert(sizeof(TMartinHouCoefficients) == 784);
 
+// Some 0.3 to 0.5 s of a call.
+inline constexpr int64_t kMartinHouEvaluationBudget = 3000000;
+
 struct TSubstanceContext {
   // The last states of the families' state solvers with their one-entry
   // repeat caches: invalidated by a new problem, by discarding the compiled
@@ -94,6 +97,18 @@ struct TSubstanceContext {
   // Counters that show repeated work: root searches and ".MHE" files opened.
   int64_t MartinHouRootSearches = 0;
   int64_t MartinHouFileOpens = 0;
+  // Evaluations of the equation's pressure, and the count at which the state
+  // solve under way stops (0: none under way). A user's file may hold legal
+  // but absurd coefficients under which every search runs its whole course
+  // and a single call takes seconds; the solve stops there as a user's break
+  // stops it, and says it did not converge. Exhausted tells that it stopped.
+  // The budget of one solve (and again of the range probes after it): the
+  // built-in fluids' hardest calls, within a hair of the critical point or
+  // at the range's edges, make up to some 500,000.
+  int64_t MartinHouPressureEvaluations = 0;
+  int64_t MartinHouEvaluationLimit = 0;
+  int64_t MartinHouEvaluationBudget = kMartinHouEvaluationBudget;
+  bool MartinHouWorkExhausted = false;
 };
 
 extern TSubstanceContext SubstanceContext;

@@ -1128,7 +1128,7 @@ Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
 
 Extended TWaterFluid::Cv(TPropertyInputs& in) {
   SpecHeat(in);
-  Err.MessageArgs[0] = "Cv";
+  NameDerivedProperty("Cv");
   if (Err.CalcErrorCode > 0) return kNotAvailable;
   return CalcCv(in);
 }
@@ -1157,7 +1157,7 @@ Extended TWaterFluid::SoundSpeed(TPropertyInputs& in) {
   const Extended cp = SpecHeat(in);
   TLastState& last = SubstanceContext.WaterLastState;
   const Extended t = last[0], v = last[5], x = last[6];
-  Err.MessageArgs[0] = "SoundSpeed";
+  NameDerivedProperty("SoundSpeed");
   if (Err.CalcErrorCode > 0) return kNotAvailable;
   const Extended cv = CalcCv(in);
   if (CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;

@@ -18,7 +18,9 @@ constexpr Extended kLn10 = 2.302585093L;
 constexpr Extended kFailed = -999;
 
 // v - b held where the powers of the equation stay finite.
-Extended Spread(Extended v) { return std::max(std::min(v - MH(mhB0), 1e5L), 1e-5L); }
+Extended Spread(Extended v) {
+  return std::max(std::min(v - MH(mhB0), kMartinHouThinnestSpread), 1e-5L);
+}
 
 // The coefficient of term i (2 to 6) at T with e = exp(-k T/Tc).
 Extended Term(int32_t i, Extended t, Extended e) {
@@ -65,6 +67,12 @@ void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& blo
 }
 
 Extended MartinHouPressure(Extended t, Extended v) {
+  auto& c = SubstanceContext;
+  if (++c.MartinHouPressureEvaluations > c.MartinHouEvaluationLimit &&
+      c.MartinHouEvaluationLimit > 0) {
+    c.MartinHouWorkExhausted = true;
+    Err.CalcErrorCode = kErrCancelled;
+  }
   const Extended y = Spread(v);
   const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
   Extended p = MH(mhR) * t / y;
@@ -168,6 +176,20 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
     const Extended slope = MartinHouDPDV(t, v);
     Extended step = res / slope;
     vn = v - step;
+    if (vn < 1e-6L && v > 0 && step > 1e-10L) {
+      // Absurd coefficients of a user's file make steps of 1E4000 and more,
+      // which the halving below took seconds to bring down: the halvings
+      // that leave the step above 4 v (or 4E-6) are taken at once, halving
+      // being exact, so that the step ends as the halving alone would end
+      // it. A step without bound is no convergence.
+      if (!std::isfinite(step)) {
+        count = 51;
+        break;
+      }
+      const int32_t excess = std::ilogb(step) - std::ilogb(std::max(v, 1e-6L)) - 2;
+      if (excess > 0) step = std::ldexp(step, -excess);
+      vn = v - step;
+    }
     while (vn < 1e-6L && v > 0 && step > 1e-10L) {
       step /= 2;
       vn = v - step;
@@ -198,8 +220,13 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
 // Newton iteration may settle on a root of the loop (R13 at 4 Pc just above
 // Tc: h = -490 kJ/kg) or find none (R508B at 2 Pc and 1.13 Tc); the fluid is
 // the largest root on the branch that reaches the dilute gas.
-Extended LargestRootAbove(Extended t, Extended p, Extended from) {
+// `cutOff` tells whether, with no root found, the isotherm between `from`
+// and twice vc met a pressure at or below zero: a root at `from` lies then
+// beyond it, no fluid (R508B at 1.13 Tc and 2.5 Pc: v 0.000836 m3/kg, h
+// 2457 kJ/kg).
+Extended LargestRootAbove(Extended t, Extended p, Extended from, bool* cutOff = nullptr) {
   constexpr Extended kFactor = 1.04L;
+  if (cutOff) *cutOff = false;
   // A fluid's span from its co-volume to twice vc takes some hundred steps;
   // coefficients that ask for more (a co-volume at or below zero would ask
   // for ever) describe no fluid, and no root is found.
@@ -207,13 +234,21 @@ Extended LargestRootAbove(Extended t, Extended p, Extended from) {
   const Extended top = 2 * MH(mhVc);
   if (!(from > 0) || !(top / from < std::pow(kFactor, kMaxSteps))) return 0;
   Extended above = 0;
+  bool cut = false;
   for (Extended v = from * kFactor; v <= top; v *= kFactor) {
     const Extended pv = MartinHouPressure(t, v);
     // What lies beyond a stretch of pressures at or below zero is no fluid.
-    if (!(pv > 0)) above = 0;
-    else if (pv > p) above = v;
+    if (!(pv > 0)) {
+      above = 0;
+      cut = true;
+    } else if (pv > p) {
+      above = v;
+    }
   }
-  if (!(above > 0)) return 0;
+  if (!(above > 0)) {
+    if (cutOff) *cutOff = cut;
+    return 0;
+  }
   Extended lo = above, hi = above;
   for (int32_t i = 0; i < 2000 && MartinHouPressure(t, hi) > p; ++i) {
     lo = hi;
@@ -228,6 +263,34 @@ Extended LargestRootAbove(Extended t, Extended p, Extended from) {
 }
 
 }  // namespace
+
+Extended MartinHouFluidBranchTop(Extended t) {
+  constexpr Extended kFactor = 1.04L;
+  const Extended bottom = MH(mhB0) + 1e-5L;
+  Extended previous = 0, v = 2 * MH(mhVc);
+  for (; v > bottom; v /= kFactor) {
+    const Extended pv = MartinHouPressure(t, v);
+    if (!(pv > 0)) return 0;
+    if (pv < previous) break;
+    previous = pv;
+  }
+  if (!(v > bottom)) return 0;
+  // The top lies within the last two steps.
+  constexpr Extended kGolden = 0.6180339887498949L;
+  Extended lo = v, hi = v * kFactor * kFactor;
+  for (int32_t i = 0; i < 200 && hi - lo > 1e-12L * hi; ++i) {
+    const Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
+    if (MartinHouPressure(t, c) > MartinHouPressure(t, d))
+      hi = d;
+    else
+      lo = c;
+  }
+  const Extended top = std::max(previous, MartinHouPressure(t, (lo + hi) / 2));
+  // It bounds the fluid only where the isotherm comes down to zero beyond it.
+  for (Extended w = v; w > bottom; w /= kFactor)
+    if (!(MartinHouPressure(t, w) > 0)) return top;
+  return 0;
+}
 
 Extended VolumeMH(Extended t, Extended p) {
   const Extended vf = 1 / SaturatedLiquidDensityMH(t);
@@ -255,8 +318,10 @@ Extended VolumeMH(Extended t, Extended p) {
     return v;
   }
   if (v > 0 && v < 2 * MH(mhVc) && p > 0) {
-    const Extended largest = LargestRootAbove(t, p, v);
+    bool cutOff = false;
+    const Extended largest = LargestRootAbove(t, p, v, &cutOff);
     if (largest > 0) return largest;
+    if (cutOff) Err.CalcErrorCode = kErrPropertyNoConvergence;
   }
   return v;
 }

@@ -57,6 +57,12 @@ inline bool MartinHouHasTwoCurves() { return MH(mhBeta) > 0.001L; }
 // Makes fluid `number` with block `block` current.
 void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block);
 
+// The equations hold the volume's spread beyond the co-volume to this, some
+// 1E-28 psia, where the gas is ideal to the last digit: the 1E5 ft3/lb of
+// the old limit stopped them at about 10 Pa (R134a at 300 K and 0.001 kPa:
+// 29095 m3/kg for 24447, its entropy no longer moving with P).
+inline constexpr Extended kMartinHouThinnestSpread = 1e30L;
+
 Extended MartinHouPressure(Extended t, Extended v);
 Extended MartinHouDPDV(Extended t, Extended v);
 Extended MartinHouDPDT(Extended t, Extended v);
@@ -64,6 +70,12 @@ Extended VaporPressureMH(Extended t);
 Extended DewPressureMH(Extended t);
 Extended SaturatedLiquidDensityMH(Extended t);
 Extended VolumeMH(Extended t, Extended p);
+// The highest pressure of the isotherm at t on its branch that reaches the
+// dilute gas, where that branch tops out and falls to zero pressure before
+// the co-volume, so that no fluid of the equation lies above it (R508B from
+// 1.12 Tc up: 1034 psia at 1.13 Tc); 0 where the branch reaches any
+// pressure.
+Extended MartinHouFluidBranchTop(Extended t);
 Extended EnthalpyMH(Extended p, Extended v, Extended t);
 Extended EntropyMH(Extended t, Extended v);
 Extended LatentHeatMH(Extended t, Extended vg, Extended vf, Extended p);

@@ -11,6 +11,7 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 #include "substances/realfluids/martinhou/martin_hou_sets.h"
 
@@ -292,7 +293,7 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
     UserToEnglishUnits(1, t, MolWeight);
     UserToEnglishUnits(2, p, MolWeight);
     MakeCurrent();
-    if (Err.CalcErrorCode <= 0 && MartinHouJoinedLiquidCv(t, p, cv)) {
+    if (Err.CalcErrorCode <= 0 && MartinHouLiquidCvNearTc(t, p, cv)) {
       EnglishToUserUnits(5, cv, MolWeight);
       return SpecificHeatFromUserEnergies(cv);
     }
@@ -334,7 +335,7 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
 Extended TMartinHouFluid::Cv(TPropertyInputs& in) {
   if (Refused("Cv")) return kNone;
   SpecHeat(in);
-  Err.MessageArgs[0] = "Cv";
+  NameDerivedProperty("Cv");
   if (Err.CalcErrorCode > 0) return kNone;
   return CalcCv(in);
 }
@@ -342,7 +343,7 @@ Extended TMartinHouFluid::Cv(TPropertyInputs& in) {
 Extended TMartinHouFluid::SoundSpeed(TPropertyInputs& in) {
   if (Refused("SoundSpeed")) return kNone;
   const Extended cp = SpecHeat(in);
-  Err.MessageArgs[0] = "SoundSpeed";
+  NameDerivedProperty("SoundSpeed");
   if (Err.CalcErrorCode > 0 || CheckOnly) return kNone;
   const Extended cv = CalcCv(in);
   if (Err.CalcErrorCode > 0) return kNone;

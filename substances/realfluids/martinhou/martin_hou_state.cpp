@@ -128,15 +128,14 @@ Extended SaturatedLiquidValue(Extended t, int32_t code) {
   return code == kMhU ? hf - Jp * ps * vf : hf;
 }
 
-// The equations hold the volume to 1E5 ft3/lb beyond b0, so a pressure at
-// T lower than the one of that volume is no state they serve; nor is a
-// volume, enthalpy, energy or entropy at T beyond that thinnest vapour's
-// (each falls as the vapour is compressed). Refused with the range instead
-// of answered with that pressure, the searches' floor; and so is what lies
-// below the densest state of the range above Tc.
+// A volume, enthalpy, energy or entropy at T beyond the thinnest vapour's
+// the equations hold (each falls as the vapour is compressed; the enthalpy
+// and energy beyond the ideal gas's) belongs to no pressure of the range:
+// refused with it instead of answered with the searches' floor; and so is
+// what lies below the densest state of the range above Tc.
 bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
   if (code != kMhV && code != kMhH && code != kMhU && code != kMhS) return false;
-  const Extended v = MH(mhB0) + 1e5L;
+  const Extended v = MH(mhB0) + kMartinHouThinnestSpread;
   const Extended p = MartinHouPressure(t, v);
   Extended limit;
   switch (code) {
@@ -166,9 +165,7 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
     const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
     if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
   }
-  SetError(kErrPressureRange,
-           Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
-  RangeContext();
+  PressureOutOfRange();
   return true;
 }
 
@@ -213,7 +210,7 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
   if (code != kMhH && code != kMhU && code != kMhS && code != kMhV) return false;
   const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
   if (tmax <= 0) return false;
-  const Extended vThin = MH(mhB0) + 1e5L;
+  const Extended vThin = MH(mhB0) + kMartinHouThinnestSpread;
   const Extended pThin = MartinHouPressure(tmax, vThin);
   const Extended ps = VaporPressureMH(tmin);
   if (Err.CalcErrorCode > 0) return false;
@@ -241,17 +238,50 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
   const bool above = value > top + slack;
   if (!above && !(value < bottom - slack)) return false;
   if (code == kMhV || atTemperature) {
-    // A volume beyond the thinnest vapour's is a pressure below its; one
-    // below the coldest liquid's a pressure above any.
-    if (above)
-      SetError(kErrPressureRange, Format4(pThin / kPsiaPerKPa) + " < P [kPa] < " +
-                                      Format4(HighestPressure() / kPsiaPerKPa));
-    else
-      PressureOutOfRange();
+    // A volume beyond the thinnest vapour's is a pressure below any of the
+    // range; one below the coldest liquid's a pressure above any.
+    PressureOutOfRange();
   } else {
     SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
              (above ? "above " : "below ") + Format4((above ? tmax : tmin) / 1.8L) + " K", "");
   }
+  RangeContext();
+  return true;
+}
+
+// At volume v (in the vapour's volumes of the range), an enthalpy, energy or
+// entropy below the fluid's at the lowest temperature of the range, or above
+// its at the highest (each rises with T at one volume), and a wet state of
+// quality x whose volume is above the one of the lowest temperature, go with
+// no temperature of the range: a thin gas is at any pressure of the range,
+// but not at any temperature. Told with the range; false otherwise.
+bool BeyondRangeAtVolume(int32_t code, Extended value, Extended v) {
+  const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
+  if (tmax <= 0) return false;
+  const Extended ps = VaporPressureMH(tmin);
+  if (Err.CalcErrorCode > 0) return false;
+  const Extended vg = VolumeMH(tmin, ps), vf = Vf(tmin);
+  if (Err.CalcErrorCode > 0) return false;
+  bool above = false, below = false;
+  if (code == kMhX) {
+    below = value >= 0 && value <= 1 && v > vf + value * (vg - vf);
+  } else if (code == kMhH || code == kMhU || code == kMhS) {
+    if (!(v > vg)) return false;
+    auto at = [&](Extended t) {
+      const Extended p = MartinHouPressure(t, v);
+      if (code == kMhS) return EntropyMH(t, v);
+      const Extended h = EnthalpyMH(p, v, t);
+      return code == kMhH ? h : h - Jp * p * v;
+    };
+    const Extended least = at(tmin), most = at(tmax);
+    if (Err.CalcErrorCode > 0) return false;
+    const Extended slack = 1e-9L * (std::fabs(least) + std::fabs(most));
+    below = value < least - slack;
+    above = value > most + slack;
+  }
+  if (!above && !below) return false;
+  SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
+           (above ? "above " : "below ") + Format4((above ? tmax : tmin) / 1.8L) + " K", "");
   RangeContext();
   return true;
 }
@@ -433,16 +463,16 @@ const char* OutputName(int32_t code) {
 
 using namespace mh_state;
 
-bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
-  const Extended tc = Tc(), pc = Pc(), t0 = kJoinFrom * tc;
+bool MartinHouLiquidCvNearTc(Extended t, Extended p, Extended& cv) {
+  const Extended tc = Tc(), pc = Pc(), t0 = kNearTcFrom * tc;
   if (!(p > pc) || !(t > t0) || t > tc) return false;
   // The liquid's own cv, as the quotient of the saturated liquids' energies
-  // at one volume gives it below the joint.
+  // at one volume gives it.
   constexpr Extended dT = 0.018L;
   auto liquidCv = [](Extended tt) {
     TLiquidAt a, b;
     const Extended pa = VaporPressureMH(tt), pb = VaporPressureMH(tt + dT);
-    if (!RawLiquidAt(tt, 0, a) || !RawLiquidAt(tt + dT, 0, b)) return kFailed;
+    if (!LiquidAt(tt, 0, a) || !LiquidAt(tt + dT, 0, b)) return kFailed;
     const Extended ha = a.u + Jp * pa * a.v, hb = b.u + Jp * pb * b.v;
     return ((hb - Jp * pb * a.v) - (ha - Jp * pa * a.v)) / dT;
   };
@@ -455,18 +485,63 @@ bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
       dT;
   const Extended cvFrom = liquidCv(t0);
   if (Failed()) return false;
-  // Across the joint cv goes in a straight line from the liquid's to the
-  // fluid's. Unlike the enthalpy it is not phased in above Pc: the liquid's
-  // own cv below Tc grows without bound and would leave a jump at Tc.
+  // From 0.9 Tc cv goes in a straight line from the liquid's to the fluid's:
+  // the liquid's own cv below Tc grows without bound and turns negative just
+  // short of Tc, and would leave a jump at Tc. Just above Pc the liquid's
+  // own cv is phased out over 0.2 % of Pc, so that cv runs on from the
+  // liquid's below Pc.
   const Extended q = (t - t0) / (tc - t0);
   cv = (1 - q) * cvFrom + q * cvFluid;
+  const Extended x = std::clamp<Extended>((p - pc) / (0.002L * pc), 0, 1);
+  const Extended phase = x * x * (3 - 2 * x);
+  if (phase < 1) {
+    // Below Tc only: the quotient's neighbour above would pass Tc.
+    const Extended own = liquidCv(std::min(t, tc - 2 * dT));
+    if (Failed()) return false;
+    cv = (1 - phase) * own + phase * cv;
+  }
   return true;
 }
+
+namespace {
+
+// Sets the budget of one state solve, and at its end tells a solve that ran
+// out of it as one that did not converge (a user's break stays a break).
+class TWorkLimit {
+ public:
+  TWorkLimit() : saved_(SubstanceContext.MartinHouEvaluationLimit) { Renew(); }
+  ~TWorkLimit() {
+    StopIfExhausted();
+    SubstanceContext.MartinHouEvaluationLimit = saved_;
+  }
+  TWorkLimit(const TWorkLimit&) = delete;
+  TWorkLimit& operator=(const TWorkLimit&) = delete;
+  void Renew() {
+    auto& c = SubstanceContext;
+    c.MartinHouWorkExhausted = false;
+    c.MartinHouEvaluationLimit = c.MartinHouPressureEvaluations + c.MartinHouEvaluationBudget;
+  }
+  // True when the solve ran out of its budget, its error then 210.
+  bool StopIfExhausted() {
+    auto& c = SubstanceContext;
+    if (!c.MartinHouWorkExhausted) return false;
+    c.MartinHouWorkExhausted = false;
+    if (Err.CalcErrorCode == kErrCancelled && !Err.CancelRequested)
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return true;
+  }
+
+ private:
+  int64_t saved_;
+};
+
+}  // namespace
 
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {
   if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::Later)) return;
   if (call.CheckOnly) return;
+  TWorkLimit limit;
   if (code2 < code1) {
     std::swap(code1, code2);
     std::swap(value1, value2);
@@ -498,7 +573,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if ((code1 == kMhV && value1 <= 0) || (code2 == kMhV && value2 <= 0)) return PressureOutOfRange();
   // Nor does any state of the equations have a volume beyond the thinnest
   // vapour's: the searches answered such a volume with their floor.
-  if (Err.CalcErrorCode <= 0 && code2 == kMhV && value2 > MH(mhB0) + 1e5L) {
+  if (Err.CalcErrorCode <= 0 && code2 == kMhV && value2 > MH(mhB0) + kMartinHouThinnestSpread) {
     if (code1 == kMhT && BeyondThinnestVapour(value1, kMhV, value2)) return;
     if (Err.CalcErrorCode <= 0 && BeyondEveryState(kMhV, value2)) return;
   }
@@ -514,6 +589,9 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   PressureUntold = false;
   const TErrorState before = Err;
   RunPair(code1, code2, value1, value2);
+  // The probes below may still tell a range for inputs beyond it, on a
+  // budget of their own.
+  if (limit.StopIfExhausted()) limit.Renew();
   // (T, P) on the saturation line names no end: it stays refused.
   const bool onLine = (code1 == kMhT && code2 == kMhP) || (code1 == kMhP && code2 == kMhT);
   if (Err.CalcErrorCode > 0 && !Cancelled() && code2 != kMhX && !onLine) {
@@ -545,7 +623,10 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     const TErrorState failed = Err;
     Err = before;
     const bool atT = code1 == kMhT;
-    if (!BeyondEveryState(code1, value1) && (Err = before, !BeyondEveryState(code2, value2, atT)))
+    if (!BeyondEveryState(code1, value1) && (Err = before, !BeyondEveryState(code2, value2, atT)) &&
+        (Err = before,
+         !(code1 == kMhV ? BeyondRangeAtVolume(code2, value2, value1)
+                         : code2 == kMhV && BeyondRangeAtVolume(code1, value1, value2))))
       Err = failed;
   }
   if (Err.CalcErrorCode > 0) return;

@@ -39,9 +39,9 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
                          int32_t code1, int32_t code2, Extended value1, Extended value2);
 
 // The cv, in Btu/(lbm R), of the current fluid's compressed liquid at (t in
-// R, p in psia) where above Pc it joins the fluid of Tc (from 0.9 Tc up):
-// the liquid's energy there follows the joint's enthalpy, whose quotient at
-// the liquid's volume is no cv. False outside that band.
-bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv);
+// R, p in psia) above Pc from 0.9 Tc up to Tc, where it meets the fluid:
+// the quotient of the saturated liquids' energies at one volume grows
+// without bound there. False outside that band.
+bool MartinHouLiquidCvNearTc(Extended t, Extended p, Extended& cv);
 
 }  // namespace kyv

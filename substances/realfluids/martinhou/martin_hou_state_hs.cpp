@@ -29,20 +29,19 @@ bool TrialFailed() {
   return true;
 }
 
-// The volume of the fluid (vapour, or above Tc the fluid up to the top of
-// the range's pressure) at t whose entropy is s; false when no volume of the
-// fluid at t has it.
-template <class Quantity>
-bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v) {
-  Extended vlo = 0;
+// The volumes of the fluid (vapour, or above Tc the fluid up to the top of
+// the range's pressure) at t, down from the dilute end; false when there are
+// none.
+static bool FluidVolumeSpan(Extended t, Extended& vlo, Extended& vhi) {
+  vlo = 0;
   if (t < Tc()) {
     const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
     if (TrialFailed()) return false;
     vlo = VolumeMH(t, pd);
   }
-  // Out to about a thousandth of a psia, where the equation's volume
-  // spread is still held (see Spread).
-  const Extended vhi = 9e4L;
+  // Out to about a thousandth of a psia; the searches go on to the thinnest
+  // vapour only for a value that lies beyond.
+  vhi = 9e4L;
   if (t >= Tc()) {
     // Above Tc the fluid reaches to the top of the range's pressure, or to
     // where its isotherm stops rising on the way there.
@@ -75,14 +74,32 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
       fb = fa;
     }
   }
-  if (TrialFailed() || !(vlo > MH(mhB0))) return false;
+  return !TrialFailed() && vlo > MH(mhB0);
+}
+
+// The volume of the fluid at t whose entropy is s; false when no volume of
+// the fluid at t has it.
+template <class Quantity>
+bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v) {
+  Extended vlo, vhi;
+  if (!FluidVolumeSpan(t, vlo, vhi)) return false;
   auto f = [&](Extended lnv) { return quantity(t, std::exp(lnv)) - target; };
   // Down from the dilute end: at small volumes the entropy of some sets
   // turns and rises again, so the largest volume of that entropy is the
   // fluid's.
   const Extended bottom = std::log(vlo);
   Extended b = std::log(vhi), fb = f(b);
-  if (TrialFailed() || !(fb >= 0)) return false;
+  if (TrialFailed()) return false;
+  if (!(fb >= 0)) {
+    // Beyond a thousandth of a psia the gas is all but ideal and each value
+    // moves one way with the volume.
+    const Extended thin = std::log(MH(mhB0) + kMartinHouThinnestSpread), fthin = f(thin);
+    Extended lnv;
+    if (TrialFailed() || !(fthin >= 0) || !BracketedRoot(f, b, fb, thin, fthin, 1e-15L, lnv))
+      return !TrialFailed() && false;
+    v = std::exp(lnv);
+    return true;
+  }
   Extended a = b, fa = fb;
   // The step with the least value, for a dip between two steps.
   Extended least = b, leastF = fb;
@@ -136,6 +153,41 @@ bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v) {
       v);
 }
 
+// Every volume of the fluid at t whose energy is u, down from the dilute
+// end: well above Tc the energy of some sets rises as the gas is first
+// compressed and falls later (R508B, Ammonia_mh), so that two volumes may
+// share it, and none need lie below the dilute end's.
+std::vector<Extended> FluidVolumesOfEnergy(Extended t, Extended u) {
+  std::vector<Extended> roots;
+  Extended vlo, vhi;
+  if (!FluidVolumeSpan(t, vlo, vhi)) return roots;
+  auto f = [t, u](Extended lnv) {
+    const Extended v = std::exp(lnv), pv = MartinHouPressure(t, v);
+    return EnthalpyMH(pv, v, t) - Jp * pv * v - u;
+  };
+  constexpr int32_t kSteps = 80;
+  const Extended top = std::log(vhi), bottom = std::log(vlo);
+  Extended a = top, fa = f(a);
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    const Extended b = top + (bottom - top) * i / kSteps, fb = f(b);
+    if (TrialFailed()) return roots;
+    Extended lnv;
+    if ((fa < 0) != (fb < 0) && BracketedRoot(f, a, fa, b, fb, 1e-15L, lnv))
+      roots.push_back(std::exp(lnv));
+    TrialFailed();
+    a = b;
+    fa = fb;
+  }
+  // Beyond a thousandth of a psia the energy moves one way to the ideal gas's.
+  const Extended thin = std::log(MH(mhB0) + kMartinHouThinnestSpread), fthin = f(thin);
+  Extended lnv;
+  if (roots.empty() && !TrialFailed() && (fthin < 0) != (f(top) < 0) &&
+      BracketedRoot(f, top, f(top), thin, fthin, 1e-15L, lnv))
+    roots.push_back(std::exp(lnv));
+  TrialFailed();
+  return roots;
+}
+
 // The fluid at t of entropy s as the (T, P) call finds it again: the
 // equation's volume of that entropy, then the pressure polished on that
 // call's own entropy.
@@ -169,10 +221,108 @@ bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
                      std::max<Extended>(std::fabs(s), 0.1L), t, p);
 }
 
+// The equation's state of entropy s and enthalpy (or, with `enthalpy`
+// false, energy) e by Newton steps on T and ln v from the ideal gas of e and
+// s; true with t and p set (p polished on the (T, P) call's own values) where
+// it converges to a fluid state of the range that that call finds again. A
+// fraction of the cost of a scan of the isentrope, which besides misses a
+// window of it that lies between two of its temperatures (R114 just below
+// the dew line at 238 K, whose isentrope runs into the wet region again 11 K
+// above).
+bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p) {
+  const Extended hScale = std::max<Extended>(std::fabs(e), 10),
+                 sScale = std::max<Extended>(std::fabs(s), 0.1L);
+  auto energy = [enthalpy](Extended pv, Extended v, Extended tt) {
+    const Extended hh = EnthalpyMH(pv, v, tt);
+    return enthalpy ? hh : hh - Jp * pv * v;
+  };
+  auto residuals = [&](Extended tt, Extended lnv, Extended& rh, Extended& rs) {
+    const Extended v = std::exp(lnv), pv = MartinHouPressure(tt, v);
+    rh = (energy(pv, v, tt) - e) / hScale;
+    rs = (EntropyMH(tt, v) - s) / sScale;
+    return !TrialFailed() && std::isfinite(rh) && std::isfinite(rs);
+  };
+  // The ideal gas of e: its temperature, then the volume whose entropy
+  // there is s in the dilute limit (s rising by J R ln v).
+  const Extended vThin = 1e8L, lnThin = std::log(vThin);
+  auto h0 = [&](Extended tt) { return energy(MartinHouPressure(tt, vThin), vThin, tt) - e; };
+  const Extended tlo = 0.5L * LowestTemperature(), thi = 3 * Tc();
+  const Extended flo = h0(tlo), fhi = h0(thi);
+  if (TrialFailed()) return false;
+  t = flo >= 0 ? tlo : fhi <= 0 ? thi : 0;
+  if (t == 0 && !BracketedRoot(h0, tlo, flo, thi, fhi, 1e-12L, t)) return !TrialFailed() && false;
+  const Extended sThin = EntropyMH(t, vThin);
+  if (TrialFailed()) return false;
+  Extended lnv = lnThin + (s - sThin) / (kMartinHouJ * MH(mhR));
+  const Extended lnLeast = std::log(MH(mhB0) + 1e-4L);
+  lnv = std::clamp(lnv, lnLeast, std::log(kMartinHouThinnestSpread));
+  Extended rh, rs;
+  if (!residuals(t, lnv, rh, rs)) return false;
+  bool settled = false;
+  for (int32_t i = 0; i < 60 && !settled; ++i) {
+    if (Cancelled()) return false;
+    const Extended dt = 1e-7L * t, dl = 1e-7L;
+    Extended rhT, rsT, rhV, rsV;
+    if (!residuals(t + dt, lnv, rhT, rsT) || !residuals(t, lnv + dl, rhV, rsV)) return false;
+    Extended stepT, stepV;
+    if (!CramerStep((rhT - rh) / dt, (rhV - rh) / dl, (rsT - rs) / dt, (rsV - rs) / dl, rh, rs,
+                    stepT, stepV))
+      return false;
+    // Steps held to a fifth of T and a factor of e in v, halved while they
+    // do not lower the residuals.
+    const Extended scale = std::max<Extended>({1, std::fabs(stepT) / (0.2L * t), std::fabs(stepV)});
+    stepT /= scale;
+    stepV /= scale;
+    const Extended before = rh * rh + rs * rs;
+    bool moved = false;
+    for (int32_t k = 0; k < 20 && !moved; ++k) {
+      const Extended tn = t - stepT,
+                     ln = std::clamp(lnv - stepV, lnLeast, std::log(kMartinHouThinnestSpread));
+      Extended rhn, rsn;
+      if (tn > 0 && residuals(tn, ln, rhn, rsn) && rhn * rhn + rsn * rsn < before) {
+        settled = std::fabs(tn - t) <= 1e-13L * t && std::fabs(ln - lnv) <= 1e-13L;
+        t = tn;
+        lnv = ln;
+        rh = rhn;
+        rs = rsn;
+        moved = true;
+      }
+      stepT /= 2;
+      stepV /= 2;
+    }
+    if (!moved) settled = true;
+  }
+  if (!(std::fabs(rh) <= 1e-10L && std::fabs(rs) <= 1e-10L)) return false;
+  p = MartinHouPressure(t, std::exp(lnv));
+  if (!(p > 0) || !WithinRange(t, p)) return false;
+  auto polished = [&](Extended tt, Extended pp, Extended& r1, Extended& r2) {
+    const Extended v = VolumeMH(tt, pp);
+    r1 = energy(pp, v, tt) - e;
+    r2 = EntropyMH(tt, v) - s;
+  };
+  if (!PolishFluid(polished, hScale, sScale, t, p)) return !TrialFailed() && false;
+  if (!WithinRange(t, p) || ForwardGivesLiquid(t, p)) return !TrialFailed() && false;
+  return !TrialFailed();
+}
+
 // The fluid state of enthalpy h and entropy s. Along an isentrope of the
 // fluid h rises with T; the state counts only when the (T, P) call finds it
 // again.
 bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
+  Extended t, p;
+  if (FluidOfEnergyEntropyByNewton(h, s, true, t, p)) {
+    const Extended v = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = v;
+    W.x = 100;
+    W.h = h;
+    W.s = s;
+    W.u = h - Jp * p * v;
+    if (!Failed()) return true;
+  }
+  if (Cancelled()) return false;
+  Err.CalcErrorCode = 0;
   auto evaluate = [h, s](Extended t, Extended& g) {
     Extended v;
     if (!FluidVolumeOfEntropy(t, s, v)) return false;
@@ -459,60 +609,44 @@ bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
   return false;
 }
 
-// The liquid of enthalpy h and entropy s where it joins the fluid of Tc
-// above Pc: there its entropy moves with its pressure, so the saturated
-// liquid of s gives no temperature. h - T s is the liquid's own, whatever
-// the joint's shift, and at each temperature gives the pressure; the
-// enthalpy at that pressure brackets the temperature. The grid's steps halve
-// towards Tc: the pressure of h - T s falls steeply there, and near the top
-// pressure only the last tenth of a kelvin below Tc may lie in range.
-bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
-  const Extended tc = Tc(), t0 = kJoinFrom * tc, pc = Pc(), pmax = HighestPressure();
-  Extended p = 0;
-  auto residual = [&](Extended t, Extended& r) {
-    TLiquidAt l;
-    if (!RawLiquidAt(t, 0, l)) {
-      TrialFailed();
-      return false;
-    }
-    p = (h - t * s - (l.u - t * l.s)) / (Jp * l.v);
-    if (!(p > pc && p <= pmax * (1 + 1e-9L))) return false;
-    if (!LiquidAt(t, p, l)) {
-      TrialFailed();
-      return false;
-    }
-    r = l.h - h;
-    return true;
-  };
-  auto accept = [&](Extended t) {
-    Extended r = 0;
-    TLiquidAt l;
-    if (residual(t, r) && LiquidAt(t, p, l) &&
-        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
-        std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
-      StoreCompressedLiquid(t, p, l);
-      W.h = h;
-      W.s = s;
-      return true;
-    }
-    TrialFailed();
-    return false;
-  };
-  return ScanBisectOrNewton(residual, t0, GridHalvingTowards(t0, tc, 400, 12, true), false, t0, tc,
-                            accept);
-}
-
 // The temperatures from 0.9 Tc to Tc whose saturated liquid has entropy s,
 // by a scan whose steps halve towards Tc, where the liquid's entropy may turn.
 std::vector<Extended> LiquidTemperaturesOfEntropy(Extended s) {
   std::vector<Extended> roots;
   auto residual = [s](Extended t) {
     TLiquidAt l;
-    return RawLiquidAt(t, 0, l) ? l.s - s : kFailed;
+    return LiquidAt(t, 0, l) ? l.s - s : kFailed;
   };
   const Extended thi = Tc();
-  AddRootsOnGrid(residual, GridHalvingTowards(kJoinFrom * thi, thi, 32, 24, false), roots);
+  AddRootsOnGrid(residual, GridHalvingTowards(kNearTcFrom * thi, thi, 32, 24, false), roots);
   return roots;
+}
+
+// The highest entropy of a liquid of the range: the saturated liquid's near
+// Tc, where it may turn before Tc (Propane_mh).
+static Extended LiquidEntropyBound() {
+  const Extended tc = Tc();
+  Extended most = -1e30L;
+  for (const Extended below : {1e-9L, 1e-4L, 5e-4L, 1e-3L, 3e-3L, 1e-2L}) {
+    TLiquidAt l;
+    if (LiquidAt(tc * (1 - below), 0, l)) most = std::max(most, l.s);
+    TrialFailed();
+  }
+  return most;
+}
+
+// A gas away from the critical point whose entropy no liquid has: its h and
+// s belong to it alone, as the wet states and the gas meet on their isobars,
+// where dh = T ds. The searches of the wet states and the liquid are then
+// passed over.
+static bool GasAlone(Extended t, Extended p, Extended s) {
+  const Extended tc = Tc(), pc = Pc();
+  if (!(p < pc) || !(t < 0.95L * tc || t > 1.05L * tc || p < 0.5L * pc)) return false;
+  if (t < tc) {
+    const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
+    if (TrialFailed() || !(p < pd)) return false;
+  }
+  return s > LiquidEntropyBound() && !Failed();
 }
 
 // (h, s): a wet state, a compressed liquid (its entropy, the saturated
@@ -521,8 +655,8 @@ std::vector<Extended> LiquidTemperaturesOfEntropy(Extended s) {
 // beyond the range is answered only when none lies inside, and the range
 // check refuses it.
 void StateHS(Extended h, Extended s) {
-  TWork outside, joined;
-  bool beyond = false, join = false;
+  TWork outside;
+  bool beyond = false;
   auto inRange = [&]() {
     const Extended tmin = LowestTemperature(), pmax = HighestPressure();
     if (W.T >= tmin * (1 - 1e-9L) && W.T <= 2 * Tc() && W.P > 0 && W.P <= pmax * (1 + 1e-9L))
@@ -531,6 +665,22 @@ void StateHS(Extended h, Extended s) {
     beyond = true;
     return false;
   };
+  {
+    Extended t, p;
+    if (FluidOfEnergyEntropyByNewton(h, s, true, t, p) && GasAlone(t, p, s)) {
+      const Extended v = VolumeMH(t, p);
+      W.T = t;
+      W.P = p;
+      W.v = v;
+      W.x = 100;
+      W.h = h;
+      W.s = s;
+      W.u = h - Jp * p * v;
+      if (!Failed()) return;
+    }
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+  }
   if (WetOfEnthalpyEntropy(h, s) && inRange()) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
@@ -545,13 +695,9 @@ void StateHS(Extended h, Extended s) {
         std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
       W.s = s;
       W.h = h;
-      if (inRange()) {
-        // The liquid where it joins the fluid of Tc may share its h and s
-        // with the fluid, which is then the answer.
-        if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return true;
-        joined = W;
-        join = true;
-      }
+      // Above Pc near Tc the fluid above Tc may have the liquid's h and s
+      // too: the liquid, found first, is answered.
+      if (inRange()) return true;
     }
     return false;
   };
@@ -568,28 +714,18 @@ void StateHS(Extended h, Extended s) {
   // Tc's, so an entropy there belongs to two temperatures and the search
   // above may find neither (Propane_mh at 0.997 Tc): each temperature of
   // the liquid's entropy in the band is tried in turn.
-  if (!join) {
-    for (const Extended t : LiquidTemperaturesOfEntropy(s)) {
-      if (Cancelled()) return;
-      if (liquidAt(t)) return;
-      if (join) break;
-      TrialFailed();
-    }
+  for (const Extended t : LiquidTemperaturesOfEntropy(s)) {
     if (Cancelled()) return;
+    if (liquidAt(t)) return;
+    TrialFailed();
   }
-  Err.CalcErrorCode = 0;
-  // A state of the joint is answered before the fluid above Tc: at high
-  // pressures the two share some h and s, as the liquid of 0.9 Tc and the
-  // fluid of Tc leave no path between them along which dh = T ds holds with
-  // T rising and h rising with it.
-  if (!join && JointLiquidOfEnthalpyEntropy(h, s) && inRange()) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (FluidOfEnthalpyEntropy(h, s) && inRange()) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
-  if (join || beyond) {
-    W = join ? joined : outside;
+  if (beyond) {
+    W = outside;
     return;
   }
   if (FluidOfEnthalpyEntropyByPressure(h, s) && inRange()) return;

@@ -50,20 +50,10 @@ struct TLiquidAt {
   Extended h, u, s, v;
 };
 
-// Above Pc the liquid's flow work at the saturated liquid's volume runs its
-// enthalpy far above the equation's fluid at Tc (R22 at 12240 kPa: 221.8
-// kJ/kg at 96 C, 154.7 at 96.5 C). From 0.9 Tc up the liquid's enthalpy
-// therefore follows a monotone cubic from the liquid's value and slope
-// there to the fluid's value and slope at Tc, so that h rises through Tc at
-// every pressure and the inverse calls find one temperature. Just above Pc,
-// where the two nearly meet at Tc, the cubic is phased in over 1 % of Pc to
-// keep h continuous in P as well.
-// The joint's enthalpy moves by its shift from the liquid's and the entropy
-// by the shift over T, leaving h - T s as the liquid's: at one temperature
-// dh = T ds + v dP then holds as it does for the liquid below 0.9 Tc, so the
-// entropy of the joint answers its state as its enthalpy does (an entropy
-// left at the saturated liquid's gave two states one h and s).
-constexpr Extended kJoinFrom = 0.9L;
+// From this fraction of Tc up the saturated liquid's values may turn or
+// steep, so the searches of a liquid's temperature there scan in steps that
+// halve towards Tc.
+constexpr Extended kNearTcFrom = 0.9L;
 // Below this fraction of Tc no set's vapour pressure reaches Pc: above it
 // (Propane_mh from 0.9994 Tc) the (T, P) call may give the fluid above Pc.
 constexpr Extended kVapourPressurePassesPcFrom = 0.99L;
@@ -99,9 +89,8 @@ Extended SaturatedLiquidValue(Extended t, int32_t code);
 bool BeyondThinnestVapour(Extended t, int32_t code, Extended value);
 bool BeyondTemperatureRange(Extended p, int32_t code, Extended value);
 bool BeyondEveryState(int32_t code, Extended value, bool atTemperature = false);
+bool BeyondRangeAtVolume(int32_t code, Extended value, Extended v);
 void StateTX(Extended t, Extended x);
-bool RawLiquidAt(Extended t, Extended p, TLiquidAt& l);
-Extended JoinShift(Extended t, Extended p, Extended hRaw);
 bool LiquidAt(Extended t, Extended p, TLiquidAt& l);
 bool IsCompressedLiquid(Extended t, Extended p);
 bool ForwardGivesLiquid(Extended t, Extended p);
@@ -117,13 +106,12 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
                           Extended vf, Extended hfg);
 
 bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v);
+std::vector<Extended> FluidVolumesOfEnergy(Extended t, Extended u);
 void SinglePhaseTH(Extended t, Extended h);
 void StateTH(Extended t, Extended h);
 
 bool FluidOfTemperatureEntropy(Extended t, Extended s);
-bool JointLiquidAt(Extended t, bool entropy, Extended target);
 void FluidStateTS(Extended t, Extended s);
-void FluidOrJointTS(Extended t, Extended s);
 void StateTS(Extended t, Extended s);
 void SinglePhaseTU(Extended t, Extended u);
 void StateTU(Extended t, Extended u);
@@ -151,7 +139,7 @@ void StatePH(Extended p, Extended h);
 void StatePHGlide(Extended p, Extended h);
 bool SaturatedAt(Extended t, Extended x, bool twoCurves, TSaturatedAt& r);
 void StateUX(Extended u, Extended x, bool scanBelowTc = true);
-bool JointLiquidOfPressureEnergy(Extended p, Extended u, Extended near);
+bool LiquidOfPressureEnergy(Extended p, Extended u, Extended near);
 Extended FluidEnergyAt(Extended t, Extended p);
 void SupercriticalPU(Extended p, Extended u);
 bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2);
@@ -160,6 +148,7 @@ bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended
                 Extended& d1, Extended& d2);
 bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v);
 bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p);
+bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p);
 bool FluidOfEnthalpyEntropy(Extended h, Extended s);
 bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v);
 
@@ -170,13 +159,10 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven = fa
 bool WetOfEntropyVolume(Extended s, Extended v);
 void PolishSaturatedLiquidEntropy(Extended& t, Extended s);
 bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s);
-bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s);
 void StateHS(Extended h, Extended s);
 void StateHV(Extended h, Extended v);
 bool FluidOfEnergyEntropy(Extended u, Extended s);
-bool JointLiquidOfEnergyEntropy(Extended u, Extended s);
 void StateUS(Extended u, Extended s);
-bool JointLiquidOfVolume(bool entropy, Extended target, Extended v);
 void StateHVUV(Extended energy, Extended v, bool hGiven);
 void StateSV(Extended s, Extended v);
 void RunPair(int32_t code1, int32_t code2, Extended a, Extended b);
@@ -227,13 +213,12 @@ bool BisectSignChange(const Residual& residual, Extended lo, Extended hi, Extend
 }
 
 // Newton steps from the points of a scan whose residual is least, each
-// kept within [lo, hi], until `accept` takes where one ends. The joint of
-// the liquid with the fluid of Tc jumps where the (T, P) call's volume at Tc
-// moves between roots of the equation's loop, or where the joint gives way
-// to the liquid near the top pressure: a root may then lie between two
-// points of a scan that have one sign, or a bisection end on a jump, while
-// the piece that holds the root is smooth. Residual: bool(x, r), false
-// where it has no value.
+// kept within [lo, hi], until `accept` takes where one ends. The saturated
+// liquid's values step near Tc where the vapour's volume moves between
+// roots of the equation's loop: a root may then lie between two points of a
+// scan that have one sign, or a bisection end on a step, while the piece
+// that holds the root is smooth. Residual: bool(x, r), false where it has
+// no value.
 template <class Residual, class Accept>
 bool NewtonFromLeast(const Residual& residual, std::vector<std::pair<Extended, Extended>> points,
                      Extended lo, Extended hi, const Accept& accept) {
@@ -330,6 +315,31 @@ void AddRootsOnGrid(F&& f, const std::vector<Extended>& grid, std::vector<Extend
     fa = fb;
     validA = validB;
   }
+}
+
+// The wet states of quality x whose residual meets the input, bracketed on
+// an even scan of the range's temperatures up to Tc, the coldest first: the
+// searches from 0.95 Tc down may run past Tc or stall where the value of a
+// quality turns with T, and so belongs to two temperatures (R12's entropy
+// at x 0.84 near the bottom of the range: 209). True with t set.
+template <class Residual>
+bool WetOfValueOverRange(Residual&& residual, Extended scale, Extended& t) {
+  const Extended lo = LowestTemperature(), hi = Tc() * (1 - 1e-9L);
+  std::vector<Extended> grid = EvenGrid(lo, hi, 96);
+  grid.insert(grid.begin(), lo);
+  std::vector<Extended> roots;
+  AddRootsOnGrid(residual, grid, roots);
+  if (Cancelled()) return false;
+  std::sort(roots.begin(), roots.end());
+  for (const Extended root : roots) {
+    const Extended r = residual(root);
+    if (!TrialFailed() && std::fabs(r) <= 1e-9L * scale) {
+      t = root;
+      return true;
+    }
+    if (Cancelled()) return false;
+  }
+  return false;
 }
 
 // The (T, P) call takes the fluid's volume from VolumeMH, whose iteration

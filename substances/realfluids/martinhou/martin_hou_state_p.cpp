@@ -63,7 +63,9 @@ void StateVX(Extended v, Extended x) {
   W.v = v;
   W.x = x;
   if (QualityError(x)) return;
-  const bool two = MartinHouHasTwoCurves();
+  // The saturation pressure of x as the (T, x) call takes it: a set with a
+  // dew curve but no glide (R508B) has the bubble pressure at every x.
+  const bool two = Glide();
   auto residual = [v, x, two](Extended t) {
     const Extended p = SaturationPressureAt(t, x, two);
     if (Failed()) return kFailed;
@@ -73,6 +75,21 @@ void StateVX(Extended v, Extended x) {
   };
   Extended t = StartScan(residual, 0.05L, 16);
   SolveMartinHouRoot(t, residual, 1e-5L);
+  // A wet state: the search stops on a residual of 1E-5 ft3/lb, which near
+  // the liquid line is some tenths of the mixture's volume (R12 at x 0.02:
+  // 99.08 C for 40.89 C). Its root is polished, or failing that the range
+  // scanned.
+  if (x > 0 && !Cancelled()) {
+    const TErrorState searched = Err;
+    Err.CalcErrorCode = 0;
+    Extended polished = t;
+    const bool met = searched.CalcErrorCode <= 0 && PolishOn(residual, polished, v);
+    TrialFailed();
+    if (met)
+      t = polished;
+    else if (!WetOfValueOverRange(residual, v, t) && !Cancelled())
+      Err = searched;
+  }
   if (Failed()) return;
   const Extended p = SaturationPressureAt(t, x, Glide());
   if (Failed()) return;
@@ -384,7 +401,8 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
   };
   SolveMartinHouRoot(t, residual, 1e-9L);
   // Held to 1E-10 of the target: a search that stops on the steep fall of
-  // the joint's entropy near Tc ends a few 1E-9 off a second root there.
+  // the saturated liquid's entropy near Tc ends a few 1E-9 off a second root
+  // there.
   const Extended scale = 1e-10L * std::max<Extended>(std::fabs(target), 1);
   auto misses = [&] {
     if (Failed() || !(t <= Tc())) return true;
@@ -393,14 +411,13 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
   };
   // Above Pc the liquid ends at Tc, where it meets the fluid; a search that
   // left for the liquid formulas beyond Tc, or stopped on a step without a
-  // root, is redone below it. The joint's entropy may turn down just below
-  // Tc, where the search stopped on its steep fall (R134a_mh at 3.7 Pc: 101.1
-  // C for the liquid of 95.82 C): the coldest liquid with the target is
-  // bracketed by a scan up to Tc.
+  // root, is redone below it. The liquid's entropy may turn down just below
+  // Tc, where the search stops on its steep fall: the coldest liquid with
+  // the target is bracketed by a scan up to Tc.
   if (p > Pc() && Err.CalcErrorCode != kErrCancelled && misses()) {
     if (Cancelled()) return;
     Err.CalcErrorCode = 0;
-    const Extended lo = std::min(start, kJoinFrom * Tc()), hi = Tc();
+    const Extended lo = std::min(start, kNearTcFrom * Tc()), hi = Tc();
     auto valued = [&](Extended tt, Extended& r) {
       r = residual(tt);
       return !TrialFailed();
@@ -513,7 +530,7 @@ void CompressedLiquidPS(Extended t, Extended p, Extended s) {
 // the liquid's.  True when the liquid has been stored.
 static bool LiquidOfTarget(Extended p, Extended target, bool enthalpy) {
   // The saturated liquid of the target starts the search; where there is
-  // none (the liquid joining the fluid lies above it) 0.9 Tc does.
+  // none 0.9 Tc does.
   if (enthalpy)
     StateHX(target, 0);
   else
@@ -521,7 +538,7 @@ static bool LiquidOfTarget(Extended p, Extended target, bool enthalpy) {
   Extended start = W.T;
   if (Failed() && Err.CalcErrorCode != kErrCancelled) {
     Err.CalcErrorCode = 0;
-    start = kJoinFrom * Tc();
+    start = kNearTcFrom * Tc();
   }
   if (!Failed()) {
     if (enthalpy)

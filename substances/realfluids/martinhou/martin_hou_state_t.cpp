@@ -20,6 +20,17 @@ void StateTX(Extended t, Extended x) {
 
 void SinglePhaseTP(Extended t, Extended p) {
   W.v = VolumeMH(t, p);
+  // Above Tc the isotherm of some sets tops out and falls to zero pressure
+  // before the co-volume (R508B from 1.12 Tc up): above that top the
+  // equation has no fluid, and the range at t is told.
+  if (Err.CalcErrorCode == kErrPropertyNoConvergence && t > Tc()) {
+    const Extended top = MartinHouFluidBranchTop(t);
+    if (top > 0 && p > top) {
+      SetError(kErrPressureRange, "0 < P [kPa] < " + Format4(top / kPsiaPerKPa));
+      RangeContext();
+    }
+    return;
+  }
   W.h = EnthalpyMH(p, W.v, t);
   W.s = EntropyMH(t, W.v);
   W.x = 100;
@@ -147,8 +158,8 @@ void StateTH(Extended t, Extended h) {
   if (Failed()) return;
   // Above the vapour's enthalpy, or where the latent heat has turned negative
   // just below Tc, the fluid; failing it, the liquid compressed to that
-  // enthalpy (above Pc, where the joint with the fluid of Tc gives way near
-  // the top pressure, the liquid's flow work takes it past the vapour's).
+  // enthalpy (near the top pressure the liquid's flow work takes it past
+  // the vapour's).
   if (h > hg || !(hfg > 0)) {
     SinglePhaseTH(t, h);
     if (!Failed() || Cancelled()) return;
@@ -166,56 +177,10 @@ void StateTH(Extended t, Extended h) {
   W.u = h - Jp * p * W.v;
 }
 
-// The liquid at t whose entropy or energy is the target where it joins the
-// fluid of Tc above Pc: there both move with the pressure by the joint's
-// shift, so a value below the saturated liquid's is still a liquid's. The
-// lowest pressure of the range that has it; true when stored.
-bool JointLiquidAt(Extended t, bool entropy, Extended target) {
-  if (!(t > kJoinFrom * Tc()) || t > Tc()) return false;
-  auto residual = [&](Extended p, Extended& r) {
-    TLiquidAt l;
-    if (!LiquidAt(t, p, l)) {
-      TrialFailed();
-      return false;
-    }
-    r = (entropy ? l.s : l.u) - target;
-    return true;
-  };
-  const Extended pc = Pc(), pmax = HighestPressure();
-  std::vector<Extended> grid;
-  // Just above Pc the joint is phased in: a fine grid there.
-  constexpr int32_t kFine = 100, kSteps = 512;
-  for (int32_t i = 1; i <= kFine; ++i) grid.push_back(pc + 0.05L * pc * i / kFine);
-  for (int32_t i = 1; i <= kSteps; ++i)
-    grid.push_back(1.05L * pc + (pmax - 1.05L * pc) * i / kSteps);
-  auto accept = [&](Extended p) {
-    TLiquidAt l;
-    if (LiquidAt(t, p, l) &&
-        std::fabs((entropy ? l.s : l.u) - target) <=
-            1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
-      StoreCompressedLiquid(t, p, l);
-      return true;
-    }
-    TrialFailed();
-    return false;
-  };
-  return ScanBisectOrNewton(residual, pc, grid, false, pc * (1 + 1e-12L), pmax, accept);
-}
-
 // The fluid at t of entropy s, or the range's message when its pressure
 // would lie beyond the range.
 void FluidStateTS(Extended t, Extended s) {
   if (FluidOfTemperatureEntropy(t, s) || Err.CalcErrorCode == kErrCancelled) return;
-  Err.CalcErrorCode = 0;
-  PressureOutOfRange();
-}
-
-// Above the saturated vapour's entropy: the fluid, or else the liquid where
-// it joins the fluid of Tc (whose entropy above Pc the joint raises).
-void FluidOrJointTS(Extended t, Extended s) {
-  if (FluidOfTemperatureEntropy(t, s) || Cancelled()) return;
-  Err.CalcErrorCode = 0;
-  if (JointLiquidAt(t, true, s) || Cancelled()) return;
   Err.CalcErrorCode = 0;
   PressureOutOfRange();
 }
@@ -232,21 +197,16 @@ void StateTS(Extended t, Extended s) {
   Extended vg = VolumeMH(t, pd);
   const Extended sg = EntropyMH(t, vg);
   const Extended vf = Vf(t);
-  if (s > sg) return FluidOrJointTS(t, s);
+  if (s > sg) return FluidStateTS(t, s);
   Extended p = pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   // Just below Tc the saturated liquid's volume may pass the vapour's and
   // the latent heat turn negative: no wet state lies there.
-  if (!(hfg > 0)) return FluidOrJointTS(t, s);
+  if (!(hfg > 0)) return FluidStateTS(t, s);
   Extended x = 1 - (sg - s) / (hfg / t);
   if (x < kLiquidEdge) {
-    // The liquid's entropy is the saturated liquid's; below it no state but
-    // the joint's.
-    if (x < -kLiquidEdge) {
-      if (JointLiquidAt(t, true, s) || Cancelled()) return;
-      Err.CalcErrorCode = 0;
-      return NoLiquidState();
-    }
+    // The liquid's entropy is the saturated liquid's; below it no state.
+    if (x < -kLiquidEdge) return NoLiquidState();
     PressureUntold = true;
   }
   if (Glide()) {
@@ -266,35 +226,47 @@ void StateTS(Extended t, Extended s) {
   W.u = W.h - Jp * p * W.v;
 }
 
+// The fluid at t of energy u as the (T, P) call finds it again: the
+// equation's volume of that energy, then the pressure polished on that
+// call's own energy. The root search on P from the vapour pressure took
+// steps beyond the range's pressures (Ammonia_mh's gas at 675.5 K and 10864
+// kPa was refused with that range) or stalled where u hardly moves with P.
 void SinglePhaseTU(Extended t, Extended u) {
   W.x = 100;
-  // Started on the vapour pressure itself, the first difference step would
-  // land in the liquid and the search would stop there; just below it the
-  // search stays on the vapour side.
-  Extended p = t < Tc() ? 0.999L * W.P : W.P;
-  SolveMartinHouRoot(
-      p,
-      [t, u](Extended pp) {
-        const Extended vp = VolumeMH(t, pp);
-        return u - (EnthalpyMH(pp, vp, t) - Jp * pp * vp);
-      },
-      1e-5L);
-  if (Failed()) return;
-  // An energy above what the vapour can hold at this temperature drives the
-  // search through zero pressure: there is no such state.
-  if (!(p > 0)) {
-    Err.CalcErrorCode = kErrPropertyNoConvergence;
-    return;
+  auto energy = [t](Extended pp) {
+    const Extended vp = VolumeMH(t, pp);
+    return EnthalpyMH(pp, vp, t) - Jp * pp * vp;
+  };
+  for (const Extended v : FluidVolumesOfEnergy(t, u)) {
+    Extended p = MartinHouPressure(t, v);
+    if (!PolishOn([&](Extended pp) { return energy(pp) - u; }, p,
+                  std::max<Extended>(std::fabs(u), 10))) {
+      if (TrialFailed() && Cancelled()) return;
+      continue;
+    }
+    // Just below Tc the equation's vapour isotherm may reach the energy
+    // only beyond the range's pressures, where the (T, P) call gives the
+    // liquid.
+    if (t < Tc() && ForwardGivesLiquid(t, p)) continue;
+    W.P = p;
+    W.v = VolumeMH(t, p);
+    W.h = u + Jp * p * W.v;
+    W.s = EntropyMH(t, W.v);
+    if (!Failed()) return;
+    if (TrialFailed() && Cancelled()) return;
   }
-  W.P = p;
-  W.v = VolumeMH(t, p);
-  W.h = u + Jp * p * W.v;
-  W.s = EntropyMH(t, W.v);
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  PressureOutOfRange();
 }
 
 void StateTU(Extended t, Extended u) {
   W.T = t;
   W.u = u;
+  // Above Tc there is the fluid alone: the vapour pressure's extrapolation
+  // there made wet states of any energy below the "vapour's" (R508B at 25 C
+  // and -1E7 kJ/kg answered 5021 kPa), and its volume may fail.
+  if (t > Tc()) return SinglePhaseTU(t, u);
   W.P = VaporPressureMH(t);
   if (Failed()) return;
   const Extended p1 = W.P;
@@ -303,22 +275,14 @@ void StateTU(Extended t, Extended u) {
   const Extended vg = VolumeMH(t, pd);
   const Extended hg = EnthalpyMH(pd, vg, t);
   const Extended ug = hg - Jp * pd * vg;
-  // Above Tc there is the fluid alone: the vapour pressure's extrapolation
-  // there made wet states of any energy below the "vapour's" (R508B at 25 C
-  // and -1E7 kJ/kg answered 5021 kPa).
-  if (u > ug || t > Tc()) return SinglePhaseTU(t, u);
+  if (u > ug) return SinglePhaseTU(t, u);
   const Extended vf = Vf(t);
   const Extended hfg = LatentHeatMH(t, vg, vf, pd);
   const Extended ufg = hfg - Jp * (vg - vf) * pd;
   const Extended x = 1 - (ug - u) / ufg;
   if (x < kLiquidEdge) {
-    // The liquid's energy is the saturated liquid's; below it no state but
-    // the joint's.
-    if (x < -kLiquidEdge) {
-      if (JointLiquidAt(t, false, u) || Cancelled()) return;
-      Err.CalcErrorCode = 0;
-      return NoLiquidState();
-    }
+    // The liquid's energy is the saturated liquid's; below it no state.
+    if (x < -kLiquidEdge) return NoLiquidState();
     PressureUntold = true;
   }
   const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);

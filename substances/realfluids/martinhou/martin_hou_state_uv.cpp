@@ -13,18 +13,18 @@ void StateHV(Extended h, Extended v) {
   W.v = v;
   if (WetOfEnthalpyAnd(h, v, true) || Cancelled()) return;
   Err.CalcErrorCode = 0;
-  TWork joined;
-  bool join = false;
+  TWork liquid;
+  bool shared = false;
   for (const Extended t : LiquidTemperaturesOfVolume(v)) {
     if (Cancelled()) return;
     TLiquidAt l;
     if (LiquidOfEnthalpy(t, h) && LiquidAt(W.T, W.P, l) &&
         std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
-      // The liquid where it joins the fluid of Tc may share its h and v with
-      // the fluid, which is then the answer.
-      if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
-      joined = W;
-      join = true;
+      // Above Pc near Tc the fluid above Tc may share the liquid's h and v,
+      // and keeps them, as it keeps a value of (P, h) both have.
+      if (!(W.P > Pc() && W.T > kNearTcFrom * Tc())) return;
+      liquid = W;
+      shared = true;
       break;
     }
     TrialFailed();
@@ -33,8 +33,8 @@ void StateHV(Extended h, Extended v) {
   Err.CalcErrorCode = 0;
   if (FluidOfEnthalpyVolume(h, v) || Cancelled()) return;
   Err.CalcErrorCode = 0;
-  if (join) {
-    W = joined;
+  if (shared) {
+    W = liquid;
     return;
   }
   Err.CalcErrorCode = kErrPropertyNoConvergence;
@@ -44,6 +44,22 @@ void StateHV(Extended h, Extended v) {
 // fluid u rises with T; the state counts only when the (T, P) call finds it
 // again.
 bool FluidOfEnergyEntropy(Extended u, Extended s) {
+  {
+    Extended t, p;
+    if (FluidOfEnergyEntropyByNewton(u, s, false, t, p)) {
+      const Extended v = VolumeMH(t, p);
+      W.T = t;
+      W.P = p;
+      W.v = v;
+      W.x = 100;
+      W.u = u;
+      W.s = s;
+      W.h = u + Jp * p * v;
+      if (!Failed()) return true;
+    }
+    if (Cancelled()) return false;
+    Err.CalcErrorCode = 0;
+  }
   auto evaluate = [u, s](Extended t, Extended& g) {
     Extended v;
     if (!FluidVolumeOfEntropy(t, s, v)) return false;
@@ -77,52 +93,10 @@ bool FluidOfEnergyEntropy(Extended u, Extended s) {
   return ScanFluidTemperatures(evaluate, found);
 }
 
-// The liquid between 0.9 Tc and Tc above Pc of energy u and entropy s. The
-// joint moves the liquid's energy by its shift and its entropy by the shift
-// over T, so u - T s is the saturated liquid's at any pressure: it tells the
-// temperature, and the entropy then the pressure. True when stored.
-bool JointLiquidOfEnergyEntropy(Extended u, Extended s) {
-  // Just short of Tc, where the (T, P) call still gives the liquid.
-  const Extended tc = Tc() * (1 - 1e-9L), t0 = kJoinFrom * Tc();
-  auto residual = [&](Extended t, Extended& r) {
-    TLiquidAt l;
-    if (!RawLiquidAt(t, 0, l)) return !TrialFailed() && false;
-    r = (l.u - t * l.s) - (u - t * s);
-    return std::isfinite(r);
-  };
-  auto accept = [&](Extended t) {
-    if (!JointLiquidAt(t, true, s)) return !TrialFailed() && false;
-    if (std::fabs(W.u - u) <= 1e-9L * std::max<Extended>(std::fabs(u), 10) &&
-        TPCallGivesLiquid(W.T, W.P)) {
-      W.u = u;
-      W.s = s;
-      return true;
-    }
-    return false;
-  };
-  constexpr int32_t kSteps = 200;
-  Extended a = t0, ra = 0;
-  bool validA = residual(a, ra);
-  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
-    const Extended b = t0 + (tc - t0) * i / kSteps;
-    Extended rb = 0;
-    const bool validB = residual(b, rb);
-    if (validA && validB && (ra < 0) != (rb < 0)) {
-      Extended t = 0;
-      if (BisectSignChange(residual, a, b, ra, t) && accept(t)) return true;
-      if (TrialFailed() && Cancelled()) return false;
-    }
-    a = b;
-    ra = rb;
-    validA = validB;
-  }
-  return false;
-}
-
 // (u, s): a wet state (the incompressible liquid's energy and entropy are
 // the saturated liquid's of its temperature, so its own is the wet state of
-// quality 0), the liquid joining the fluid of Tc, or the fluid; each to the
-// (T, P) or (T, x) call's own values.
+// quality 0), or the fluid; each to the (T, P) or (T, x) call's own
+// values.
 void StateUS(Extended u, Extended s) {
   W.u = u;
   W.s = s;
@@ -155,9 +129,6 @@ void StateUS(Extended u, Extended s) {
   }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
-  if (JointLiquidOfEnergyEntropy(u, s) && inRange()) return;
-  if (Cancelled()) return;
-  Err.CalcErrorCode = 0;
   if (FluidOfEnergyEntropy(u, s) && inRange()) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
@@ -166,17 +137,6 @@ void StateUS(Extended u, Extended s) {
     return;
   }
   Err.CalcErrorCode = kErrPropertyNoConvergence;
-}
-
-// The liquid of volume v where it joins the fluid of Tc above Pc, whose
-// entropy or energy there moves with the pressure; true when stored.
-bool JointLiquidOfVolume(bool entropy, Extended target, Extended v) {
-  for (const Extended t : LiquidTemperaturesOfVolume(v)) {
-    if (JointLiquidAt(t, entropy, target)) return true;
-    if (Cancelled()) return false;
-    Err.CalcErrorCode = 0;
-  }
-  return false;
 }
 
 void StateHVUV(Extended energy, Extended v, bool hGiven) {
@@ -229,11 +189,9 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     TrialFailed();
     residual(t1);
     if (Failed()) return;
-    // Beyond the liquid line: where the liquid joins the fluid of Tc above
-    // Pc its energy moves with the pressure, and that liquid has u and v.
+    // Beyond the liquid line: the fluid, whose state the secant passed on
+    // its way.
     if (!hGiven && W.x < -kLiquidEdge) {
-      if (JointLiquidOfVolume(false, energy, v) || Cancelled()) return;
-      // Nor the fluid, whose state the secant passed on its way.
       if (FluidOfVolumeAnd(kMhU, energy, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
       residual(t1);
@@ -268,8 +226,6 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     if (WetOfEnthalpyAnd(energy, v, true, !hGiven) || Cancelled()) return;
     Err.CalcErrorCode = 0;
     if (FluidOfVolumeAnd(hGiven ? kMhH : kMhU, energy, v) || Cancelled()) return;
-    Err.CalcErrorCode = 0;
-    if (!hGiven && (JointLiquidOfVolume(false, energy, v) || Cancelled())) return;
     Err.CalcErrorCode = kErrPropertyNoConvergence;
   };
   Extended r1, r2;
@@ -338,6 +294,29 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     W.h = energy + Jp * p * v;
 }
 
+// The saturated liquid whose entropy and volume are s and v: the
+// incompressible liquid's are its at any pressure, so a typed liquid's
+// inputs name it, its pressure untold. Near Tc the wet states' search may
+// miss it, where the two volumes close. True when stored.
+static bool SaturatedLiquidOfEntropyVolume(Extended s, Extended v) {
+  for (const Extended t : LiquidTemperaturesOfVolume(v)) {
+    if (Cancelled()) return false;
+    TLiquidAt l;
+    if (!LiquidAt(t, 0, l)) {
+      TrialFailed();
+      continue;
+    }
+    if (!(std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L))) continue;
+    StateTX(t, 0);
+    if (Failed()) return false;
+    W.s = s;
+    W.v = v;
+    PressureUntold = true;
+    return true;
+  }
+  return false;
+}
+
 void StateSV(Extended s, Extended v) {
   W.s = s;
   W.v = v;
@@ -378,7 +357,6 @@ void StateSV(Extended s, Extended v) {
       if (Cancelled()) return;
       const TErrorState searchFailed = Err;
       Err.CalcErrorCode = 0;
-      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
       if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
       Err = searchFailed;
       return;
@@ -397,17 +375,21 @@ void StateSV(Extended s, Extended v) {
       t = tp;
       p = pp;
     } else {
-      // Not the (T, P) call's state: the liquid joining the fluid of Tc, or
-      // the fluid the scan of its temperatures finds, or the wet state the
-      // secant missed near Tc. The equation's state at (T, v) is no answer
-      // where the (T, P) call gives the liquid.
+      // Not the (T, P) call's state: the fluid the scan of its temperatures
+      // finds, or the wet state the secant missed near Tc. The equation's
+      // state at (T, v) is no answer where the (T, P) call gives the liquid.
       TrialFailed();
-      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
       if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
       if (WetOfEntropyVolume(s, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
-      if (ForwardGivesLiquid(t, p)) {
+      if (SaturatedLiquidOfEntropyVolume(s, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      // Nor is it where the (T, P) call's own volume at that pressure is
+      // another root of the equation's loop, whose entropy is another
+      // (R500 at 0.9995 Tc: 0.699 for 0.646).
+      const Extended own = VolumeMH(t, p);
+      if (ForwardGivesLiquid(t, p) || TrialFailed() || !(std::fabs(own - v) <= 1e-9L * v)) {
         if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
         return;
       }
@@ -425,11 +407,9 @@ void StateSV(Extended s, Extended v) {
     TrialFailed();
     residual(t1);
     if (Failed()) return;
-    // Beyond the liquid line: where the liquid joins the fluid of Tc above
-    // Pc its entropy moves with the pressure, and that liquid has s and v.
+    // Beyond the liquid line: the fluid, whose state the secant passed on
+    // its way.
     if (W.x < -kLiquidEdge) {
-      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
-      // Nor the fluid, whose state the secant passed on its way.
       if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
       residual(t1);

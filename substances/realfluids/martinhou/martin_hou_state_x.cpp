@@ -51,7 +51,7 @@ bool SaturatedLiquidOfValue(Residual&& residual, Extended& t, Extended scale) {
     if (tt > kVapourPressurePassesPcFrom * tc && !Failed()) least = std::min(least, std::fabs(r));
     return r;
   };
-  AddRootsOnGrid(scanned, GridHalvingTowards(kJoinFrom * tc, tc, 32, 24, true), roots);
+  AddRootsOnGrid(scanned, GridHalvingTowards(kNearTcFrom * tc, tc, 32, 24, true), roots);
   if (Cancelled()) return false;
   roots.push_back(tc);
   for (Extended root : roots) {
@@ -107,6 +107,14 @@ void SettleSaturated(Residual&& residual, Extended x, Extended scale, bool refus
     return;
   }
   if (Cancelled()) return;
+  if (refuse && x > 0) {
+    Err.CalcErrorCode = 0;
+    if (WetOfValueOverRange(residual, scale, found)) {
+      t = found;
+      return;
+    }
+    if (Cancelled()) return;
+  }
   Err.CalcErrorCode = code;
   if (refuse && x == 0 && code <= 0 && !(t > Tc() && t <= Tc() * (1 + 1e-6L))) AboveCritical();
 }
@@ -115,7 +123,9 @@ void StateSX(Extended s, Extended x, bool alone) {
   W.s = s;
   W.x = x;
   if (QualityError(x)) return;
-  const bool two = MartinHouHasTwoCurves();
+  // The saturation pressure of x as the (T, x) call takes it: a set with a
+  // dew curve but no glide (R508B) has the bubble pressure at every x.
+  const bool two = Glide();
   auto residual = [s, x, two](Extended t) {
     TSaturatedAt r;
     if (!SaturatedAt(t, x, two, r)) return kFailed;
@@ -139,7 +149,9 @@ void StateHX(Extended h, Extended x, bool alone) {
   W.h = h;
   W.x = x;
   if (QualityError(x)) return;
-  const bool two = MartinHouHasTwoCurves();
+  // The saturation pressure of x as the (T, x) call takes it: a set with a
+  // dew curve but no glide (R508B) has the bubble pressure at every x.
+  const bool two = Glide();
   auto residual = [h, x, two](Extended t) {
     TSaturatedAt r;
     if (!SaturatedAt(t, x, two, r)) return kFailed;
@@ -162,7 +174,9 @@ void StateUX(Extended u, Extended x, bool scanBelowTc) {
   W.u = u;
   W.x = x;
   if (QualityError(x)) return;
-  const bool two = MartinHouHasTwoCurves();
+  // The saturation pressure of x as the (T, x) call takes it: a set with a
+  // dew curve but no glide (R508B) has the bubble pressure at every x.
+  const bool two = Glide();
   auto residual = [u, x, two](Extended t) {
     TSaturatedAt r;
     if (!SaturatedAt(t, x, two, r)) return kFailed;
@@ -183,12 +197,12 @@ void StateUX(Extended u, Extended x, bool scanBelowTc) {
 }
 
 // Above Pc, the liquid between 0.9 Tc and Tc whose energy under p is u:
-// the joint with the fluid of Tc moves the liquid's energy there with the
-// pressure, so the saturated liquid of u is not it. A scan of the band
-// brackets it, or Newton steps from the scan's least residuals find it where
-// the joint jumps; true when stored.
-bool JointLiquidOfPressureEnergy(Extended p, Extended u, Extended near) {
-  const Extended tc = Tc(), t0 = kJoinFrom * tc;
+// near Tc the saturated liquid's energy may turn or step, so the search of
+// the saturated liquid of u may miss it. A scan of the band brackets it, or
+// Newton steps from the scan's least residuals find it where the liquid's
+// values step; true when stored.
+bool LiquidOfPressureEnergy(Extended p, Extended u, Extended near) {
+  const Extended tc = Tc(), t0 = kNearTcFrom * tc;
   const Extended scale = std::max<Extended>(std::fabs(u), 10);
   auto residual = [&](Extended t, Extended& r) {
     TLiquidAt l;
@@ -205,9 +219,9 @@ bool JointLiquidOfPressureEnergy(Extended p, Extended u, Extended near) {
     return true;
   };
   if (ScanBisectOrNewton(residual, t0, EvenGrid(t0, tc, 200), true, t0, tc, accept)) return true;
-  // Just above Pc the joint adds next to nothing, and the saturated liquid
-  // of u lies within the steps of the liquid's energy just below Tc (R13 at
-  // 0.9999 Tc): the root of a piece close to it.
+  // The saturated liquid of u may lie within the steps of the liquid's
+  // energy just below Tc (R13 at 0.9999 Tc): the root of a piece close to
+  // it.
   if (Cancelled() || !(near > kVapourPressurePassesPcFrom * tc && near <= tc)) return false;
   auto value = [&](Extended t) {
     Extended r = 0;
@@ -222,14 +236,14 @@ Extended FluidEnergyAt(Extended t, Extended p) {
   return EnthalpyMH(p, v, t) - Jp * p * v;
 }
 
-// Above Pc: the incompressible liquid below 0.9 Tc, whose energy is the
-// saturated liquid's at any pressure; the joined liquid up to Tc where u is
-// below the fluid's at Tc (the fluid keeps an energy both have, as (P, h)
-// and (P, s) do); else the fluid above Tc.
+// Above Pc: the incompressible liquid, whose energy is the saturated
+// liquid's at any pressure, below 0.9 Tc, and up to Tc where u is below the
+// fluid's at Tc (the fluid keeps an energy both have, as (P, h) and (P, s)
+// do); else the fluid above Tc.
 void SupercriticalPU(Extended p, Extended u) {
   StateUX(u, 0);
   const Extended saturated = Failed() ? 0 : W.T;
-  if (!Failed() && W.T < kJoinFrom * Tc()) {
+  if (!Failed() && W.T < kNearTcFrom * Tc()) {
     W.x = -100;
     W.P = p;
     W.h = u + Jp * p * W.v;
@@ -241,7 +255,7 @@ void SupercriticalPU(Extended p, Extended u) {
   W.u = u;
   const Extended uTc = FluidEnergyAt(Tc(), p);
   if (Failed()) return;
-  if (u < uTc && (JointLiquidOfPressureEnergy(p, u, saturated) || Cancelled())) return;
+  if (u < uTc && (LiquidOfPressureEnergy(p, u, saturated) || Cancelled())) return;
   Err.CalcErrorCode = 0;
   W.P = p;
   W.u = u;
@@ -265,7 +279,7 @@ void SupercriticalPU(Extended p, Extended u) {
     // fluid's there, and so an energy above the fluid's at Tc, which the
     // fluid's energy jumps past just above Tc: the (T, P) call's state at
     // Tc and Pc (R134a_mh).
-    if (!(u < uTc) && JointLiquidOfPressureEnergy(p, u, saturated)) return;
+    if (!(u < uTc) && LiquidOfPressureEnergy(p, u, saturated)) return;
     if (Cancelled()) return;
     Err.CalcErrorCode = 0;
     // An energy a rounding below the fluid's at Tc (R13 at Pc): the
@@ -330,7 +344,7 @@ static bool OtherLiquidOfEnergy(Extended p, Extended u) {
   };
   const Extended tc = Tc(), scale = std::max<Extended>(std::fabs(u), 10);
   std::vector<Extended> roots;
-  AddRootsOnGrid(residual, GridHalvingTowards(kJoinFrom * tc, tc, 32, 24, true), roots);
+  AddRootsOnGrid(residual, GridHalvingTowards(kNearTcFrom * tc, tc, 32, 24, true), roots);
   for (Extended root : roots) {
     if (Cancelled()) return false;
     if (!MeetsAfterPolish(residual, root, scale) || !TPCallGivesLiquid(root, p) || Failed()) {
@@ -351,8 +365,8 @@ void StatePU(Extended p, Extended u) {
   // state: the vapour's is then looked for. The liquids that only a scan
   // from 0.9 Tc finds lie above P unless P is near Pc, and the scan would
   // run whole for every vapour.
-  const Extended pJoin = SaturationPressureAt(kJoinFrom * Tc(), 0, MartinHouHasTwoCurves());
-  const bool nearPc = TrialFailed() || !(p <= pJoin);
+  const Extended pNearTc = SaturationPressureAt(kNearTcFrom * Tc(), 0, MartinHouHasTwoCurves());
+  const bool nearPc = TrialFailed() || !(p <= pNearTc);
   StateUX(u, 0, nearPc);
   if (Cancelled()) return;
   // A saturated liquid of u colder than the range is no liquid of the

@@ -1,0 +1,463 @@
+// The sweep of the Martin-Hou fluids, run by hand (bench/martin-hou-sweep):
+// random states of each fluid's range asked for again through every inverse
+// pair the functions accept, typed to 12 digits as a user copies them from
+// a solution; states within 1 % of the dew line; and the isobars and
+// isotherms through Pc from 0.85 to 1.05 Tc, scanned for steps and spikes.
+// Each run draws a fresh seed and prints it; --seed S (or KYV_SWEEP_SEED)
+// draws the same states again.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "model/warnings.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/martinhou/martin_hou_equations.h"
+#include "substances/realfluids/martinhou/martin_hou_fluid.h"
+#include "substances/realfluids/martinhou/martin_hou_sets.h"
+#include "substances/realfluids/martinhou/martin_hou_state.h"
+#include "substances/realfluids/martinhou/r508b.h"
+
+namespace {
+
+using namespace kyv;
+
+struct TSweepFluid {
+  const char* Name;
+  int32_t Index;
+};
+constexpr TSweepFluid kFluids[] = {{"R11", 15},       {"R12", 16},        {"R13", 18},
+                                   {"R14", 20},       {"R22_mh", 21},     {"R114", 22},
+                                   {"R500", 23},      {"R502", 24},       {"R134a_mh", 19},
+                                   {"Ammonia_mh", 3}, {"Propane_mh", 32}, {"R508B", 76}};
+
+constexpr int32_t T = kMhT, P = kMhP, H = kMhH, U = kMhU, S = kMhS, V = kMhV, X = kMhX;
+const char kLetter[] = " TPhusvx";
+const char* const kFunction[] = {"",          "Temperature", "Pressure", "Enthalpy",
+                                 "IntEnergy", "Entropy",     "Volume",   "Quality"};
+
+// A value as a user types it from a solution printed to 12 digits.
+Extended Typed(Extended value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12Lg", value);
+  return std::strtold(text, nullptr);
+}
+
+struct TSweepOptions {
+  unsigned long long Seed = 0;
+  int States = 100;
+  const char* Fluid = nullptr;
+  bool Pairs = true, Dew = true, Scans = true, Verbose = false;
+};
+
+// One state of the sweep (T in C, P in kPa, the others per kg).
+struct TState {
+  Extended v[8] = {};
+  bool Wet = false;
+};
+
+class TFluidSweep {
+ public:
+  explicit TFluidSweep(const TSweepFluid& f) : Name(f.Name) {
+    Fluid.reset(static_cast<TMartinHouFluid*>(
+        f.Index == kR508BFluidIndex ? MakeR508B(f.Index) : MakeMartinHouFluid(f.Index)));
+    TcK = Fluid->TCrit() + 273.15L;
+    Pc = Fluid->PCrit();
+    TminK = MartinHouLowestTemperature(Fluid->FluidNumber, 1.8L * TcK) / 1.8L;
+    const Extended stated = Fluid->MaxPressure;
+    Pmax = stated > 0 ? std::min(4 * Pc, stated * 6.894757293168L) : 4 * Pc;
+  }
+
+  // One call as a fresh model makes it: nothing in the repeat cache.
+  Extended Call(int32_t output, int32_t c1, Extended v1, int32_t c2, Extended v2) {
+    SubstanceContext.MartinHouLastFluid = 0;
+    ClearError();
+    Fluid->InputCount = 2;
+    Fluid->InputCodes = {c1, c2, 0};
+    TPropertyInputs in{v1, v2, 0};
+    switch (output) {
+      case T:
+        return Fluid->Temperature(in);
+      case P:
+        return Fluid->Pressure(in);
+      case H:
+        return Fluid->Enthalpy(in);
+      case U:
+        return Fluid->IntEnergy(in);
+      case S:
+        return Fluid->Entropy(in);
+      case V:
+        return Fluid->Volume(in);
+      default:
+        return Fluid->Quality(in);
+    }
+  }
+
+  // The state of (T, P), or of (T, x) when wet; false where it has none.
+  bool StateOf(Extended t, int32_t code2, Extended second, TState& st) {
+    st.Wet = code2 == X;
+    for (int32_t k = H; k <= X; ++k) {
+      if (k == code2) continue;
+      st.v[k] = Call(k, T, t, code2, second);
+      if (Err.CalcErrorCode > 0) return false;
+    }
+    st.v[T] = t;
+    st.v[code2] = second;
+    if (st.Wet) {
+      st.v[P] = Call(P, T, t, X, second);
+      if (Err.CalcErrorCode > 0) return false;
+    }
+    return st.v[P] > 0 && st.v[P] <= Pmax;
+  }
+
+  std::string Model(int32_t output, int32_t a, Extended va, int32_t b, Extended vb) const {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s(%s, %c=%.12Lg, %c=%.12Lg)", kFunction[output], Name,
+                  kLetter[a], va, kLetter[b], vb);
+    return text;
+  }
+
+  // The pair (a, b) of the state, typed: gives the state back, or another
+  // whose own values (from the call that names it) are the inputs; a liquid
+  // whose T and entropy, energy or volume do not tell its pressure may be
+  // refused with 142. True when good; a failing call is listed.
+  bool CheckPair(const TState& st, int32_t a, int32_t b, bool verbose) {
+    const int32_t output = a == T ? P : T;
+    const Extended ia = Typed(st.v[a]), ib = Typed(st.v[b]);
+    Call(output, a, ia, b, ib);
+    const int32_t code = Err.CalcErrorCode;
+    const TLastState last = SubstanceContext.MartinHouLastState;
+    const std::string message = code > 0 ? GetMessageText(code) : "";
+    const Extended tk = st.v[T] + 273.15L;
+    bool good = code <= 0 && std::fabs(last[0] + 273.15L - tk) <= 1e-6L * tk &&
+                std::fabs(last[1] - st.v[P]) <= 1e-6L * st.v[P];
+    if (!good && code <= 0) {
+      const Extended xr = last[6];
+      const bool wet = xr >= -1e-9L && xr <= 1 + 1e-9L;
+      const Extended ta = last[0], tb = wet ? std::clamp<Extended>(xr, 0, 1) : last[1];
+      bool failed = false;
+      auto own = [&](int32_t c) {
+        if (c == T) return ta;
+        if (c == P) return last[1];
+        // A quality is no output of a call that is given one.
+        if (c == X) return wet ? tb : xr;
+        const Extended value = Call(c, T, ta, wet ? X : P, tb);
+        failed = failed || Err.CalcErrorCode > 0;
+        return value;
+      };
+      auto same = [](Extended x, Extended y, int32_t c) {
+        const Extended scale = c == S ? 1 : c == H || c == U ? 100 : 0;
+        return std::fabs(x - y) <= 1e-9L * std::max(std::fabs(y), scale);
+      };
+      const Extended fa = own(a), fb = own(b);
+      good = !failed && same(fa, ia, a) && same(fb, ib, b);
+    }
+    // The incompressible liquid's entropy, energy and volume are its
+    // saturated liquid's at any pressure: such a T and value do not tell
+    // the pressure.
+    if (!good && code == 142 && a == T && st.v[X] == -100 && (b == S || b == V || b == U)) {
+      const Extended saturated = Call(b, T, st.v[T], X, 0);
+      const Extended scale = b == S ? 1 : b == U ? 100 : 0;
+      good = Err.CalcErrorCode <= 0 &&
+             std::fabs(saturated - st.v[b]) <= 1e-9L * std::max(std::fabs(st.v[b]), scale);
+    }
+    if (!good && verbose)
+      std::printf("BAD %s  T=%.12Lg P=%.12Lg x=%Lg  %s -> %s T=%.10Lg P=%.10Lg x=%Lg\n", Name,
+                  st.v[T], st.v[P], st.v[X], Model(output, a, ia, b, ib).c_str(),
+                  code > 0 ? ("error " + std::to_string(code) + ": " + message).c_str() : "state",
+                  last[0], last[1], last[6]);
+    return good;
+  }
+
+  std::unique_ptr<TMartinHouFluid> Fluid;
+  const char* Name;
+  Extended TcK, Pc, TminK, Pmax;
+};
+
+struct TTally {
+  long Calls = 0, Bad = 0;
+};
+
+// Every pair the functions accept, those with x for wet states only.
+constexpr int32_t kPairs[][2] = {{T, H}, {T, U}, {T, S}, {T, V}, {P, H}, {P, U}, {P, S},
+                                 {P, V}, {H, S}, {H, V}, {U, S}, {U, V}, {S, V}, {T, X},
+                                 {P, X}, {H, X}, {U, X}, {S, X}, {V, X}};
+
+void CheckState(TFluidSweep& f, const TState& st, TTally (&tally)[19], bool verbose) {
+  for (int32_t i = 0; i < 19; ++i) {
+    const int32_t a = kPairs[i][0], b = kPairs[i][1];
+    if (b == X && !st.Wet) continue;
+    ++tally[i].Calls;
+    if (!f.CheckPair(st, a, b, verbose)) ++tally[i].Bad;
+  }
+}
+
+// Random states of the fluid's range: general ones over its temperatures and
+// pressures down to a millionth of Pc, wet ones, liquids joining the fluid of
+// Tc above Pc, and states near the critical point.
+long SweepPairs(TFluidSweep& f, std::mt19937_64& random, int states, bool verbose) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  TTally tally[19];
+  const Extended tc = f.TcK, pc = f.Pc, tmin = f.TminK;
+  for (int i = 0; i < states; ++i) {
+    TState st;
+    bool ok;
+    switch (i % 5) {
+      case 0: {
+        const Extended t = tmin + (2 * tc - tmin) * unit(random);
+        const Extended p = pc * std::pow(10.0L, -6 + std::log10(4e6L) * unit(random));
+        ok = f.StateOf(t - 273.15L, P, p, st);
+        break;
+      }
+      case 1:
+        ok = f.StateOf(tmin + (0.999L * tc - tmin) * unit(random) - 273.15L, X, unit(random), st);
+        break;
+      case 2:
+        ok = f.StateOf(tc * (0.9L + 0.1L * unit(random)) - 273.15L, P, pc * (1 + 3 * unit(random)),
+                       st);
+        break;
+      case 3:
+        ok = f.StateOf(tc * (0.85L + 0.2L * unit(random)) - 273.15L, P,
+                       pc * (0.85L + 0.3L * unit(random)), st);
+        break;
+      default: {
+        const Extended t = tmin + (2 * tc - tmin) * unit(random);
+        const Extended p = pc * std::pow(10.0L, -3 + std::log10(4000.0L) * unit(random));
+        ok = f.StateOf(t - 273.15L, P, p, st);
+        break;
+      }
+    }
+    if (ok) CheckState(f, st, tally, verbose);
+  }
+  long bad = 0;
+  std::printf("%-11s pairs:", f.Name);
+  for (int32_t i = 0; i < 19; ++i) {
+    if (tally[i].Calls == 0) continue;
+    std::printf(" %c%c %ld/%ld", kLetter[kPairs[i][0]], kLetter[kPairs[i][1]], tally[i].Bad,
+                tally[i].Calls);
+    bad += tally[i].Bad;
+  }
+  std::printf("\n");
+  return bad;
+}
+
+// Vapours within 1 % of the dew line (below the dew pressure of their
+// temperature by 1E-4 to 1 %), through every pair.
+long SweepDewBand(TFluidSweep& f, std::mt19937_64& random, int states, bool verbose) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  TTally tally[19];
+  for (int i = 0; i < states; ++i) {
+    const Extended t = f.TminK + (0.999L * f.TcK - f.TminK) * unit(random) - 273.15L;
+    const Extended dew = f.Call(P, T, t, X, 1);
+    if (Err.CalcErrorCode > 0) continue;
+    const Extended below = std::pow(10.0L, -4 + 2 * unit(random));
+    TState st;
+    if (f.StateOf(t, P, dew * (1 - below), st)) CheckState(f, st, tally, verbose);
+  }
+  long bad = 0;
+  std::printf("%-11s dew band:", f.Name);
+  for (int32_t i = 0; i < 13; ++i) {
+    std::printf(" %c%c %ld/%ld", kLetter[kPairs[i][0]], kLetter[kPairs[i][1]], tally[i].Bad,
+                tally[i].Calls);
+    bad += tally[i].Bad;
+  }
+  std::printf("\n");
+  return bad;
+}
+
+// A scan of h, s, u and v along an isobar (temperatures) or an isotherm
+// (pressures). A step is a change between neighbours, three times those on
+// either side, that halving the interval 40 times leaves at more than 1E-4
+// of the value's scale, other than where the scan crosses the saturation
+// line; a spike, along an isobar, a fall of h, s or v with T, or along an
+// isotherm a fall of the liquid's h with P as it crosses Pc.
+struct TScanResult {
+  int Steps = 0, Spikes = 0, Failed = 0;
+};
+
+TScanResult Scan(TFluidSweep& f, bool isobar, Extended fixed, Extended from, Extended to,
+                 int points, bool verbose) {
+  TScanResult r;
+  struct TPoint {
+    Extended x, q[4], phase;
+    bool ok;
+  };
+  constexpr int32_t kCodes[4] = {H, S, U, V};
+  auto at = [&](Extended x) {
+    TPoint p{x, {}, 0, true};
+    const Extended t = isobar ? x : fixed, pr = isobar ? fixed : x;
+    for (int k = 0; k < 4; ++k) {
+      p.q[k] = f.Call(kCodes[k], T, t - 273.15L, P, pr);
+      if (Err.CalcErrorCode > 0) p.ok = false;
+    }
+    p.phase = f.Call(X, T, t - 273.15L, P, pr);
+    if (Err.CalcErrorCode > 0) p.ok = false;
+    return p;
+  };
+  const Extended scale[4] = {100, 1, 100, 0};
+  std::vector<TPoint> pts;
+  for (int i = 0; i <= points; ++i) pts.push_back(at(from + (to - from) * i / points));
+  const char* what = isobar ? "isobar" : "isotherm";
+  const Extended show = isobar ? fixed / f.Pc : fixed / f.TcK;
+  for (size_t i = 1; i < pts.size(); ++i) {
+    const TPoint &a = pts[i - 1], &b = pts[i];
+    if (!a.ok || !b.ok) {
+      ++r.Failed;
+      if (verbose)
+        std::printf("FAILED %s %s %.6Lg: at %.10Lg\n", f.Name, what, show,
+                    (!a.ok ? a.x : b.x) / (isobar ? f.TcK : f.Pc));
+      continue;
+    }
+    // The saturation line lies between points of two phases.
+    if ((a.phase < 0) != (b.phase < 0) || (a.phase > 1) != (b.phase > 1)) continue;
+    for (int k = 0; k < 4; ++k) {
+      const Extended d = b.q[k] - a.q[k];
+      const Extended unit = std::max(std::fabs(a.q[k]), scale[k]);
+      // Along an isobar h, s and v rise with T (cp > 0); u need not. Along
+      // an isotherm the liquid's h rises with P as it crosses Pc.
+      const bool throughPc = !isobar && kCodes[k] == H && a.phase == -100 && b.phase == -100 &&
+                             a.x > 0.99L * f.Pc && b.x < 1.02L * f.Pc;
+      if (throughPc && d < -1e-9L * unit) {
+        ++r.Spikes;
+        if (verbose)
+          std::printf("SPIKE %s %s T/Tc=%.6Lg: h falls %.6Lg from P/Pc=%.8Lg to %.8Lg\n", f.Name,
+                      what, show, d, a.x / f.Pc, b.x / f.Pc);
+      }
+      if (isobar && kCodes[k] != U && d < -1e-9L * unit) {
+        ++r.Spikes;
+        if (verbose)
+          std::printf("SPIKE %s %s P/Pc=%.6Lg: %c falls %.6Lg from T/Tc=%.8Lg to %.8Lg\n", f.Name,
+                      what, show, kLetter[kCodes[k]], d, a.x / f.TcK, b.x / f.TcK);
+      }
+      // A jump that halving keeps, looked for where the change between
+      // neighbours stands out from the changes on either side of it.
+      auto change = [&](size_t j) {
+        if (j < 1 || j >= pts.size() || !pts[j - 1].ok || !pts[j].ok) return Extended(0);
+        return std::fabs(pts[j].q[k] - pts[j - 1].q[k]);
+      };
+      const Extended around = std::max(change(i - 1), change(i + 1));
+      if (!(std::fabs(d) > 1e-4L * unit && std::fabs(d) > 3 * around)) continue;
+      TPoint lo = a, hi = b;
+      for (int n = 0; n < 40 && std::fabs(hi.q[k] - lo.q[k]) > 1e-4L * unit; ++n) {
+        const TPoint mid = at((lo.x + hi.x) / 2);
+        if (!mid.ok) break;
+        if (std::fabs(mid.q[k] - lo.q[k]) > std::fabs(hi.q[k] - mid.q[k]))
+          hi = mid;
+        else
+          lo = mid;
+        if ((lo.phase < 0) != (hi.phase < 0) || (lo.phase > 1) != (hi.phase > 1)) break;
+      }
+      const bool crossed = (lo.phase < 0) != (hi.phase < 0) || (lo.phase > 1) != (hi.phase > 1);
+      if (!crossed && std::fabs(hi.q[k] - lo.q[k]) > 1e-4L * unit) {
+        ++r.Steps;
+        if (verbose)
+          std::printf("STEP %s %s %.6Lg: %c %.8Lg to %.8Lg at %.12Lg .. %.12Lg (x %Lg, %Lg)\n",
+                      f.Name, what, show, kLetter[kCodes[k]], lo.q[k], hi.q[k],
+                      lo.x / (isobar ? f.TcK : f.Pc), hi.x / (isobar ? f.TcK : f.Pc), lo.phase,
+                      hi.phase);
+      }
+    }
+  }
+  return r;
+}
+
+long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<Extended> isobars = {0.9L,  0.95L, 0.98L, 0.99L, 0.995L, 0.999L, 1.001L, 1.005L,
+                                   1.01L, 1.02L, 1.05L, 1.1L,  1.5L,   2,      3,      4};
+  std::vector<Extended> isotherms = {0.85L, 0.9L, 0.93L, 0.96L, 0.98L, 0.99L, 0.995L, 0.999L};
+  for (int i = 0; i < 4; ++i) isobars.push_back(0.85L + 3.15L * unit(random));
+  for (int i = 0; i < 4; ++i) isotherms.push_back(0.85L + 0.15L * unit(random));
+  TScanResult total;
+  auto add = [&](const TScanResult& r) {
+    total.Steps += r.Steps;
+    total.Spikes += r.Spikes;
+    total.Failed += r.Failed;
+  };
+  for (const Extended q : isobars) {
+    const Extended p = q * f.Pc;
+    if (p > f.Pmax) continue;
+    add(Scan(f, true, p, 0.85L * f.TcK, 1.05L * f.TcK, 400, verbose));
+  }
+  for (const Extended q : isotherms)
+    add(Scan(f, false, q * f.TcK, 0.8L * f.Pc, std::min(4 * f.Pc, f.Pmax), 400, verbose));
+  std::printf("%-11s scans: %d steps, %d spikes, %d failed\n", f.Name, total.Steps, total.Spikes,
+              total.Failed);
+  return total.Steps + total.Spikes + total.Failed;
+}
+
+bool ParseOptions(int argc, char** argv, TSweepOptions& o) {
+  bool seeded = false;
+  if (const char* env = std::getenv("KYV_SWEEP_SEED")) {
+    o.Seed = std::strtoull(env, nullptr, 10);
+    seeded = true;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--seed" && more) {
+      o.Seed = std::strtoull(argv[++i], nullptr, 10);
+      seeded = true;
+    } else if (a == "--states" && more) {
+      o.States = std::atoi(argv[++i]);
+    } else if (a == "--fluid" && more) {
+      o.Fluid = argv[++i];
+    } else if (a == "--only" && more) {
+      const std::string part = argv[++i];
+      o.Pairs = part == "pairs";
+      o.Dew = part == "dew";
+      o.Scans = part == "scans";
+    } else if (a == "--verbose") {
+      o.Verbose = true;
+    } else {
+      return false;
+    }
+  }
+  if (!seeded)
+    o.Seed =
+        (static_cast<unsigned long long>(std::random_device{}()) << 32) ^ std::random_device{}();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TSweepOptions o;
+  if (!ParseOptions(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: martin_hou_sweep [--seed S] [--states N] [--fluid NAME] "
+                 "[--only pairs|dew|scans] [--verbose]\n");
+    return 2;
+  }
+  std::printf("seed %llu\n", o.Seed);
+  std::fflush(stdout);
+  ResetSubstanceContext();
+  UnitSystem = TUnitSystem{};
+  UnitSystem.English = 0;
+  PropertyUnits.PropertyUnitConversion = true;
+  Options.DisplayWarnings = 0;
+  SetupForWarnings();
+  long bad = 0;
+  for (const TSweepFluid& fluid : kFluids) {
+    if (o.Fluid && std::strcmp(o.Fluid, fluid.Name) != 0) continue;
+    TFluidSweep f(fluid);
+    // Each fluid's own stream, so that --fluid draws the same states.
+    std::mt19937_64 random(o.Seed + static_cast<unsigned long long>(fluid.Index));
+    if (o.Pairs) bad += SweepPairs(f, random, o.States, o.Verbose);
+    if (o.Dew) bad += SweepDewBand(f, random, o.States / 2, o.Verbose);
+    if (o.Scans) bad += SweepScans(f, random, o.Verbose);
+    std::fflush(stdout);
+  }
+  std::printf("seed %llu: %ld bad\n", o.Seed, bad);
+  return bad == 0 ? 0 : 1;
+}
