@@ -271,7 +271,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     // Guesses, a last iterate or an earlier model's values are no solution:
     // the file keeps what an earlier RUN wrote.
     if (Failed() || !Compile.SolutionAvailable) {
-      Report.push_back("The solution file " + solutionFile + " was not written.");
+      Report.push_back(CatalogueTextWith(kMsgSolutionFileNotWritten, solutionFile));
       return Reply(false);
     }
     // A solution that misses an equation is written but not reported done.

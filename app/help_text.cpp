@@ -44,7 +44,7 @@ THelpResult Listing(const THelpRequest& request) {
   result.Caption = "Listing of " + request.Topic;
   std::string bytes;
   if (!ReadWholeFile(request.FileName, bytes)) {
-    ShowMessageBox("Error in reading " + TextFromPath(request.FileName), 0, true);
+    ShowMessageBox(CatalogueTextWith(kErrReadingFile, TextFromPath(request.FileName)), 0, true);
     result.Kind = THelpResult::TKind::Refused;
     return result;
   }
@@ -137,8 +137,8 @@ THelpResult ComposeHelp(const THelpRequest& request) {
   errno = 0;
   if (!ReadWholeFile(request.FileName, bytes)) {
     const int error = errno;
-    result.Text = "Help information is not available for " + request.Topic + " in file " +
-                  TextFromPath(request.FileName) + ".  (Error " + std::to_string(error) + ")";
+    result.Text = CatalogueTextWith(kMsgHelpNotAvailable, request.Topic,
+                                    TextFromPath(request.FileName), std::to_string(error));
     return result;
   }
   // Lines as another program ended them: CR LF, LF or CR alone.
@@ -162,7 +162,7 @@ THelpResult ComposeHelp(const THelpRequest& request) {
     break;
   }
   if (!found) {
-    result.Text = "Help has not been provided for " + request.Topic + ".";
+    result.Text = CatalogueTextWith(kMsgHelpNotProvided, request.Topic);
     return result;
   }
   for (++k; k < lines.size() && result.Text.size() < kHelpTextRoom; ++k) {

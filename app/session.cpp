@@ -245,14 +245,14 @@ TClearQuestion ClearQuestion() {
   const std::string ext = name.empty() ? ".KYV" : ModelExtension(name);
   if (AppState.ModelSaved && ext == ".KYV") return q;
   if (name.empty()) {
-    q.Message = 509;
+    q.Message = kAskSaveUntitled;
   } else if (AppState.ModelSaved) {
-    q.Message = 510;
+    q.Message = kAskSaveAsOther;
     q.ProposedName = KyvFileName(name);
     Err.MessageArgs[0] = TextFromPath(name);
     Err.MessageArgs[1] = TextFromPath(q.ProposedName);
   } else {
-    q.Message = 511;
+    q.Message = kAskSaveChanged;
     Err.MessageArgs[0] = TextFromPath(name);
   }
   return q;
@@ -352,16 +352,16 @@ TRescueResult RescueModel(int exitCode) {
 
   const TProgramUnit* unit = Model.CurrentProgramUnit;
   if (unit && unit->LastEquation)
-    result.Text = "Error while processing the following equation:\n" + std::string(unit->LastEquation->WrittenText()) +
-                  "\n\n";
+    result.Text =
+        CatalogueTextWith(kMsgRescueEquation, std::string(unit->LastEquation->WrittenText()));
   else
     result.Text = "\n";
   if (result.Saved)
-    result.Text += "Your file has been saved in " + result.Path;
+    result.Text += CatalogueTextWith(kMsgRescueSaved, result.Path);
   else if (!result.Path.empty())
-    result.Text += "Your file could not be saved in " + result.Path + ".";
+    result.Text += CatalogueTextWith(kMsgRescueNotSavedIn, result.Path);
   else
-    result.Text += "Your file could not be saved.";
+    result.Text += CatalogueText(kMsgRescueNotSaved);
   return result;
 }
 

@@ -39,7 +39,7 @@ namespace kyv {
 void ApplyLocaleDecimalSeparator(char localeSeparator) {
   char separator = localeSeparator;
   if (separator != '.' && separator != ',') {
-    ShowMessageBox(GetMessageText(396), 4, true);
+    ShowMessageBox(GetMessageText(kMsgDecimalCommaSet), 4, true);
     separator = ',';
   }
   SetDecimalSeparator(separator);

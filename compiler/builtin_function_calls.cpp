@@ -96,7 +96,7 @@ bool RecognizeBuiltInFunction(TNameOperand& name) {
   const std::size_t open = name.Start + name.Name.size();
   const std::size_t count = CountArguments(name.Text, open);
   if (count == std::string::npos) {
-    SetError(1);
+    SetError(kErrUnmatchedParentheses);
     return true;
   }
   if (static_cast<int32_t>(count) != f.ArgCount) {

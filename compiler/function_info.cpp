@@ -15,6 +15,14 @@
 
 namespace kyv {
 
+namespace {
+
+// The argument tails of the property calls' examples are the catalogue's
+// messages above this number, one for each family and property code.
+constexpr int32_t kArgumentTailMessages = 1000;
+
+}  // namespace
+
 std::string PropFuncUnits(int32_t index, const TUnitSystem& u) {
   const bool english = u.English != 0;
   const bool molar = u.Molar != 0;
@@ -71,7 +79,7 @@ std::string PropertyExample(int32_t property, int32_t fluid) {
   const TBuiltInFunctionRecord& p = properties[static_cast<std::size_t>(property)];
   const int32_t code = std::atoi(p.Usage.c_str());
   const int32_t n = std::abs(fluids[static_cast<std::size_t>(fluid)].Kind) + 3 * (code - 1);
-  const std::string tail = n > 0 ? CatalogueText(1000 + n) : ")";
+  const std::string tail = n > 0 ? CatalogueText(kArgumentTailMessages + n) : ")";
   if (tail == "-") return "not applicable";
   // Without the argument tail in the catalogue no call could be pasted whole.
   if (tail.empty()) return "not available";

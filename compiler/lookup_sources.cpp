@@ -178,7 +178,7 @@ bool LoadLookupFile(TLookupFile& file, const std::string& name, int32_t number) 
     if (Err.CalcErrorCode == kErrComposed || Err.CalcErrorCode == kIOReadPastEnd ||
         Err.CalcErrorCode == kErrLookupRead) {
       Err.CalcErrorCode = kErrComposed;
-      Err.CalcErrorText = "Error reading Lookup file " + TextFromPath(name);
+      Err.CalcErrorText = CatalogueTextWith(kErrReadingLookupFile, TextFromPath(name));
     }
     return false;
   }

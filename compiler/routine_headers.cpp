@@ -504,7 +504,7 @@ bool TranslateIfThenElse(std::string& statement) {
   if (StartsWith(upper, "IF") && upper.size() > 2 && (upper[2] == ' ' || upper[2] == '(')) {
     if (std::count(line.begin(), line.end(), '(') != std::count(line.begin(), line.end(), ')')) {
       GeneratingIfCode = false;
-      SetError(1);
+      SetError(kErrUnmatchedParentheses);
       return true;
     }
     header = true;

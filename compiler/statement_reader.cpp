@@ -586,7 +586,7 @@ void IncludeFromText(const std::string& line) {
   std::string name = line.size() > 9 ? line.substr(9) : std::string();
   TrimShortStr(name, std::string::npos);
   RemoveQuoteMarks(name);
-  if (Err.CalcErrorCode == 343) Err.CalcErrorCode = 0;
+  if (Err.CalcErrorCode == kErrUnmatchedQuotes) Err.CalcErrorCode = 0;
   std::string wanted = PathFromText(name);
   if (!FileExistsInLibraryPath(wanted)) {
     std::string chosen = BrowseForMissingInclude(name);
@@ -908,7 +908,7 @@ void OfferAndFinish(std::string& stripped) {
     return;
   }
   if (Reader.StatementFromQueue) {
-    Err.CalcErrorText = "Diagram input error: " + stripped;
+    Err.CalcErrorText = CatalogueText(kMsgDiagramInputError) + ": " + stripped;
     Compile.StatementStart = Compile.StatementEnd = 0;
   }
   ReportCompileError();

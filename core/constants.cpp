@@ -153,10 +153,10 @@ void LoadConstantsFile() {
       if (result == ParseResult::ConversionError) {
         text = GetMessageText(Err.CalcErrorCode);
       } else if (result == ParseResult::NameError) {
-        text = GetMessageText(492);
+        text = GetMessageText(kErrConstantName);
       } else {
-        SetError(491, line);
-        text = GetMessageText(491);
+        SetError(kErrConstantsFormat, line);
+        text = GetMessageText(kErrConstantsFormat);
       }
       // The box is shown while the code still stands, so that a batch run
       // can say which message it was.

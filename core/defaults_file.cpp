@@ -49,9 +49,9 @@ std::string ProgramFile(const char* name) {
 
 bool StopWithMessage560() {
   ClearError();
-  Err.CalcErrorCode = 560;
-  ShowMessageBox(GetMessageText(560), 0, true);
-  Err.CalcErrorCode = 560;
+  Err.CalcErrorCode = kErrDefaultsFile;
+  ShowMessageBox(GetMessageText(kErrDefaultsFile), 0, true);
+  Err.CalcErrorCode = kErrDefaultsFile;
   return false;
 }
 

@@ -198,6 +198,24 @@ std::string ComposeMessageText(std::string text) {
   return text;
 }
 
+std::string CatalogueTextWith(int32_t id, const std::string& arg1, const std::string& arg2,
+                              const std::string& arg3, const std::string& arg4) {
+  const std::string& text = CatalogueText(id);
+  const std::string* args[] = {&arg1, &arg2, &arg3, &arg4};
+  // One pass, so that an argument holding "%%2" stays as it is.
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "%%") == 0 && i + 2 < text.size() && text[i + 2] >= '1' &&
+        text[i + 2] <= '4') {
+      out += *args[text[i + 2] - '1'];
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 void SetError(int32_t code, const std::string& arg1, const std::string& arg2,
               const std::string& arg3, const std::string& arg4) {
   Err.MessageArgs = {Cut(arg1, kArgumentLength), Cut(arg2, kArgumentLength),
@@ -235,9 +253,11 @@ int32_t ShowMessageBox(const std::string& text, int32_t kind, bool beep) {
 
 std::string IOErrorText(int32_t code, int32_t* message) {
   Err.MessageArgs[0] = Cut(std::to_string(code), 15);
-  const int32_t id = code == 5 ? 388 : (code == 0 || code == 101) ? 0 : 389;
+  const int32_t id = code == 5                    ? kErrAccessDenied
+                     : (code == 0 || code == 101) ? 0
+                                                  : kErrUnexpectedIO;
   if (message) *message = id;
-  return id != 0 ? GetMessageText(id) : "File error " + Err.MessageArgs[0] + ":  Disk full";
+  return GetMessageText(id != 0 ? id : kErrDiskFull);
 }
 
 void ShowIOErrorMessage(int32_t code) { ShowMessageBox(IOErrorText(code), 0, true); }

@@ -43,6 +43,11 @@ const std::string& CatalogueText(int32_t id);
 std::string GetMessageText(int32_t id);
 // Puts the MessageArgs into a text's "%%1".."%%4" (at most 255 characters).
 std::string ComposeMessageText(std::string text);
+// The catalogue text of message `id` with its "%%1".."%%4" replaced by the
+// texts given, whole: for a message around a file name or a line, which
+// GetMessageText would cut (120 characters an argument, 255 in all).
+std::string CatalogueTextWith(int32_t id, const std::string& arg1, const std::string& arg2 = {},
+                              const std::string& arg3 = {}, const std::string& arg4 = {});
 
 // Sets the pending error with up to four arguments (each cut at 120 characters).
 void SetError(int32_t code, const std::string& arg1 = {}, const std::string& arg2 = {},

@@ -12,10 +12,11 @@ namespace kyv {
 
 std::string WithoutClosingQuestion(const std::string& text) {
   // The messages that end by offering the user a choice: the Debug window
-  // (47, appended to a count report), the constrained page (54), going on
-  // after the iteration limit (57, also as "Run n ..."), doubling the limit
-  // (239) and the list of warnings (656).
-  static constexpr int32_t kOffers[] = {47, 54, 57, 239, 656};
+  // (appended to a count report), the constrained page, going on after the
+  // iteration limit (also as "Run n ..."), doubling the limit and the list
+  // of warnings.
+  static constexpr int32_t kOffers[] = {kMsgShowDebug, kErrConstrained, kErrIterationLimit,
+                                        kMsgMoreCalls, kMsgWarningsGenerated};
   std::string kept = text;
   while (!kept.empty() && kept.back() == ' ') kept.pop_back();
   for (int32_t id : kOffers) {

@@ -243,7 +243,8 @@ void LoadPropertyDataFile(const std::string& path) {
   if (t.FluidCount + 1 >= size) {
     // A table sized below the maximum at start-up fills up after its spare
     // places; the message then gives the number of substances it holds.
-    SetError(375, std::to_string(size == kMaxFluidTableSize ? kMaxFluidTableSize : size - 1));
+    SetError(kErrTooManySubstances,
+             std::to_string(size == kMaxFluidTableSize ? kMaxFluidTableSize : size - 1));
     return;
   }
 
@@ -251,8 +252,8 @@ void LoadPropertyDataFile(const std::string& path) {
   std::string line;
   if (!in || !std::getline(in, line)) {
     int32_t code = in ? 100 : IOResultFromErrno(errno);
-    SetError(355, std::to_string(code), path);
-    Err.CalcErrorText = GetMessageText(355);
+    SetError(kErrIO, std::to_string(code), path);
+    Err.CalcErrorText = GetMessageText(kErrIO);
     return;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -278,7 +279,7 @@ void LoadPropertyDataFile(const std::string& path) {
   std::string upper = AsciiUpperCase(name);
   for (int32_t i = 1; i <= t.FluidCount; ++i) {
     if (AsciiUpperCase(t.FluidTable[i].Name) == upper) {
-      SetError(651, name);
+      SetError(kErrDuplicateFluid, name);
       return;
     }
   }

@@ -111,18 +111,18 @@ void UserToEnglishUnits(int32_t kind, Extended& x, Extended molarMass) {
           x = us.AbsTemperature ? x : x + 459.67L;
         else
           x = us.AbsTemperature ? 1.8L * x : 1.8L * x + 32 + 459.67L;
-        if (x < 0) Err.CalcErrorCode = 143;
+        if (x < 0) Err.CalcErrorCode = kErrNegativeT;
       } else {
         if (us.English)
           x = us.AbsTemperature ? x - 459.67L : x;
         else
           x = us.AbsTemperature ? 1.8L * x - 459.67L : 1.8L * x + 32;
-        if (x < -459.67L) Err.CalcErrorCode = 143;
+        if (x < -459.67L) Err.CalcErrorCode = kErrNegativeT;
       }
       break;
     case 2:
       x = x * PsiaPerPressureUnit(us);
-      if (x < 0) Err.CalcErrorCode = 144;
+      if (x < 0) Err.CalcErrorCode = kErrNegativeP;
       break;
     case 3: case 4: if (!us.English) x = x * 0.42992L / JoulesPerEnergyUnit(us); break;
     case 5: if (!us.English) x = x * 0.238846L / JoulesPerEnergyUnit(us); break;

@@ -24,8 +24,8 @@ std::string GetStringValue(int32_t index) {
   const auto& entries = StringValueTable.Entries;
   if (index >= 1 && static_cast<std::size_t>(index) <= entries.size())
     return CutText(entries[index - 1], kMessageLength);
-  Err.CalcErrorCode = 302;
-  Err.CalcErrorText = GetMessageText(302);
+  Err.CalcErrorCode = kErrStringIndex;
+  Err.CalcErrorText = GetMessageText(kErrStringIndex);
   return "??";
 }
 

@@ -126,7 +126,7 @@ void RemoveQuoteMarks(std::string& text) {
   auto removed = std::erase(text, '\'');
   if (removed != 0 && removed != 2) {
     Err.MessageArgs[0].clear();
-    Err.CalcErrorCode = 343;
+    Err.CalcErrorCode = kErrUnmatchedQuotes;
   }
 }
 

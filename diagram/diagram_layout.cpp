@@ -569,7 +569,8 @@ void LayoutTextItem(TDiagramTextItem& item, const TLayoutContext& ctx, TFontMetr
 }
 
 std::vector<std::string> EmptyDiagramLines() {
-  return {GetMessageText(439), GetMessageText(440), GetMessageText(441)};
+  return {GetMessageText(kMsgDiagramHelp1), GetMessageText(kMsgDiagramHelp2),
+          GetMessageText(kMsgDiagramHelp3)};
 }
 
 }  // namespace kyv

@@ -94,8 +94,8 @@ class TImport {
     if (!ok_) return;
     ok_ = false;
     ShowIOErrorMessage(code);
-    ModelFile.LastMessage = 389;
-    ModelFile.LastMessageText = GetMessageText(389);
+    ModelFile.LastMessage = kErrUnexpectedIO;
+    ModelFile.LastMessageText = GetMessageText(kErrUnexpectedIO);
   }
   TTextLines& Lines() { return lines_; }
 
@@ -107,16 +107,16 @@ class TImport {
 // A value the program could not have written: message 368 naming what and
 // the file, and nothing of the file taken.
 bool RefuseValue(const std::string& what, const std::string& fileName) {
-  SetError(368, what, TextFromPath(fileName));
-  ModelFile.LastMessage = 368;
-  ModelFile.LastMessageText = GetMessageText(368);
+  SetError(kErrReadFailed, what, TextFromPath(fileName));
+  ModelFile.LastMessage = kErrReadFailed;
+  ModelFile.LastMessageText = GetMessageText(kErrReadFailed);
   ShowMessageBox(ModelFile.LastMessageText, 0, true);
   return false;
 }
 
 void ReportTableError() {
-  ModelFile.LastMessage = 153;
-  ModelFile.LastMessageText = GetMessageText(153);
+  ModelFile.LastMessage = kErrLookupRead;
+  ModelFile.LastMessageText = GetMessageText(kErrLookupRead);
   ShowMessageBox(ModelFile.LastMessageText, 0, true);
 }
 
@@ -262,8 +262,8 @@ bool ReadExportFile(const std::string& fileName) {
   if (path.empty()) path = fileName;
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
-    ModelFile.LastMessage = 368;
-    ModelFile.LastMessageText = "Error in reading " + TextFromPath(fileName);
+    ModelFile.LastMessage = kErrReadFailed;
+    ModelFile.LastMessageText = CatalogueTextWith(kErrReadingFile, TextFromPath(fileName));
     ShowMessageBox(ModelFile.LastMessageText, 0, true);
     return false;
   }
@@ -317,8 +317,8 @@ bool ReadExportFile(const std::string& fileName) {
   }
   if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
     Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
-    ModelFile.LastMessage = 399;
-    ModelFile.LastMessageText = GetMessageText(399);
+    ModelFile.LastMessage = kMsgEditorLimit;
+    ModelFile.LastMessageText = GetMessageText(kMsgEditorLimit);
     ShowMessageBox(ModelFile.LastMessageText, 0, true);
     return false;
   }

@@ -156,8 +156,8 @@ bool MakeBackup(const std::string& fileName, std::string& backup) {
   bool ok = ::link(fileName.c_str(), candidate.c_str()) == 0;
   if (!ok) ok = fs::copy_file(fileName, candidate, fs::copy_options::overwrite_existing, ec);
   if (!ok) {
-    ShowSaveFailure(0, "Unable to create backup file " + TextFromPath(candidate) + ".  " +
-                           TextFromPath(fileName) + " was not saved.");
+    ShowSaveFailure(
+        0, CatalogueTextWith(kErrBackupFile, TextFromPath(candidate), TextFromPath(fileName)));
     return false;
   }
   backup = candidate;
@@ -526,9 +526,9 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   errno = 0;
   if (!ReadWholeFile(path, file)) {
     const int error = errno;
-    ModelFile.LastMessage = 374;
+    ModelFile.LastMessage = kErrFileNotFound;
     Err.MessageArgs[0] = TextFromPath(fileName);
-    ModelFile.LastMessageText = GetMessageText(374);
+    ModelFile.LastMessageText = GetMessageText(kErrFileNotFound);
     ShowMessageBox(TextFromPath(fileName) + " was not found ", 0, true);
     ShowIOErrorMessage(IOResultFromErrno(error == 0 ? ENOENT : error));
     return 0;

@@ -313,7 +313,7 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
     plot->Curves.push_back(std::move(curve));
   }
   if (version < 3.0L) {
-    ShowMessageBox(GetMessageText(398), 0, true);
+    ShowMessageBox(GetMessageText(kMsgOldPlotNotRead), 0, true);
     return true;
   }
   // A plot without curves says so by its count alone in the older layouts;

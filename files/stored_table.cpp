@@ -69,7 +69,7 @@ bool StoreTable(const std::string& fileName, const std::string& modelFileName,
     return false;
   }
   if (WriteFileAtomically(fileName, w.Bytes())) return true;
-  ShowMessageBox("Error in writing " + TextFromPath(fileName), 0, true);
+  ShowMessageBox(CatalogueTextWith(kErrWritingFile, TextFromPath(fileName)), 0, true);
   return false;
 }
 
@@ -77,8 +77,8 @@ bool RetrieveTable(const std::string& fileName, const std::string& modelFileName
                    TStoredTablePlace& place) {
   std::string bytes;
   if (!ReadWholeFile(fileName, bytes)) {
-    SetError(374, TextFromPath(fileName));
-    ShowMessageBox(GetMessageText(374), 0, true);
+    SetError(kErrFileNotFound, TextFromPath(fileName));
+    ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
     return false;
   }
   // The refusals of the readers name this file, not the model.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/errors.h"
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
@@ -47,7 +48,7 @@ void CopyTableRange(int32_t kind, std::string rest, bool named) {
     if (item.size() < 2 || (item[0] != 'R' && item[0] != 'C')) continue;
     int32_t n = 0;
     if (!PlainWhole(item.substr(1), n)) {
-      MacroMessage("The COPY range " + item + " is not a whole number.");
+      MacroMessage(CatalogueTextWith(kErrCopyRangeNotWhole, item));
       return;
     }
     if (item[0] == 'R' && rowSeen < 2) rows[rowSeen++] = n;
@@ -89,14 +90,14 @@ void CopyEquations(const std::string& range) {
     const auto colon = range.find(':');
     start = TextPosition(text, range.substr(0, colon));
     if (start < 0) {
-      MacroMessage("The COPY range " + range + " is not a text position.");
+      MacroMessage(CatalogueTextWith(kErrCopyRangeNotPosition, range));
       return;
     }
     length = size - start;
     if (colon != std::string::npos) {
       const int32_t end = TextPosition(text, range.substr(colon + 1));
       if (end < 0) {
-        MacroMessage("The COPY range " + range + " is not a text position.");
+        MacroMessage(CatalogueTextWith(kErrCopyRangeNotPosition, range));
         return;
       }
       const int32_t wanted = end - start + 1;
@@ -127,7 +128,7 @@ bool MacroCopy(const std::string& upper) {
     const std::string v = Item(rest);
     int32_t n = 0;
     if (!PlainWhole(v, n)) {
-      MacroMessage("The COPY plot number " + v + " is not a whole number.");
+      MacroMessage(CatalogueTextWith(kErrCopyPlotNotWhole, v));
       return true;
     }
     if (n >= 1 && n <= static_cast<int32_t>(Plots.PlotList.size()) && MacroCopyHooks.CopyPlot)
@@ -162,7 +163,7 @@ bool MacroShow(const std::string& upper) {
     const std::string v = Item(rest);
     int32_t n = 0;
     if (!PlainWhole(v, n)) {
-      MacroMessage("The SHOW plot number " + v + " is not a whole number.");
+      MacroMessage(CatalogueTextWith(kErrShowPlotNotWhole, v));
       return true;
     }
     if (n == 0) n = Plots.CurrentPlotNumber + 1;

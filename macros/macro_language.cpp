@@ -98,7 +98,7 @@ void StopOnFileFailure(const std::string& name) {
     return;
   }
   Err.CalcErrorCode = kErrComposed;
-  Err.CalcErrorText = "The file " + name.substr(0, 120) + " could not be read or written.";
+  Err.CalcErrorText = CatalogueTextWith(kErrFileNotReadOrWritten, name.substr(0, 120));
   Err.ComposedFrom = 0;
 }
 
@@ -131,7 +131,7 @@ void LogFileNotes() {
 
 void NotAvailable(const std::string& keyword) {
   Err.CalcErrorCode = kErrComposed;
-  Err.CalcErrorText = "The macro command " + keyword + " is not available yet.";
+  Err.CalcErrorText = CatalogueTextWith(kErrMacroCommandNotAvailable, keyword);
 }
 
 // A file name that is the whole rest of its line (OPEN, SAVE, MERGE): its
@@ -154,7 +154,7 @@ void CmdOpen(const std::string& trimmed) {
       WholeFileName(TrimLeft(trimmed.substr(std::min<std::size_t>(4, trimmed.size()))));
   const std::string path = PathFromText(name);
   if (!MacroHost->FileExists(path)) {
-    SetError(374, name);
+    SetError(kErrFileNotFound, name);
     return;
   }
   MacroLogWrite("Opening " + name);
@@ -202,7 +202,7 @@ void CmdSave(const std::string& line) {
   if (item.empty()) {
     // Nothing can be written under no name; the model is left as it is.
     Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = "The SAVE command needs the name of the file to save the model in.";
+    Err.CalcErrorText = CatalogueText(kErrSaveNeedsFile);
     return;
   }
   MacroLogWrite("Saving " + item);
@@ -249,7 +249,7 @@ void CmdLoadLib(const std::string& trimmed) {
   if (!TakeMacroFileItem(rest, item)) return;
   const std::string path = PathFromText(item);
   if (!MacroHost->FileExists(path)) {
-    SetError(366, item);
+    SetError(kErrLibraryNotLoaded, item);
     return;
   }
   MacroLogWrite("Loading library file " + item);
@@ -306,22 +306,22 @@ void CmdMinMax(const std::string& trimmed) {
   MacroHost->CompileForNames();
   if (Err.CalcErrorCode > 0) return;
   if (!MacroHost->VariableExists(objective)) {
-    SetError(652, objective);
+    SetError(kMsgNoSuchVariable, objective);
     return;
   }
   while (!rest.empty()) {
     SplitMacroItem(rest, item);
     if (item.empty()) continue;
     if (!MacroHost->VariableExists(item)) {
-      SetError(652, item);
+      SetError(kMsgNoSuchVariable, item);
       return;
     }
     independents.push_back(item);
   }
   if (independents.size() > kMaxMinMaxIndependents) {
     Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = "A Min/Max line may name at most " + std::to_string(kMaxMinMaxIndependents) +
-                        " independent variables.";
+    Err.CalcErrorText =
+        CatalogueTextWith(kErrMinMaxIndependents, std::to_string(kMaxMinMaxIndependents));
     return;
   }
   MacroLogWrite(trimmed);
@@ -524,8 +524,8 @@ void ExecuteMacroCommand(const std::string& line) {
     if (e.Run(upper, trimmed)) return;
   }
   if (trimmed.find_first_not_of(' ') == std::string::npos) return;
-  SetError(359, trimmed.substr(0, 120));
-  MacroMessage(GetMessageText(359));
+  SetError(kErrUnrecognizedCommand, trimmed.substr(0, 120));
+  MacroMessage(GetMessageText(kErrUnrecognizedCommand));
 }
 
 // ---- Log ------------------------------------------------------------------
@@ -554,7 +554,7 @@ bool MacroWholeNumber(const std::string& text, const char* what, int& value) {
   const auto [p, ec] = std::from_chars(t.data(), end, n);
   if (t.empty() || ec != std::errc() || p != end) {
     Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = std::string(what) + " must be a whole number: " + text.substr(0, 120) + ".";
+    Err.CalcErrorText = CatalogueTextWith(kErrNotWholeNumber, what, text.substr(0, 120));
     return false;
   }
   value = n;
@@ -602,7 +602,7 @@ bool TakeMacroFileItem(std::string& rest, std::string& name) {
   if (i + 1 != item.size()) {
     name = item;
     Err.MessageArgs[0] = item.substr(0, 120);
-    Err.CalcErrorCode = 343;
+    Err.CalcErrorCode = kErrUnmatchedQuotes;
     return false;
   }
   return true;
@@ -717,7 +717,7 @@ TMacroRunResult RunMacro(const std::string& name) {
   static bool warned = false;
   if (!OpenLog() && !warned && MacroRunHooks.WarnNoLog) {
     warned = true;
-    MacroRunHooks.WarnNoLog("The macro log " + std::string(kMacroLogName) + " could not be written.");
+    MacroRunHooks.WarnNoLog(CatalogueTextWith(kMsgMacroLogNotWritten, kMacroLogName));
   }
   MacroLogWrite("Starting execution of " + TextFromPath(name) + " at: " + Now());
   if (unheld > 0) {
@@ -738,7 +738,7 @@ TMacroRunResult RunMacro(const std::string& name) {
         ExecuteMacroCommand(line);
       } catch (const std::exception& e) {
         Err.CalcErrorCode = kErrComposed;
-        Err.CalcErrorText = std::string("The line failed: ") + e.what();
+        Err.CalcErrorText = CatalogueTextWith(kErrMacroLineFailed, e.what());
       }
     }
     // What an OPEN or a compile found unused in a ".VAR" file.

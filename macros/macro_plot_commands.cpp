@@ -95,7 +95,7 @@ bool MacroPlotCurve(const std::string& upper) {
     int32_t n = 0;
     if (!PlainWhole(number, n) || (n != 0 && (n < 1 || n > static_cast<int32_t>(Plots.PlotList.size()))) ||
         (n == 0 && Plots.PlotList.empty())) {
-      ComposedMessage(628, number);
+      ComposedMessage(kErrNoPlotWindow, number);
       return true;
     }
     c.PlotNumber = n;
@@ -108,7 +108,7 @@ bool MacroPlotCurve(const std::string& upper) {
   bool haveX = false, haveY = false, rowError = false;
   const auto column = [&](const std::string& name, bool& have) {
     if ((c.TableKind == tkParametric || c.TableKind == tkIntegral) && FindVariableIndex(name) <= 0) {
-      SetError(372, name, KindName(c.TableKind));
+      SetError(kErrNotInTable, name, KindName(c.TableKind));
       return false;
     }
     have = true;
@@ -124,7 +124,7 @@ bool MacroPlotCurve(const std::string& upper) {
       if (t.rfind("PAR", 0) == 0 || t.rfind("LOOK", 0) == 0) {
         const bool par = t[0] == 'P';
         if (!PlainWhole(t.substr(par ? 3 : 4), tab) || tab < 1) {
-          SetError(371, upper);
+          SetError(kErrUnrecognizedPlotOption, upper);
           break;
         }
         c.TableKind = par ? tkParametric : tkLookup;
@@ -132,12 +132,12 @@ bool MacroPlotCurve(const std::string& upper) {
         c.TableKind = tkArrays;
       } else if (t.rfind("INT", 0) == 0) {
         if (t.size() > 3 && !PlainWhole(t.substr(3), tab)) {
-          SetError(371, upper);
+          SetError(kErrUnrecognizedPlotOption, upper);
           break;
         }
         c.TableKind = tkIntegral;
       } else {
-        SetError(371, upper);
+        SetError(kErrUnrecognizedPlotOption, upper);
         break;
       }
       c.Tab = c.TableKind == tkParametric || c.TableKind == tkLookup ? tab - 1 : 0;
@@ -153,7 +153,7 @@ bool MacroPlotCurve(const std::string& upper) {
       int32_t a = 0, b = 0;
       log += " " + item;
       if (!PlainWhole(item.substr(0, dots), a) || !PlainWhole(item.substr(dots + 2), b)) {
-        SetError(371, "");
+        SetError(kErrUnrecognizedPlotOption, "");
         rowError = true;
         break;
       }
@@ -184,7 +184,7 @@ bool MacroPlotCurve(const std::string& upper) {
   }
   if (!TableExists(c.TableKind)) {
     MacroLogWrite(log);
-    ComposedMessage(373, KindName(c.TableKind));
+    ComposedMessage(kErrNoTableToPlot, KindName(c.TableKind));
     return true;
   }
   if (haveX && haveY) {
@@ -209,12 +209,13 @@ bool MacroModifyAxis(const std::string& upper) {
   else if (axisWord == "Y") axis = 2;
   else if (axisWord == "Y2") axis = 3;
   if (axis == 0) {
-    MacroMessage("Unrecognized AXIS=" + axisWord);
+    MacroMessage(CatalogueTextWith(kErrAxisWord, axisWord));
     return true;
   }
   TMPR* plot = CurrentPlot();
   if (!plot) {
-    MacroMessage("PLOT " + std::to_string(Plots.CurrentPlotNumber + 1) + " is not defined.");
+    MacroMessage(
+        CatalogueTextWith(kErrPlotNotDefined, std::to_string(Plots.CurrentPlotNumber + 1)));
     return true;
   }
   const int32_t slot = axis;  // 1 lower x, 2 left y, 3 right y
@@ -229,7 +230,7 @@ bool MacroModifyAxis(const std::string& upper) {
       const std::string v = Item(rest);
       int32_t n = 0;
       if (!PlainWhole(v, n) || !SelectPlot(n)) {
-        MacroMessage("PLOT " + v + " is not defined.");
+        MacroMessage(CatalogueTextWith(kErrPlotNotDefined, v));
         return true;
       }
       plot = CurrentPlot();
@@ -239,7 +240,7 @@ bool MacroModifyAxis(const std::string& upper) {
       const std::string v = Item(rest);
       Extended x = 0;
       if (!PlainNumber(v, x)) {
-        MacroMessage("Illegal " + item + "=" + v);
+        MacroMessage(CatalogueTextWith(kErrIllegalSetting, item, v));
         return true;
       }
       if (item == "MIN") min = x, haveMin = true;
@@ -320,7 +321,7 @@ bool MacroModifyPlot(const std::string& upper) {
     const std::string v = Item(rest);
     int32_t n = 0;
     if (!PlainWhole(v, n) || !SelectPlot(n)) {
-      MacroMessage("PLOT " + v + " is not defined");
+      MacroMessage(CatalogueTextWith(kErrPlotNumberNotDefined, v));
       return true;
     }
   }
@@ -335,7 +336,8 @@ bool MacroModifyPlot(const std::string& upper) {
     const std::string v = Item(rest);
     Extended length = 0;
     if (!PlainNumber(v, length)) {
-      MacroMessage(std::string(item == "WIDTH" ? "Unrecognized Width " : "Unrecognized Height ") + v);
+      MacroMessage(
+          CatalogueTextWith(item == "WIDTH" ? kErrUnrecognizedWidth : kErrUnrecognizedHeight, v));
       return true;
     }
     Extended pixels = length * 0.875L * AppState.ScreenPixelsPerInch;

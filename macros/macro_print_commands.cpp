@@ -59,7 +59,7 @@ void PrintSlot(int32_t slot, int32_t n) {
 bool PrintTable(TTableKind kind, int32_t slot, const char* window, const char* log, std::size_t skip,
                 const std::string& item, std::string& rest) {
   if (!Tables.Display(kind).Exists) {
-    SetError(367, window);
+    SetError(kErrPrintWindow, window);
     return false;
   }
   int32_t n = 0;
@@ -90,7 +90,7 @@ void PrintItems(std::string rest) {
     } else if (Begins(item, "SOL") || Begins(item, "RES")) {
       const bool sol = Begins(item, "SOL");
       if (!Compile.SolutionAvailable) {
-        SetError(367, sol ? "Solution" : "Residuals");
+        SetError(kErrPrintWindow, sol ? "Solution" : "Residuals");
         return;
       }
       MacroLogPut(sol ? " SOL" : " RES");
@@ -102,7 +102,7 @@ void PrintItems(std::string rest) {
       if (!PrintTable(tkLookup, kPrintSlotLookup, "Lookup Table Window", "LOOK", 4, item, rest)) return;
     } else if (Begins(item, "ARR")) {
       if (!Tables.Display(tkArrays).Exists) {
-        SetError(367, "Arrays Table Window");
+        SetError(kErrPrintWindow, "Arrays Table Window");
         return;
       }
       MacroLogPut(" ARR");
@@ -112,7 +112,7 @@ void PrintItems(std::string rest) {
       if (!NumberAfter(item, 4, rest, n)) continue;
       // A page with only its header would pass for the plot.
       if (n < 1 || n > static_cast<int32_t>(Plots.PlotList.size())) {
-        SetError(628, std::to_string(n));
+        SetError(kErrNoPlotWindow, std::to_string(n));
         return;
       }
       MacroLogPut(" PLOT" + std::to_string(n));

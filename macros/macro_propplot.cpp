@@ -38,8 +38,8 @@ bool ReadCount(const std::vector<std::string>& items, size_t& i, int& count, con
     std::string written;
     for (std::size_t k = 0; k <= position && in >> written;) ++k;
     Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = "A PROPPLOT count must be a whole number from 0 to " + std::to_string(kMaxSetValues) +
-                        ", not " + written.substr(0, 30) + ": " + line.substr(0, 120);
+    Err.CalcErrorText = CatalogueTextWith(kErrPropPlotCount, std::to_string(kMaxSetValues),
+                                          written.substr(0, 30), line.substr(0, 120));
     return false;
   }
   count = n;

@@ -145,7 +145,7 @@ int ParseSaveCommand(const char* keyword, const std::string& trimmed, std::strin
                UpperCase(rest).rfind("/APPEND", 0) == 0 || UpperCase(rest).rfind("APPEND", 0) == 0) {
       // The recorded line "SaveTable FILE  /APPEND" names no table: its one
       // item is the file of the displayed table.
-      if (Err.CalcErrorCode == 343) ClearError();
+      if (Err.CalcErrorCode == kErrUnmatchedQuotes) ClearError();
       rest = nameItem + " " + rest;
     }
   }
@@ -191,7 +191,7 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
   if (!Tables.Display(kind).Exists) {
     // Nothing to write: an empty file would pass for a saved table.
     Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = std::string("There is no ") + KindName(kind) + " table to save.";
+    Err.CalcErrorText = CatalogueTextWith(kErrNoTableToSave, KindName(kind));
     return true;
   }
   // A Lookup table goes in the form of its file's name, which OPENLOOK and
@@ -212,7 +212,7 @@ bool MacroNewTable(const std::string& trimmed) {
   const std::string upper = UpperCase(trimmed);
   const std::size_t blank = upper.find(' ');
   if (blank == std::string::npos) {
-    SetError(358);
+    SetError(kErrNewTableFormat);
     return true;
   }
   std::string rest = upper.substr(blank + 1);
@@ -245,7 +245,7 @@ bool MacroNewTable(const std::string& trimmed) {
 bool MacroAlterValues(const std::string& trimmed) {
   const std::string line = UpperCase(trimmed);
   if (!Tables.Display(tkParametric).Exists) {
-    SetError(360);
+    SetError(kErrNoParametricWindow);
     return true;
   }
   Extended value = 1;
@@ -256,7 +256,7 @@ bool MacroAlterValues(const std::string& trimmed) {
   const std::string name = TableName(NextItem(rest));
   if (Err.CalcErrorCode > 0) return true;
   if (!SelectTable(tkParametric, name)) {
-    SetError(360);
+    SetError(kErrNoParametricWindow);
     return true;
   }
   const std::string variable = NextItem(rest).substr(0, kNameRoom);
@@ -265,8 +265,8 @@ bool MacroAlterValues(const std::string& trimmed) {
   const auto at = std::find(columns.begin(), columns.end(), static_cast<int16_t>(index));
   if (index <= 0 || at == columns.end()) {
     if (Err.CalcErrorCode > 0) ClearError();
-    SetError(369, "Variable " + variable);
-    MacroLogWrite(GetMessageText(369) + " " + trimmed);
+    SetError(kErrNotInParametricTable, "Variable " + variable);
+    MacroLogWrite(GetMessageText(kErrNotInParametricTable) + " " + trimmed);
     ClearError();
     return true;
   }
@@ -275,13 +275,13 @@ bool MacroAlterValues(const std::string& trimmed) {
   if (StrVarType(tkParametric, column, found)) {
     // A series of numbers would land in the column as text indexes.
     Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = "ALTERVALUES cannot fill " + variable + ", a column of text.";
+    Err.CalcErrorText = CatalogueTextWith(kErrAlterTextColumn, variable);
     return true;
   }
   std::string log = "Altering values for " + variable + "  ";
   enum { kNone, kAdd, kMultiply } operation = kNone;
   Extended step = 0;
-  auto bad = [&] { SetError(359, trimmed.substr(0, 120)); };
+  auto bad = [&] { SetError(kErrUnrecognizedCommand, trimmed.substr(0, 120)); };
   while (!rest.empty()) {
     const std::string item = NextItem(rest);
     if (item == "ROWS") continue;
@@ -304,7 +304,7 @@ bool MacroAlterValues(const std::string& trimmed) {
       if (!TryStrToFloatLocale(v, last)) return bad(), true;
       if (lastRow == firstRow) {
         Err.CalcErrorCode = kErrComposed;
-        Err.CalcErrorText = "ALTERVALUES with LAST needs a last row after the first row.";
+        Err.CalcErrorText = CatalogueText(kErrAlterLastRow);
         return true;
       }
       operation = kAdd;
@@ -393,11 +393,11 @@ bool MacroCellAssignment(const std::string& trimmed) {
   int32_t columns = 0;
   MultipleTableRowsCols(kind, tab, rows, columns);
   if (row < 1 || row > rows) {
-    ComposedMessage(168, std::to_string(row), KindName(kind));
+    ComposedMessage(kErrRowRange, std::to_string(row), KindName(kind));
     return true;
   }
   if (column < 1 || column > columns) {
-    ComposedMessage(169, std::to_string(column), KindName(kind));
+    ComposedMessage(kErrColumnRange, std::to_string(column), KindName(kind));
     return true;
   }
   // The column's type is that of the named table, which need not be shown.
@@ -412,7 +412,8 @@ bool MacroCellAssignment(const std::string& trimmed) {
   } else if (isString) {
     value = StoreStringValue(valueText);
   } else if (!TryStrToFloatLocale(valueText, value)) {
-    ComposedMessage(67, std::to_string(row), std::to_string(column), KindName(kind));
+    ComposedMessage(kErrNonNumericCell, std::to_string(row), std::to_string(column),
+                    KindName(kind));
     return true;
   }
   SetmyCell(kind, tab, 1, 1, column, row, value);
@@ -437,8 +438,8 @@ bool MacroNewLookup(const std::string& upper) {
   }
   if (rows < 1 || rows > kMaxLookupRows || columns < 1 || columns > kMaxLookupColumns) {
     Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = "NEWLOOK needs 1 to " + std::to_string(kMaxLookupRows) + " rows and 1 to " +
-                        std::to_string(kMaxLookupColumns) + " columns.";
+    Err.CalcErrorText = CatalogueTextWith(kErrNewLookSize, std::to_string(kMaxLookupRows),
+                                          std::to_string(kMaxLookupColumns));
     return true;
   }
   if (!NewTable(tkLookup, rows, columns, name)) return true;
@@ -457,8 +458,8 @@ bool MacroOpenLookup(const std::string& trimmed) {
   if (!TakeMacroFileItem(rest, name)) return true;
   const std::string file = FindFileInLibraryPath(PathFromText(name));
   if (file.empty()) {
-    SetError(354, name);
-    MacroMessage(GetMessageText(354));
+    SetError(kErrNotFound, name);
+    MacroMessage(GetMessageText(kErrNotFound));
     return true;
   }
   MacroLogWrite("Opening Lookup File " + name);

@@ -113,7 +113,7 @@ void ApplyInfoItems(std::string rest, const std::string& line, const TInfoFields
       if (!rest.empty() && rest[0] == '\'') {
         const std::size_t close = rest.find('\'', 1);
         if (close == std::string::npos) {
-          SetError(343, errors.UnitsInParentheses ? "(" + line + ")" : line);
+          SetError(kErrUnmatchedQuotes, errors.UnitsInParentheses ? "(" + line + ")" : line);
           break;
         }
         *f.Units = rest.substr(1, std::min(close - 1, kUnitsRoom));
@@ -187,7 +187,7 @@ bool MacroDefVarInfo(const std::string& trimmed) {
   SplitMacroItem(rest, first);
   const char letter = first.empty() ? ' ' : UpperChar(first[0]);
   if (letter < 'A' || letter > 'Z') {
-    SetError(359, trimmed.substr(0, 120));
+    SetError(kErrUnrecognizedCommand, trimmed.substr(0, 120));
     return true;
   }
   TDefaultVarInfo& entry = DefaultVarInfoTable[static_cast<std::size_t>(letter - 'A')];

@@ -46,7 +46,7 @@ bool Connect() {
   WordConnection = CreateWordProcessor ? CreateWordProcessor() : nullptr;
   if (WordConnection) return true;
   Err.CalcErrorCode = kErrComposed;
-  Err.CalcErrorText = "WORD object was not created.";
+  Err.CalcErrorText = CatalogueText(kErrWordNotCreated);
   return false;
 }
 
@@ -54,7 +54,7 @@ void Open(const std::string& sub, const std::string& written) {
   if (!Connect()) return;
   const std::size_t paren = sub.find('(');
   if (paren == std::string::npos) {
-    MacroMessage("Illegal WORD filename " + sub);
+    MacroMessage(CatalogueTextWith(kErrWordFileName, sub));
     return;
   }
   std::string name = TrimTrailing(written.substr(paren + 1));
@@ -62,7 +62,7 @@ void Open(const std::string& sub, const std::string& written) {
   RemoveQuoteMarks(name);
   if (!MacroHost || !MacroHost->FileExists(PathFromText(name))) {
     Err.MessageArgs[0] = name;
-    MacroMessage(ComposeMessageText(CatalogueText(374)));
+    MacroMessage(ComposeMessageText(CatalogueText(kErrFileNotFound)));
     return;
   }
   const std::string failure = WordConnection->FileOpen(PathFromText(name));
@@ -101,7 +101,7 @@ bool MacroWord(const std::string& trimmed) {
   const bool known = Has(sub, ".PASTESPECIAL") || Has(sub, ".PASTE") || Has(sub, ".FILESAVEAS") ||
                      Has(sub, ".INSERT") || Has(sub, ".SHOW") || Has(sub, ".HIDE") || Has(sub, ".QUIT");
   if (!known) {
-    MacroMessage("Unrecognized WORD command");
+    MacroMessage(CatalogueText(kErrWordCommand));
     return true;
   }
   if (!WordConnection) {
@@ -136,7 +136,7 @@ bool MacroWord(const std::string& trimmed) {
   } else {
     const bool quit = WordConnection->Quit();
     WordConnection.reset();
-    if (!quit) MacroMessage("Unable to Quit WORD");
+    if (!quit) MacroMessage(CatalogueText(kErrWordQuit));
   }
   return true;
 }

@@ -40,7 +40,8 @@ bool CheckUserEqn(const std::string& text, const std::string& xName, const std::
   Compile.CompileStandalone = false;
   out.Equation = std::move(Compile.StandaloneEquation);
   if (Err.CalcErrorCode > 0 || !out.Equation) {
-    ReportEquationError(Err.CalcErrorCode > 0 ? Err.CalcErrorCode : 1, -1, -1, -1);
+    ReportEquationError(Err.CalcErrorCode > 0 ? Err.CalcErrorCode : kErrUnmatchedParentheses, -1,
+                        -1, -1);
     return false;
   }
   const std::string upperX = Upper(xName);
@@ -57,24 +58,24 @@ bool CheckUserEqn(const std::string& text, const std::string& xName, const std::
                std::isdigit(static_cast<unsigned char>(name[1])) && name[2] == '!') {
       out.CoefficientVariables[name[1] - '0'] = index;
     } else {
-      Refuse("Unrecognized variable: " + unit->Variable(index).Name);
+      Refuse(CatalogueTextWith(kErrFitUnknownVariable, unit->Variable(index).Name));
       ok = false;
     }
   });
   if (!ok) return false;
   if (out.XVariable == 0) {
-    Refuse("Equation does not use independent variable X.");
+    Refuse(CatalogueText(kErrFitNoX));
     return false;
   }
   if (out.YVariable == 0) {
-    Refuse("The equation be of the form Y=f(X).  Y was not referenced.");
+    Refuse(CatalogueText(kErrFitNoY));
     return false;
   }
   out.SlotMap.fill(-1);
   for (int32_t k = 0; k < kCurveFitMaxParameters; ++k)
     if (out.CoefficientVariables[k] != 0) out.SlotMap[out.M++] = k;
   if (out.M == 0) {
-    Refuse("There are no parameters in this equation.  Parameter names must be a0, a1, ... a9.");
+    Refuse(CatalogueText(kErrFitNoParameters));
     return false;
   }
   for (int32_t s = 0; s < out.M; ++s) {

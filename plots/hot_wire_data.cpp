@@ -143,7 +143,9 @@ bool ReadColumn(THotWirePropModel& m, bool x) {
     const std::string name = var ? var->Name : std::string();
     const TTableColumn* column = ColumnWith(kind, false, id);
     if (!column) {
-      ShowMessageBox(x ? std::string("Missing data") : "Missing data for " + name.substr(0, 47), 0, true);
+      ShowMessageBox(x ? CatalogueText(kErrMissingColumn)
+                       : CatalogueTextWith(kErrMissingColumnFor, name.substr(0, 47)),
+                     0, true);
       return false;
     }
     return CheckRows(*column, name, m.FirstRow, m.LastRow, 0);

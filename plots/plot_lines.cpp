@@ -198,7 +198,7 @@ bool NewPlotLine(TMPR& plot, const TPlotCurve& curveTemplate, const TPlotLineSet
     const int32_t id = axis == 1 ? curve.XColumn : curve.YColumn;
     const TTableColumn* column = CurveColumn(kind, id);
     if (!column) {
-      ShowCatalogue(414, kBoxWarning);
+      ShowCatalogue(kErrInternal, kBoxWarning);
       return false;
     }
     std::vector<Extended>& values = axis == 1 ? curve.X : curve.Y;

@@ -680,7 +680,7 @@ bool RunPlotMacroCurve(const TPlotMacroCurve& c) {
   if (c.Overlay) {
     const int32_t n = c.PlotNumber == 0 ? Plots.CurrentPlotNumber + 1 : c.PlotNumber;
     if (n < 1 || n > static_cast<int32_t>(Plots.PlotList.size())) {
-      SetError(628, std::to_string(n));
+      SetError(kErrNoPlotWindow, std::to_string(n));
       return false;
     }
     Plots.CurrentPlotNumber = n - 1;
@@ -693,7 +693,7 @@ bool RunPlotMacroCurve(const TPlotMacroCurve& c) {
     if (Err.CalcErrorCode <= 0) {
       if (reason.empty()) reason = RefusalReason(m, c);
       Err.CalcErrorCode = kErrComposed;
-      Err.CalcErrorText = "The plot of " + c.Y + " against " + c.X + " was not made: " + reason + ".";
+      Err.CalcErrorText = CatalogueTextWith(kErrPlotNotMade, c.Y, c.X, reason);
     }
     PlotSetupCancel(m);
     return false;

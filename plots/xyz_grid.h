@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
 // Message numbers the computation reports (texts in the message catalogue).
-inline constexpr int kXYZNotEnoughMemory = 75;
-inline constexpr int kXYZSingular = 384;
-inline constexpr int kXYZNotEnoughData = 433;
+inline constexpr int kXYZNotEnoughMemory = kErrOutOfMemory;
+inline constexpr int kXYZSingular = kErrSingularMatrix;
+inline constexpr int kXYZNotEnoughData = kErrContourData;
 inline constexpr int kXYZMinimumPoints = 20;
 inline constexpr int kXYZMaxGridIntervals = 100;
 
@@ -72,7 +73,7 @@ int LUDecompose(std::vector<double>& a, int n, std::vector<int>& index, const XY
 void LUBackSubstitute(const std::vector<double>& a, int n, const std::vector<int>& index, std::vector<double>& b);
 
 struct XYZInterpolation {
-  int Result = 0;        // 0, 75, 384, or -1 when aborted
+  int Result = 0;        // 0, kXYZNotEnoughMemory, kXYZSingular, or -1 when aborted
   XYZGrid Z, Colour;     // Colour only for surface plots
 };
 

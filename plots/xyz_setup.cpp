@@ -481,7 +481,7 @@ TContourOK ContourSetupOK(TContourSetupModel& m) {
     std::vector<XYZColumnValue> columns;
     for (const TTableColumn* c : chosen) {
       if (!c) {
-        ShowMessageBox(Message(414), 4, false);
+        ShowMessageBox(Message(kErrInternal), 4, false);
         return TContourOK::StayOpen;
       }
       columns.push_back([c](int r) { return CellOf(c, r); });

@@ -63,8 +63,8 @@ void EndSurface(bool abort) {
 
 // A malformed range: 376 naming the character.
 bool RangeError(char c) {
-  SetError(376, std::string(1, c), CatalogueText(664));
-  Err.CalcErrorText = GetMessageText(376);
+  SetError(kErrIllegalCharacterEvaluating, std::string(1, c), CatalogueText(kMsgPageRangeHint));
+  Err.CalcErrorText = GetMessageText(kErrIllegalCharacterEvaluating);
   return false;
 }
 
@@ -126,7 +126,8 @@ bool BeginPrintJob(const std::string& title, int32_t copies) {
   const bool preview = P.PrintToPreview;
   std::unique_ptr<TPrintSurface> surface =
       CreatePrintSurface ? CreatePrintSurface(preview) : nullptr;
-  int32_t failure = surface ? surface->Begin(title, std::max(1, copies)) : (preview ? 410 : 412);
+  int32_t failure = surface ? surface->Begin(title, std::max(1, copies))
+                            : (preview ? kErrPreviewStart : kErrPrinter);
   if (failure != 0) {
     if (surface) surface->Abort();
     P.PrintJobActive = false;

@@ -38,7 +38,7 @@ class TPrintSurface {
  public:
   virtual ~TPrintSurface() = default;
   // Starts the document; 0 when it began, else the number of the message
-  // that says why not (410, 411, 412).
+  // that says why not (kErrPreviewStart, kErrPreviewBitmap, kErrPrinter).
   virtual int32_t Begin(const std::string& title, int32_t copies) = 0;
   virtual int32_t PageWidthPixels() const = 0;
   virtual int32_t PageHeightPixels() const = 0;
@@ -128,7 +128,8 @@ extern std::function<std::string()> PrintDateTimeText;
 
 // Starts a job to the printer, or to the preview when PrintToPreview is set,
 // and prints the first page header. False when it could not start: the error
-// (410, 411, 412) is pending and no job or printing flag is left set.
+// (kErrPreviewStart, kErrPreviewBitmap or kErrPrinter) is pending and no job
+// or printing flag is left set.
 bool BeginPrintJob(const std::string& title, int32_t copies);
 // Adds n lines; while a job is active, breaks the page when the new line lies
 // beyond LinesPerPage - 3, and the n lines then follow the new header.

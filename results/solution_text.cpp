@@ -380,12 +380,10 @@ bool SaveSolution(const std::string& fileName, bool append) {
 }
 
 std::string NoSolutionToSaveText() {
-  if (Solver.LastSolveFailed) return "There is no solution to save: the last solve failed.";
+  if (Solver.LastSolveFailed) return CatalogueText(kMsgNoSolutionSolveFailed);
   if (!Compile.StringsNotKept.empty())
-    return "There is no solution to save: the model file does not keep the text of " +
-           Compile.StringsNotKept + ", which its solve computed.";
-  return "There is no solution to save: the equations have not been solved since they were opened "
-         "or changed.";
+    return CatalogueTextWith(kMsgNoSolutionStringsNotKept, Compile.StringsNotKept);
+  return CatalogueText(kMsgNoSolutionNotSolved);
 }
 
 bool ModuleCallHasVariables(int32_t unitPosition, int32_t call) {

@@ -378,7 +378,7 @@ Extended LineMinimize() {
   Extended length = 0;
   for (int32_t i = 0; i < n; ++i) length += Work.Direction[i] * Work.Direction[i];
   if (!(length > 0)) {
-    Err.CalcErrorCode = 51;
+    Err.CalcErrorCode = kErrDiverged;
     return 0;
   }
   const TBracket bracket = BracketMinimum(0, 1 / std::sqrt(length));

@@ -274,8 +274,8 @@ void DecideReblocking(int32_t first, int32_t last) {
 // A run whose equations and unknowns differ: the count report with the run.
 void ReportRunCounts(TProgramUnit& main, int32_t run) {
   Err.CalcErrorCode = kErrRunCounts;
-  Err.CalcErrorText = "Error in Run " + std::to_string(run) + ": " +
-                      BuildCheckReport(main, SolveTableState.TableInputs);
+  Err.CalcErrorText = CatalogueTextWith(kErrCountsInRun, std::to_string(run),
+                                        BuildCheckReport(main, SolveTableState.TableInputs));
   main.LastEquation = nullptr;
 }
 
@@ -889,9 +889,9 @@ bool RunSolveTableMacro(const std::string& line, std::string& log) {
   int32_t to = last;
   if (!CutRunRange(from, to, Tables.TableRows[tkParametric])) {
     Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = "Runs " + std::to_string(first) + ".." + std::to_string(last) +
-                        " name no run of table '" + name + "', whose runs are 1 to " +
-                        std::to_string(Tables.TableRows[tkParametric]) + ".";
+    Err.CalcErrorText =
+        CatalogueTextWith(kErrRunsOutsideTable, std::to_string(first), std::to_string(last), name,
+                          std::to_string(Tables.TableRows[tkParametric]));
     Err.ComposedFrom = 0;
     return true;
   }

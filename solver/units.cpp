@@ -30,10 +30,6 @@ constexpr std::size_t kNameRoom = 40;
 constexpr std::size_t kLineRoom = 255;
 constexpr std::size_t kShownLineRoom = 120;
 
-constexpr const char* kUnitsFileMissing =
-    "The UNITS.TXT file was not found.  The Unit Conversions Info command and Convert function "
-    "will be disabled. Be sure that the UNITS.TXT file is in the KYV directory.";
-
 // The equation pre-processor's unary minus, and the middle dot.
 constexpr char kUnaryMinus = kUnaryMinusMarker;
 constexpr char kMiddleDot = '\xB7';
@@ -431,7 +427,7 @@ void LoadUnitsFile() {
   const std::string path = FindFileNoCase(AppState.ProgramDir + "/" + kUnitsFileName);
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) {
-    ShowMessageBox(kUnitsFileMissing, 0, true);
+    ShowMessageBox(CatalogueText(kMsgUnitsFileMissing), 0, true);
     return;
   }
   if (ReadsWithoutMessage(bytes)) {

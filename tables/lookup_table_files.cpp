@@ -203,7 +203,7 @@ std::string CheckLookupTableName(const std::string& fileName) {
     }
     Err.MessageArgs[0] = "Lookup";
     Err.MessageArgs[1] = name;
-    if (ShowMessageBox(GetMessageText(655), 2, true) != platform::mrOk) {
+    if (ShowMessageBox(GetMessageText(kAskReplaceTable), 2, true) != platform::mrOk) {
       Err.CalcErrorCode = kErrCancelled;
       return {};
     }
@@ -255,7 +255,7 @@ int32_t OpenLookupTableFile(const std::string& fileName) {
   // A missing file, of any form, is left for the caller to report by name.
   std::error_code missing;
   if (!std::filesystem::exists(path, missing)) {
-    SetError(374, TextFromPath(fileName));
+    SetError(kErrFileNotFound, TextFromPath(fileName));
     return 0;
   }
   std::string bytes;

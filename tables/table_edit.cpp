@@ -283,7 +283,7 @@ bool PasteText(int32_t kind, const std::string& text, int32_t startRow, int32_t 
             touched[col] = true;
             Err.MessageArgs[0] = CutText("'" + field + "'", 120);
             Err.MessageArgs[1] = "row " + std::to_string(row) + " column " + std::to_string(col);
-            ShowMessageBox(GetMessageText(248), 0, true);
+            ShowMessageBox(GetMessageText(kErrPasteNotNumber), 0, true);
             ok = false;
             break;
           }
@@ -457,8 +457,9 @@ TClearResult Clear(int32_t kind, TTableRect sel) {
   if (sel.Top < 1 || sel.Left < 1) return TClearResult::Nothing;
   if (allColumns && allRows) {
     Err.CalcErrorContext = 0;
-    if (ShowMessageBox(GetMessageText(kind == tkParametric ? 392 : 393), 2, false) !=
-        platform::mrOk)
+    if (ShowMessageBox(GetMessageText(kind == tkParametric ? kAskDeleteParametricTable
+                                                           : kAskDeleteLookupTable),
+                       2, false) != platform::mrOk)
       return TClearResult::Refused;
     DeleteDisplayedTable(kind);
     return TClearResult::TableDeleted;
@@ -479,8 +480,7 @@ TClearResult DeleteRowsCommand(int32_t kind, TTableRect sel) {
   sel.Left = 1;
   sel.Right = Cols(kind);
   if (!(sel.Top <= 1 && sel.Bottom >= Rows(kind))) return Clear(kind, sel);
-  if (ShowMessageBox("This action will delete the entire table.  Continue?", 6, false) !=
-      platform::mrYes)
+  if (ShowMessageBox(CatalogueText(kAskDeleteWholeTable), 6, false) != platform::mrYes)
     return TClearResult::Refused;
   MakeUndo(kind);
   DeleteDisplayedTable(kind);

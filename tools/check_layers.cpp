@@ -1,5 +1,6 @@
 // Checks the #include lines of the source tree against layers.txt, that each
-// source file opens with a comment, and the hook slots against hooks.txt;
+// source file opens with a comment, that code names its messages rather than
+// numbering them, and the hook slots against hooks.txt;
 // prints each fault and exits 1 on one. With --write-hooks it writes
 // hooks.txt from the sources instead of comparing.
 
@@ -11,6 +12,7 @@
 
 #include "tools/hook_slots.h"
 #include "tools/layer_check.h"
+#include "tools/message_numbers.h"
 
 namespace {
 
@@ -71,6 +73,13 @@ int main(int argc, char** argv) {
   else
     std::cout << "Every source file opens with a comment\n";
 
+  const auto numbered = kyv::layers::CheckMessageNumbers(root, order);
+  for (const auto& v : numbered) std::cout << v.Text() << "\n";
+  if (!numbered.empty())
+    std::cout << numbered.size() << " message number(s) written as a literal\n";
+  else
+    std::cout << "Every message is named\n";
+
   const auto hookFaults = kyv::layers::CheckHookSlots(slots, order);
   for (const auto& v : hookFaults) std::cout << v.Text() << "\n";
   std::ifstream kept(hooksFile, std::ios::binary);
@@ -96,5 +105,7 @@ int main(int argc, char** argv) {
   std::cout << slots.size() << " hook slot(s)";
   if (hookFaults.empty() && listed) std::cout << ", each installed and listed in hooks.txt";
   std::cout << "\n";
-  return violations.empty() && uncommented.empty() && hookFaults.empty() && listed ? 0 : 1;
+  const bool clean =
+      violations.empty() && uncommented.empty() && numbered.empty() && hookFaults.empty();
+  return clean && listed ? 0 : 1;
 }

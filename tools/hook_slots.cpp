@@ -26,8 +26,8 @@ std::string ReadAll(const fs::path& file) {
   return text.str();
 }
 
-// The text with comments, string and character literals and preprocessor
-// lines blanked; newlines and offsets stay.
+}  // namespace
+
 std::string Blank(const std::string& text) {
   std::string out = text;
   const std::size_t n = out.size();
@@ -87,6 +87,8 @@ std::string Blank(const std::string& text) {
   }
   return out;
 }
+
+namespace {
 
 std::string Squeeze(const std::string& s) {
   std::string out;

@@ -313,8 +313,9 @@ int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
   using namespace kyv;
   TTableDisplay& display = Tables.Display(tkParametric);
   if (!display.Exists || !display.Shown) {
-    SetError(304, "Parametric");
-    PrintLine("error 304: " + GetMessageText(304));
+    SetError(kErrTableMissing, "Parametric");
+    PrintLine("error " + std::to_string(kErrTableMissing) + ": " +
+              GetMessageText(kErrTableMissing));
     return 1;
   }
   const int32_t rows = Tables.TableRows[tkParametric];

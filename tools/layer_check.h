@@ -49,4 +49,8 @@ struct TCheckedFile {
 // The .h and .cpp files of the checked folders, sorted by name.
 std::vector<TCheckedFile> CheckedFiles(const std::filesystem::path& root, const TLayerOrder& order);
 
+// The text of a source file with comments, string and character literals and
+// preprocessor lines blanked; newlines and offsets stay (hook_slots.cpp).
+std::string Blank(const std::string& text);
+
 }  // namespace kyv::layers

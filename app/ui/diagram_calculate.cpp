@@ -277,9 +277,10 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
   PlotButtonHooks.PrintWindow = PrintButtonWindow;
   PlotButtonHooks.AskPrintCaption = [&form](std::string& caption) {
     bool ok = false;
-    const QString answer = QInputDialog::getText(&form, QString::fromStdString(GetMessageText(634)),
-                                                 QString::fromStdString(GetMessageText(631)), QLineEdit::Normal,
-                                                 QString::fromStdString(caption), &ok);
+    const QString answer =
+        QInputDialog::getText(&form, QString::fromStdString(GetMessageText(kMsgPrintButtonCaption)),
+                              QString::fromStdString(GetMessageText(kMsgCaptionPrompt)),
+                              QLineEdit::Normal, QString::fromStdString(caption), &ok);
     if (ok) caption = answer.toStdString();
     return ok;
   };
@@ -299,9 +300,10 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
   };
   DiagramFormExtras.AskCaption = [&form](int32_t message, std::string& caption) {
     bool ok = false;
-    const QString answer = QInputDialog::getText(&form, QString::fromStdString(GetMessageText(message)),
-                                                 QString::fromStdString(GetMessageText(631)), QLineEdit::Normal,
-                                                 QString::fromStdString(caption), &ok);
+    const QString answer =
+        QInputDialog::getText(&form, QString::fromStdString(GetMessageText(message)),
+                              QString::fromStdString(GetMessageText(kMsgCaptionPrompt)),
+                              QLineEdit::Normal, QString::fromStdString(caption), &ok);
     if (ok) caption = answer.toStdString();
     return ok;
   };

@@ -851,9 +851,9 @@ void TKYV_D::DiagramClipboardItems(TDiagramForm& diagram, bool idle) {
   const bool characters = diagram.RichTextSelected();
   Item("Cut1")->setEnabled(selected || characters);
   Item("Copy1")->setEnabled(selected || diagram.HasContent());
-  Item("Copy1")->setText(characters ? ToQString(CatalogueText(517))
+  Item("Copy1")->setText(characters ? ToQString(CatalogueText(kMsgMenuCopy))
                          : selected ? QStringLiteral("&Copy Items")
-                                    : ToQString(CatalogueText(520)));
+                                    : ToQString(CatalogueText(kMsgMenuCopyDiagram)));
   // Reading the clipboard's content at every idle turn would convert its
   // pictures each time: the idle refresh asks only what kinds it offers.
   Item("Paste1")->setEnabled(idle ? diagram.CanPasteQuick() : diagram.CanPaste());
@@ -862,11 +862,11 @@ void TKYV_D::DiagramClipboardItems(TDiagramForm& diagram, bool idle) {
 void TKYV_D::TableEditMenuOpens(TTableForm& table) {
   for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
     Item(name)->setEnabled(TableEditItemEnabled(table, name));
-  Item("Copy1")->setText(ToQString(CatalogueText(523)));
-  Item("Cut1")->setText(ToQString(CatalogueText(524)));
-  Item("Paste1")->setText(ToQString(CatalogueText(525)));
+  Item("Copy1")->setText(ToQString(CatalogueText(kMsgMenuCopyTable)));
+  Item("Cut1")->setText(ToQString(CatalogueText(kMsgMenuCutTable)));
+  Item("Paste1")->setText(ToQString(CatalogueText(kMsgMenuPasteTable)));
   if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
-    Item("Copy1")->setText(ToQString(CatalogueText(526)));
+    Item("Copy1")->setText(ToQString(CatalogueText(kMsgMenuCopyTableWithHeaders)));
   // Whole rows or whole columns of a Parametric or Lookup table: Delete
   // says which it removes.
   const QRect& sel = table.Selection;
@@ -924,7 +924,8 @@ void TKYV_D::FileMenuOpens() {
   SetEnabled("LoadLibrary1", IncludeServices.LoadLibraryFile != nullptr);
   // While a macro is recorded the same item ends the recording, and says so.
   if (QAction* macro = Item("MakeMacro1"))
-    macro->setText(ToQString(CatalogueText(Automation.MacroRecording ? 558 : 557)));
+    macro->setText(ToQString(
+        CatalogueText(Automation.MacroRecording ? kMsgMenuCloseMacro : kMsgMenuOpenMacro)));
   SetEnabled("LoadTextbook1", !Automation.MacroRecording);
 }
 
@@ -941,21 +942,21 @@ void TKYV_D::CalculateMenuOpens() {
 
 void TKYV_D::EditMenuOpens() {
   Item("Clear1")->setText("&Delete");
-  Item("SelectAll1")->setText(ToQString(CatalogueText(516)));
+  Item("SelectAll1")->setText(ToQString(CatalogueText(kMsgMenuSelectAll)));
   SetEnabled("InsertModifyArray1", ActiveChildForm != nullptr);
   // Only the Equations window's editor keeps edits to redo.
   Item("Redo1")->setEnabled(false);
   if (!ActiveIs(wsEquations) || !EquationForm) {
     for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
       Item(name)->setEnabled(false);
-    Item("Copy1")->setText(ToQString(CatalogueText(517)));
-    Item("Cut1")->setText(ToQString(CatalogueText(518)));
-    Item("Paste1")->setText(ToQString(CatalogueText(519)));
+    Item("Copy1")->setText(ToQString(CatalogueText(kMsgMenuCopy)));
+    Item("Cut1")->setText(ToQString(CatalogueText(kMsgMenuCut)));
+    Item("Paste1")->setText(ToQString(CatalogueText(kMsgMenuPaste)));
     if (ActiveIs(wsSolution))
       for (const char* name : {"Undo1", "Copy1", "SelectAll1"}) Item(name)->setEnabled(true);
     if (ActiveIs(wsSolution)) {
       Item("Copy1")->setText("&Copy Solution");
-      Item("SelectAll1")->setText(ToQString(CatalogueText(522)));
+      Item("SelectAll1")->setText(ToQString(CatalogueText(kMsgMenuSelectDisplay)));
     }
     if (auto* formatted = qobject_cast<TFormattedForm*>(ActiveChildForm.data())) {
       Item("Copy1")->setEnabled(formatted->IsSelected());
@@ -978,9 +979,9 @@ void TKYV_D::EditMenuOpens() {
     return;
   }
   QPlainTextEdit* e = EquationForm->Editor;
-  Item("Copy1")->setText(ToQString(CatalogueText(517)));
-  Item("Cut1")->setText(ToQString(CatalogueText(518)));
-  Item("Paste1")->setText(ToQString(CatalogueText(519)));
+  Item("Copy1")->setText(ToQString(CatalogueText(kMsgMenuCopy)));
+  Item("Cut1")->setText(ToQString(CatalogueText(kMsgMenuCut)));
+  Item("Paste1")->setText(ToQString(CatalogueText(kMsgMenuPaste)));
   const bool selected = e->textCursor().hasSelection();
   Item("SelectAll1")->setEnabled(true);
   for (const char* name : {"Copy1", "Cut1", "Clear1"}) Item(name)->setEnabled(selected);

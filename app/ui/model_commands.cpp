@@ -260,7 +260,7 @@ bool TKYV_D::CanClear() {
   const int answer = box.exec();
   if (answer == QMessageBox::Cancel) return false;
   if (answer == QMessageBox::Yes) {
-    if (q.Message == 510) Session.ModelFileName = q.ProposedName;
+    if (q.Message == kAskSaveAsOther) Session.ModelFileName = q.ProposedName;
     Save1Click();
     // Nothing written (an entry refused, Save As cancelled, a failed write):
     // the model stays rather than being lost.
@@ -457,7 +457,8 @@ void TKYV_D::SaveAs1Click() {
   request.DefaultExt = "KYV";
   request.Filter = kSaveFilter;
   request.Folder = DefaultFolder();
-  request.PurgeBox = unused > 100 && (Compile.EquationsCompiled || Err.CalcErrorCode == 70);
+  request.PurgeBox =
+      unused > 100 && (Compile.EquationsCompiled || Err.CalcErrorCode == kErrTooManyVariables);
   request.UnusedCount = unused;
   request.OlderFormatBox = true;
   request.FilterIndex = SaveFilterIndex(Session.ModelFileName);

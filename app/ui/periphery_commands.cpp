@@ -143,7 +143,8 @@ void TKYV_D::RetrieveParametricTable1Click() {
   ClearError();
   TStoredTablePlace place;
   if (!RetrieveTable(path, Session.ModelFileName, place)) {
-    if (Err.CalcErrorCode > 0 && Err.CalcErrorCode != 370 && Err.CalcErrorCode != 374)
+    if (Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrIllegalCharacter &&
+        Err.CalcErrorCode != kErrFileNotFound)
       ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
     return;
   }
@@ -179,7 +180,7 @@ void TKYV_D::KYVManualAcrobat1Click() {
   // The desktop opens it with the user's viewer; no command line is made.
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(manual)))) {
     Err.MessageArgs[0] = "The Adobe ACROBAT program";
-    ShowMessageBox(GetMessageText(256), 4, true);
+    ShowMessageBox(GetMessageText(kMsgNotFound), 4, true);
     for (const char* name : kManualCommands) SetEnabled(name, false);
   }
 }
@@ -278,7 +279,7 @@ bool TKYV_D::OpenTextbookProblem(const std::string& model, const std::string& he
   std::error_code ec;
   if (!std::filesystem::is_regular_file(model, ec)) {
     Err.MessageArgs[0] = model;
-    ShowMessageBox(GetMessageText(374), 4, true);
+    ShowMessageBox(GetMessageText(kErrFileNotFound), 4, true);
     return false;
   }
   Compile.SolutionAvailable = false;
@@ -299,7 +300,8 @@ bool TKYV_D::OpenTextbookProblem(const std::string& model, const std::string& he
       if (a->text() == "&Help") help = a->menu();
     if (help) {
       TextbookHelpItems.push_back(help->addSeparator());
-      QAction* item = help->addAction(CaptionWithFreeKey(ToQString(CatalogueText(536) + title), help->actions()));
+      QAction* item = help->addAction(
+          CaptionWithFreeKey(ToQString(CatalogueText(kMsgHelpFor) + title), help->actions()));
       connect(item, &QAction::triggered, this, [this] { RunCommand([this] { doTextBookHelp(); }); });
       TextbookHelpItems.push_back(item);
     }

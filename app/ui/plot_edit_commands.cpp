@@ -193,14 +193,14 @@ std::string PlotEditItemCaption(TPlotForm& form, const std::string& item) {
   const int32_t objects = NObjectItemsSelected(p);
   auto counted = [](int32_t id, std::size_t n) { return CatalogueText(id) + (n > 1 ? "s" : ""); };
   if (item == "Copy1") {
-    if (texts > 0) return counted(528, static_cast<std::size_t>(texts));
-    if (objects > 0) return counted(531, static_cast<std::size_t>(objects));
-    return CatalogueText(527);
+    if (texts > 0) return counted(kMsgMenuCopyTextItem, static_cast<std::size_t>(texts));
+    if (objects > 0) return counted(kMsgMenuCopyObject, static_cast<std::size_t>(objects));
+    return CatalogueText(kMsgMenuCopyPlot);
   }
   if (item == "Cut1") {
-    if (texts > 0) return counted(529, static_cast<std::size_t>(texts));
-    if (objects > 0) return counted(532, static_cast<std::size_t>(objects));
-    return CatalogueText(518);
+    if (texts > 0) return counted(kMsgMenuCutTextItem, static_cast<std::size_t>(texts));
+    if (objects > 0) return counted(kMsgMenuCutObject, static_cast<std::size_t>(objects));
+    return CatalogueText(kMsgMenuCut);
   }
   if (item == "Paste1") {
     const auto content = platform::UI().GetClipboardContent();
@@ -208,12 +208,12 @@ std::string PlotEditItemCaption(TPlotForm& form, const std::string& item) {
     std::vector<TDrawingObject> copiedObjects;
     if (auto b = content.Blocks.find(platform::kClipPlotTextItems); b != content.Blocks.end() &&
         ReadPlotTextItemsBlock(b->second, copiedTexts) && !copiedTexts.empty())
-      return counted(530, copiedTexts.size());
+      return counted(kMsgMenuPasteTextItem, copiedTexts.size());
     if (auto b = content.Blocks.find(platform::kClipDrawingObjects); b != content.Blocks.end() &&
         ReadDrawingObjectsBlock(b->second, copiedObjects) && !copiedObjects.empty())
-      return counted(533, copiedObjects.size());
-    if (!content.Png.empty() || !content.Svg.empty()) return CatalogueText(533);
-    return "&Paste";
+      return counted(kMsgMenuPasteObject, copiedObjects.size());
+    if (!content.Png.empty() || !content.Svg.empty()) return CatalogueText(kMsgMenuPasteObject);
+    return CatalogueText(kMsgMenuPaste);
   }
   return {};
 }

@@ -854,7 +854,7 @@ bool TPreferencesDlg::ApplyToOptions() {
   // Complex algebra works in radians; offer to switch.
   o.ComplexMode = ComplexCB->isChecked();
   if (o.ComplexMode && UnitSystem.Radians == 0) {
-    if (ShowMessageBox(GetMessageText(263), 6, false) == platform::mrYes) {
+    if (ShowMessageBox(GetMessageText(kAskRadiansForComplex), 6, false) == platform::mrYes) {
       UnitSystem.Radians = 1;
       UnitSystem.AngleFactor = 1;
     }

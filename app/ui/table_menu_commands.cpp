@@ -115,9 +115,9 @@ void OpenLookupTableCommand(QWidget* owner) {
   for (const std::string& name : answer.Names) {
     ClearError();
     const int32_t result = OpenLookupTableFile(name);
-    if (result == 0 && Err.CalcErrorCode == 374) {
+    if (result == 0 && Err.CalcErrorCode == kErrFileNotFound) {
       Err.MessageArgs[0] = TextFromPath(name);
-      ShowMessageBox(GetMessageText(374), 0, true);
+      ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
       ClearError();
       continue;
     }

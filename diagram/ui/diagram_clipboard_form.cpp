@@ -30,8 +30,6 @@ namespace kyv {
 
 namespace {
 
-constexpr const char* kAskTextOrPicture =
-    "The clipboard contains information in both text and picture formats.  Do you wish to paste the text?";
 // Bitmaps are drawn at most this many pixels a side (64 MB), smaller in
 // proportion when the drawing is larger: a Diagram may reach 32767 pixels
 // and a picture offered by another program may claim any size.
@@ -288,7 +286,7 @@ void TDiagramForm::Paste() {
   if (!text && !picture) return;
   bool asText = text;
   if (text && picture) {
-    const int32_t answer = ShowMessageBox(kAskTextOrPicture, 8, false);
+    const int32_t answer = ShowMessageBox(CatalogueText(kAskPasteTextOrPicture), 8, false);
     if (answer == platform::mrCancel) return;
     asText = answer == platform::mrYes;
   }

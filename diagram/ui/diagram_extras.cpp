@@ -263,7 +263,9 @@ void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   QObject::connect(up, &QPushButton::clicked, &form, [&form] { UpaLevelBtnClick(form); });
   up->setVisible(upShown);
   // Their captions come from the right button in edit mode, empty or not.
-  for (auto [button, message] : {std::pair{up, 638}, std::pair{FixedButton(form, "HomeButton", {}), 637}}) {
+  for (auto [button, message] :
+       {std::pair{up, kMsgUpButtonCaption},
+        std::pair{FixedButton(form, "HomeButton", {}), kMsgHomeButtonCaption}}) {
     button->installEventFilter(new TSetupWatch(&form, button, [&form, button, message] {
       std::string caption = button->text().toStdString();
       if (!DiagramFormExtras.AskCaption || !DiagramFormExtras.AskCaption(message, caption)) return;

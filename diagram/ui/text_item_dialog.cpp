@@ -544,7 +544,7 @@ void TDiagTextDlg::EditStrings() {
   const std::string file = StringsFileName(item);
   if (item.StringsFile > 0 && (file.empty() || FindFileNoCase(file).empty())) {
     Err.MessageArgs[0] = file;
-    ShowMessageBox(GetMessageText(374), 0, true);
+    ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
     item.StringsFile = 0;
     return;
   }
@@ -783,7 +783,7 @@ bool TDiagTextDlg::StoreItem() {
   TDiagramTextItem& item = items[item_];
   if (item.Kind != dkText) {
     if (ListBox1->currentRow() < 0) {
-      ShowMessageBox("Please select a variable from the list.", 4, true);
+      ShowMessageBox(CatalogueText(kMsgSelectVariable), 4, true);
       return false;
     }
     item.VarIndex = static_cast<int16_t>(ListBox1->currentItem()->data(Qt::UserRole).toInt());

@@ -136,7 +136,7 @@ void TMacroWindow::HelpButtonClick() {
 
 bool TMacroWindow::AskToSave(int32_t kind, int32_t& answer) {
   const std::string file = MacroRun.FileName;
-  answer = ShowMessageBox("Save macro in file " + TextFromPath(file) + "?", kind, false);
+  answer = ShowMessageBox(CatalogueTextWith(kAskSaveMacro, TextFromPath(file)), kind, false);
   return answer != platform::mrYes || file.empty() || SaveLines();
 }
 
@@ -147,7 +147,7 @@ bool TMacroWindow::SaveLines() {
     MacroMemo->document()->setModified(false);
     return true;
   }
-  ShowMessageBox("The macro could not be saved in " + TextFromPath(file) + ".", 0, true);
+  ShowMessageBox(CatalogueTextWith(kErrMacroNotSaved, TextFromPath(file)), 0, true);
   return false;
 }
 

@@ -206,10 +206,10 @@ bool RunExternalProgram(const std::string& program, const std::vector<std::strin
   const bool found =
       target.exists() || !QStandardPaths::findExecutable(PathToQString(program)).isEmpty();
   if (!found) {
-    ShowRunError(374, TextFromPath(program));
+    ShowRunError(kErrFileNotFound, TextFromPath(program));
   } else {
     const int code = target.exists() && !target.isExecutable() ? EACCES : ENOEXEC;
-    ShowRunError(635, std::to_string(code), TextFromPath(program));
+    ShowRunError(kErrProgramCall, std::to_string(code), TextFromPath(program));
   }
   return false;
 }
@@ -286,10 +286,10 @@ bool RunExternalProgram(const std::string& commandLine) {
   const bool found = !program.isEmpty() &&
                      (target.exists() || !QStandardPaths::findExecutable(program).isEmpty());
   if (!found) {
-    ShowRunError(374, line);
+    ShowRunError(kErrFileNotFound, line);
   } else {
     const int code = target.exists() && !target.isExecutable() ? EACCES : ENOEXEC;
-    ShowRunError(635, std::to_string(code), line);
+    ShowRunError(kErrProgramCall, std::to_string(code), line);
   }
   return false;
 }

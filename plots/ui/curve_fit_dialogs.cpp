@@ -389,8 +389,8 @@ void TCurveFitDlg::OKBtnClick() {
   Fit.Y = y_.data();
   Fit.N = c.PointCount();
   if (Fit.FitType == kCurveFitPolynomial && Fit.Order >= Fit.N) {
-    ShowMessageBox("A mininum of " + std::to_string(Fit.Order + 1) + " data points are required.",
-                   kBoxWarning, true);
+    ShowMessageBox(CatalogueTextWith(kErrFitPointCount, std::to_string(Fit.Order + 1)), kBoxWarning,
+                   true);
     return;
   }
   if (Fit.FitType == kCurveFitUserEquation) {

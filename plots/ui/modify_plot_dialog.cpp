@@ -68,7 +68,7 @@ TModPlot::TModPlot(TMPR& plot, int32_t plotNumber, QWidget* parent) : QDialog(pa
   ll->addWidget(ColorBox, 0, 1);
   SymbolBox = new QComboBox(line);
   Err.MessageArgs = {};
-  SymbolBox->addItem(ToQString(GetMessageText(432)));
+  SymbolBox->addItem(ToQString(GetMessageText(kMsgNone)));
   for (int i = 1; i <= 15; ++i) SymbolBox->addItem(QString("Symbol %1").arg(i));
   for (int i = 0; i <= 5; ++i) SymbolBox->addItem(QString("Bar fill %1").arg(i));
   ll->addWidget(new QLabel("Symbol", line), 1, 0);
@@ -165,7 +165,7 @@ TModPlot::TModPlot(TMPR& plot, int32_t plotNumber, QWidget* parent) : QDialog(pa
   ModPlotOpen(Model, plot, plotNumber);
   Err.MessageArgs = {};
   Err.MessageArgs[0] = std::to_string(plotNumber);
-  setWindowTitle(ToQString(GetMessageText(448) + ": " + plot.Title));
+  setWindowTitle(ToQString(GetMessageText(kMsgModifyPlotCaption) + ": " + plot.Title));
   Show();
 
   connect(PlotListBox, &QListWidget::itemSelectionChanged, this, [this] {

@@ -149,7 +149,7 @@ TPlotSetup::TPlotSetup(bool barMode, bool overlayMode, int32_t tabHeight, QWidge
   look->addWidget(SymbolLabel, 0, 1);
   SymbolBox = new QComboBox(this);
   Err.MessageArgs = {};
-  SymbolBox->addItem(ToQString(GetMessageText(432)));
+  SymbolBox->addItem(ToQString(GetMessageText(kMsgNone)));
   for (int i = 1; i <= 15; ++i) SymbolBox->addItem(QString("Symbol %1").arg(i));
   for (int i = 0; i <= 5; ++i) SymbolBox->addItem(QString("Bar fill %1").arg(i));
   look->addWidget(SymbolBox, 1, 1);
@@ -187,8 +187,8 @@ TPlotSetup::TPlotSetup(bool barMode, bool overlayMode, int32_t tabHeight, QWidge
   Model.AskYAxisLabel = [this](std::string& label) {
     Err.MessageArgs = {};
     bool ok = false;
-    const QString text = QInputDialog::getText(this, ToQString(GetMessageText(431)), QString(),
-                                               QLineEdit::Normal, ToQString(label), &ok);
+    const QString text = QInputDialog::getText(this, ToQString(GetMessageText(kMsgEnterYAxisLabel)),
+                                               QString(), QLineEdit::Normal, ToQString(label), &ok);
     if (ok) label = FromQString(text);
     return ok;
   };
@@ -305,8 +305,8 @@ void TPlotSetup::Show() {
   while (ColorBox->count() > kAutoColourItem) ColorBox->removeItem(kAutoColourItem);
   Err.MessageArgs = {};
   if (m.AutoItems) {
-    SymbolBox->addItem(ToQString(GetMessageText(428)));
-    ColorBox->addItem(ToQString(GetMessageText(428)));
+    SymbolBox->addItem(ToQString(GetMessageText(kMsgAuto)));
+    ColorBox->addItem(ToQString(GetMessageText(kMsgAuto)));
   }
   SymbolBox->setCurrentIndex(m.Symbol);
   ColorBox->setCurrentIndex(m.Colour);

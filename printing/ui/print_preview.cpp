@@ -314,13 +314,13 @@ class TPreviewSurface : public TPrintSurface {
     // plain preview, 16-bit colour when printing in colour.
     image_ = QImage(width_, height_,
                     Options.PrintInColor ? QImage::Format_RGB16 : QImage::Format_Grayscale8);
-    if (image_.isNull()) return 411;
+    if (image_.isNull()) return kErrPreviewBitmap;
     image_.setDotsPerMeterX(static_cast<int>(dpi_ / 0.0254));
     image_.setDotsPerMeterY(static_cast<int>(dpi_ / 0.0254));
     image_.fill(Qt::white);
     Preview = new TPreviewDlg(QApplication::activeModalWidget());
     Preview->Page = &image_;
-    if (!painter_.begin(&image_)) return 411;
+    if (!painter_.begin(&image_)) return kErrPreviewBitmap;
     painter_.setPen(Qt::black);
     SetPreviewCanvas(&painter_);
     return 0;

@@ -102,22 +102,22 @@ class TQtPrintSurface : public TPrintSurface {
       printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
       printer_->setOutputFormat(QPrinter::PdfFormat);
       printer_->setResolution(kPdfResolution);
-      if (PrintTarget.PdfFileName.empty()) return 412;
+      if (PrintTarget.PdfFileName.empty()) return kErrPrinter;
       pdfFile_ = PrintTarget.PdfFileName;
       pdfTemporary_ = TemporaryBeside(pdfFile_);
-      if (pdfTemporary_.empty()) return 412;
+      if (pdfTemporary_.empty()) return kErrPrinter;
       printer_->setOutputFileName(ToQString(pdfTemporary_));
       printer_->setFullPage(true);
     } else {
       const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(PrintTarget.PrinterName));
-      if (info.isNull()) return 412;
+      if (info.isNull()) return kErrPrinter;
       printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
     printer_->setPageOrientation(PrintTarget.Landscape ? QPageLayout::Landscape
                                                        : QPageLayout::Portrait);
     printer_->setDocName(ToQString(title));
     printer_->setCopyCount(copies);
-    if (!painter_.begin(printer_.get())) return 412;
+    if (!painter_.begin(printer_.get())) return kErrPrinter;
     painter_.setFont(ToQFont({"Arial", -75, 400, false}, printer_.get()));
     painter_.setPen(Qt::black);
     painter_.setBackgroundMode(Qt::TransparentMode);

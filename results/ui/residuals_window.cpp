@@ -206,7 +206,7 @@ void TResidualForm::CheckUnits() {
     ShowMessageBox(GetMessageText(kMsgNoUnitProblems), 1, false);
     return;
   }
-  std::string text = Err.CalcErrorCode == 100 || Err.CalcErrorCode == 900
+  std::string text = Err.CalcErrorCode == kErrComposed || Err.CalcErrorCode == kErrWarningText
                          ? Err.CalcErrorText
                          : GetMessageText(Err.CalcErrorCode > 0 ? Err.CalcErrorCode : result);
   ClearError();

@@ -505,15 +505,13 @@ void TUncert::OKClick() {
   const int32_t calculated = ItemVariable(ListBox1->currentItem());
   if (calculated <= 0) return;
   if (measured.size() > static_cast<std::size_t>(kMaxMeasuredVariables)) {
-    ShowMessageBox("Uncertainty analysis is limited to a maximum of " + std::to_string(kMaxMeasuredVariables) +
-                       " measured variables.",
+    ShowMessageBox(CatalogueTextWith(kMsgUncertaintyLimit, std::to_string(kMaxMeasuredVariables)),
                    1, true);
     return;
   }
   for (int32_t index : measured) {
     if (HasUncertainty(Main()->Variable(index)) || UncertaintySource(index) > 0) continue;
-    const int32_t answer = ShowMessageBox(
-        "The uncertainty for each measured variable must be specified.  Do you wish to do that now?", 5, true);
+    const int32_t answer = ShowMessageBox(CatalogueText(kAskSetUncertainties), 5, true);
     if (answer == platform::mrYes) {
       SetUncertBClick();
       return;

@@ -468,7 +468,8 @@ void TFormatTableDlg::OKBtnClick() {
     Model.Title = title;
     if (FormatHeaderTooLong(Model)) {
       Err.MessageArgs[0] = std::to_string(FormatHeaderLimit(Model) + 1);
-      if (ShowMessageBox(GetMessageText(578), 6, false) == platform::mrYes) return;
+      if (ShowMessageBox(GetMessageText(kAskShortenColumnName), 6, false) == platform::mrYes)
+        return;
     }
   }
   Model.Position = SpinCol->value();

@@ -54,6 +54,18 @@ TEST_F(ErrorsTest, ComposedTextNeverExceeds255Characters) {
   EXPECT_EQ(Err.MessageArgs[0].size(), 120u);
 }
 
+// A message built around a file name keeps the name whole, however long, and
+// an argument that holds a placeholder stands as it is.
+TEST_F(ErrorsTest, CatalogueTextWithKeepsArgumentsWhole) {
+  const std::string backup = "/tmp/" + std::string(200, 'd') + "/~M.KYV";
+  const std::string text = CatalogueTextWith(kErrBackupFile, backup, "%%1.KYV");
+  EXPECT_EQ(text, "Unable to create backup file " + backup + ".  %%1.KYV was not saved.");
+  EXPECT_GT(text.size(), 255u);
+  EXPECT_EQ(CatalogueTextWith(kErrRunsOutsideTable, "4", "9", "Table 1", "3"),
+            "Runs 4..9 name no run of table 'Table 1', whose runs are 1 to 3.");
+  EXPECT_EQ(CatalogueTextWith(kErrMacroLineFailed, ""), "The line failed: ");
+}
+
 TEST_F(ErrorsTest, HelpContextPutsHelpButtonOnNextBoxOnly) {
   Err.CalcErrorContext = 42;
   ShowMessageBox("first", 0, false);

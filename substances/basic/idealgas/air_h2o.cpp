@@ -75,7 +75,7 @@ bool BeyondDryBulb() {
   if (!s.HasT) return false;
   const Extended slack = 1e-9L * (1 + std::fabs(s.T));
   auto refuse = [&](const char* what, const std::string& range, Extended given) {
-    SetError(137, range, KelvinText(given), what);
+    SetError(kErrTemperatureRange, range, KelvinText(given), what);
     return true;
   };
   // At or below absolute zero there is no state (the dry air's formulas

@@ -328,7 +328,7 @@ Extended TBuiltInIdealGas::EntropyT(Extended t) {
 Extended TBuiltInIdealGas::SpecHeat(TPropertyInputs& in) {
   if (Gas.Form != TCpForm::Hyperbolic) return TIdealGas::SpecHeat(in);
   if (InputCount != 1 || InputCodes[0] != 1) {
-    SetError(136, "ideal gas SpecHeat");
+    SetError(kErrTemperatureOnly, "ideal gas SpecHeat");
     Err.CalcErrorContext = 139;
     return -999;
   }
@@ -336,7 +336,7 @@ Extended TBuiltInIdealGas::SpecHeat(TPropertyInputs& in) {
   Extended t = in[0];
   UserToSIUnits(1, t);
   if (t < 0) {
-    SetError(143);
+    SetError(kErrNegativeT);
     return 1.0L;
   }
   if (t < TMin || t > TMax) RangeWarning(Gas.EntropyRangeText);

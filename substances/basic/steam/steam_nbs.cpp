@@ -930,7 +930,7 @@ TSteamNBS::TDerived TSteamNBS::Derived(const char* function, TPropertyInputs& in
     v = x <= 0.001L ? s.vf : s.vg;
   }
   if (!HGKDerivedProperties(t, 0.001L / v, cp, cv, w)) {
-    SetError(142, function);
+    SetError(kErrNotForConditions, function);
     return TDerived::Failed;
   }
   return TDerived::Done;

@@ -1120,7 +1120,7 @@ Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
   });
   last = copy;
   if (!ok || !std::isfinite(cv)) {
-    SetError(142, "Cv");
+    SetError(kErrNotForConditions, "Cv");
     return kNotAvailable;
   }
   return SpecificHeatFromUserEnergies(cv);
@@ -1138,7 +1138,7 @@ Extended TWaterFluid::Prandtl(TPropertyInputs& in) {
   const bool tp = InputCount == 2 && (InputCodes[0] == cT || InputCodes[1] == cT) &&
                   (InputCodes[0] == cP || InputCodes[1] == cP);
   if (!tp) {
-    SetError(117, "Prandtl");
+    SetError(kErrNotForPrandtl, "Prandtl");
     return kNotAvailable;
   }
   if (CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
@@ -1188,7 +1188,7 @@ Extended TWaterFluid::SoundSpeed(TPropertyInputs& in) {
   const bool incompressible = IncompressibleLiquid() && direction < 0;
   if (incompressible || !ok || !(radicand > 0) || cv == 0 || !std::isfinite(radicand)) {
     ClearError();
-    SetError(142, "SoundSpeed");
+    SetError(kErrNotForConditions, "SoundSpeed");
     return kNotAvailable;
   }
   Extended c = std::sqrt(radicand);

@@ -164,7 +164,7 @@ Extended TAlkaneFluid::PhiResidualTau(Extended tau, Extended delta) {
 }
 Extended TAlkaneFluid::SatPressure(Extended T, Extended) {
   if (T == 0) {
-    SetError(4);  // division by zero
+    SetError(kErrDivisionByZero);
     return -999;
   }
   return AlkaneSatPressure(Alkane, data_.Constants, T);
