@@ -696,7 +696,7 @@ std::string Now() { return MacroRunHooks.Now ? MacroRunHooks.Now() : std::string
 
 }  // namespace
 
-TMacroRunResult RunMacro(const std::string& name) {
+TMacroRunResult RunMacro(const std::string& name, const TMacroWindowPlay& window) {
   if (MacroRun.Running) return TMacroRunResult::Refused;
   MacroRun.Running = true;
   Automation.MacroPlaying = true;
@@ -710,11 +710,11 @@ TMacroRunResult RunMacro(const std::string& name) {
   bool readable = true;
   int32_t unheld = 0;
   if (fromWindow) {
-    if (MacroRunHooks.WindowLines) lines = MacroRunHooks.WindowLines();
+    if (window.Lines) lines = window.Lines();
   } else {
     readable = ReadMacroFileLines(name, lines, unheld);
   }
-  static bool warned = false;
+  bool& warned = MacroRun.NoLogWarned;
   if (!OpenLog() && !warned && MacroRunHooks.WarnNoLog) {
     warned = true;
     MacroRunHooks.WarnNoLog(CatalogueTextWith(kMsgMacroLogNotWritten, kMacroLogName));
@@ -755,8 +755,8 @@ TMacroRunResult RunMacro(const std::string& name) {
       if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
         MacroLogWrite(ReportedEquationLine());
       if (fromWindow) {
-        if (MacroRunHooks.SelectLine) MacroRunHooks.SelectLine(static_cast<int32_t>(i));
-        if (MacroRunHooks.ShowError) MacroRunHooks.ShowError(Err.CalcErrorText);
+        if (window.SelectLine) window.SelectLine(static_cast<int32_t>(i));
+        if (window.ShowError) window.ShowError(Err.CalcErrorText);
       }
       stopped = true;
     }

@@ -67,6 +67,8 @@ struct TMacroRunState {
   // before switched.
   uint8_t ComplexModeFound = 0;
   uint8_t UnitComplexModeFound = 0;
+  // The warning that no log could be written was given: once a program run.
+  bool NoLogWarned = false;
 };
 
 extern TMacroRunState MacroRun;
@@ -119,10 +121,6 @@ struct TMacroRunHooks {
   std::vector<std::string> LogFolders;
   // The current date and time as the log shows it.
   std::function<std::string()> Now;
-  // Window play: the memo's lines, selecting one, showing an error.
-  std::function<std::vector<std::string>()> WindowLines;
-  std::function<void(int32_t line)> SelectLine;
-  std::function<void(const std::string& text)> ShowError;
   // Lets the application handle pending events between lines.
   std::function<void()> ProcessEvents;
   // Warns once that no log could be written.
@@ -137,8 +135,16 @@ inline constexpr const char* kMacroWindowName = "MACROWINDOW";
 // The outcome of a run: the exit code of a headless run.
 enum class TMacroRunResult { Completed = 0, Stopped = 1, Unreadable = 2, Refused = 3 };
 
-// Runs a macro file, or the Macro window's lines for "MACROWINDOW".
-TMacroRunResult RunMacro(const std::string& name);
+// What a play of the Macro window's lines needs of the window: its lines,
+// and the line that failed selected, with the error shown.
+struct TMacroWindowPlay {
+  std::function<std::vector<std::string>()> Lines;
+  std::function<void(int32_t line)> SelectLine;
+  std::function<void(const std::string& text)> ShowError;
+};
+
+// Runs a macro file, or for "MACROWINDOW" the lines the window gives.
+TMacroRunResult RunMacro(const std::string& name, const TMacroWindowPlay& window = {});
 
 // The path of the log the last run wrote, "" when none.
 const std::string& LastMacroLogPath();

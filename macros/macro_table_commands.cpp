@@ -109,17 +109,14 @@ bool MacroSolveTable(const std::string& upper) {
   // What held each constrained run, as the SOLVE command logs it, taken
   // while the run's values stand.
   std::vector<std::string> constrained;
-  const auto kept = SolveTableHooks.RunConstrained;
-  SolveTableHooks.RunConstrained = [&constrained](int32_t run) {
+  const bool taken = RunSolveTableMacro(upper, log, [&constrained](int32_t run) {
     const std::string prefix = "Run " + std::to_string(run) + ": ";
     const TConstrainedLines lines = ConstrainedLines();
     for (const std::string& text : lines.Variables)
       constrained.push_back(prefix + "Constrained variable: " + text);
     for (const std::string& text : lines.Equations)
       constrained.push_back(prefix + "Constrained equation: " + text);
-  };
-  const bool taken = RunSolveTableMacro(upper, log);
-  SolveTableHooks.RunConstrained = kept;
+  });
   if (!taken) return false;
   if (!log.empty()) MacroLogWrite(log);
   for (const std::string& line : constrained) MacroOutcomeWrite(line);

@@ -467,7 +467,7 @@ void AdvanceTableIntegrals() {
   }
 }
 
-void SolveTableRuns() {
+void SolveTableRuns(const std::function<void(int32_t run)>& constrainedRun) {
   TSolveTableState& s = SolveTableState;
   // A range from a macro line or a stored table may reach past the rows;
   // a run beyond them would write into the Sum row.
@@ -606,7 +606,7 @@ void SolveTableRuns() {
           if (s.ConstrainedRuns.empty()) constrainedEquation = ConstrainedEquation(*main);
           AppendRun(s.ConstrainedRuns, run);
           ClearError();
-          if (SolveTableHooks.RunConstrained) SolveTableHooks.RunConstrained(run);
+          if (constrainedRun) constrainedRun(run);
         }
       }
       Model.CurrentProgramUnit = main;
@@ -644,13 +644,13 @@ void SolveTableRuns() {
   }
 }
 
-void SolveTable() {
+void SolveTable(const std::function<void(int32_t run)>& constrainedRun) {
   TSolveTableState& s = SolveTableState;
   s.Shown.clear();
   s.ShownEquations.clear();
   platform::UI().SetBusyCursor(platform::BusyCursor::Standard);
   s.CompileFailed = false;
-  SolveTableRuns();
+  SolveTableRuns(constrainedRun);
   FreeIncidenceLists();
   Solver.CompletionTick = SolverNow();
 
@@ -844,7 +844,8 @@ bool WholeNumber(const std::string& text, int32_t& value) {
 
 }  // namespace
 
-bool RunSolveTableMacro(const std::string& line, std::string& log) {
+bool RunSolveTableMacro(const std::string& line, std::string& log,
+                        const std::function<void(int32_t run)>& constrainedRun) {
   std::vector<std::string> items = MacroItems(line);
   if (items.empty() || UpperCase(items[0]).rfind("SOLVETABLE", 0) != 0) return false;
   if (!Tables.Display(tkParametric).Exists) {
@@ -901,7 +902,7 @@ bool RunSolveTableMacro(const std::string& line, std::string& log) {
   Solver.MinMaxMode = false;
   Solver.UncertaintyRunning = false;
   Solver.UncertaintyShown = false;
-  SolveTable();
+  SolveTable(constrainedRun);
   return true;
 }
 

@@ -65,15 +65,13 @@ struct TSolveTableHooks {
   std::function<void()> IntegralPagesChanged;
   // Shows the list of warnings.
   std::function<void()> ShowWarningsList;
-  // A run's solution misses an equation's tolerance; its values still stand.
-  std::function<void(int32_t run)> RunConstrained;
 };
 
 extern TSolveTableHooks SolveTableHooks;
 
 // The run loop of SolveTable (defined with SolveTable, which
 // solver_services.h declares).
-void SolveTableRuns();
+void SolveTableRuns(const std::function<void(int32_t run)>& constrainedRun);
 
 // The 1-based position of the variable's column in the displayed Parametric
 // table, 0 when it has none.
@@ -112,7 +110,9 @@ bool CutRunRange(int32_t& first, int32_t& last, int32_t rows);
 std::string RunListWords(const std::string& list);
 
 // The macro line SOLVETABLE 'name' [ROWS|RUNS] [a..b | a b]: false when the
-// line is not one; `log` gets its log line. Errors are left pending.
-bool RunSolveTableMacro(const std::string& line, std::string& log);
+// line is not one; `log` gets its log line, `constrainedRun` hears of the
+// runs that miss a tolerance (as SolveTable's does). Errors are left pending.
+bool RunSolveTableMacro(const std::string& line, std::string& log,
+                        const std::function<void(int32_t run)>& constrainedRun = {});
 
 }  // namespace kyv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/kyv_types.h"
@@ -47,8 +48,10 @@ void SolveSingleUnknownEquations(int32_t mode);
 // Blocks every program unit; error 26 for more than 10000 unknowns in a unit.
 void BlockAllProgramUnits();
 
-// Solves every run of the current Parametric table.
-void SolveTable();
+// Solves every run of the current Parametric table; `constrainedRun` hears
+// of each run whose solution misses an equation's tolerance, while that
+// run's values stand.
+void SolveTable(const std::function<void(int32_t run)>& constrainedRun = {});
 
 // Runs the code of an equation of the current program unit (routineIndex 0)
 // or of a statement of routine routineIndex, and returns its residual, left

@@ -1,21 +1,24 @@
 // The Diagram's buttons in the running program: the Calculate button's
 // actions and set-up, Save and Load inputs, the drop-down recalculation, and
 // the tool buttons that show and hide them.
+#include "app/ui/diagram_calculate.h"
+
 #include <QAction>
 #include <QCollator>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QToolBar>
-
-#include "app/ui/diagram_calculate.h"
 
 #include "app/diagram_buttons.h"
 #include "app/session.h"
-#include "app/ui/main_window.h"
 #include "app/ui/help_dialog.h"
+#include "app/ui/main_window.h"
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -27,20 +30,17 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/plot_button.h"
-#include "plots/ui/plot_form.h"
-#include <QInputDialog>
-#include <QMdiArea>
-#include <QTabBar>
 #include "model/compile_state.h"
 #include "model/solve_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/plot_entry.h"
-#include "platform/qt/window_hooks.h"
+#include "plots/ui/plot_form.h"
 #include "results/var_info_file.h"
 #include "solver/progress.h"
 #include "solver/solver_services.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 
@@ -68,9 +68,8 @@ int32_t ParametricTableCount() {
 void RunTableFromDiagram(int32_t tab, bool optimise) {
   ClearError();
   Err.CancelRequested = false;
-  auto& h = CalculationHooks;
   if (!TabControl1Change(tkParametric, tab)) return;
-  if (h.CommitTableEdit && !h.CommitTableEdit()) return;
+  if (!CommitTableEdits()) return;
   if (TGForm* formatted = WindowSlots[wsFormatted]) formatted->close();
   const bool usedDiagram = Solver.UseDiagramInput;
   if (!optimise) Solver.UseDiagramInput = true;
@@ -78,7 +77,7 @@ void RunTableFromDiagram(int32_t tab, bool optimise) {
   SolveTable();
   if (Err.CalcErrorCode <= 0 && Compile.SolutionAvailable) RememberOutputValues();
   if (!optimise) Solver.UseDiagramInput = usedDiagram;
-  if (h.RepaintParametricGrid) h.RepaintParametricGrid();
+  RepaintParametricGrid();
 }
 
 // The Calculate button's action, skip flag and table of the window.
@@ -232,6 +231,7 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
   DropDownHooks.DiagramUpdate = [&main] { main.DoDiagramUpdate(); };
   DropDownHooks.RepaintAll = RepaintAllDiagrams;
   DiagramFormExtras.Place = PlaceDiagramExtras;
+  InstallChildWindowPlaces();
   DiagramFormExtras.SaveInputs = SaveInputsClick;
   DiagramFormExtras.LoadInputs = LoadInputsClick;
   DiagramInputsFiles.AskSave = [&form](std::string& path) {

@@ -30,6 +30,12 @@ void ShowCalcButtonFace(TDiagramForm& form);
 // Prints the window as its print button does.
 void PrintButtonWindow(TDiagramForm& form);
 
+// The value being typed in a Diagram input, the main window's or a hot
+// area's, is taken (false: refused, with the Diagram's message).
+bool CommitDiagramInputs();
+// The main Diagram window draws its outputs again.
+void RepaintDiagrams();
+
 void SaveInputsClick();
 void LoadInputsClick();
 

@@ -26,7 +26,8 @@
 #include "files/model_file.h"
 #include "files/model_sections.h"
 #include "model/compile_state.h"
-#include "platform/qt/window_hooks.h"
+#include "plots/plot_model.h"
+#include "plots/ui/plot_form.h"
 #include "printing/print_engine.h"
 #include "printing/ui/print_dialog.h"
 #include "printing/ui/print_surface.h"
@@ -108,28 +109,36 @@ void PrintButtonWindow(TDiagramForm& form) {
 
 namespace {
 
-void (*previousShowStoredWindows)() = nullptr;
-
 // After a model file was read: the document windows show, stand and stack
 // as the file recorded them (the Diagram's inputs count only while it
-// shows), and the Diagram tool bars stand and show as stored.
-void ShowStoredToolBars() {
-  if (previousShowStoredWindows) previousShowStoredWindows();
+// shows), the Diagram tool bars stand and show as stored, and the model's
+// plots become the plot window's tabs.
+void ShowStoredWindows() {
   if (KYV_D) ShowStoredWindowLayout(*KYV_D);
   ApplyStoredToolBars();
   if (TDiagramForm* main = MainDiagramForm(); main && KYV_D)
     if (QAction* item = KYV_D->Item("ShowDiagramToolBar"))
       item->setText(QString::fromStdString(
           CatalogueText(main->EditMode() ? kMsgHideDiagramToolBar : kMsgShowDiagramToolBar)));
+  if (ThePlotForm) ThePlotForm->RebuildTabs(Plots.CurrentPlotNumber);
 }
 
 }  // namespace
 
+bool CommitDiagramInputs() {
+  // An input may be typed in a hot area's window as well as in the main one.
+  if (TDiagramForm* main = MainDiagramForm(); main && !main->UnloadHide()) return false;
+  for (int32_t n = 1; n <= static_cast<int32_t>(Diagram.HotAreas.size()); ++n)
+    if (THotAreaForm* child = HotAreaWindow(n); child && !child->UnloadHide()) return false;
+  return true;
+}
+
+void RepaintDiagrams() {
+  if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
+}
+
 void TKYV_D::InstallDiagramCommands() {
-  if (ModelFileHooks.ShowStoredWindows != &ShowStoredToolBars) {
-    previousShowStoredWindows = ModelFileHooks.ShowStoredWindows;
-    ModelFileHooks.ShowStoredWindows = &ShowStoredToolBars;
-  }
+  ModelFileHooks.ShowStoredWindows = &ShowStoredWindows;
   TDiagramForm* form = InstallDiagramWindow(MdiArea);
   CurrentWindowLayout = &FillWindowLayout;
   const auto commands = [this](TDiagramForm* form) {
@@ -147,25 +156,6 @@ void TKYV_D::InstallDiagramCommands() {
   };
   InstallDiagramButtons(*this, *form);
   InstallLatexDiagramPicture();
-  CalculationHooks.CommitDiagramInput = [] {
-    // An input may be typed in a hot area's window as well as in the main one.
-    if (TDiagramForm* main = MainDiagramForm(); main && !main->UnloadHide()) return false;
-    for (int32_t n = 1; n <= static_cast<int32_t>(Diagram.HotAreas.size()); ++n)
-      if (THotAreaForm* child = HotAreaWindow(n); child && !child->UnloadHide()) return false;
-    return true;
-  };
-  CalculationHooks.DiagramHasInput = [] { return Diagram.HasInput(); };
-  CalculationHooks.RefreshDiagramInputs = [] {
-    if (auto* active = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) active->RemoveLostItems();
-  };
-  CalculationHooks.DiagramHasInputOrOutput = [] { return Diagram.HasInputorOutput(); };
-  CalculationHooks.RepaintDiagrams = [] {
-    if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
-  };
-  PreferencesHooks.RefreshWindows = [previous = PreferencesHooks.RefreshWindows] {
-    if (previous) previous();
-    if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
-  };
   PrintWindows[wsDiagram] = {
       [] {
         return MainDiagramForm() != nullptr && (!Diagram.TextItems.empty() || !Diagram.Objects.empty());

@@ -629,13 +629,6 @@ void TContinueGutter::paintEvent(QPaintEvent*) {
 
 // ---- The window ---------------------------------------------------------------------
 
-namespace {
-
-// The window that $TABWIDTH re-formats at once.
-TEquationForm* gTabWidthForm = nullptr;
-
-}  // namespace
-
 TEquationForm::TEquationForm(QWidget* parent) : TGForm(wsEquations, parent) {
   setWindowTitle("Equations Window");
   client_ = new QWidget(this);
@@ -654,10 +647,6 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(wsEquations, parent) {
   Editor->LastTextLength = Editor->document()->characterCount();
   client_->installEventFilter(this);
   setFocusProxy(Editor);
-  gTabWidthForm = this;
-  TabWidthChanged = [] {
-    if (gTabWidthForm) gTabWidthForm->SetFontInfo();
-  };
   connect(this, &QMdiSubWindow::windowStateChanged, this,
           [this](Qt::WindowStates before, Qt::WindowStates now) {
             if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) FormActivate();
@@ -666,7 +655,6 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(wsEquations, parent) {
 }
 
 TEquationForm::~TEquationForm() {
-  if (gTabWidthForm == this) gTabWidthForm = nullptr;
   if (&EquationDocument() == this) SetEquationDocument(nullptr);
 }
 

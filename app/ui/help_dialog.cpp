@@ -42,10 +42,6 @@ TAddHelpDlg::TAddHelpDlg(QWidget* parent) : QDialog(parent) {
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CopyB, &QPushButton::clicked, this, &TAddHelpDlg::CopyBClick);
   connect(HelpMemo, &QPlainTextEdit::copyAvailable, CopyB, &QPushButton::setEnabled);
-  if (!OpenOnDesktop)
-    OpenOnDesktop = [](const std::string& path) {
-      QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQString(path)));
-    };
 }
 
 void TAddHelpDlg::SetupWindow() {
@@ -60,7 +56,12 @@ void TAddHelpDlg::SetupWindow() {
   request.SearchText = SearchText;
   const THelpResult result = ComposeHelp(request);
   ShownElsewhere = result.Kind != THelpResult::TKind::Shown;
-  if (result.Kind == THelpResult::TKind::Elsewhere && OpenOnDesktop) OpenOnDesktop(result.OpenPath);
+  if (result.Kind == THelpResult::TKind::Elsewhere) {
+    if (OpenOnDesktop)
+      OpenOnDesktop(result.OpenPath);
+    else
+      QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQString(result.OpenPath)));
+  }
   if (ShownElsewhere) return;
   setWindowTitle(ToQString(result.Caption));
   HelpMemo->setPlainText(ToQString(result.Text));

@@ -32,8 +32,8 @@ class TAddHelpDlg : public QDialog {
   // The help went to the desktop: the caller does not show the window.
   bool ShownElsewhere = false;
 
-  // Hands a file to the desktop's program for it, never to a shell; tests
-  // replace it.
+  // Takes the file the desktop's program for it would open (never a shell);
+  // unset, the desktop opens it. Tests set it.
   static inline std::function<void(const std::string& path)> OpenOnDesktop;
 
   void SetupWindow();

@@ -118,6 +118,7 @@ void TKYV_D::MakeMacro1Click() {
 
 void TKYV_D::InstallMacroWindowCommands() {
   MacroWindowHooks.OpenHelp = [this](int) { KYVManualAcrobat1Click(); };
+  InstallMacroRecording();
   // The Edit commands act on the macro's lines while its window is active.
   const std::pair<const char*, void (QPlainTextEdit::*)()> routes[] = {
       {"Undo1", &QPlainTextEdit::undo},   {"Redo1", &QPlainTextEdit::redo},

@@ -33,6 +33,7 @@
 #include "app/ui/about_box.h"
 #include "app/ui/command_table.h"
 #include "app/ui/constants_dialog.h"
+#include "app/ui/diagram_calculate.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/find_dialogs.h"
 #include "app/ui/help_dialog.h"
@@ -55,6 +56,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/options.h"
+#include "core/tab_width.h"
 #include "core/text_helpers.h"
 #include "diagram/diagram_input.h"
 #include "diagram/diagram_model.h"
@@ -72,12 +74,17 @@
 #include "plots/ui/plot_form.h"
 #include "plots/ui/plot_renderer.h"
 #include "plots/ui/xyz_band_painter.h"
+#include "results/ui/debug_window.h"
 #include "results/ui/format_window.h"
 #include "results/ui/solution_window.h"
 #include "results/ui/unit_system_dialog.h"
+#include "solver/first_pass.h"
+#include "solver/min_max.h"
 #include "solver/solver_services.h"
 #include "solver/ui/new_constant_dialog.h"
+#include "solver/ui/solve_table_dialog.h"
 #include "solver/ui/tolerances_dialog.h"
+#include "solver/ui/uncertainty_dialogs.h"
 #include "solver/ui/unit_conversion_dialog.h"
 #include "solver/units.h"
 #include "tables/table_model.h"
@@ -264,8 +271,6 @@ TKYV_D::~TKYV_D() {
   if (KYV_D == this) KYV_D = nullptr;
   CompileSteps.ShowProgressWindow = nullptr;
   if (&ModelViews() == this) SetModelViews(nullptr);
-  PreferencesHooks.AutosaveChanged = nullptr;
-  PreferencesHooks.RefreshWindows = nullptr;
   if (EquationForm && &EquationDocument() == EquationForm) SetEquationDocument(nullptr);
   TUnitSysDlg::EquationsChanged = nullptr;
   FreeUnitsList();
@@ -421,10 +426,8 @@ void TKYV_D::BuildMenus() {
   AddItem(search, "Next1", "&Next", K("F12"), &TKYV_D::Next1Click);
 
   QMenu* options = bar->addMenu("&Options");
-  QAction* varInfo = AddItem(options, "VariableInformation1", "&Variable Info", K("F9"));
-  connect(varInfo, &QAction::triggered, this, [] {
-    if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
-  });
+  AddItem(options, "VariableInformation1", "&Variable Info", K("F9"),
+          &TKYV_D::VariableInformation1Click);
   AddItem(options, "FunctionInfo1", "&Function Info", {}, &TKYV_D::FunctionInfo1Click);
   AddItem(options, "UnitConversionInfo1", "Unit &Conversion Info", {},
           &TKYV_D::UnitConversionInfo1Click);
@@ -442,7 +445,7 @@ void TKYV_D::BuildMenus() {
     // Any of its dialogs may change what the model file holds.
     savedBeforeOptionsMenu_ = AppState.ModelSaved;
     MarkChanged();
-    SetEnabled("VariableInformation1", static_cast<bool>(CalculationHooks.VariableInformation));
+    SetEnabled("VariableInformation1", true);
   });
 
   QMenu* calculate = bar->addMenu("&Calculate");
@@ -659,11 +662,10 @@ void TKYV_D::CreateDocumentWindows() {
   EquationForm->LineRead = [this](int32_t line) {
     if (Compiling && Compiling->Running) Compiling->Update(line);
   };
-  if (CommandBuilt("VariableInformation1")) {
-    EquationForm->VariableInfoCommand = [] {
-      if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
+  if (CommandBuilt("VariableInformation1"))
+    EquationForm->VariableInfoCommand = [this] {
+      RunCommand([this] { VariableInformation1Click(); });
     };
-  }
   EquationForm->ActivateNextWindow = [this] { MdiArea->activateNextSubWindow(); };
   CompileSteps.ShowProgressWindow = [](bool show) {
     if (KYV_D && KYV_D->Compiling) KYV_D->Compiling->ShowForCompile(show);
@@ -679,15 +681,14 @@ void TKYV_D::CreateDocumentWindows() {
   TUnitSysDlg::EquationsChanged = [this] {
     if (EquationForm) EquationForm->EquationsChanged();
   };
-  PreferencesHooks.RefreshWindows = [this] {
-    if (EquationForm) EquationForm->SetFontInfo();
+  // A $TABWIDTH takes effect in the Equations window at once.
+  TabWidthChanged = [] {
+    if (KYV_D && KYV_D->EquationForm) KYV_D->EquationForm->SetFontInfo();
   };
 }
 
 void TKYV_D::InstallModelCommands() {
   SessionHooks.CanClear = [] { return !KYV_D || KYV_D->CanClear(); };
-  // The timer follows the Preferences dialog at once, off included.
-  PreferencesHooks.AutosaveChanged = [this](int minutes) { ArmAutoSave(minutes); };
   InstallFileQuestions(this);
   FixFileNameList();
   ArmAutoSave();
@@ -1182,10 +1183,7 @@ namespace {
 // A cell being typed in a table is part of what a command of the user's
 // reads (false: the entry is refused, and stays in its editor); a macro's or
 // a client's command leaves it to the user.
-bool TakeTypedCell() {
-  const auto& h = CalculationHooks;
-  return Automation.MacroRunning || !h.CommitTableEdit || h.CommitTableEdit();
-}
+bool TakeTypedCell() { return Automation.MacroRunning || CommitTableEdits(); }
 
 }  // namespace
 
@@ -1199,11 +1197,11 @@ void TKYV_D::Solve1Click() {
   Solver.UncertaintyShown = false;
   Solver.UseDiagramInput = true;
   ReleaseDebugWindow();
-  auto& h = CalculationHooks;
   if (!TakeTypedCell()) return;
-  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
-  if (ActiveIs(wsDiagram) && h.DiagramHasInput && h.DiagramHasInput() && h.RefreshDiagramInputs)
-    h.RefreshDiagramInputs();
+  if (!CommitDiagramInputs()) return;
+  if (ActiveIs(wsDiagram) && Diagram.HasInput())
+    if (auto* active = qobject_cast<TDiagramForm*>(ActiveChildForm.data()))
+      active->RemoveLostItems();
   Solver.MinMaxMode = false;
   CloseResults();
   Compile.CheckMode = false;
@@ -1212,17 +1210,17 @@ void TKYV_D::Solve1Click() {
   CompileWithReferenceStates(false, true);
   Solver.LastSolveFailed = !Compile.SolutionAvailable;
   if (!Compile.SolutionAvailable) {
-    if (h.SetSolutionCaption) h.SetSolutionCaption(CatalogueText(kMsgLastIterationValues));
+    SetSolutionCaption(CatalogueText(kMsgLastIterationValues));
     return;
   }
-  if (h.SetSolutionCaption) h.SetSolutionCaption("Solution");
+  SetSolutionCaption("Solution");
   RememberOutputValues();
-  if (Diagram.Shown && h.RepaintDiagrams) h.RepaintDiagrams();
-  if (ActiveIs(wsDiagram) && h.DiagramHasInputOrOutput && h.DiagramHasInputOrOutput()) {
+  if (Diagram.Shown) RepaintDiagrams();
+  if (ActiveIs(wsDiagram) && Diagram.HasInputorOutput()) {
     ShowForm(wsDiagram);
     return;
   }
-  if (!WindowSlots[wsSolution] || (h.SolutionHasVariables && !h.SolutionHasVariables())) return;
+  if (!WindowSlots[wsSolution] || !VarinSolution()) return;
   ShowForm(wsIntegral);
   ShowForm(wsSolution);
   if (Automation.MacroRecording) {
@@ -1277,7 +1275,7 @@ void TKYV_D::CheckFormat1Click() {
       headings.push_back(CutText(main.Variable(number).Name, 30));
     }
   }
-  if (CalculationHooks.SetParametricHeadings) CalculationHooks.SetParametricHeadings(headings);
+  SetParametricHeadings(headings);
 }
 
 namespace {
@@ -1296,19 +1294,18 @@ void TKYV_D::SolveTable1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
   if (!RequireParametricTable()) return;
-  auto& h = CalculationHooks;
-  if (h.DisposeTableUndo) h.DisposeTableUndo();
+  DisposeTableUndo();
   Solver.UncertaintyRunning = false;
   Solver.UncertaintyShown = false;
   ReleaseDebugWindow();
-  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
-  if (!h.CommitTableEdit || h.CommitTableEdit()) {
+  if (!CommitDiagramInputs()) return;
+  if (CommitTableEdits()) {
     CloseForm(wsFormatted);
     Solver.MinMaxMode = false;
-    if (h.RunSolveTableDialog) h.RunSolveTableDialog();
+    RunSolveTableDialog(this);
     if (Err.CalcErrorCode <= 0 && Compile.SolutionAvailable) RememberOutputValues();
-    if (h.RepaintParametricGrid) h.RepaintParametricGrid();
-    if ((Diagram.Shown || ActiveIs(wsDiagram)) && h.RepaintDiagrams) h.RepaintDiagrams();
+    RepaintParametricGrid();
+    if (Diagram.Shown || ActiveIs(wsDiagram)) RepaintDiagrams();
   }
   if (!ActiveIs(wsDiagram) && EquationForm) EquationForm->Editor->viewport()->update();
 }
@@ -1316,7 +1313,6 @@ void TKYV_D::SolveTable1Click() {
 void TKYV_D::MinMax1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
-  auto& h = CalculationHooks;
   if (!TakeTypedCell()) return;
   CloseForm(wsFormatted);
   Solver.UncertaintyRunning = false;
@@ -1324,21 +1320,20 @@ void TKYV_D::MinMax1Click() {
   Solver.UseDiagramInput = true;
   Solver.MinMaxMode = true;
   ReleaseDebugWindow();
-  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  if (!CommitDiagramInputs()) return;
   CloseResults();
   Compile.CheckMode = false;
   Solver.CurrentTableRun = 0;
   CompileWithReferenceStates(false, true);
   const bool solved = Compile.SolutionAvailable;
   Solver.LastSolveFailed = !solved;
-  if (h.SetSolutionCaption)
-    h.SetSolutionCaption(solved ? "Solution" : CatalogueText(kMsgLastIterationValues));
+  SetSolutionCaption(solved ? "Solution" : CatalogueText(kMsgLastIterationValues));
   if (!solved) return;
   RememberOutputValues();
-  if (Diagram.Shown && h.RepaintDiagrams) h.RepaintDiagrams();
+  if (Diagram.Shown) RepaintDiagrams();
   if (ActiveIs(wsDiagram)) {
     ShowForm(wsDiagram);
-  } else if (WindowSlots[wsSolution] && (!h.SolutionHasVariables || h.SolutionHasVariables())) {
+  } else if (WindowSlots[wsSolution] && VarinSolution()) {
     ShowForm(wsSolution);
   }
 }
@@ -1347,26 +1342,25 @@ void TKYV_D::MinMaxTable1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
   if (!RequireParametricTable()) return;
-  auto& h = CalculationHooks;
   if (!TakeTypedCell()) return;
-  if (h.DisposeTableUndo) h.DisposeTableUndo();
+  DisposeTableUndo();
   CloseForm(wsFormatted);
   Solver.UncertaintyRunning = false;
   Solver.UncertaintyShown = false;
   Solver.UseDiagramInput = true;
   Solver.MinMaxMode = true;
   ReleaseDebugWindow();
-  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  if (!CommitDiagramInputs()) return;
   CloseResults();
   Compile.CheckMode = true;
   CompileWithReferenceStates(false, false);
   Compile.CheckMode = false;
   if (Err.CalcErrorCode != 0) return;
   Solver.CurrentTableRun = 1;
-  if (h.CheckMinMaxFreedom && h.CheckMinMaxFreedom() && h.RunMinMaxTableDialog &&
-      h.RunMinMaxTableDialog()) {
+  if (CheckMinMaxFreedom(true, CountTableInputs(std::max(1, Tables.ParametricRunRange[0]))) &&
+      MinMaxHooks.Dialog && MinMaxHooks.Dialog(true)) {
     SolveTable();
-    if (h.RepaintParametricGrid) h.RepaintParametricGrid();
+    RepaintParametricGrid();
   }
   if (EquationForm) EquationForm->Editor->viewport()->update();
 }
@@ -1374,37 +1368,35 @@ void TKYV_D::MinMaxTable1Click() {
 void TKYV_D::UncertaintyPropagation1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
-  auto& h = CalculationHooks;
   if (!TakeTypedCell()) return;
   Solver.UseDiagramInput = true;
   ReleaseDebugWindow();
-  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  if (!CommitDiagramInputs()) return;
   Solver.MinMaxMode = false;
   CloseForm(wsFormatted);
   CloseResults();
   Compile.CheckMode = false;
   Solver.UncertaintyRunning = true;
   Solver.UncertaintyShown = false;
-  if (h.PrepareUncertainty) h.PrepareUncertainty();
+  FirstPass.UncertaintyMarks.clear();
   CompileWithReferenceStates(false, false);
   if (Err.CalcErrorCode > 0 || Solver.DegreesOfFreedom != 0) {
     Solver.UncertaintyRunning = false;
     return;
   }
-  const int32_t variable = h.RunUncertaintyDialog ? h.RunUncertaintyDialog() : 0;
+  const int32_t variable = RunUncertaintyDialog(this);
   if (variable <= 0 || Err.CalcErrorCode > 0 || !Compile.SolutionAvailable) return;
   ShowForm(wsSolution);
   const TProgramUnit* main = Model.MainProgramUnit;
-  if (h.SetSolutionCaption && main && variable <= main->VariableCount())
-    h.SetSolutionCaption(CatalogueText(kMsgUncertaintyResults) + main->Variable(variable).Name);
+  if (main && variable <= main->VariableCount())
+    SetSolutionCaption(CatalogueText(kMsgUncertaintyResults) + main->Variable(variable).Name);
 }
 
 void TKYV_D::UncertaintyPropagationTable1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
-  auto& h = CalculationHooks;
   if (!TakeTypedCell()) return;
-  if (h.DisposeTableUndo) h.DisposeTableUndo();
+  DisposeTableUndo();
   Solver.UncertaintyRunning = true;
   Solver.UncertaintyShown = true;
   // Each run is solved at its own inputs: an optimisation that ran before
@@ -1412,7 +1404,7 @@ void TKYV_D::UncertaintyPropagationTable1Click() {
   Solver.MinMaxMode = false;
   Solver.UseDiagramInput = WindowSlots[wsDiagram] && WindowSlots[wsDiagram]->isVisible();
   ReleaseDebugWindow();
-  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  if (!CommitDiagramInputs()) return;
   CloseForm(wsFormatted);
   CloseResults();
   Solver.CurrentTableRun = 1;
@@ -1420,9 +1412,9 @@ void TKYV_D::UncertaintyPropagationTable1Click() {
   CompileWithReferenceStates(false, false);
   Compile.CheckMode = false;
   bool ok = false;
-  if (Err.CalcErrorCode == 0) ok = h.RunUncertaintyDialog && h.RunUncertaintyDialog() > 0;
+  if (Err.CalcErrorCode == 0) ok = RunUncertaintyDialog(this) > 0;
   auto repaint = [&] {
-    if (h.RepaintParametricGrid) h.RepaintParametricGrid();
+    RepaintParametricGrid();
     if (EquationForm) EquationForm->Editor->viewport()->update();
   };
   if (Err.CalcErrorCode > 0) {
@@ -1431,10 +1423,10 @@ void TKYV_D::UncertaintyPropagationTable1Click() {
     return;
   }
   if (ok) {
-    if (h.PrepareUncertaintyTable) h.PrepareUncertaintyTable();
+    PrepareUncertaintyTable();
     SolveTable();
     if (Err.CalcErrorCode > 0) Solver.UncertaintyRunning = Solver.UncertaintyShown = false;
-    if (h.ShowUncertaintyColumns) h.ShowUncertaintyColumns();
+    ShowUncertaintyColumns();
   } else {
     Solver.UncertaintyRunning = Solver.UncertaintyShown = false;
   }
@@ -1459,7 +1451,7 @@ void TKYV_D::CheckUnitsClick() {
   Compile.SolutionAvailable = solution;
   if (solution && Err.CalcErrorCode == 0) RestoreSolvedBlocks(blocks);
   if (Err.CalcErrorCode != 0) return;
-  if (CalculationHooks.ShowUnitsCheck) CalculationHooks.ShowUnitsCheck();
+  ShowUnitsCheck();
 }
 
 void TKYV_D::UpdateGuesses1Click() {

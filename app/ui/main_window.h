@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -16,7 +16,6 @@
 
 #include "model/model_views.h"
 #include "platform/qt/gform.h"
-#include "platform/qt/window_hooks.h"
 
 class QAction;
 class QMdiArea;
@@ -141,6 +140,8 @@ class TKYV_D : public QMainWindow, public TModelViews {
 
   // Commands of the periphery (periphery_commands.cpp).
   void InsertModifyArray1Click();
+  // Variable Info (F9): the Variable Information dialog on the main program.
+  void VariableInformation1Click();
   void FunctionInfo1Click();
   void StoreParametricTable1Click();
   void RetrieveParametricTable1Click();

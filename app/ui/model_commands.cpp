@@ -26,6 +26,7 @@
 #include "app/new_problem.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/ui/diagram_calculate.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/small_dialogs.h"
@@ -49,7 +50,6 @@
 #include "model/solve_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "printing/ui/print_surface.h"
 #include "solver/first_pass.h"
@@ -227,11 +227,7 @@ void InstallFileQuestions(QWidget* owner) {
 
 // ---- The question before a model is replaced ----------------------------------------------
 
-bool CommitTypedEntries() {
-  const auto& h = CalculationHooks;
-  return (!h.CommitTableEdit || h.CommitTableEdit()) &&
-         (!h.CommitDiagramInput || h.CommitDiagramInput());
-}
+bool CommitTypedEntries() { return CommitTableEdits() && CommitDiagramInputs(); }
 
 void DropTypedEntries() {
   for (int32_t kind : {tkParametric, tkLookup})
@@ -323,7 +319,7 @@ void TKYV_D::CheckAfterOpen() {
   // the solve that made them did.
   if (Err.CalcErrorCode <= 0) {
     DeriveAutomaticUnits();
-    if (CalculationHooks.RepaintDiagrams) CalculationHooks.RepaintDiagrams();
+    RepaintDiagrams();
   }
   ActiveChildForm = active;
   if (active) {
@@ -341,7 +337,7 @@ bool TKYV_D::OpenFileName(const std::string& name) {
     ShowStoredSolutionWindow(*this);
     // The Diagram's output fields drew the values grey while they were no
     // solution.
-    if (CalculationHooks.RepaintDiagrams) CalculationHooks.RepaintDiagrams();
+    RepaintDiagrams();
   }
   if (EquationForm) EquationForm->Editor->document()->clearUndoRedoStacks();
   return read;

@@ -2,7 +2,6 @@
 // tabs in step with the plots of the model.
 #include "app/ui/main_window.h"
 #include "app/ui/plot_edit_commands.h"
-#include "files/model_file.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
 
@@ -10,25 +9,9 @@ namespace kyv {
 
 void InstallPropertyPlots();
 
-namespace {
-
-void (*previousShowStoredWindows)() = nullptr;
-
-// After a model file was read: its plots become the window's tabs.
-void ShowStoredPlots() {
-  if (previousShowStoredWindows) previousShowStoredWindows();
-  if (ThePlotForm) ThePlotForm->RebuildTabs(Plots.CurrentPlotNumber);
-}
-
-}  // namespace
-
 void TKYV_D::InstallPlotCommands() {
   if (TPlotForm* form = InstallPlotWindow(MdiArea)) InstallPlotEditing(*form);
   InstallPropertyPlots();
-  if (ModelFileHooks.ShowStoredWindows != &ShowStoredPlots) {
-    previousShowStoredWindows = ModelFileHooks.ShowStoredWindows;
-    ModelFileHooks.ShowStoredWindows = &ShowStoredPlots;
-  }
 }
 
 void TKYV_D::ResetPlotWindow() {

@@ -27,6 +27,8 @@
 #include <utility>
 
 #include "app/startup.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
 #include "core/app_state.h"
 #include "core/char_conventions.h"
 #include "core/defaults_file.h"
@@ -34,10 +36,15 @@
 #include "core/number_format.h"
 #include "core/tab_width.h"
 #include "core/unit_system.h"
+#include "diagram/ui/diagram_form.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
+#include "results/ui/format_window.h"
+#include "results/ui/residuals_window.h"
+#include "results/ui/solution_window.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 
@@ -72,6 +79,20 @@ void DrawValueBox(QPainter& painter, const QString& text, const QRect& rect) {
   painter.setPen(Qt::black);
   painter.drawRect(rect.adjusted(0, 0, -1, -1));
   painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+// The document windows take the new display settings (fonts, subscripts,
+// number formats); a window not made yet takes them when it is.
+void RefreshWindows() {
+  if (KYV_D && KYV_D->EquationForm) KYV_D->EquationForm->SetFontInfo();
+  if (auto* solution = qobject_cast<TSolutionForm*>(WindowSlots[wsSolution].data()))
+    solution->ResetDisplay();
+  TableFontsChanged();
+  if (auto* formatted = qobject_cast<TFormattedForm*>(WindowSlots[wsFormatted].data()))
+    formatted->TakeDisplayPreferences();
+  if (auto* residuals = qobject_cast<TResidualForm*>(WindowSlots[wsResiduals].data()))
+    residuals->TakeDisplayPreferences();
+  if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
 }
 
 }  // namespace
@@ -832,15 +853,15 @@ bool TPreferencesDlg::ApplyToOptions() {
   } else {
     o.AutosaveMinutes = 0;
   }
-  if (PreferencesHooks.AutosaveChanged) PreferencesHooks.AutosaveChanged(o.AutosaveMinutes);
+  // The timer follows the dialog at once, off included.
+  if (KYV_D) KYV_D->ArmAutoSave(o.AutosaveMinutes);
 
   o.HideSpeedbar = SpeedbarCB->isChecked() ? 0 : 1;
   o.AllowEqualInRoutines = AllowEqualCB->isChecked();
   o.ShowLocalValues = LocalValuesCB->isChecked();
   o.HideSolutionAfterChange = HideSolutionCB->isChecked();
   o.TableSumRow = SumRowCB->isChecked();
-  if (o.TableSumRow != copy_.TableSumRow && PreferencesHooks.SumRowChanged)
-    PreferencesHooks.SumRowChanged(o.TableSumRow != 0);
+  if (o.TableSumRow != copy_.TableSumRow) SumRowPreferenceChanged(o.TableSumRow != 0);
 
   o.UseArraysWindow = ArraysWindowCB->isChecked();
   o.DisplayWarnings = WarningsCB->isChecked();
@@ -875,7 +896,7 @@ bool TPreferencesDlg::ApplyToOptions() {
              UnitSystem.AngleFactor != unitsBefore.AngleFactor || AppState.FolderSettings != foldersBefore;
   // OK with nothing changed leaves the windows and the model as they are.
   if (!changed_) return true;
-  if (PreferencesHooks.RefreshWindows) PreferencesHooks.RefreshWindows();
+  RefreshWindows();
   AppState.ModelSaved = false;
   return true;
 }

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "core/options.h"
-#include "platform/qt/window_hooks.h"
 
 class QCheckBox;
 class QComboBox;

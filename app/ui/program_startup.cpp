@@ -1,12 +1,5 @@
 // The start-up sequence of the program and its message loop.
 
-#include <clocale>
-#include <cstdio>
-#include <exception>
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -14,17 +7,23 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/new_problem.h"
-#include "app/ui/model_commands.h"
 #include "app/session.h"
-#include "app/ui/plot_menu_commands.h"
 #include "app/ui/about_box.h"
 #include "app/ui/automation_server.h"
-#include "app/ui/help_dialog.h"
 #include "app/ui/command_table.h"
 #include "app/ui/equations_window.h"
+#include "app/ui/help_dialog.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_commands.h"
+#include "app/ui/plot_menu_commands.h"
 #include "app/ui/running_copies.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/table_menu_commands.h"
@@ -42,25 +41,24 @@
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
-#include "platform/qt/display_helpers.h"
-#include "platform/qt/gform.h"
 #include "platform/qt/dialog_caption.h"
+#include "platform/qt/display_helpers.h"
 #include "platform/qt/fixed_dialog.h"
 #include "platform/qt/focus_style.h"
-#include "platform/qt/window_placement.h"
+#include "platform/qt/gform.h"
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
-#include "results/ui/format_window.h"
-#include "results/ui/debug_window.h"
-#include "results/ui/solution_window.h"
+#include "platform/qt/window_placement.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
+#include "results/ui/debug_window.h"
+#include "results/ui/format_window.h"
+#include "results/ui/solution_window.h"
 #include "solver/solve_sequence.h"
-#include "solver/ui/progress_window.h"
 #include "solver/ui/min_max_dialog.h"
+#include "solver/ui/progress_window.h"
 #include "solver/ui/solve_table_dialog.h"
-#include "solver/ui/uncertainty_dialogs.h"
 #include "tables/table_layout.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
@@ -149,9 +147,8 @@ void InstallProgramWindows(TKYV_D& main) {
         residuals->trigger();
     };
   InstallTableWindows(main.MdiArea);
-  InstallSolveTableDialog(&main);
+  InstallSolveTableDialog();
   InstallMinMaxDialog(&main);
-  InstallUncertaintyDialogs(&main);
   InstallTableMenuCommands(&main);
   if (TFormattedForm* formatted = InstallFormattedWindow(main.MdiArea))
     formatted->ShowEquationText = [&main](int32_t start, int32_t end) {

@@ -17,7 +17,7 @@
 #include "files/model_sections.h"
 #include "model/compile_state.h"
 #include "platform/qt/gform.h"
-#include "platform/qt/window_hooks.h"
+#include "results/solution_layout.h"
 #include "tables/ui/table_window.h"
 
 namespace kyv {
@@ -107,8 +107,7 @@ bool FillWindowLayout(TStoredWindowLayout& layout) {
   // Solution window, with nothing of its own to show, stays hidden. A place
   // behind the others still says that the values are a solution (the window
   // is never shown from its place).
-  if (solution && layout.Windows[wsSolution].Order == 0 && CalculationHooks.SolutionHasVariables &&
-      !CalculationHooks.SolutionHasVariables())
+  if (solution && layout.Windows[wsSolution].Order == 0 && !VarinSolution())
     layout.Windows[wsSolution].Order = next + 1;
   if (TDiagramForm* diagram = MainDiagramForm()) {
     layout.DiagramOriginX = static_cast<int16_t>(diagram->Scroll->horizontalScrollBar()->value());

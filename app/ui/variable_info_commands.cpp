@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenu>
-
 #include <filesystem>
 
 #include "app/session.h"
@@ -16,34 +15,34 @@
 #include "app/ui/main_window.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
-#include "printing/residuals_print.h"
-#include "printing/ui/print_dialog.h"
 #include "model/compile_state.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
-#include "platform/qt/window_hooks.h"
-#include "solver/min_max.h"
+#include "printing/residuals_print.h"
+#include "printing/ui/print_dialog.h"
 #include "results/ui/debug_window.h"
 #include "results/ui/default_info_dialog.h"
 #include "results/ui/residuals_window.h"
 #include "results/ui/var_info_dialog.h"
 #include "results/var_info_file.h"
+#include "solver/min_max.h"
 
 namespace kyv {
 
+void TKYV_D::VariableInformation1Click() {
+  // The values shown there no longer belong to these guesses and names.
+  if (!RunVariableInfoCommand(this, Session.ModelFileName)) return;
+  for (int slot : {wsSolution, wsResiduals})
+    if (TGForm* form = WindowSlots[slot]) form->Hide();
+}
+
 void InstallVariableInfoCommands(TKYV_D& main) {
   TKYV_D* window = &main;
-  if (CommandBuilt("VariableInformation1")) {
-    CalculationHooks.VariableInformation = [window] {
-      window->RunCommand([window] {
-        // The values shown there no longer belong to these guesses and names.
-        if (!RunVariableInfoCommand(window, Session.ModelFileName)) return;
-        for (int slot : {wsSolution, wsResiduals})
-          if (TGForm* form = WindowSlots[slot]) form->Hide();
-      });
+  if (CommandBuilt("VariableInformation1"))
+    TDebugForm::OpenVariableInformation = [window] {
+      window->RunCommand([window] { window->VariableInformation1Click(); });
     };
-  }
 
   if (CommandBuilt("DefaultInfo1"))
     if (QAction* item = main.Item("DefaultInfo1"))

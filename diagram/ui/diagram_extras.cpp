@@ -237,11 +237,12 @@ void StoreChildPlaces() {
 
 }  // namespace
 
+void InstallChildWindowPlaces() { StoreChildWindowPlaces = &StoreChildPlaces; }
+
 void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   AddButtonTools(form);
   PlaceDropDowns(form, extent);
   PlacePlotButtons(form, extent);
-  StoreChildWindowPlaces = &StoreChildPlaces;
   if (form.WindowNumber == 0) {
     PlaceInputButton(form, "SaveButton", Diagram.SaveButton, &DiagramFormExtras.SaveInputs, 67, extent);
     PlaceInputButton(form, "LoadButton", Diagram.LoadButton, &DiagramFormExtras.LoadInputs, 69, extent);
@@ -278,7 +279,6 @@ void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   for (QPushButton* button : {up, FixedButton(form, "HomeButton", {})})
     WatchFixedButtonDrag(form, button, [button](QPoint) { button->setProperty(kMovedProperty, true); });
   ApplyStoredChildButtons(form, up, FixedButton(form, "HomeButton", {}));
-  StoreChildWindowPlaces = &StoreChildPlaces;
   form.Scroll->viewport()->installEventFilter(new TResizeWatch(&form));
   FormResize(form);
 }

@@ -37,6 +37,9 @@ extern TDiagramFormExtras DiagramFormExtras;
 // child of the tool bar, found there by its name.
 QAction* AddDiagramTool(TDiagramForm& form, const char* name, const QString& caption, const QString& hint);
 
+// A save keeps the places of the child windows the user moved or sized.
+void InstallChildWindowPlaces();
+
 // The standard Place: drop-down boxes, the main window's Save and Load
 // buttons, and the Home and Up a Level buttons of child windows.
 void PlaceDiagramExtras(TDiagramForm& form, QRect& extent);

@@ -35,7 +35,6 @@
 #include "diagram/ui/rich_text_edit.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
-#include "platform/qt/window_hooks.h"
 
 namespace kyv {
 

@@ -33,6 +33,8 @@ void RecordIntoWindow(const std::string& line) {
 
 }  // namespace
 
+void InstallMacroRecording() { Automation.AppendMacroLine = &RecordIntoWindow; }
+
 TMacroWindow::TMacroWindow(QWidget* parent) : TGForm(kMacroWindowTag, parent) {
   setObjectName("MacroWindow");
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -49,13 +51,11 @@ TMacroWindow::TMacroWindow(QWidget* parent) : TGForm(kMacroWindowTag, parent) {
   connect(PlayB, &QPushButton::clicked, this, &TMacroWindow::PlayBClick);
   connect(HelpB, &QPushButton::clicked, this, &TMacroWindow::HelpButtonClick);
   MacroWindow = this;
-  Automation.AppendMacroLine = &RecordIntoWindow;
 }
 
 TMacroWindow::~TMacroWindow() {
   if (MacroWindow == this) MacroWindow = nullptr;
   Automation.MacroRecording = false;
-  if (Automation.AppendMacroLine == &RecordIntoWindow) Automation.AppendMacroLine = nullptr;
 }
 
 void TMacroWindow::SelectLine(int line) {
@@ -116,16 +116,15 @@ void TMacroWindow::PlayBClick() {
     BeepOnce();
     return;
   }
-  const TMacroRunHooks before = MacroRunHooks;
   QPointer<TMacroWindow> self(this);
-  MacroRunHooks.WindowLines = [self] { return self ? self->Lines() : std::vector<std::string>{}; };
-  MacroRunHooks.SelectLine = [self](int32_t line) {
+  TMacroWindowPlay play;
+  play.Lines = [self] { return self ? self->Lines() : std::vector<std::string>{}; };
+  play.SelectLine = [self](int32_t line) {
     if (self) self->SelectLine(line);
   };
-  MacroRunHooks.ShowError = [](const std::string& text) { ShowMessageBox(text, 0, true); };
+  play.ShowError = [](const std::string& text) { ShowMessageBox(text, 0, true); };
   Automation.MacroRecording = false;
-  RunMacro(kMacroWindowName);
-  MacroRunHooks = before;
+  RunMacro(kMacroWindowName, play);
   // A QUIT or NEW in the lines may have taken the window with it.
   if (self) Automation.MacroRecording = true;
 }

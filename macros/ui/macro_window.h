@@ -74,4 +74,8 @@ struct TMacroWindowHooks {
 
 extern TMacroWindowHooks MacroWindowHooks;
 
+// The commands a user gives while recording become lines of the Macro window
+// (when there is one).
+void InstallMacroRecording();
+
 }  // namespace kyv

@@ -3,13 +3,13 @@
 
 #include "platform/qt/dialog_caption.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QScreen>
+#include <algorithm>
 
 namespace kyv {
 
@@ -45,9 +45,11 @@ int CaptionWidth(const QWidget& window) {
 }
 
 void InstallDialogCaptionFit() {
-  static DialogCaptionFit* filter = nullptr;
-  if (filter || !qApp) return;
-  filter = new DialogCaptionFit(qApp);
+  static QPointer<DialogCaptionFit> filter;
+  if (!qApp) return;
+  if (!filter) filter = new DialogCaptionFit(qApp);
+  // Installed again, the filter moves to the front, as the last installed,
+  // and still runs once.
   qApp->installEventFilter(filter);
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 
 namespace kyv {
 
@@ -50,9 +51,11 @@ void KeepResizable(QWidget& dialog) { dialog.setProperty(kResizable, true); }
 bool IsKeptResizable(const QWidget& dialog) { return dialog.property(kResizable).toBool(); }
 
 void InstallFixedDialogSize() {
-  static FixedDialogSize* filter = nullptr;
-  if (filter || !qApp) return;
-  filter = new FixedDialogSize(qApp);
+  static QPointer<FixedDialogSize> filter;
+  if (!qApp) return;
+  if (!filter) filter = new FixedDialogSize(qApp);
+  // Installed again, the filter moves to the front, as the last installed,
+  // and still runs once.
   qApp->installEventFilter(filter);
 }
 

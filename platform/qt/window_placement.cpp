@@ -3,13 +3,13 @@
 
 #include "platform/qt/window_placement.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 namespace kyv {
 
@@ -131,9 +131,11 @@ TKeepActiveWindow::~TKeepActiveWindow() {
 }
 
 void InstallWindowPlacement() {
-  static WindowPlacement* filter = nullptr;
-  if (filter || !qApp) return;
-  filter = new WindowPlacement(qApp);
+  static QPointer<WindowPlacement> filter;
+  if (!qApp) return;
+  if (!filter) filter = new WindowPlacement(qApp);
+  // Installed again, the filter moves to the front, as the last installed,
+  // and still runs once.
   qApp->installEventFilter(filter);
 }
 

@@ -204,8 +204,8 @@ void TPrintDlg::SelectionBoxClick(int slot) {
   }
   std::vector<TSelectItem> items = w.Items();
   if (items.size() > 1) {
-    SelectItemSources[static_cast<std::size_t>(slot)] = [items](int32_t) { return items; };
     TPrintSelectDlg select(this);
+    select.Items = items;
     select.ListKind = slot;
     select.TableKind = slot == 4 ? 1 : slot == 6 ? 2 : 0;
     select.exec();

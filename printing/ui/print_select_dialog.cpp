@@ -19,8 +19,6 @@
 
 namespace kyv {
 
-std::array<TSelectItemSource, 11> SelectItemSources;
-
 TPrintSelectDlg::TPrintSelectDlg(QWidget* parent) : QDialog(parent) {
   KeepResizable(*this);
   QFont f = font();
@@ -96,8 +94,7 @@ void TPrintSelectDlg::FormActivate() {
     default: break;
   }
   setWindowTitle(caption);
-  if (ListKind >= 0 && ListKind <= 10 && SelectItemSources[static_cast<std::size_t>(ListKind)])
-    items_ = SelectItemSources[static_cast<std::size_t>(ListKind)](TableKind);
+  if (ListKind >= 0 && ListKind <= 10) items_ = Items;
   if (ListKind == 10) savedIntegral_ = IntegralTableSelection;
   for (TSelectItem& item : items_) {
     const bool on = item.Flag && *item.Flag;

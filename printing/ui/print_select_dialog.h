@@ -18,11 +18,6 @@ namespace kyv {
 
 inline constexpr int32_t kLibraryListKind = 999;
 
-// The items of a kind (by window slot; TableKind for 4 and 6), installed by
-// the windows that own them; a kind without a source lists nothing.
-using TSelectItemSource = std::function<std::vector<TSelectItem>(int32_t tableKind)>;
-extern std::array<TSelectItemSource, 11> SelectItemSources;
-
 class TPrintSelectDlg : public QDialog {
   Q_OBJECT
  public:
@@ -36,6 +31,9 @@ class TPrintSelectDlg : public QDialog {
 
   int32_t ListKind = 0;
   int32_t TableKind = 0;
+  // The items of the kind, which the windows that own them give the caller;
+  // set before the dialog shows.
+  std::vector<TSelectItem> Items;
   int32_t SelectedAtOpen = 0;
   uint8_t SelectionState = 0;
 

@@ -85,14 +85,12 @@ std::vector<TSelectItem> SolutionItems() {
 // Shows the check-list dialog over the items and gives the number chosen.
 int32_t ChooseItems(QWidget* parent, int32_t listKind, int32_t tableKind,
                     const std::vector<TSelectItem>& items) {
-  const TSelectItemSource saved = SelectItemSources[static_cast<std::size_t>(listKind)];
-  SelectItemSources[static_cast<std::size_t>(listKind)] = [items](int32_t) { return items; };
   TPrintSelectDlg select(parent);
+  select.Items = items;
   select.ListKind = listKind;
   select.TableKind = tableKind;
   select.exec();
   const int32_t chosen = select.SelectedAtOpen;
-  SelectItemSources[static_cast<std::size_t>(listKind)] = saved;
   int32_t n = 0;
   for (const TSelectItem& item : items)
     if (item.Flag && *item.Flag) ++n;

@@ -29,7 +29,6 @@
 #include "model/variable_record.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "results/solution_layout.h"
 #include "solver/solve_sequence.h"
@@ -65,6 +64,7 @@ QFont StyleFont(const QFont& base, int32_t style) {
 
 std::function<void(TProgramUnit&, int32_t, bool)> TDebugForm::ShowVariableInfo;
 std::function<void(TProgramUnit&, const std::vector<int32_t>&)> TDebugForm::ShowEquationVariableInfo;
+std::function<void()> TDebugForm::OpenVariableInformation;
 
 // ---- The page -----------------------------------------------------------------------
 
@@ -237,8 +237,8 @@ void TDebugForm::FormMouseDown(QPoint point, Qt::MouseButton button) {
     case TDebugTargetKind::ConstrainedVariable:
       if (target->Unit && ShowVariableInfo)
         ShowVariableInfo(*target->Unit, target->Variable, target->AtLower);
-      else if (CalculationHooks.VariableInformation)
-        CalculationHooks.VariableInformation();
+      else if (OpenVariableInformation)
+        OpenVariableInformation();
       break;
     case TDebugTargetKind::Equation:
       if (button == Qt::RightButton)
@@ -286,8 +286,8 @@ void TDebugForm::EquationVariableInfo(const TDebugTarget& target) {
   }
   if (ShowEquationVariableInfo)
     ShowEquationVariableInfo(*target.Unit, variables);
-  else if (CalculationHooks.VariableInformation)
-    CalculationHooks.VariableInformation();
+  else if (OpenVariableInformation)
+    OpenVariableInformation();
   else
     return;
   ClearUnitsCheck();
@@ -385,8 +385,15 @@ TDebugForm* ShowDebugForm(int32_t mode, TProgramUnit& unit) {
   return form;
 }
 
+void ShowUnitsCheck() {
+  if (Model.MainProgramUnit) ShowDebugForm(dmUnits, *Model.MainProgramUnit);
+  ClearUnitsCheck();
+}
+
 void InstallDebugWindow(QMdiArea* area) {
   DebugArea = area;
+  // The first window in a new area opens at its stock size.
+  LastGeometry = QRect();
   SolveSteps.ShowDebugWindow = [](int32_t mode, TProgramUnit& unit) { ShowDebugForm(mode, unit); };
   SolveSteps.BringDebugWindowToFront = [] {
     if (TGForm* form = WindowSlots[wsDebug]) {
@@ -397,10 +404,6 @@ void InstallDebugWindow(QMdiArea* area) {
   CompileSteps.ShowDebugWindow = [] {
     TProgramUnit* unit = Model.CurrentProgramUnit ? Model.CurrentProgramUnit : Model.MainProgramUnit;
     if (unit) ShowDebugForm(dmCounts, *unit);
-  };
-  CalculationHooks.ShowUnitsCheck = [] {
-    if (Model.MainProgramUnit) ShowDebugForm(dmUnits, *Model.MainProgramUnit);
-    ClearUnitsCheck();
   };
 }
 

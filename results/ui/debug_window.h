@@ -68,6 +68,8 @@ class TDebugForm : public TGForm {
       ShowVariableInfo;
   static std::function<void(TProgramUnit& unit, const std::vector<int32_t>& variables)>
       ShowEquationVariableInfo;
+  // The Variable Information command, where neither of those applies.
+  static std::function<void()> OpenVariableInformation;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -104,8 +106,12 @@ class TFuncProcUnits : public QDialog {
 // to the front.
 TDebugForm* ShowDebugForm(int32_t mode, TProgramUnit& unit);
 
-// Installs the window's openers: the solve sequence, the compile driver and
-// the Check Units command.
+// The Check Units command's report: the Debug window in its units-check mode
+// for the main program.
+void ShowUnitsCheck();
+
+// Installs the window's openers for the solve sequence and the compile
+// driver.
 void InstallDebugWindow(QMdiArea* area);
 
 }  // namespace kyv

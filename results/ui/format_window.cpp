@@ -26,7 +26,6 @@
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
-#include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "results/format_draw.h"
 #include "results/ui/format_painter.h"
@@ -442,16 +441,16 @@ int32_t TFormattedForm::Print(const TFormatPrintPage& page) {
   return layout.LineCursor / line;
 }
 
+void TFormattedForm::TakeDisplayPreferences() {
+  PaintedHeight = 0;
+  View->viewport()->update();
+}
+
 TFormattedForm* InstallFormattedWindow(QMdiArea* area) {
   auto* form = new TFormattedForm;
   if (area) area->addSubWindow(form);
   form->hide();
   WindowSlots[wsFormatted] = form;
-  PreferencesHooks.RefreshWindows = [previous = PreferencesHooks.RefreshWindows, form] {
-    if (previous) previous();
-    form->PaintedHeight = 0;
-    form->View->viewport()->update();
-  };
   return form;
 }
 

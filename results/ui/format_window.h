@@ -68,6 +68,8 @@ class TFormattedForm : public TGForm {
   std::function<void(int32_t start, int32_t end)> ShowEquationText;
 
   void FormActivate();
+  // New display preferences: the equations are typeset again.
+  void TakeDisplayPreferences();
   void PaintView(QPainter& painter);
   void FormMouseDown(Qt::MouseButton button, QPoint at);
   void FormMouseMove(QPoint at);

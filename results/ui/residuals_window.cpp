@@ -21,7 +21,6 @@
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "results/solution_layout.h"
 #include "results/solution_text.h"
@@ -253,6 +252,11 @@ void TResidualForm::CopytoClip() {
   if (!CopyTextToClipboard(ResidualsClipboardText(*unit))) BeepOnce();
 }
 
+void TResidualForm::TakeDisplayPreferences() {
+  View->setFont(ProgramDisplayFont());
+  Rebuild();
+}
+
 namespace {
 QPointer<TResidualForm> Installed;
 }
@@ -263,11 +267,6 @@ TResidualForm* InstallResidualsWindow(QMdiArea* area) {
   form->hide();
   WindowSlots[wsResiduals] = form;
   Installed = form;
-  PreferencesHooks.RefreshWindows = [previous = PreferencesHooks.RefreshWindows, form] {
-    if (previous) previous();
-    form->View->setFont(ProgramDisplayFont());
-    form->Rebuild();
-  };
   return form;
 }
 

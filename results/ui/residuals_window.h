@@ -62,6 +62,8 @@ class TResidualForm : public TGForm {
 
   // Rows made afresh from the last solve (activation, resize, preferences).
   void Rebuild();
+  // New display preferences: the program's font, and the rows made again.
+  void TakeDisplayPreferences();
   void FormActivate();
   void PaintView(QPainter& painter);
   // The row under a point of the view, as an equation; null on no row.

@@ -37,7 +37,6 @@
 #include "model/variable_record.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "results/solution_text.h"
 #include "results/ui/format_dialog.h"
@@ -797,20 +796,16 @@ void TSolutionForm::closeEvent(QCloseEvent* event) {
     if (QWidget* top = window()) top->update();
 }
 
+void SetSolutionCaption(const std::string& caption) {
+  if (auto* form = qobject_cast<TSolutionForm*>(WindowSlots[wsSolution].data()))
+    form->SetCaption(caption);
+}
+
 TSolutionForm* InstallSolutionWindow(QMdiArea* area) {
   auto* form = new TSolutionForm;
   if (area) area->addSubWindow(form);
   form->hide();
   WindowSlots[wsSolution] = form;
-  CalculationHooks.SolutionHasVariables = [] { return VarinSolution(); };
-  CalculationHooks.SetSolutionCaption = [form](const std::string& caption) {
-    form->SetCaption(caption);
-  };
-  // New display preferences (fonts, subscripts) reach the window too.
-  PreferencesHooks.RefreshWindows = [previous = PreferencesHooks.RefreshWindows, form] {
-    if (previous) previous();
-    form->ResetDisplay();
-  };
   return form;
 }
 

@@ -165,8 +165,12 @@ class TSolutionForm : public TGForm {
                         TLocalVariableRecord* local);
 };
 
+// The Solution window's caption ("Solution", "Last Iteration Values", ...);
+// nothing without the window.
+void SetSolutionCaption(const std::string& caption);
+
 // Makes the Solution window in the main window's MDI area, hidden, in its
-// window slot, and connects the main window's hooks to it.
+// window slot.
 TSolutionForm* InstallSolutionWindow(QMdiArea* area);
 
 }  // namespace kyv

@@ -28,7 +28,6 @@
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "solver/block_partition.h"
 #include "solver/min_max.h"
@@ -431,12 +430,6 @@ void InstallMinMaxDialog(QWidget* parent) {
     return dialog.exec() == QDialog::Accepted;
   };
   MinMaxHooks.EditBounds = [owner] { EditIndependentBounds(owner); };
-  CalculationHooks.CheckMinMaxFreedom = [] {
-    return CheckMinMaxFreedom(true, CountTableInputs(std::max(1, Tables.ParametricRunRange[0])));
-  };
-  CalculationHooks.RunMinMaxTableDialog = [] {
-    return MinMaxHooks.Dialog && MinMaxHooks.Dialog(true);
-  };
 }
 
 }  // namespace kyv

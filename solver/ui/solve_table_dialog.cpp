@@ -15,10 +15,10 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "diagram/diagram_model.h"
 #include "model/solve_state.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/window_hooks.h"
 #include "solver/solve_sequence.h"
 #include "solver/solve_table.h"
 #include "tables/table_cells.h"
@@ -85,7 +85,7 @@ void TSolveTableDlg::FormActivate() {
   const bool warnings = Options.DisplayWarnings != 0;
   StoponWarningBox->setChecked(warnings && TableRunSettings.StopOnWarning);
   StoponWarningBox->setEnabled(warnings);
-  const bool diagram = CalculationHooks.DiagramHasInput && CalculationHooks.DiagramHasInput();
+  const bool diagram = Diagram.HasInput();
   UseDiagramW->setEnabled(diagram);
   UseDiagramW->setChecked(diagram && Solver.UseDiagramInput);
 }
@@ -110,12 +110,12 @@ void TSolveTableDlg::OKBtnClick() {
   SolveTableCommand(index <= 0 ? 0 : index, SpinFirst->value(), SpinLast->value());
 }
 
-void InstallSolveTableDialog(QWidget* parent) {
-  QPointer<QWidget> owner(parent);
-  CalculationHooks.RunSolveTableDialog = [owner] {
-    TSolveTableDlg dialog(owner);
-    return dialog.exec() == QDialog::Accepted;
-  };
+bool RunSolveTableDialog(QWidget* owner) {
+  TSolveTableDlg dialog(owner);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void InstallSolveTableDialog() {
   SolveTableHooks.ShowParametricTable = [] { ShowTableWindow(tkParametric); };
   SolveTableHooks.InvalidateResults = [] {
     for (int slot : {wsSolution, wsResiduals})

@@ -36,8 +36,11 @@ class TSolveTableDlg : public QDialog {
   void LoadRunRange();
 };
 
-// Installs the dialog as the Solve Table command's and the table runs'
-// window hooks (the Parametric table brought forward, the results repainted).
-void InstallSolveTableDialog(QWidget* parent);
+// The Solve Table command's dialog; true when it ended with OK (the runs made).
+bool RunSolveTableDialog(QWidget* owner);
+
+// Installs the table runs' window hooks (the Parametric table brought
+// forward, the results repainted).
+void InstallSolveTableDialog();
 
 }  // namespace kyv

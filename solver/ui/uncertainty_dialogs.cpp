@@ -30,7 +30,6 @@
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "results/solution_text.h"
 #include "solver/block_partition.h"
@@ -541,16 +540,10 @@ void TUncert::OKClick() {
   if (PropagateUncertainty()) Result = calculated;
 }
 
-void InstallUncertaintyDialogs(QWidget* parent) {
-  QPointer<QWidget> owner(parent);
-  CalculationHooks.PrepareUncertainty = [] {
-    FirstPass.UncertaintyMarks.clear();
-  };
-  CalculationHooks.RunUncertaintyDialog = [owner] {
-    TUncert dialog(Solver.UncertaintyShown, owner);
-    dialog.exec();
-    return dialog.Result;
-  };
+int32_t RunUncertaintyDialog(QWidget* owner) {
+  TUncert dialog(Solver.UncertaintyShown, owner);
+  dialog.exec();
+  return dialog.Result;
 }
 
 }  // namespace kyv

@@ -93,7 +93,8 @@ class TUncert : public QDialog {
   bool rerunFirstPass_ = false;
 };
 
-// Installs the dialogs behind the main window's uncertainty commands.
-void InstallUncertaintyDialogs(QWidget* parent);
+// The uncertainty dialog of the main window's uncertainty commands: the
+// main-program variable whose uncertainty was determined, 0 without OK.
+int32_t RunUncertaintyDialog(QWidget* owner);
 
 }  // namespace kyv

@@ -15,10 +15,10 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
-#include <QShowEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -36,7 +36,6 @@
 #include "model/variable_lookup.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "solver/solver_services.h"
 #include "tables/table_cells.h"
@@ -1476,50 +1475,55 @@ void InstallTableWindows(QMdiArea* area) {
     if (show) ShowTableWindow(kind);
     else form->Hide();
   };
+}
 
-  TCalculationHooks& c = CalculationHooks;
-  c.CommitTableEdit = [] {
-    // The Lookup table's cell too: the lookup functions read it, and a save
-    // writes it.
-    for (int32_t kind : {tkParametric, tkLookup}) {
-      TTableForm* form = TableWindow(kind);
-      if (!(form ? form->CommitEdit() : RegisterEdit(kind))) return false;
-    }
-    return true;
-  };
-  c.DisposeTableUndo = [] {
-    for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind) DisposeUndo(kind);
-  };
-  c.RepaintParametricGrid = [] { RepaintWindow(tkParametric); };
-  c.SetParametricHeadings = [](const std::vector<std::string>& headings) {
-    TTableEntry* e = ShownTable(tkParametric);
-    if (!e) return;
-    for (std::size_t i = 0; i < headings.size() && i < e->Columns.size(); ++i)
-      e->Columns[i]->Header = headings[i];
-    RepaintWindow(tkParametric);
-  };
-  c.PrepareUncertaintyTable = [] {
-    TTableDisplay& d = Tables.Display(tkParametric);
-    if (!d.Exists || !d.Shown || d.Shown->Columns.empty()) return;
-    d.RunUncertainties.assign(d.Shown->Columns.front()->Values.size(), EmptyValue);
-  };
-  c.ShowUncertaintyColumns = [] {
-    if (TTableForm* form = TableWindow(tkParametric)) form->SetUncertColWidths();
-  };
-  PreferencesHooks.SumRowChanged = [](bool on) {
-    TTableDisplay& d = Tables.Display(tkParametric);
-    if (!d.Exists || !d.Shown) return;
-    d.SumRows = on ? 1 : 0;
-    d.Shown->SumRows = d.SumRows;
-    if (on)
-      for (const auto& col : d.Shown->Columns) FillSumAvg(col->Number);
-    if (TTableForm* form = TableWindow(tkParametric)) form->TableLoaded();
-  };
-  PreferencesHooks.RefreshWindows = [previous = PreferencesHooks.RefreshWindows] {
-    if (previous) previous();
-    for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind)
-      if (TTableForm* form = TableWindow(kind)) form->SetFont();
-  };
+bool CommitTableEdits() {
+  // The Lookup table's cell too: the lookup functions read it, and a save
+  // writes it.
+  for (int32_t kind : {tkParametric, tkLookup}) {
+    TTableForm* form = TableWindow(kind);
+    if (!(form ? form->CommitEdit() : RegisterEdit(kind))) return false;
+  }
+  return true;
+}
+
+void DisposeTableUndo() {
+  for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind) DisposeUndo(kind);
+}
+
+void RepaintParametricGrid() { RepaintWindow(tkParametric); }
+
+void SetParametricHeadings(const std::vector<std::string>& headings) {
+  TTableEntry* e = ShownTable(tkParametric);
+  if (!e) return;
+  for (std::size_t i = 0; i < headings.size() && i < e->Columns.size(); ++i)
+    e->Columns[i]->Header = headings[i];
+  RepaintWindow(tkParametric);
+}
+
+void PrepareUncertaintyTable() {
+  TTableDisplay& d = Tables.Display(tkParametric);
+  if (!d.Exists || !d.Shown || d.Shown->Columns.empty()) return;
+  d.RunUncertainties.assign(d.Shown->Columns.front()->Values.size(), EmptyValue);
+}
+
+void ShowUncertaintyColumns() {
+  if (TTableForm* form = TableWindow(tkParametric)) form->SetUncertColWidths();
+}
+
+void SumRowPreferenceChanged(bool on) {
+  TTableDisplay& d = Tables.Display(tkParametric);
+  if (!d.Exists || !d.Shown) return;
+  d.SumRows = on ? 1 : 0;
+  d.Shown->SumRows = d.SumRows;
+  if (on)
+    for (const auto& col : d.Shown->Columns) FillSumAvg(col->Number);
+  if (TTableForm* form = TableWindow(tkParametric)) form->TableLoaded();
+}
+
+void TableFontsChanged() {
+  for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind)
+    if (TTableForm* form = TableWindow(kind)) form->SetFont();
 }
 
 }  // namespace kyv

@@ -226,6 +226,25 @@ void SolveTableForRange(int32_t first, int32_t last);
 // Brings the window of a kind forward; nothing when there is none.
 void ShowTableWindow(int32_t kind);
 
+// The calculation commands' work on the tables. The cell being typed in the
+// Parametric or Lookup table is taken (false: refused, with its message).
+bool CommitTableEdits();
+// Every table's undo store is dropped: a run rewrites the tables.
+void DisposeTableUndo();
+void RepaintParametricGrid();
+// The Parametric table's column headings after a check renamed variables.
+void SetParametricHeadings(const std::vector<std::string>& headings);
+// A fresh column of uncertainty values for the table runs, and its width.
+void PrepareUncertaintyTable();
+void ShowUncertaintyColumns();
+
+// The Sum-row preference changed: the Parametric table shows or drops its
+// sum and average rows.
+void SumRowPreferenceChanged(bool on);
+
+// New display preferences: every table window takes the program's font.
+void TableFontsChanged();
+
 // Puts the table windows under the main window's MDI area: the store's view
 // hooks, the main window's table hooks and the Arrays table's save question.
 void InstallTableWindows(QMdiArea* area);

@@ -94,7 +94,6 @@ class MainWindowTest : public testing::CompileTest {
     FreeIncidenceLists();
     Solver = TSolverState{};
     SessionHooks = TSessionHooks{};
-    CalculationHooks = TCalculationHooks{};
     Session = TSessionState{};
     testing::CompileTest::TearDown();
   }
@@ -629,10 +628,13 @@ TEST_F(MainWindowTest, ACommandArrivingWhileBusyIsRefusedAndLeavesThePendingErro
 }
 
 TEST_F(MainWindowTest, EveryCalculationCommandHoldsTheBusyStateWhileItRuns) {
-  std::vector<bool> busyInside;
-  CalculationHooks.CommitDiagramInput = [&] {
-    busyInside.push_back(Session.Calculating);
-    return false;  // stop the command here
+  // One equation in two unknowns: each command ends after its compile, with
+  // its message, before any dialog.
+  main->EquationForm->SetText("x = y");
+  static std::vector<bool> busyInside;
+  busyInside.clear();
+  CompileSteps.ShowProgressWindow = [](bool show) {
+    if (show) busyInside.push_back(Session.Calculating);
   };
   main->Solve1Click();
   main->MinMax1Click();

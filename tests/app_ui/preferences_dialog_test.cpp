@@ -15,7 +15,9 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
+#include "app/ui/main_window.h"
 #include "core/byte_io.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
@@ -24,6 +26,7 @@
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 namespace {
@@ -38,10 +41,7 @@ class PreferencesDialogTest : public ::testing::Test {
     UnitSystem = TUnitSystem{};
     ui.now += 5000;
   }
-  void TearDown() override {
-    PreferencesHooks = TPreferencesHooks{};
-    ClearError();
-  }
+  void TearDown() override { ClearError(); }
 
   testing::TempProgramFolder folder;
   testing::FakeUserInterface ui;
@@ -228,15 +228,15 @@ TEST_F(PreferencesDialogTest, ReadOnlyProgramFolderHidesStoreAndKeepsTheFolders)
 
 TEST_F(PreferencesDialogTest, AutosaveOutOfRangeShowsOffAndStoresZero) {
   Options.AutosaveMinutes = 1000;
-  int reported = -1;
-  PreferencesHooks.AutosaveChanged = [&](int minutes) { reported = minutes; };
+  TKYV_D main;
+  main.AutoSaveTimer.start(60000);
   TPreferencesDlg dlg;
   testing::ShowOnPage(dlg, 0);
   EXPECT_EQ(dlg.MinuteEd->text(), "0");
   EXPECT_FALSE(dlg.AutosaveCB->isChecked());
   dlg.OKBtn->click();
   EXPECT_EQ(Options.AutosaveMinutes, 0);
-  EXPECT_EQ(reported, 0);
+  EXPECT_FALSE(main.AutoSaveTimer.isActive());
 
   TPreferencesDlg again;
   testing::ShowOnPage(again, 0);
@@ -246,7 +246,8 @@ TEST_F(PreferencesDialogTest, AutosaveOutOfRangeShowsOffAndStoresZero) {
   EXPECT_TRUE(again.AutosaveCB->isChecked());
   again.OKBtn->click();
   EXPECT_EQ(Options.AutosaveMinutes, 15);
-  EXPECT_EQ(reported, 15);
+  EXPECT_TRUE(main.AutoSaveTimer.isActive());
+  EXPECT_EQ(main.AutoSaveTimer.interval(), 15 * 60000);
 }
 
 TEST_F(PreferencesDialogTest, ComplexAlgebraWithDegreesOffersRadians) {
@@ -275,8 +276,10 @@ TEST_F(PreferencesDialogTest, ComplexAlgebraWithDegreesOffersRadians) {
 }
 
 TEST_F(PreferencesDialogTest, SumRowToggledBackChangesNothing) {
-  std::vector<bool> calls;
-  PreferencesHooks.SumRowChanged = [&](bool on) { calls.push_back(on); };
+  auto table = std::make_unique<TTableEntry>();
+  TTableDisplay& shown = Tables.Display(tkParametric);
+  shown.Exists = true;
+  shown.Shown = table.get();
   {
     TPreferencesDlg dlg;
     testing::ShowOnPage(dlg, 0);
@@ -284,12 +287,15 @@ TEST_F(PreferencesDialogTest, SumRowToggledBackChangesNothing) {
     dlg.SumRowCB->setChecked(false);
     dlg.OKBtn->click();
   }
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(shown.SumRows, 0);
+  EXPECT_EQ(table->SumRows, 0);
   TPreferencesDlg dlg;
   testing::ShowOnPage(dlg, 0);
   dlg.SumRowCB->setChecked(true);
   dlg.OKBtn->click();
-  EXPECT_EQ(calls, std::vector<bool>{true});
+  EXPECT_EQ(shown.SumRows, 1);
+  EXPECT_EQ(table->SumRows, 1);
+  shown = TTableDisplay{};
 }
 
 TEST_F(PreferencesDialogTest, StoreWritesTheDefaultsFileAndKeepsStoredIntegration) {

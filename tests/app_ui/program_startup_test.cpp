@@ -32,7 +32,6 @@
 #include "app/ui/model_commands.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
-#include "model/compile_state.h"
 #include "compiler/directives.h"
 #include "compiler/external_procedure_calls.h"
 #include "compiler/statement_reader.h"
@@ -47,25 +46,25 @@
 #include "diagram/ui/diagram_extras.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/plot_button.h"
-#include "report/latex_report.h"
+#include "files/model_file.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
 #include "macros/macro_word.h"
-#include "files/model_file.h"
-#include "printing/print_engine.h"
 #include "macros/ui/macro_window.h"
-#include "printing/ui/print_dialog.h"
-#include "printing/ui/print_surface.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
 #include "model/variables.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/plot_entry.h"
-#include "platform/qt/window_hooks.h"
 #include "plots/plot_model.h"
 #include "plots/plot_undo_link.h"
 #include "plots/property_plot_model.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_dialog.h"
+#include "printing/ui/print_surface.h"
+#include "report/latex_report.h"
 #include "results/residual_rows.h"
 #include "results/solution_layout.h"
 #include "results/solution_text.h"
@@ -78,16 +77,16 @@
 #include "solver/solve_sequence.h"
 #include "solver/solve_table.h"
 #include "solver/ui/uncertainty_dialogs.h"
+#include "support/fake_user_interface.h"
+#include "support/program_folder.h"
+#include "support/program_window.h"
+#include "support/qt_application.h"
 #include "tables/lookup_table_files.h"
 #include "tables/table_cells.h"
 #include "tables/table_layout.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_print.h"
 #include "tables/ui/table_window.h"
-#include "support/fake_user_interface.h"
-#include "support/program_folder.h"
-#include "support/program_window.h"
-#include "support/qt_application.h"
 
 namespace kyv {
 namespace {
@@ -118,7 +117,7 @@ class ProgramStartupTest : public ::testing::Test {
   void TearDown() override {
     FileDialogRunner() = &RunQtFileDialog;
     main.reset();
-    // The installers chain onto what they find here: each test starts afresh.
+    // The model-file hooks lead to this test's windows: none is left to the next.
     ModelFileHooks = TModelFileHooks{};
   }
 
@@ -188,29 +187,6 @@ TEST_F(ProgramStartupTest, EveryHookTheProgramReliesOnIsInstalled) {
       HOOK(AutomationHooks.OpenModel),
       HOOK(AutomationHooks.Solve),
       HOOK(AutomationHooks.Quit),
-      HOOK(CalculationHooks.CheckMinMaxFreedom),
-      HOOK(CalculationHooks.CommitDiagramInput),
-      HOOK(CalculationHooks.CommitTableEdit),
-      HOOK(CalculationHooks.DiagramHasInput),
-      HOOK(CalculationHooks.DiagramHasInputOrOutput),
-      HOOK(CalculationHooks.DisposeTableUndo),
-      HOOK(CalculationHooks.PrepareUncertainty),
-      HOOK(CalculationHooks.PrepareUncertaintyTable),
-      HOOK(CalculationHooks.RefreshDiagramInputs),
-      HOOK(CalculationHooks.RepaintDiagrams),
-      HOOK(CalculationHooks.RepaintParametricGrid),
-      HOOK(CalculationHooks.RunMinMaxTableDialog),
-      HOOK(CalculationHooks.RunSolveTableDialog),
-      HOOK(CalculationHooks.RunUncertaintyDialog),
-      HOOK(CalculationHooks.SetParametricHeadings),
-      HOOK(CalculationHooks.SetSolutionCaption),
-      HOOK(CalculationHooks.ShowUncertaintyColumns),
-      HOOK(CalculationHooks.ShowUnitsCheck),
-      HOOK(CalculationHooks.SolutionHasVariables),
-      HOOK(CalculationHooks.VariableInformation),
-      HOOK(PreferencesHooks.AutosaveChanged),
-      HOOK(PreferencesHooks.RefreshWindows),
-      HOOK(PreferencesHooks.SumRowChanged),
       HOOK(TableViewHooks.AskSaveAppend),
       HOOK(TableViewHooks.PlaceWindow),
       HOOK(TableViewHooks.Repaint),
@@ -293,6 +269,7 @@ TEST_F(ProgramStartupTest, EveryHookTheProgramReliesOnIsInstalled) {
       HOOK(TMessageHook::DiagramTabKey),
       HOOK(TDebugForm::ShowVariableInfo),
       HOOK(TDebugForm::ShowEquationVariableInfo),
+      HOOK(TDebugForm::OpenVariableInformation),
       HOOK(TUnitSysDlg::EquationsChanged),
   };
   for (const auto& [name, installed] : hooks) EXPECT_TRUE(installed) << name;

@@ -1,6 +1,8 @@
 // Tab widths where the user meets them, offscreen: the Preferences box,
 // the Equations window's stops, and Set Tab Positions on a text control.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,9 +12,9 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
 #include "app/ui/preferences_dialog.h"
 #include "core/defaults_file.h"
 #include "core/options.h"
@@ -36,10 +38,7 @@ class TabWidthDialogsTest : public ::testing::Test {
     UnitSystem = TUnitSystem{};
     AppState.ScreenPixelsPerInch = 96;
   }
-  void TearDown() override {
-    PreferencesHooks = TPreferencesHooks{};
-    Options.TabWidth = 0;
-  }
+  void TearDown() override { Options.TabWidth = 0; }
   testing::TempProgramFolder folder;
   testing::FakeUserInterface ui;
 };
@@ -84,7 +83,9 @@ TEST_F(TabWidthDialogsTest, PreferencesShowTheDefaultWidthStepAndStoreIt) {
 }
 
 TEST_F(TabWidthDialogsTest, EquationsWindowSetsFifteenStopsFromTheWidth) {
-  TEquationForm form;
+  TKYV_D main;
+  main.CreateDocumentWindows();
+  TEquationForm& form = *main.EquationForm;
   Options.TabWidth = 4800;  // W 48: stop 1 at 42 points
   HandleTabWidthDirective("TABWIDTH 0.25 IN");  // no window hook asked for: 2400
   form.SetFontInfo();

@@ -42,7 +42,6 @@
 #include "diagram/ui/plot_button.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "model/compile_state.h"
-#include "platform/qt/window_hooks.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
 #include "report/latex_report.h"

@@ -55,7 +55,6 @@
 #include "files/model_file.h"
 #include "model/model_views.h"
 #include "platform/qt/metafile_player.h"
-#include "platform/qt/window_hooks.h"
 #include "plots/plot_model.h"
 #include "printing/print_engine.h"
 #include "printing/ui/print_dialog.h"
@@ -1401,6 +1400,9 @@ TEST_F(DiagramWindowTest, ThePointerShowsAHandOverAnEnabledHotArea) {
   area.Name = "Pump";
   area.Area = {20, 20, 80, 60};
   Diagram.HotAreas.push_back(area);
+  // A move to where the pointer already is (a test before may have left it
+  // there) moves nothing.
+  QTest::mouseMove(form->Canvas, {200, 150});
   QTest::mouseMove(form->Canvas, {40, 40});
   EXPECT_EQ(form->Canvas->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseMove(form->Canvas, {200, 150});

@@ -296,10 +296,11 @@ TEST_F(MacroTest, UnreadableFileAndWindowPlay) {
 
   int32_t selected = -1;
   std::string shown;
-  MacroRunHooks.WindowLines = [] { return std::vector<std::string>{"NEW", "bogus", "SOLVE"}; };
-  MacroRunHooks.SelectLine = [&](int32_t l) { selected = l; };
-  MacroRunHooks.ShowError = [&](const std::string& t) { shown = t; };
-  EXPECT_EQ(RunMacro("MacroWindow"), TMacroRunResult::Stopped);
+  TMacroWindowPlay play;
+  play.Lines = [] { return std::vector<std::string>{"NEW", "bogus", "SOLVE"}; };
+  play.SelectLine = [&](int32_t l) { selected = l; };
+  play.ShowError = [&](const std::string& t) { shown = t; };
+  EXPECT_EQ(RunMacro("MacroWindow", play), TMacroRunResult::Stopped);
   EXPECT_EQ(selected, 1);
   EXPECT_EQ(shown, "Unrecognized command: bogus.");
   EXPECT_EQ(Joined(host.calls), "new");

@@ -17,6 +17,11 @@
 namespace kyv {
 namespace {
 
+// Fonts are read once, when the executable's one QApplication is made: they
+// are pinned before any suite of it makes that, so that the pictures come
+// out alike whether a test runs alone or after the others.
+[[maybe_unused]] const bool kPlotFontsPinnedAtStart = (testing::PinPlotFonts(), true);
+
 class PlotRenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

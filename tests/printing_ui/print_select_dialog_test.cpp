@@ -23,14 +23,13 @@ class PrintSelectDialogTest : public ::testing::Test {
   void SetUp() override {
     flags_ = {0, 1, 1, 0};
     saved_ = {9, 9, 9, 9};
-    SelectItemSources[4] = [this](int32_t) {
-      std::vector<TSelectItem> items;
-      for (std::size_t i = 0; i < 4; ++i)
-        items.push_back({"Table " + std::to_string(i + 1), &flags_[i], &saved_[i]});
-      return items;
-    };
   }
-  void TearDown() override { SelectItemSources = {}; }
+  std::vector<TSelectItem> Tables() {
+    std::vector<TSelectItem> items;
+    for (std::size_t i = 0; i < 4; ++i)
+      items.push_back({"Table " + std::to_string(i + 1), &flags_[i], &saved_[i]});
+    return items;
+  }
   std::array<uint8_t, 4> flags_{};
   std::array<uint8_t, 4> saved_{};
 };
@@ -55,6 +54,7 @@ TEST_F(PrintSelectDialogTest, OkWritesTheChecksAndCancelKeepsTheSelection) {
     SCOPED_TRACE(c.name);
     flags_ = {0, 1, 1, 0};
     TPrintSelectDlg dlg;
+    dlg.Items = Tables();
     dlg.ListKind = 4;
     dlg.TableKind = 1;
     dlg.FormActivate();
@@ -69,15 +69,12 @@ TEST_F(PrintSelectDialogTest, OkWritesTheChecksAndCancelKeepsTheSelection) {
 }
 
 TEST_F(PrintSelectDialogTest, IntegralTablesStopAtOneHundred) {
-  SelectItemSources[10] = [](int32_t) {
-    std::vector<TSelectItem> items;
-    for (std::size_t k = 0; k < 120; ++k)
-      items.push_back({"Run " + std::to_string(k + 1),
-                       k < kMaxIntegralSelection ? &IntegralTableSelection[k + 1] : nullptr, nullptr});
-    return items;
-  };
   IntegralTableSelection.fill(0);
   TPrintSelectDlg dlg;
+  for (std::size_t k = 0; k < 120; ++k)
+    dlg.Items.push_back({"Run " + std::to_string(k + 1),
+                         k < kMaxIntegralSelection ? &IntegralTableSelection[k + 1] : nullptr,
+                         nullptr});
   dlg.ListKind = 10;
   dlg.FormActivate();
   ASSERT_EQ(dlg.ListBox->count(), 120);
@@ -90,6 +87,7 @@ TEST_F(PrintSelectDialogTest, IntegralTablesStopAtOneHundred) {
 
 TEST_F(PrintSelectDialogTest, TheDialogKeepsItsSmallestSize) {
   TPrintSelectDlg dlg;
+  dlg.Items = Tables();
   dlg.ListKind = 4;
   dlg.FormActivate();
   dlg.resize(100, 50);

@@ -389,15 +389,12 @@ TEST_F(SolutionWindowTest, KeptWidthsFollowChangedValuesFormatsUnitsAndStyles) {
 TEST_F(SolutionWindowTest, InstalledForTheMainWindowsCommands) {
   std::unique_ptr<TSolutionForm> installed(InstallSolutionWindow(nullptr));
   EXPECT_EQ(WindowSlots[wsSolution], installed.get());
-  ASSERT_TRUE(CalculationHooks.SolutionHasVariables);
-  EXPECT_TRUE(CalculationHooks.SolutionHasVariables());
+  EXPECT_TRUE(VarinSolution());
   Var("a")->Attributes = 0;
   Var("b")->Attributes = 0;
-  EXPECT_FALSE(CalculationHooks.SolutionHasVariables());
-  CalculationHooks.SetSolutionCaption("Last Iteration Values");
+  EXPECT_FALSE(VarinSolution());
+  SetSolutionCaption("Last Iteration Values");
   EXPECT_EQ(installed->windowTitle(), QStringLiteral("Last Iteration Values"));
-  CalculationHooks = TCalculationHooks{};
-  PreferencesHooks = TPreferencesHooks{};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,13 +13,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QApplication>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "core/errors.h"
-#include "platform/qt/window_hooks.h"
 #include "solver/min_max.h"
 #include "solver/solve_table.h"
 #include "solver/solver_fixture.h"
@@ -37,12 +36,10 @@ class MinMaxDialogTest : public SolverTest {
     SolverTest::SetUp();
     ResetMinMaxSetup();
     MinMaxHooks = TMinMaxHooks{};
-    CalculationHooks = TCalculationHooks{};
   }
   void TearDown() override {
     DisposeAll(tkParametric);
     MinMaxHooks = TMinMaxHooks{};
-    CalculationHooks = TCalculationHooks{};
     ResetMinMaxSetup();
     SolverTest::TearDown();
   }

@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include "core/options.h"
-#include "platform/qt/window_hooks.h"
 #include "solver/newton.h"
 #include "solver/solve_table.h"
 #include "solver/solver_fixture.h"
@@ -31,11 +30,9 @@ class SolveTableDialogTest : public SolverTest {
   void SetUp() override {
     SolverTest::SetUp();
     TableRunSettings = TTableRunSettings{};
-    CalculationHooks = TCalculationHooks{};
   }
   void TearDown() override {
     DisposeAll(tkParametric);
-    CalculationHooks = TCalculationHooks{};
     SolverTest::TearDown();
   }
 
@@ -199,7 +196,7 @@ TEST_F(SolveTableDialogTest, TheProgressWindowNamesTheTableRunsAndTheRunInProgre
 TEST_F(SolveTableDialogTest, TheIntegralTableHasATabPerRunFromTheFirstRunSolved) {
   for (auto& slot : WindowSlots) slot = nullptr;
   InstallTableWindows(nullptr);
-  InstallSolveTableDialog(nullptr);
+  InstallSolveTableDialog();
   MakeTables({4}, "$INTEGRALTABLE t:0.5, A\nv = 3*t^2 + d\nA = INTEGRAL(v, t, 0, 2, 0.5)");
   Tables.ParametricRunRange = {3, 4};
   SolveTable();

@@ -35,7 +35,6 @@ class DiagramWindowFixture : public CompileTest {
     ResetSolveReadyProgram();
     main = std::make_unique<TKYV_D>();
     main->CreateDocumentWindows();
-    savedShowStoredWindows = ModelFileHooks.ShowStoredWindows;
     main->InstallDiagramCommands();
     main->resize(900, 600);
     main->show();
@@ -47,16 +46,12 @@ class DiagramWindowFixture : public CompileTest {
 
   void TearDown() override {
     main.reset();
-    // The window commands chain this hook to the one they find: left
-    // installed, the next test's Diagram and plot commands would call each
-    // other without end.
-    ModelFileHooks.ShowStoredWindows = savedShowStoredWindows;
+    ModelFileHooks.ShowStoredWindows = nullptr;
     SolveSteps = TSolveSteps{};
     CompileSteps.SolveModel = nullptr;
     FreeIncidenceLists();
     Solver = TSolverState{};
     SessionHooks = TSessionHooks{};
-    CalculationHooks = TCalculationHooks{};
     Session = TSessionState{};
     CompileTest::TearDown();
   }
@@ -83,7 +78,6 @@ class DiagramWindowFixture : public CompileTest {
 
   std::unique_ptr<TKYV_D> main;
   TDiagramForm* form = nullptr;
-  void (*savedShowStoredWindows)() = nullptr;
 };
 
 }  // namespace kyv::testing

@@ -19,6 +19,8 @@ namespace kyv::testing {
 class TempProgramFolder {
  public:
   TempProgramFolder() : saved_(AppState) {
+    std::error_code ec;
+    savedCwd_ = std::filesystem::current_path(ec);
     std::string tmpl = (std::filesystem::temp_directory_path() / "kyv-test-XXXXXX").string();
     dir_ = mkdtemp(tmpl.data());
     AppState.ProgramDir = dir_.string();
@@ -26,7 +28,10 @@ class TempProgramFolder {
     AppState.FolderWritable = true;
   }
   ~TempProgramFolder() {
+    // Opening a model makes its folder current: the next test must not find
+    // itself in a folder that no longer exists.
     std::error_code ec;
+    if (!savedCwd_.empty()) std::filesystem::current_path(savedCwd_, ec);
     std::filesystem::remove_all(dir_, ec);
     AppState = saved_;
   }
@@ -56,6 +61,7 @@ class TempProgramFolder {
 
  private:
   std::filesystem::path dir_;
+  std::filesystem::path savedCwd_;
   TAppState saved_;
 };
 

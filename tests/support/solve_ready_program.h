@@ -10,7 +10,7 @@
 #include "core/options.h"
 #include "core/stop_criteria.h"
 #include "model/solve_state.h"
-#include "platform/qt/window_hooks.h"
+#include "solver/min_max.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 
@@ -21,7 +21,8 @@ inline void ResetSolveReadyProgram() {
   Options = DefaultOptions;
   Session = TSessionState{};
   SessionHooks = TSessionHooks{};
-  CalculationHooks = TCalculationHooks{};
+  // A dialog another test's program installed would wait for its user.
+  MinMaxHooks = TMinMaxHooks{};
   if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
   StopCriteria = TStopCriteria{};
   Solver = TSolverState{};

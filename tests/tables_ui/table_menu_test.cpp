@@ -54,7 +54,6 @@ class TableMenuTest : public testing::CompileTest {
     SetStockDefaults();
     Options = DefaultOptions;
     Session = TSessionState{};
-    CalculationHooks = TCalculationHooks{};
     main = std::make_unique<TKYV_D>();
     main->CreateDocumentWindows();
     InstallTableWindows(main->MdiArea);
@@ -87,7 +86,6 @@ class TableMenuTest : public testing::CompileTest {
     main.reset();
     SolveSteps.BuildArraysTable = nullptr;
     TableViewHooks = TTableViewHooks{};
-    CalculationHooks = TCalculationHooks{};
     Session = TSessionState{};
     testing::CompileTest::TearDown();
   }

@@ -2,15 +2,18 @@
 // the run-range marker, clicks right after activation, a refused entry,
 // the Arrays window across solves and tabs.
 
+#include "tables/ui/table_window.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "core/display_geometry.h"
 #include "core/options.h"
@@ -18,13 +21,11 @@
 #include "model/variable_record.h"
 #include "model/variables.h"
 #include "platform/qt/gform.h"
-#include "platform/qt/window_hooks.h"
 #include "support/model_fixture.h"
 #include "support/qt_application.h"
 #include "tables/arrays_table.h"
 #include "tables/table_cells.h"
 #include "tables/table_edit.h"
-#include "tables/ui/table_window.h"
 
 namespace kyv::testing {
 namespace {
@@ -328,8 +329,7 @@ TEST_F(TableWindowTest, TheRunRangeMarkerFollowsTheRangeACommandRan) {
   const QRect text(0, 25, form->LabelColWidth, 16);
   const QImage before = Paint(form).copy(text);
   Tables.ParametricRunRange = {2, 3};
-  ASSERT_TRUE(CalculationHooks.RepaintParametricGrid);
-  CalculationHooks.RepaintParametricGrid();
+  RepaintParametricGrid();
   EXPECT_EQ(form->ShownRunRange, (std::array<int32_t, 2>{2, 3}));
   EXPECT_NE(Paint(form).copy(text), before) << "the marker reads 2..3";
   // The idle refresh keeps it so too, whoever set the range.
