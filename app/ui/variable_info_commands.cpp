@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenu>
-
 #include <filesystem>
 
 #include "app/session.h"
@@ -16,19 +15,19 @@
 #include "app/ui/main_window.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
-#include "printing/residuals_print.h"
-#include "printing/ui/print_dialog.h"
+#include "core/opcodes.h"
 #include "model/compile_state.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "platform/qt/window_hooks.h"
-#include "solver/min_max.h"
+#include "printing/residuals_print.h"
+#include "printing/ui/print_dialog.h"
 #include "results/ui/debug_window.h"
 #include "results/ui/default_info_dialog.h"
 #include "results/ui/residuals_window.h"
 #include "results/ui/var_info_dialog.h"
 #include "results/var_info_file.h"
+#include "solver/min_max.h"
 
 namespace kyv {
 
