@@ -1,6 +1,8 @@
-// The function opcodes of the interpreter: each takes its arguments from the
-// top of the stacks (a sub-code, where there is one, lies below them) and
-// leaves its result in the lowest slot it used.
+// The function opcodes of the interpreter and the evaluation of each built-in
+// function (the table at the end, one entry per row of the function table):
+// each takes its arguments from the top of the stacks (a sub-code, where
+// there is one, lies below them) and leaves its result in the lowest slot it
+// used.
 
 #include <array>
 #include <cctype>
