@@ -592,23 +592,13 @@ bool TFormatWalk::Lookup(int32_t c) {
   IntegerText(e[0].get(), kind);
   ItemIntegerValue(e[1].get(), table);
   for (std::size_t k = 2; k < n; ++k) ShowColumnName(table, e[k]);
-  std::string name;
+  const TBuiltInFunctionRow* row = BuiltInRowOfCode(c, kind);
+  if (!row) row = FirstBuiltInRowOfOpcode(c);
   std::vector<TFormatChain> args;
   if (const std::string tab = TableText(table); !tab.empty()) args.push_back(Item(tab));
-  if (c == op::kLookup) {
-    name = kind == op::sub::kLookupString ? "Lookup$" : "Lookup";
-    args.push_back(std::move(e[2]));
-    args.push_back(std::move(e[3]));
-  } else if (c == op::kLookupCol) {
-    name = "LookupCol";
-    args.push_back(std::move(e[2]));
-    args.push_back(std::move(e[3]));
-  } else {
-    name = kind == op::sub::kLookupRowString ? "Lookup$Row" : "LookupRow";
-    args.push_back(std::move(e[2]));
-    args.push_back(std::move(e[4]));
-  }
-  Push(CallForm(layout_, name, std::move(args)));
+  args.push_back(std::move(e[2]));
+  args.push_back(std::move(c == op::kLookupRow ? e[4] : e[3]));
+  Push(CallForm(layout_, row->ShownName, std::move(args)));
   return true;
 }
 
