@@ -13,9 +13,9 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/opcodes.h"
 #include "core/text_helpers.h"
 #include "model/equation_record.h"
-#include "model/opcodes.h"
 
 namespace kyv {
 

@@ -15,11 +15,11 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/opcodes.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
-#include "model/opcodes.h"
 
 namespace kyv {
 

@@ -24,10 +24,10 @@
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/memory.h"
+#include "core/opcodes.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/variables.h"
 

@@ -14,12 +14,12 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/opcodes.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/external_routines.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
 

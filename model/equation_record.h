@@ -1,6 +1,6 @@
 // Equation records: one per equation of a program unit and per statement of
 // a Function or Procedure body. A record keeps the text as compiled, the
-// numeric and string constant pools, the postfix code (model/opcodes.h)
+// numeric and string constant pools, the postfix code (core/opcodes.h)
 // and the objects the code refers to, in the order the code meets them.
 //
 // Records form chains through Next; the owner of a chain (a program unit, a
@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/opcodes.h"
 #include "model/integration_records.h"
-#include "model/opcodes.h"
 
 namespace kyv {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "core/opcodes.h"
 #include "core/text_helpers.h"
 #include "model/equation_record.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 
 namespace kyv {

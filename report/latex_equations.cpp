@@ -323,14 +323,6 @@ void TEquationWriter::ConvertFractions(std::string& text) {
 }
 
 void TEquationWriter::ConvertFunctionNames(std::string& text, bool inRoutine) {
-  static const std::array<std::pair<const char*, const char*>, 18> kNamed = {{
-      {"sqrt", "\\sqrt"},       {"ln", "\\ln"},           {"log10", "\\log"},
-      {"sin", "\\sin"},         {"cos", "\\cos"},         {"tan", "\\tan"},
-      {"sinh", "\\sinh"},       {"cosh", "\\cosh"},       {"tanh", "\\tanh"},
-      {"min", "\\min"},         {"max", "\\max"},         {"arcsin", "\\arcsin"},
-      {"arccos", "\\arccos"},   {"arctan", "\\arctan"},   {"arcsinh", "\\arcsinh"},
-      {"arccosh", "\\arccosh"}, {"arctanh", "\\arctanh"}, {"exp", "\\exp"},
-  }};
   // In a routine body a line that opens with IF is the statement: its
   // condition is no call of the built-in IF function, and the keyword pass
   // sets it as a keyword.
@@ -339,15 +331,16 @@ void TEquationWriter::ConvertFunctionNames(std::string& text, bool inRoutine) {
     statement = text.substr(0, 2);
     text.erase(0, 2);
   }
-  for (const auto& [name, replacement] : kNamed) WrapFunctionCall(text, name, replacement);
-  for (const TBuiltInFunctionRecord& f : BuiltInFunctions.BuiltInFunctionTable) {
-    if (f.Category == 2) {
-      WrapFunctionCall(text, f.Name, "\\F{" + Capitalized(f.Name) + "}");
-    } else if (f.Category == 4) {
-      const std::size_t u = f.Name.find('_');
-      if (u != std::string::npos && u + 2 < f.Name.size())
-        WrapFunctionCall(text, f.Name,
-                         f.Name.substr(u + 1, 1) + "_" + f.Name.substr(u + 2, 1) + " ");
+  for (const TBuiltInFunctionRow& f : kBuiltInFunctionRows)
+    if (f.LatexName[0] != '\0') WrapFunctionCall(text, f.Name, f.LatexName);
+  for (const TBuiltInFunctionRow& f : kBuiltInFunctionRows) {
+    const std::string name = f.Name;
+    if (f.Latex == kLatexNamed) {
+      WrapFunctionCall(text, name, "\\F{" + Capitalized(name) + "}");
+    } else if (f.Latex == kLatexSubscripted) {
+      const std::size_t u = name.find('_');
+      if (u != std::string::npos && u + 2 < name.size())
+        WrapFunctionCall(text, name, name.substr(u + 1, 1) + "_" + name.substr(u + 2, 1) + " ");
     }
   }
   for (const auto& routine : Routines.RoutineTable) {

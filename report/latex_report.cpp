@@ -3,21 +3,24 @@
 
 #include "report/latex_report.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
+#include "core/builtin_functions.h"
 #include "core/char_conventions.h"
 #include "core/files.h"
 #include "core/number_format.h"
 #include "core/options.h"
-#include "report/latex_equations.h"
-#include "report/latex_text.h"
-#include "printing/print_select.h"
 #include "model/compile_state.h"
-#include "model/solve_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
+#include "model/solve_state.h"
 #include "model/variables.h"
 #include "plots/plot_model.h"
+#include "printing/print_select.h"
+#include "report/latex_equations.h"
+#include "report/latex_text.h"
 #include "results/display_format.h"
 #include "results/solution_layout.h"
 #include "results/solution_text.h"
@@ -290,9 +293,14 @@ void TLatexReportWriter::Preamble() {
   // Commands the equations may use that neither the list above nor LaTeX defines.
   Line("\\newcommand{\\isidealgas}{\\mathrm{isIdealGas}}");
   Line("\\newcommand{\\fugacity}{\\mathrm{f}}");
-  Line("\\newcommand{\\arcsinh}{\\mathop{\\mathrm{arcsinh}}\\nolimits}");
-  Line("\\newcommand{\\arccosh}{\\mathop{\\mathrm{arccosh}}\\nolimits}");
-  Line("\\newcommand{\\arctanh}{\\mathop{\\mathrm{arctanh}}\\nolimits}");
+  for (int32_t order = 1;; ++order) {
+    const auto f =
+        std::find_if(std::begin(kBuiltInFunctionRows), std::end(kBuiltInFunctionRows),
+                     [order](const TBuiltInFunctionRow& r) { return r.LatexDeclared == order; });
+    if (f == std::end(kBuiltInFunctionRows)) break;
+    const std::string command = f->LatexName;
+    Line("\\newcommand{" + command + "}{\\mathop{\\mathrm{" + command.substr(1) + "}}\\nolimits}");
+  }
 }
 
 void TLatexReportWriter::DiagramSection() {

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "model/opcodes.h"
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
 #include "core/constants.h"
 #include "core/display_names.h"
 #include "core/number_format.h"
+#include "core/opcodes.h"
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
@@ -23,9 +23,9 @@
 #include "model/lookup_files.h"
 #include "model/program_units.h"
 #include "model/routines.h"
-#include "solver/units.h"
-#include "results/format_forms.h"
 #include "results/format_calls.h"
+#include "results/format_forms.h"
+#include "solver/units.h"
 #include "substances/basic/substance.h"
 #include "tables/table_model.h"
 
@@ -95,37 +95,10 @@ TFormatChain VariableOperand(const TFormatLayout& layout, std::string name) {
 
 namespace {
 
-const char* const kOneArgumentNames[] = {"Round",      "Trunc",     "arccosh",     "arcsinh",
-                                         "arctanh",    "StringVal", "String$",     "Erf",
-                                         "Erfc",       "Step",      "lowercase$",  "UPPERCASE$",
-                                         "StringLen",  "NLookupRows", "Uncertainty", "Gamma"};
-const char* const kTwoArgumentNames[] = {"CONCAT$", "STRINGPOS", "INTEGRALVALUE", "RANDOM", "MOD"};
-const char* const kBesselNames[] = {"I_0", "I_1", "J_0", "J_1", "K_0", "K_1", "Y_0", "Y_1"};
-const char* const kComplexNames[] = {"real", "imag", "magnitude", "angle",
-                                     "angleDeg", "angleRad", "conj", "cis"};
-const char* const kListNames[] = {"Min", "Max", "Average", "Sum"};
 // The relation codes of a condition that jumps when it is false stand for
 // the negated relation; the statement shows the relation the user wrote.
 const char* const kNegatedRelations[] = {" >= ", " <= ", " > ", " < ", " <> ", " = ", " or ", " and "};
 const char* const kPlainRelations[] = {" < ", " > ", " <= ", " >= ", " = ", " <> ", " and ", " or "};
-
-std::string SimpleFunctionName(int32_t c) {
-  switch (c) {
-    case op::kExp: return "exp";
-    case op::kLog10: return "log";
-    case op::kLn: return "ln";
-    case op::kSin: return "sin";
-    case op::kCos: return "cos";
-    case op::kTan: return "tan";
-    case op::kArcSin: return "arcsin";
-    case op::kArcCos: return "arccos";
-    case op::kArcTan: return "arctan";
-    case op::kSinh: return "sinh";
-    case op::kCosh: return "cosh";
-    case op::kTanh: return "tanh";
-    default: return {};
-  }
-}
 
 bool IntegerText(const TFormatItem* item, int32_t& value) {
   while (item != nullptr && item->Size == -1) item = item->Next.get();
@@ -619,23 +592,13 @@ bool TFormatWalk::Lookup(int32_t c) {
   IntegerText(e[0].get(), kind);
   ItemIntegerValue(e[1].get(), table);
   for (std::size_t k = 2; k < n; ++k) ShowColumnName(table, e[k]);
-  std::string name;
+  const TBuiltInFunctionRow* row = BuiltInRowOfCode(c, kind);
+  if (!row) row = FirstBuiltInRowOfOpcode(c);
   std::vector<TFormatChain> args;
   if (const std::string tab = TableText(table); !tab.empty()) args.push_back(Item(tab));
-  if (c == op::kLookup) {
-    name = kind == op::sub::kLookupString ? "Lookup$" : "Lookup";
-    args.push_back(std::move(e[2]));
-    args.push_back(std::move(e[3]));
-  } else if (c == op::kLookupCol) {
-    name = "LookupCol";
-    args.push_back(std::move(e[2]));
-    args.push_back(std::move(e[3]));
-  } else {
-    name = kind == op::sub::kLookupRowString ? "Lookup$Row" : "LookupRow";
-    args.push_back(std::move(e[2]));
-    args.push_back(std::move(e[4]));
-  }
-  Push(CallForm(layout_, name, std::move(args)));
+  args.push_back(std::move(e[2]));
+  args.push_back(std::move(c == op::kLookupRow ? e[4] : e[3]));
+  Push(CallForm(layout_, row->ShownName, std::move(args)));
   return true;
 }
 
@@ -707,22 +670,23 @@ bool TFormatWalk::Property(int32_t c) {
 
 bool TFormatWalk::Function(std::size_t& i, int32_t c) {
   const std::vector<int32_t>& code = eq_.Code;
-  auto sub_named = [&](std::size_t nargs, const char* const* names, std::size_t count) {
-    if (!Need(nargs + 1)) return false;
+  // A call shown by its name: the arguments, below them the sub-code where
+  // the opcode has sub-codes, which picks the function's row.
+  auto shown_call = [&](std::size_t nargs) {
+    const TBuiltInFunctionRow* row = FirstBuiltInRowOfOpcode(c);
+    if (!row) return Fail();
+    const bool bySubCode = row->SubCode > 0;
+    if (!Need(nargs + (bySubCode ? 1 : 0))) return false;
     std::vector<TFormatChain> args = PopArgs(nargs);
-    int32_t sub = 0;
-    if (!PopInteger(sub)) return false;
-    if (sub < 1 || static_cast<std::size_t>(sub) > count) return Fail();
-    Push(CallForm(layout_, names[sub - 1], std::move(args)));
+    if (bySubCode) {
+      int32_t sub = 0;
+      if (!PopInteger(sub)) return false;
+      row = BuiltInRowOfCode(c, sub);
+    }
+    if (!row || row->ShownName[0] == '\0') return Fail();
+    Push(CallForm(layout_, row->ShownName, std::move(args)));
     return true;
   };
-  if (const std::string name = SimpleFunctionName(c); !name.empty()) {
-    if (!Need(1)) return false;
-    std::vector<TFormatChain> args;
-    args.push_back(Pop());
-    Push(CallForm(layout_, name, std::move(args)));
-    return true;
-  }
   if (op::IsPropertyOpcode(c)) return Property(c);
   switch (c) {
     case op::kSumStart:
@@ -805,10 +769,6 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       Push(std::move(r));
       return true;
     }
-    case op::kBessel:
-      return sub_named(1, kBesselNames, 8);
-    case op::kComplexFunction:
-      return sub_named(1, kComplexNames, 8);
     case op::kPolarToRect: {
       if (!Need(3)) return false;
       std::vector<TFormatChain> ab = PopArgs(2);
@@ -874,7 +834,7 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
     case op::kListFunction: {
       int32_t n = 0;
       if (!PopInteger(n) || n < 0) return Fail();
-      return sub_named(static_cast<std::size_t>(n), kListNames, 4);
+      return shown_call(static_cast<std::size_t>(n));
     }
     case op::kArrayElement: {
       int32_t m = 0;
@@ -906,8 +866,9 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       std::vector<TFormatChain> e = PopArgs(5);
       int32_t sub = 0;
       if (!PopInteger(sub)) return false;
-      const char* name = sub == 1 ? "Interpolate1" : sub == 2 ? "Interpolate2"
-                         : sub == 6 ? "Differentiate" : "Interpolate";
+      const TBuiltInFunctionRow* row = BuiltInRowOfCode(c, sub);
+      if (!row) row = BuiltInRowOfCode(c, op::sub::kInterpolate3);
+      const char* name = row->ShownName;
       // The dependent column is passed first; a direction of -1 says the
       // user wrote the independent one first.
       int32_t table = 0, direction = 1;
@@ -937,8 +898,6 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
     case op::kLookupCol:
     case op::kLookupRow:
       return Lookup(c);
-    case op::kOneArgument:
-      return sub_named(1, kOneArgumentNames, 16);
     case op::kUnitSystem: {
       int32_t k = 0;
       if (!PopInteger(k)) return false;
@@ -947,16 +906,13 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       Push(Item("UnitSystem('" + system + "')", 1));
       return true;
     }
-    case op::kTwoArguments:
-      return sub_named(2, kTwoArgumentNames, 5);
     case op::kThreeArguments: {
-      static const char* const names[] = {"COPY$", "ConvertTemp"};
       // A temperature scale written as a letter shows as that letter.
       if (stack_.size() >= 3)
         for (std::size_t k = stack_.size() - 3; k + 1 < stack_.size(); ++k)
           if (const int32_t n = TakeStringCode(stack_[k].get()); n > 0)
             stack_[k] = Item(UpperCase(GetStringValue(n)));
-      return sub_named(3, names, 2);
+      return shown_call(3);
     }
     case op::kIntegral: {
       if (!Need(7)) return false;
@@ -1005,8 +961,10 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       Push(CallForm(layout_, "TableValue", std::move(args)));
       return true;
     }
-    default:
-      return Fail();
+    default: {
+      const TBuiltInFunctionRow* row = FirstBuiltInRowOfOpcode(c);
+      return row ? shown_call(static_cast<std::size_t>(std::max(row->ArgCount, 0))) : Fail();
+    }
   }
 }
 

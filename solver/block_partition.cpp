@@ -13,9 +13,9 @@
 
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "core/opcodes.h"
 #include "core/unset_vector.h"
 #include "model/equation_record.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_record.h"

@@ -11,8 +11,8 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/opcodes.h"
 #include "model/equation_record.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "solver/evaluation.h"
 #include "solver/evaluator.h"

@@ -13,7 +13,7 @@
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/message_ids.h"
-#include "model/opcodes.h"
+#include "core/opcodes.h"
 
 namespace kyv {
 

@@ -1,22 +1,27 @@
-// The function opcodes of the interpreter: each takes its arguments from the
-// top of the stacks (a sub-code, where there is one, lies below them) and
-// leaves its result in the lowest slot it used.
+// The function opcodes of the interpreter and the evaluation of each built-in
+// function (the table at the end, one entry per row of the function table):
+// each takes its arguments from the top of the stacks (a sub-code, where
+// there is one, lies below them) and leaves its result in the lowest slot it
+// used.
 
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "core/builtin_functions.h"
 #include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
+#include "core/opcodes.h"
 #include "core/options.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
@@ -49,22 +54,8 @@ constexpr Extended kListStart = EmptyValue;
 
 const std::string kUnknownText = "??";
 
-// The names message 261 gives the functions that refuse complex numbers,
-// by sub-code.
-constexpr const char* kOneArgumentNames[] = {
-    "",    "ROUND", "TRUNC", "ARCCOSH",    "ARCSINH",    "ARCTANH",   "STRINGVAL",   "STRING$",
-    "ERF", "ERFC",  "STEP",  "LOWERCASE$", "UPPERCASE$", "STRINGLEN", "NLOOKUPROWS", "UNCERTAINTY",
-    "GAMMA_"};
-constexpr const char* kTwoArgumentNames[] = {"",       "CONCAT$", "STRINGPOS", "INTEGRALVALUE",
-                                             "RANDOM", "MOD"};
-
 int32_t SubCodeOf(Extended v) {
   return (v >= 0 && v < 1000) ? static_cast<int32_t>(std::lround(v)) : -1;
-}
-
-template <std::size_t N>
-const char* NameBySubCode(const char* const (&names)[N], int32_t sub) {
-  return (sub >= 1 && static_cast<std::size_t>(sub) < N) ? names[sub] : "";
 }
 
 bool RefuseComplex(TEvaluation& ev, const char* what) {
@@ -142,7 +133,7 @@ std::string ComposeUserText(std::string text, Extended value) {
 // Stack: the kind (1 ERROR, above 1 WARNING), the text's string index (0 no
 // text; -1 the value is itself the text's index) and the value. The value is
 // the function's result, so a WARNING leaves its equation's residual intact.
-void RunErrorWarning(TEvaluation& ev) {
+void RunErrorWarning(TEvaluation& ev, int32_t) {
   if (ev.Complex && !ev.Balance()) return;
   if (!ev.Need(3)) return;
   const int32_t slot = ev.Depth - 2;
@@ -234,48 +225,44 @@ void RunBooleanOperator(TEvaluation& ev) {
   ev.SetRealResult(slot, result);
 }
 
-// ---- Bessel functions, complex parts, IF ---------------------------------------
+// ---- Functions that share an opcode ---------------------------------------------
+// The opcode's frame checks what its functions have in common and runs the
+// evaluation of the row its sub-code names (the table at the end).
 
-void RunBessel(TEvaluation& ev) {
+using TBuiltInRun = void (*)(TEvaluation& ev, int32_t opcode);
+TBuiltInRun EvaluationOf(int32_t opcode, int32_t sub);
+
+void RunSubCode(TEvaluation& ev, int32_t opcode, int32_t sub) {
+  const TBuiltInRun run = EvaluationOf(opcode, sub);
+  if (!run) {
+    SetError(kErrSyntaxOperator);
+    return;
+  }
+  run(ev, opcode);
+}
+
+// The name of a function in a message, "" for a sub-code no row has.
+const char* NameOf(int32_t opcode, int32_t sub) {
+  const TBuiltInFunctionRow* row = BuiltInRowOfCode(opcode, sub);
+  return row ? row->Name : "";
+}
+
+// ---- Bessel functions ------------------------------------------------------------
+
+void RunBessel(TEvaluation& ev, int32_t opcode) {
   if (RefuseComplex(ev, "Bessel functions are ")) return;
   if (!ev.Need(2)) return;
-  const Extended x = ev.Re[ev.Depth];
-  Extended r;
-  switch (SubCodeOf(ev.Re[ev.Depth - 1])) {
-    case op::sub::kBesselI0:
-      r = BesselI0(x);
-      break;
-    case op::sub::kBesselI1:
-      r = BesselI1(x);
-      break;
-    case op::sub::kBesselJ0:
-      r = BesselJ0(x);
-      break;
-    case op::sub::kBesselJ1:
-      r = BesselJ1(x);
-      break;
-    case op::sub::kBesselK0:
-      r = BesselK0(x);
-      break;
-    case op::sub::kBesselK1:
-      r = BesselK1(x);
-      break;
-    case op::sub::kBesselY0:
-      r = BesselY0(x);
-      break;
-    case op::sub::kBesselY1:
-      r = BesselY1(x);
-      break;
-    default:
-      SetError(kErrSyntaxOperator);
-      return;
-  }
-  ev.SetRealResult(ev.Depth - 1, r);
+  RunSubCode(ev, opcode, SubCodeOf(ev.Re[ev.Depth - 1]));
+}
+
+template <Extended (*F)(Extended)>
+void Bessel(TEvaluation& ev, int32_t) {
+  ev.SetRealResult(ev.Depth - 1, F(ev.Re[ev.Depth]));
 }
 
 // Stack: the factor, the two units. With both units literal the compiler's
 // factor is the result.
-void RunConvert(TEvaluation& ev) {
+void RunConvert(TEvaluation& ev, int32_t) {
   if (ev.Complex && !ev.Balance()) return;
   if (!ev.Need(3)) return;
   const int32_t slot = ev.Depth - 2;
@@ -297,57 +284,51 @@ void RunConvert(TEvaluation& ev) {
   ev.SetRealResult(slot, factor);
 }
 
-void RunComplexFunction(TEvaluation& ev) {
+// ---- Parts of complex numbers -------------------------------------------------------
+
+void RunComplexFunction(TEvaluation& ev, int32_t opcode) {
   if (!Options.ComplexMode) {
     ev.StopWith(kErrComplexOptionOff, kHelpComplexFunctions);
     return;
   }
   if (ev.Complex && !ev.Balance()) return;
   if (!ev.Need(2)) return;
-  const int32_t slot = ev.Depth - 1;
-  const Extended a = ev.Re[ev.Depth];
-  const Extended b = ev.Complex ? ev.Im[ev.Depth] : 0;
-  Extended re = 0, im = 0, r, theta;
-  switch (SubCodeOf(ev.Re[slot])) {
-    case op::sub::kReal:
-      re = a;
-      break;
-    case op::sub::kImag:
-      im = b;
-      break;
-    case op::sub::kMagnitude:
-      re = std::hypot(a, b);
-      break;
-    case op::sub::kAngle:
-      RectToPolar(r, theta, a, b);
-      re = theta / UnitSystem.AngleFactor;
-      break;
-    case op::sub::kAngleDeg:
-      RectToPolar(r, theta, a, b);
-      re = theta * 180 / kPiShown;
-      break;
-    case op::sub::kAngleRad:
-      RectToPolar(r, theta, a, b);
-      re = theta;
-      break;
-    case op::sub::kConj:
-      re = a;
-      im = -b;
-      break;
-    case op::sub::kCis: {
-      const Extended x = UnitSystem.Radians ? a : a * kDegreesToRadians;
-      re = std::cos(x);
-      im = std::sin(x);
-      break;
-    }
-    default:
-      SetError(kErrSyntaxOperator);
-      return;
-  }
-  ev.SetRealResult(slot, re, im);
+  RunSubCode(ev, opcode, SubCodeOf(ev.Re[ev.Depth - 1]));
 }
 
-void RunPolarToRect(TEvaluation& ev) {
+// The argument's real and imaginary parts.
+Extended RealPart(const TEvaluation& ev) { return ev.Re[ev.Depth]; }
+Extended ImaginaryPart(const TEvaluation& ev) { return ev.Complex ? ev.Im[ev.Depth] : 0; }
+
+// The argument's angle, in radians.
+Extended ArgumentAngle(const TEvaluation& ev) {
+  Extended r, theta;
+  RectToPolar(r, theta, RealPart(ev), ImaginaryPart(ev));
+  return theta;
+}
+
+void Real(TEvaluation& ev, int32_t) { ev.SetRealResult(ev.Depth - 1, RealPart(ev), 0); }
+void Imag(TEvaluation& ev, int32_t) { ev.SetRealResult(ev.Depth - 1, 0, ImaginaryPart(ev)); }
+void Magnitude(TEvaluation& ev, int32_t) {
+  ev.SetRealResult(ev.Depth - 1, std::hypot(RealPart(ev), ImaginaryPart(ev)), 0);
+}
+void Angle(TEvaluation& ev, int32_t) {
+  ev.SetRealResult(ev.Depth - 1, ArgumentAngle(ev) / UnitSystem.AngleFactor, 0);
+}
+void AngleDeg(TEvaluation& ev, int32_t) {
+  ev.SetRealResult(ev.Depth - 1, ArgumentAngle(ev) * 180 / kPiShown, 0);
+}
+void AngleRad(TEvaluation& ev, int32_t) { ev.SetRealResult(ev.Depth - 1, ArgumentAngle(ev), 0); }
+void Conj(TEvaluation& ev, int32_t) {
+  ev.SetRealResult(ev.Depth - 1, RealPart(ev), -ImaginaryPart(ev));
+}
+void Cis(TEvaluation& ev, int32_t) {
+  const Extended a = RealPart(ev);
+  const Extended x = UnitSystem.Radians ? a : a * kDegreesToRadians;
+  ev.SetRealResult(ev.Depth - 1, std::cos(x), std::sin(x));
+}
+
+void RunPolarToRect(TEvaluation& ev, int32_t) {
   if (!Options.ComplexMode) {
     ev.StopWith(kErrComplexOptionOff);
     return;
@@ -366,7 +347,8 @@ void RunPolarToRect(TEvaluation& ev) {
 
 // IF(A, B, X, Y, Z): X when A < B, Y when A = B, Z when A > B. In complex
 // mode the chosen value keeps its imaginary part.
-void RunIf(TEvaluation& ev, bool strings) {
+void RunIf(TEvaluation& ev, int32_t opcode) {
+  const bool strings = opcode == op::kIfStrings;
   if (ev.Complex && !ev.Balance()) return;
   if (!ev.Need(5)) return;
   const int32_t slot = ev.Depth - 4;
@@ -380,6 +362,8 @@ void RunIf(TEvaluation& ev, bool strings) {
 }
 
 // ---- One-argument mathematics ----------------------------------------------------
+// Each takes a real or a complex argument and leaves its result in the
+// argument's place.
 
 // Log of x > 0; otherwise message 6 with -100 left in the slot.
 bool Logarithm(TEvaluation& ev, Extended x, bool decimal) {
@@ -399,160 +383,200 @@ bool HyperbolicInRange(Extended x) {
   return false;
 }
 
-void RunRealMath(TEvaluation& ev, int32_t opcode) {
-  Extended& slot = ev.Re[ev.Depth];
-  const Extended x = slot;
-  const Extended angle = UnitSystem.AngleFactor;
-  switch (opcode) {
-    case op::kExp:
-      slot = ExpChecked(x);
-      break;
-    case op::kLog10:
-      Logarithm(ev, x, true);
-      break;
-    case op::kLn:
-      Logarithm(ev, x, false);
-      break;
-    case op::kSin:
-      Evaluator.UnitDependentCall = true;
-      slot = std::sin(x * angle);
-      break;
-    case op::kCos:
-      Evaluator.UnitDependentCall = true;
-      slot = std::cos(x * angle);
-      break;
-    case op::kTan:
-      Evaluator.UnitDependentCall = true;
-      slot = TanChecked(x * angle);
-      break;
-    case op::kSqrt:
-      if (x < 0) {
-        ev.StopWith(kErrSqrtOfNegative, kHelpEvaluation);
-        return;
-      }
-      slot = std::sqrt(x);
-      break;
-    case op::kAbs:
-      slot = std::fabs(x);
-      break;
-    case op::kArcSin:
-    case op::kArcCos:
-      Evaluator.UnitDependentCall = true;
-      if (std::fabs(x) > 1) {
-        SetError(kErrArcsinRange);
-        return;
-      }
-      slot = (opcode == op::kArcSin ? ArcsinReal(x) : ArccosReal(x)) / angle;
-      break;
-    case op::kArcTan:
-      Evaluator.UnitDependentCall = true;
-      slot = std::atan(x) / angle;
-      break;
-    case op::kSinh:
-      if (HyperbolicInRange(x)) slot = std::sinh(x);
-      break;
-    case op::kCosh:
-      if (HyperbolicInRange(x)) slot = std::cosh(x);
-      break;
-    case op::kTanh:
-      if (HyperbolicInRange(x)) slot = std::tanh(x);
-      break;
-  }
+// False when the evaluation stops before the function runs.
+bool MathArgument(TEvaluation& ev) {
+  if (!ev.Need(1)) return false;
+  return !ev.Complex || ev.Balance();
 }
 
-void RunComplexMath(TEvaluation& ev, int32_t opcode) {
-  if (!ev.Balance()) return;
-  Extended& re = ev.Re[ev.Depth];
-  Extended& im = ev.Im[ev.ImDepth];
-  const Extended a = re, b = im;
+// The complex argument in place, its parts kept.
+struct TComplexArgument {
+  explicit TComplexArgument(TEvaluation& ev)
+      : re(ev.Re[ev.Depth]), im(ev.Im[ev.ImDepth]), a(re), b(im) {}
   // The real part of an angle is in the unit system's angle unit.
-  const Extended angleA = UnitSystem.Radians ? a : a * kDegreesToRadians;
-  switch (opcode) {
-    case op::kExp:
-      ComplexExp(a, b, re, im);
-      break;
-    case op::kLog10:
-    case op::kLn:
-      ComplexLn(a, b, re, im);
-      if (Err.CalcErrorCode > 0) {
-        Err.CalcErrorContext = kHelpEvaluation;
-      } else if (opcode == op::kLog10) {
-        re /= kLn10;
-        im /= kLn10;
-      }
-      break;
-    case op::kSin:
-      Evaluator.UnitDependentCall = true;
-      ComplexSin(angleA, b, re, im);
-      break;
-    case op::kCos:
-      Evaluator.UnitDependentCall = true;
-      ComplexCos(angleA, b, re, im);
-      break;
-    case op::kTan: {
-      Evaluator.UnitDependentCall = true;
-      Extended sr, si, cr, ci;
-      ComplexSin(angleA, b, sr, si);
-      ComplexCos(angleA, b, cr, ci);
-      if (Err.CalcErrorCode <= 0) ComplexDivide(sr, si, cr, ci, re, im);
-      break;
-    }
-    case op::kSqrt:
-      ComplexSqrt(a, b, re, im);
-      break;
-    case op::kAbs:
-      re = std::hypot(a, b);
-      im = 0;
-      break;
-    case op::kArcSin: {
-      // -i ln(iz + sqrt(1 - z^2)), its real part in the angle unit.
-      Evaluator.UnitDependentCall = true;
-      Extended sr, si, lr, li;
-      ComplexSqrt(1 - (a * a - b * b), -2 * a * b, sr, si);
-      ComplexLn(sr - b, si + a, lr, li);
-      re = li / UnitSystem.AngleFactor;
-      im = -lr;
-      break;
-    }
-    case op::kArcCos:
-      RefuseComplex(ev, "ARCCOS is");
-      break;
-    case op::kArcTan:
-      RefuseComplex(ev, "ARCTAN is");
-      break;
-    case op::kSinh:
-    case op::kCosh:
-    case op::kTanh: {
-      if (!HyperbolicInRange(a)) break;
-      const Extended sh = std::sinh(a), ch = std::cosh(a), cb = std::cos(b), sb = std::sin(b);
-      const Extended shr = sh * cb, shi = ch * sb;  // sinh z
-      const Extended chr = ch * cb, chi = sh * sb;  // cosh z
-      if (opcode == op::kSinh) {
-        re = shr;
-        im = shi;
-      } else if (opcode == op::kCosh) {
-        re = chr;
-        im = chi;
-      } else {
-        ComplexDivide(shr, shi, chr, chi, re, im);
-      }
-      break;
-    }
+  Extended Angle() const { return UnitSystem.Radians ? a : a * kDegreesToRadians; }
+  Extended& re;
+  Extended& im;
+  const Extended a, b;
+};
+
+void Exp(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  if (!ev.Complex) {
+    ev.Re[ev.Depth] = ExpChecked(ev.Re[ev.Depth]);
+    return;
+  }
+  TComplexArgument z(ev);
+  ComplexExp(z.a, z.b, z.re, z.im);
+}
+
+void ComplexLogarithm(TEvaluation& ev, bool decimal) {
+  TComplexArgument z(ev);
+  ComplexLn(z.a, z.b, z.re, z.im);
+  if (Err.CalcErrorCode > 0) {
+    Err.CalcErrorContext = kHelpEvaluation;
+  } else if (decimal) {
+    z.re /= kLn10;
+    z.im /= kLn10;
   }
 }
 
-void RunOneArgumentMath(TEvaluation& ev, int32_t opcode) {
-  if (!ev.Need(1)) return;
+void Log10(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
   if (ev.Complex)
-    RunComplexMath(ev, opcode);
+    ComplexLogarithm(ev, true);
   else
-    RunRealMath(ev, opcode);
+    Logarithm(ev, ev.Re[ev.Depth], true);
+}
+
+void Ln(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  if (ev.Complex)
+    ComplexLogarithm(ev, false);
+  else
+    Logarithm(ev, ev.Re[ev.Depth], false);
+}
+
+void Sin(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  Evaluator.UnitDependentCall = true;
+  if (!ev.Complex) {
+    ev.Re[ev.Depth] = std::sin(ev.Re[ev.Depth] * UnitSystem.AngleFactor);
+    return;
+  }
+  TComplexArgument z(ev);
+  ComplexSin(z.Angle(), z.b, z.re, z.im);
+}
+
+void Cos(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  Evaluator.UnitDependentCall = true;
+  if (!ev.Complex) {
+    ev.Re[ev.Depth] = std::cos(ev.Re[ev.Depth] * UnitSystem.AngleFactor);
+    return;
+  }
+  TComplexArgument z(ev);
+  ComplexCos(z.Angle(), z.b, z.re, z.im);
+}
+
+void Tan(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  Evaluator.UnitDependentCall = true;
+  if (!ev.Complex) {
+    ev.Re[ev.Depth] = TanChecked(ev.Re[ev.Depth] * UnitSystem.AngleFactor);
+    return;
+  }
+  TComplexArgument z(ev);
+  Extended sr, si, cr, ci;
+  ComplexSin(z.Angle(), z.b, sr, si);
+  ComplexCos(z.Angle(), z.b, cr, ci);
+  if (Err.CalcErrorCode <= 0) ComplexDivide(sr, si, cr, ci, z.re, z.im);
+}
+
+void Sqrt(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  if (!ev.Complex) {
+    const Extended x = ev.Re[ev.Depth];
+    if (x < 0) {
+      ev.StopWith(kErrSqrtOfNegative, kHelpEvaluation);
+      return;
+    }
+    ev.Re[ev.Depth] = std::sqrt(x);
+    return;
+  }
+  TComplexArgument z(ev);
+  ComplexSqrt(z.a, z.b, z.re, z.im);
+}
+
+void Abs(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  if (!ev.Complex) {
+    ev.Re[ev.Depth] = std::fabs(ev.Re[ev.Depth]);
+    return;
+  }
+  TComplexArgument z(ev);
+  z.re = std::hypot(z.a, z.b);
+  z.im = 0;
+}
+
+void RealArcSinCos(TEvaluation& ev, bool sine) {
+  Evaluator.UnitDependentCall = true;
+  const Extended x = ev.Re[ev.Depth];
+  if (std::fabs(x) > 1) {
+    SetError(kErrArcsinRange);
+    return;
+  }
+  ev.Re[ev.Depth] = (sine ? ArcsinReal(x) : ArccosReal(x)) / UnitSystem.AngleFactor;
+}
+
+void ArcSin(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  if (!ev.Complex) {
+    RealArcSinCos(ev, true);
+    return;
+  }
+  // -i ln(iz + sqrt(1 - z^2)), its real part in the angle unit.
+  Evaluator.UnitDependentCall = true;
+  TComplexArgument z(ev);
+  Extended sr, si, lr, li;
+  ComplexSqrt(1 - (z.a * z.a - z.b * z.b), -2 * z.a * z.b, sr, si);
+  ComplexLn(sr - z.b, si + z.a, lr, li);
+  z.re = li / UnitSystem.AngleFactor;
+  z.im = -lr;
+}
+
+void ArcCos(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  if (!ev.Complex)
+    RealArcSinCos(ev, false);
+  else
+    RefuseComplex(ev, "ARCCOS is");
+}
+
+void ArcTan(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  if (ev.Complex) {
+    RefuseComplex(ev, "ARCTAN is");
+    return;
+  }
+  Evaluator.UnitDependentCall = true;
+  ev.Re[ev.Depth] = std::atan(ev.Re[ev.Depth]) / UnitSystem.AngleFactor;
+}
+
+enum class THyperbolic { kSinh, kCosh, kTanh };
+
+template <THyperbolic Kind>
+void Hyperbolic(TEvaluation& ev, int32_t) {
+  if (!MathArgument(ev)) return;
+  if (!ev.Complex) {
+    Extended& slot = ev.Re[ev.Depth];
+    const Extended x = slot;
+    if (!HyperbolicInRange(x)) return;
+    slot = Kind == THyperbolic::kSinh   ? std::sinh(x)
+           : Kind == THyperbolic::kCosh ? std::cosh(x)
+                                        : std::tanh(x);
+    return;
+  }
+  TComplexArgument z(ev);
+  if (!HyperbolicInRange(z.a)) return;
+  const Extended sh = std::sinh(z.a), ch = std::cosh(z.a), cb = std::cos(z.b), sb = std::sin(z.b);
+  const Extended shr = sh * cb, shi = ch * sb;  // sinh z
+  const Extended chr = ch * cb, chi = sh * sb;  // cosh z
+  if (Kind == THyperbolic::kSinh) {
+    z.re = shr;
+    z.im = shi;
+  } else if (Kind == THyperbolic::kCosh) {
+    z.re = chr;
+    z.im = chi;
+  } else {
+    ComplexDivide(shr, shi, chr, chi, z.re, z.im);
+  }
 }
 
 // ---- MIN, MAX, AVERAGE and the sum of a list ----------------------------------
 
 // Stack: the kind, the values, their count.
-void RunListFunction(TEvaluation& ev) {
+void RunListFunction(TEvaluation& ev, int32_t opcode) {
   if (RefuseComplex(ev, "MIN and MAX are")) return;
   if (!ev.Need(2)) return;
   const Extended countValue = ev.Re[ev.Depth];
@@ -561,37 +585,92 @@ void RunListFunction(TEvaluation& ev) {
     SetError(kErrSyntaxOperator);
     return;
   }
-  const int32_t n = static_cast<int32_t>(countValue);
-  const int32_t slot = ev.Depth - n - 1;
-  const int32_t kind = SubCodeOf(ev.Re[slot]);
-  Extended low = kListStart, high = -kListStart, sum = 0;
-  for (int32_t i = slot + 1; i <= slot + n; ++i) {
-    const Extended v = ev.Re[i];
+  const int32_t slot = ev.Depth - static_cast<int32_t>(countValue) - 1;
+  const TBuiltInRun run = EvaluationOf(opcode, SubCodeOf(ev.Re[slot]));
+  if (run)
+    run(ev, opcode);
+  else
+    ev.SetRealResult(slot, ev.Re[slot]);
+}
+
+// The values of a list, lowest slot first, and the slot of its kind.
+struct TListValues {
+  explicit TListValues(const TEvaluation& ev)
+      : Count(static_cast<int32_t>(ev.Re[ev.Depth])),
+        Slot(ev.Depth - Count - 1),
+        First(&ev.Re[Slot + 1]) {}
+  const Extended* begin() const { return First; }
+  const Extended* end() const { return First + Count; }
+  int32_t Count;
+  int32_t Slot;
+  const Extended* First;
+};
+
+void Min(TEvaluation& ev, int32_t) {
+  const TListValues list(ev);
+  Extended low = kListStart;
+  for (const Extended v : list)
     if (v < low) low = v;
+  ev.SetRealResult(list.Slot, low);
+}
+
+void Max(TEvaluation& ev, int32_t) {
+  const TListValues list(ev);
+  Extended high = -kListStart;
+  for (const Extended v : list)
     if (v > high) high = v;
-    sum += v;
-  }
-  Extended result = ev.Re[slot];
-  switch (kind) {
-    case op::sub::kMin:
-      result = low;
-      break;
-    case op::sub::kMax:
-      result = high;
-      break;
-    case op::sub::kAverage:
-      result = sum / n;
-      break;
-    case op::sub::kSumRange:
-      result = sum;
-      break;
-    default:
-      break;
-  }
-  ev.SetRealResult(slot, result);
+  ev.SetRealResult(list.Slot, high);
+}
+
+Extended SumOf(const TListValues& list) {
+  Extended sum = 0;
+  for (const Extended v : list) sum += v;
+  return sum;
+}
+
+void Average(TEvaluation& ev, int32_t) {
+  const TListValues list(ev);
+  ev.SetRealResult(list.Slot, SumOf(list) / list.Count);
+}
+
+void SumOfList(TEvaluation& ev, int32_t) {
+  const TListValues list(ev);
+  ev.SetRealResult(list.Slot, SumOf(list));
 }
 
 // ---- One-argument functions with a sub-code --------------------------------------
+// Stack: the sub-code, the argument.
+
+void RunOneArgumentFunction(TEvaluation& ev, int32_t opcode) {
+  if (!ev.Need(2)) return;
+  const int32_t sub = SubCodeOf(ev.Re[ev.Depth - 1]);
+  if (RefuseComplex(ev, NameOf(opcode, sub))) return;
+  RunSubCode(ev, opcode, sub);
+}
+
+template <Extended (*F)(Extended)>
+void OneArgument(TEvaluation& ev, int32_t) {
+  ev.SetRealResult(ev.Depth - 1, F(ev.Re[ev.Depth]));
+}
+
+Extended Round(Extended x) { return std::round(x); }
+Extended Trunc(Extended x) { return std::trunc(x); }
+Extended ArcSinh(Extended x) { return std::asinh(x); }
+Extended Step(Extended x) { return x >= 0 ? 1 : 0; }
+Extended StringOf(Extended x) { return StoreStringValue(AutomaticText(x, 4)); }
+
+// acosh is real only from 1 up, atanh only inside -1 to 1.
+template <bool Cosh>
+void InverseHyperbolic(TEvaluation& ev, int32_t) {
+  const int32_t slot = ev.Depth - 1;
+  const Extended x = ev.Re[ev.Depth];
+  if (Cosh ? !(x >= 1) : !(std::fabs(x) < 1)) {
+    ev.Re[slot] = 1;
+    ev.StopWith(kErrArccoshRange);
+    return;
+  }
+  ev.SetRealResult(slot, Cosh ? std::acosh(x) : std::atanh(x));
+}
 
 // STRINGVAL: the string's text, blanks trimmed, read as a number.
 void StringVal(TEvaluation& ev, int32_t slot, Extended x) {
@@ -632,86 +711,34 @@ Extended UncertaintyOf(Extended x) {
   return u == EmptyValue ? 0 : u;
 }
 
-void RunOneArgumentFunction(TEvaluation& ev) {
-  if (!ev.Need(2)) return;
+void StringValOf(TEvaluation& ev, int32_t) { StringVal(ev, ev.Depth - 1, ev.Re[ev.Depth]); }
+
+template <bool Lower>
+void LetterCase(TEvaluation& ev, int32_t) {
+  bool found = false;
+  const std::string& text = StringOnStack(ev.Re[ev.Depth], found);
+  ev.SetRealResult(ev.Depth - 1, StoreStringValue(Lower ? LowerCase(text) : UpperCase(text)));
+}
+
+void StringLen(TEvaluation& ev, int32_t) {
+  bool found = false;
+  const std::string& text = StringOnStack(ev.Re[ev.Depth], found);
+  ev.SetRealResult(ev.Depth - 1, found ? static_cast<Extended>(text.size()) : 0);
+}
+
+void NLookupRows(TEvaluation& ev, int32_t) {
+  const Extended r = LookupRowCount(ev, ev.Re[ev.Depth]);
+  if (ev.StopNow) return;
+  ev.SetRealResult(ev.Depth - 1, r);
+}
+
+void Gamma(TEvaluation& ev, int32_t) {
   const int32_t slot = ev.Depth - 1;
-  const int32_t sub = SubCodeOf(ev.Re[slot]);
-  if (RefuseComplex(ev, NameBySubCode(kOneArgumentNames, sub))) return;
-  const Extended x = ev.Re[ev.Depth];
-  Extended r = 0;
-  switch (sub) {
-    case op::sub::kRound:
-      r = std::round(x);
-      break;
-    case op::sub::kTrunc:
-      r = std::trunc(x);
-      break;
-    case op::sub::kArcCosh:
-      // acosh is real only from 1 up.
-      if (!(x >= 1)) {
-        ev.Re[slot] = 1;
-        ev.StopWith(kErrArccoshRange);
-        return;
-      }
-      r = std::acosh(x);
-      break;
-    case op::sub::kArcSinh:
-      r = std::asinh(x);
-      break;
-    case op::sub::kArcTanh:
-      if (!(std::fabs(x) < 1)) {
-        ev.Re[slot] = 1;
-        ev.StopWith(kErrArccoshRange);
-        return;
-      }
-      r = std::atanh(x);
-      break;
-    case op::sub::kStringVal:
-      StringVal(ev, slot, x);
-      return;
-    case op::sub::kStringOf:
-      r = StoreStringValue(AutomaticText(x, 4));
-      break;
-    case op::sub::kErf:
-      r = ErfReal(x);
-      break;
-    case op::sub::kErfc:
-      r = ErfcReal(x);
-      break;
-    case op::sub::kStep:
-      r = x >= 0 ? 1 : 0;
-      break;
-    case op::sub::kLowerCase:
-    case op::sub::kUpperCase: {
-      bool found = false;
-      const std::string& text = StringOnStack(x, found);
-      r = StoreStringValue(sub == op::sub::kLowerCase ? LowerCase(text) : UpperCase(text));
-      break;
-    }
-    case op::sub::kStringLen: {
-      bool found = false;
-      const std::string& text = StringOnStack(x, found);
-      r = found ? static_cast<Extended>(text.size()) : 0;
-      break;
-    }
-    case op::sub::kNLookupRows:
-      r = LookupRowCount(ev, x);
-      if (ev.StopNow) return;
-      break;
-    case op::sub::kUncertainty:
-      r = UncertaintyOf(x);
-      break;
-    case op::sub::kGamma:
-      r = GammaFunction(x);
-      if (Err.CalcErrorCode > 0) {
-        ev.Re[slot] = 1;
-        ev.StopNow = true;
-        return;
-      }
-      break;
-    default:
-      SetError(kErrSyntaxOperator);
-      return;
+  const Extended r = GammaFunction(ev.Re[ev.Depth]);
+  if (Err.CalcErrorCode > 0) {
+    ev.Re[slot] = 1;
+    ev.StopNow = true;
+    return;
   }
   ev.SetRealResult(slot, r);
 }
@@ -755,13 +782,14 @@ Extended UnitSystemMatches(int32_t code) {
   }
 }
 
-void RunUnitSystem(TEvaluation& ev) {
+void RunUnitSystem(TEvaluation& ev, int32_t) {
   if (ev.Complex && !ev.Balance()) return;
   if (!ev.Need(1)) return;
   ev.SetRealResult(ev.Depth, UnitSystemMatches(SubCodeOf(ev.Re[ev.Depth])));
 }
 
 // ---- Two- and three-argument functions with a sub-code ----------------------------
+// Stack: the sub-code, the arguments.
 
 Extended NextRandom() {
   // splitmix64: a full period over 64 bits and no allocation.
@@ -772,53 +800,50 @@ Extended NextRandom() {
   return static_cast<Extended>(z >> 11) * 0x1.0p-53L;
 }
 
-void RunTwoArgumentFunction(TEvaluation& ev) {
+void RunTwoArgumentFunction(TEvaluation& ev, int32_t opcode) {
   if (!ev.Need(3)) return;
+  const int32_t sub = SubCodeOf(ev.Re[ev.Depth - 2]);
+  if (RefuseComplex(ev, NameOf(opcode, sub))) return;
+  RunSubCode(ev, opcode, sub);
+}
+
+void Concat(TEvaluation& ev, int32_t) {
   const int32_t slot = ev.Depth - 2;
-  const int32_t sub = SubCodeOf(ev.Re[slot]);
-  if (RefuseComplex(ev, NameBySubCode(kTwoArgumentNames, sub))) return;
+  bool found = false;
+  std::string text = StringOnStack(ev.Re[slot + 1], found);
+  text += StringOnStack(ev.Re[slot + 2], found);
+  ev.SetRealResult(slot, StoreStringValue(std::move(text)));
+}
+
+void StringPos(TEvaluation& ev, int32_t) {
+  const int32_t slot = ev.Depth - 2;
+  bool found = false;
+  const std::string& needle = StringOnStack(ev.Re[slot + 1], found);
+  const std::string& haystack = StringOnStack(ev.Re[slot + 2], found);
+  const std::size_t at = haystack.find(needle);
+  ev.SetRealResult(slot, at == std::string::npos ? 0 : static_cast<Extended>(at + 1));
+}
+
+void Random(TEvaluation& ev, int32_t) {
+  const int32_t slot = ev.Depth - 2;
   const Extended a = ev.Re[slot + 1], b = ev.Re[slot + 2];
-  Extended r = 0;
-  switch (sub) {
-    case op::sub::kConcat: {
-      bool found = false;
-      std::string text = StringOnStack(a, found);
-      text += StringOnStack(b, found);
-      r = StoreStringValue(std::move(text));
-      break;
-    }
-    case op::sub::kStringPos: {
-      bool found = false;
-      const std::string& needle = StringOnStack(a, found);
-      const std::string& haystack = StringOnStack(b, found);
-      const std::size_t at = haystack.find(needle);
-      r = at == std::string::npos ? 0 : static_cast<Extended>(at + 1);
-      break;
-    }
-    case op::sub::kIntegralValue:
-      RunIntegralValue(ev);
-      return;
-    case op::sub::kRandom:
-      if (ev.RoutineIndex == 0) {
-        SetError(kErrRandomOutsideRoutine);
-        r = kStoppedAtOnce;
-        break;
-      }
-      r = a + NextRandom() * (b - a);
-      break;
-    case op::sub::kMod:
-      if (b == 0) {
-        SetError(kErrDivisionByZero);
-        return;
-      }
-      // Exact, where A - trunc(A/B) B loses the remainder once A/B is large.
-      r = std::fmod(a, b);
-      break;
-    default:
-      SetError(kErrSyntaxOperator);
-      return;
-  }
+  Extended r = kStoppedAtOnce;
+  if (ev.RoutineIndex == 0)
+    SetError(kErrRandomOutsideRoutine);
+  else
+    r = a + NextRandom() * (b - a);
   ev.SetRealResult(slot, r);
+}
+
+void Mod(TEvaluation& ev, int32_t) {
+  const int32_t slot = ev.Depth - 2;
+  const Extended a = ev.Re[slot + 1], b = ev.Re[slot + 2];
+  if (b == 0) {
+    SetError(kErrDivisionByZero);
+    return;
+  }
+  // Exact, where A - trunc(A/B) B loses the remainder once A/B is large.
+  ev.SetRealResult(slot, std::fmod(a, b));
 }
 
 // The position of a one-letter temperature scale in "CFKR", -1 for anything else.
@@ -857,44 +882,229 @@ Extended ConvertTemperature(int32_t from, int32_t to, Extended t) {
   }
 }
 
-void RunThreeArgumentFunction(TEvaluation& ev) {
+void RunThreeArgumentFunction(TEvaluation& ev, int32_t opcode) {
   if (!ev.Need(4)) return;
+  const int32_t sub = SubCodeOf(ev.Re[ev.Depth - 3]);
+  if (RefuseComplex(ev, NameOf(opcode, sub))) return;
+  RunSubCode(ev, opcode, sub);
+}
+
+void Copy(TEvaluation& ev, int32_t) {
   const int32_t slot = ev.Depth - 3;
-  const int32_t sub = SubCodeOf(ev.Re[slot]);
-  if (RefuseComplex(ev, sub == op::sub::kCopy ? "COPY$" : "CONVERTTEMP")) return;
-  const Extended a = ev.Re[slot + 1], b = ev.Re[slot + 2], c = ev.Re[slot + 3];
-  Extended r = 0;
-  switch (sub) {
-    case op::sub::kCopy: {
-      bool found = false;
-      const std::string& text = StringOnStack(a, found);
-      const Extended size = static_cast<Extended>(text.size());
-      // Characters from the 1-based position b, at most c of them.
-      const Extended first = std::round(b) < 1 ? 1 : std::round(b);
-      const Extended count = std::round(c);
-      std::string part;
-      if (first <= size && count > 0) {
-        const auto from = static_cast<std::size_t>(first) - 1;
-        const auto n = count > size ? text.size() : static_cast<std::size_t>(count);
-        part = text.substr(from, n);
-      }
-      r = StoreStringValue(std::move(part));
-      break;
-    }
-    case op::sub::kConvertTemp: {
-      const int32_t from = TemperatureScale(a), to = TemperatureScale(b);
-      if (from < 0 || to < 0) {
-        ev.StopWith(kErrConvertTempScale, kHelpConvertTemp);
-        return;
-      }
-      r = ConvertTemperature(from, to, c);
-      break;
-    }
-    default:
-      SetError(kErrSyntaxOperator);
-      return;
+  const Extended b = ev.Re[slot + 2], c = ev.Re[slot + 3];
+  bool found = false;
+  const std::string& text = StringOnStack(ev.Re[slot + 1], found);
+  const Extended size = static_cast<Extended>(text.size());
+  // Characters from the 1-based position b, at most c of them.
+  const Extended first = std::round(b) < 1 ? 1 : std::round(b);
+  const Extended count = std::round(c);
+  std::string part;
+  if (first <= size && count > 0) {
+    const auto from = static_cast<std::size_t>(first) - 1;
+    const auto n = count > size ? text.size() : static_cast<std::size_t>(count);
+    part = text.substr(from, n);
   }
-  ev.SetRealResult(slot, r);
+  ev.SetRealResult(slot, StoreStringValue(std::move(part)));
+}
+
+void ConvertTemp(TEvaluation& ev, int32_t) {
+  const int32_t slot = ev.Depth - 3;
+  const int32_t from = TemperatureScale(ev.Re[slot + 1]), to = TemperatureScale(ev.Re[slot + 2]);
+  if (from < 0 || to < 0) {
+    ev.StopWith(kErrConvertTempScale, kHelpConvertTemp);
+    return;
+  }
+  ev.SetRealResult(slot, ConvertTemperature(from, to, ev.Re[slot + 3]));
+}
+
+// ---- The evaluation of each built-in function ---------------------------------------
+// One entry per row of the function table, in its order: the routine that
+// runs the function's opcode, or, for an opcode whose frame picks its
+// function by sub-code, the function's own routine. A function that
+// compiles to no call of its own has none. The checks below hold the
+// entries to the rows when this file compiles.
+
+void Lookups(TEvaluation& ev, int32_t opcode) { RunLookupOpcode(ev, opcode); }
+void Integral(TEvaluation& ev, int32_t) { RunIntegral(ev); }
+void IntegralValue(TEvaluation& ev, int32_t) { RunIntegralValue(ev); }
+void TableValue(TEvaluation& ev, int32_t) { RunTableValue(ev); }
+void ArrayElement(TEvaluation& ev, int32_t) { RunArrayElement(ev); }
+
+struct TBuiltInEvaluation {
+  const char* Name;  // the row's
+  TBuiltInRun Run;
+};
+
+constexpr TBuiltInEvaluation kEvaluations[] = {
+    {"ABS", &Abs},
+    {"ANGLE", &Angle},
+    {"ANGLEDEG", &AngleDeg},
+    {"ANGLERAD", &AngleRad},
+    {"ARCCOS", &ArcCos},
+    {"ARCCOSH", &InverseHyperbolic<true>},
+    {"ARCSIN", &ArcSin},
+    {"ARCSINH", &OneArgument<ArcSinh>},
+    {"ARCTAN", &ArcTan},
+    {"ARCTANH", &InverseHyperbolic<false>},
+    {"ARRAYELMT", &ArrayElement},
+    {"AVERAGE", &Average},
+    {"BESSEL_I0", &Bessel<BesselI0>},
+    {"BESSEL_I1", &Bessel<BesselI1>},
+    {"BESSEL_J0", &Bessel<BesselJ0>},
+    {"BESSEL_J1", &Bessel<BesselJ1>},
+    {"BESSEL_K0", &Bessel<BesselK0>},
+    {"BESSEL_K1", &Bessel<BesselK1>},
+    {"BESSEL_Y0", &Bessel<BesselY0>},
+    {"BESSEL_Y1", &Bessel<BesselY1>},
+    {"CIS", &Cis},
+    {"CONCAT$", &Concat},
+    {"CONJ", &Conj},
+    {"CONVERT", &RunConvert},
+    {"CONVERTTEMP", &ConvertTemp},
+    {"COPY$", &Copy},
+    {"COS", &Cos},
+    {"COSH", &Hyperbolic<THyperbolic::kCosh>},
+    {"DATE$", nullptr},
+    {"DIFFERENTIATE", &Lookups},
+    {"Duplicate", nullptr},
+    {"ERF", &OneArgument<ErfReal>},
+    {"ERFC", &OneArgument<ErfcReal>},
+    {"ERROR", &RunErrorWarning},
+    {"EXP", &Exp},
+    {"GAMMA_", &Gamma},
+    {"IF", &RunIf},
+    {"IMAG", &Imag},
+    {"INTEGRAL", &Integral},
+    {"INTEGRALVALUE", &IntegralValue},
+    {"INTERPOLATE", &Lookups},
+    {"INTERPOLATE1", &Lookups},
+    {"INTERPOLATE2", &Lookups},
+    {"INTERPOLATE2D", &Lookups},
+    {"INTERPOLATE3", &Lookups},
+    {"LN", &Ln},
+    {"LOG10", &Log10},
+    {"LOOKUP", &Lookups},
+    {"LOOKUP$", &Lookups},
+    {"LOOKUPCOL", &Lookups},
+    {"LOOKUPROW", &Lookups},
+    {"LOOKUP$ROW", &Lookups},
+    {"LOOKUPCELLEMPTY", &Lookups},
+    {"LOWERCASE$", &LetterCase<true>},
+    {"MAGNITUDE", &Magnitude},
+    {"MAX", &Max},
+    {"MIN", &Min},
+    {"MOD", &Mod},
+    {"NLOOKUPROWS", &NLookupRows},
+    {"PI", nullptr},
+    {"POLARTORECT", &RunPolarToRect},
+    {"PRODUCT", nullptr},
+    {"RANDOM", &Random},
+    {"REAL", &Real},
+    {"ROUND", &OneArgument<Round>},
+    {"SIN", &Sin},
+    {"SINH", &Hyperbolic<THyperbolic::kSinh>},
+    {"SQRT", &Sqrt},
+    {"STEP", &OneArgument<Step>},
+    {"STRINGLEN", &StringLen},
+    {"STRINGPOS", &StringPos},
+    {"STRINGVAL", &StringValOf},
+    {"STRING$", &OneArgument<StringOf>},
+    {"SUM", &SumOfList},
+    {"TABLENAME$", nullptr},
+    {"TABLERUN#", nullptr},
+    {"TABLEVALUE", &TableValue},
+    {"TAN", &Tan},
+    {"TANH", &Hyperbolic<THyperbolic::kTanh>},
+    {"TIME$", nullptr},
+    {"TRUNC", &OneArgument<Trunc>},
+    {"UNCERTAINTY", &OneArgument<UncertaintyOf>},
+    {"UNITSYSTEM", &RunUnitSystem},
+    {"UPPERCASE$", &LetterCase<false>},
+    {"WARNING", &RunErrorWarning},
+};
+
+// The frame of an opcode whose functions the sub-code tells apart.
+constexpr TBuiltInRun FrameOf(int32_t opcode) {
+  switch (opcode) {
+    case op::kBessel:
+      return &RunBessel;
+    case op::kComplexFunction:
+      return &RunComplexFunction;
+    case op::kListFunction:
+      return &RunListFunction;
+    case op::kOneArgument:
+      return &RunOneArgumentFunction;
+    case op::kTwoArguments:
+      return &RunTwoArgumentFunction;
+    case op::kThreeArguments:
+      return &RunThreeArgumentFunction;
+    default:
+      return nullptr;
+  }
+}
+
+// The codes a row's evaluation answers: its opcode, unless that is only a
+// marker (SUM's and PRODUCT's), and the opcode of its second form.
+constexpr bool RunsAt(const TBuiltInFunctionRow& row, int32_t opcode) {
+  return opcode >= op::kErrorWarning && (row.Opcode == opcode || row.SecondOpcode == opcode);
+}
+
+constexpr bool EvaluationsMatchRows() {
+  if (std::size(kEvaluations) != static_cast<std::size_t>(kBuiltInFunctionCount)) return false;
+  for (int32_t i = 0; i < kBuiltInFunctionCount; ++i) {
+    const TBuiltInFunctionRow& row = kBuiltInFunctionRows[i];
+    if (std::string_view(kEvaluations[i].Name) != row.Name) return false;
+    const bool runs = row.Opcode >= op::kErrorWarning || row.SecondOpcode >= op::kErrorWarning;
+    if (runs != (kEvaluations[i].Run != nullptr)) return false;
+  }
+  return true;
+}
+static_assert(EvaluationsMatchRows(),
+              "every row of the function table needs its evaluation here, in the table's order");
+
+// Where no frame tells the functions of an opcode apart, they share its routine.
+constexpr bool OneRoutinePerOpcode() {
+  for (int32_t opcode = op::kErrorWarning; opcode < 256; ++opcode) {
+    if (FrameOf(opcode)) continue;
+    TBuiltInRun shared = nullptr;
+    for (int32_t i = 0; i < kBuiltInFunctionCount; ++i) {
+      if (!RunsAt(kBuiltInFunctionRows[i], opcode)) continue;
+      if (shared && kEvaluations[i].Run != shared) return false;
+      shared = kEvaluations[i].Run;
+    }
+  }
+  return true;
+}
+static_assert(OneRoutinePerOpcode(), "functions of one opcode without a frame run one routine");
+
+constexpr int32_t kSubCodes = op::sub::kWarning + 1;
+
+// The routines by opcode (a frame, or the routine its functions share) and
+// by opcode and sub-code (a function's own).
+constexpr auto kRunByOpcode = [] {
+  std::array<TBuiltInRun, 256> runs{};
+  for (int32_t i = kBuiltInFunctionCount - 1; i >= 0; --i)
+    for (const int32_t opcode :
+         {kBuiltInFunctionRows[i].Opcode, kBuiltInFunctionRows[i].SecondOpcode})
+      if (RunsAt(kBuiltInFunctionRows[i], opcode))
+        runs[opcode] = FrameOf(opcode) ? FrameOf(opcode) : kEvaluations[i].Run;
+  return runs;
+}();
+
+constexpr auto kRunByCode = [] {
+  std::array<TBuiltInRun, 256 * kSubCodes> runs{};
+  for (int32_t i = kBuiltInFunctionCount - 1; i >= 0; --i) {
+    const TBuiltInFunctionRow& row = kBuiltInFunctionRows[i];
+    if (RunsAt(row, row.Opcode)) runs[row.Opcode * kSubCodes + row.SubCode] = kEvaluations[i].Run;
+    if (RunsAt(row, row.SecondOpcode))
+      runs[row.SecondOpcode * kSubCodes + row.SecondSubCode] = kEvaluations[i].Run;
+  }
+  return runs;
+}();
+
+TBuiltInRun EvaluationOf(int32_t opcode, int32_t sub) {
+  if (opcode < 0 || opcode > 255 || sub < 0 || sub >= kSubCodes) return nullptr;
+  return kRunByCode[opcode * kSubCodes + sub];
 }
 
 }  // namespace
@@ -928,83 +1138,21 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     RunPropertyOpcode(ev, opcode);
     return;
   }
+  if (static_cast<uint32_t>(opcode) < kRunByOpcode.size()) {
+    if (const TBuiltInRun run = kRunByOpcode[static_cast<std::size_t>(opcode)]) {
+      run(ev, opcode);
+      return;
+    }
+  }
   switch (opcode) {
-    case op::kErrorWarning:
-      RunErrorWarning(ev);
-      break;
     case op::kIfRelation:
       RunBooleanOperator(ev);
       break;
-    case op::kBessel:
-      RunBessel(ev);
-      break;
-    case op::kConvert:
-      RunConvert(ev);
-      break;
-    case op::kComplexFunction:
-      RunComplexFunction(ev);
-      break;
-    case op::kPolarToRect:
-      RunPolarToRect(ev);
-      break;
-    case op::kIf:
-    case op::kIfStrings:
-      RunIf(ev, opcode == op::kIfStrings);
-      break;
-    case op::kExp:
-    case op::kLog10:
-    case op::kLn:
-    case op::kSin:
-    case op::kCos:
-    case op::kTan:
-    case op::kSqrt:
-    case op::kAbs:
-    case op::kArcSin:
-    case op::kArcCos:
-    case op::kArcTan:
-    case op::kSinh:
-    case op::kCosh:
-    case op::kTanh:
-      RunOneArgumentMath(ev, opcode);
-      break;
-    case op::kListFunction:
-      RunListFunction(ev);
-      break;
-    case op::kOneArgument:
-      RunOneArgumentFunction(ev);
-      break;
-    case op::kUnitSystem:
-      RunUnitSystem(ev);
-      break;
-    case op::kTwoArguments:
-      RunTwoArgumentFunction(ev);
-      break;
-    case op::kThreeArguments:
-      RunThreeArgumentFunction(ev);
-      break;
-    case op::kIntegral:
-      RunIntegral(ev);
-      break;
-    case op::kTableValue:
-      RunTableValue(ev);
-      break;
-
     case op::kUserFunction:
       RunUserRoutineCall(ev);
       break;
     case op::kCallSubprogram:
       RunSubprogramCall(ev);
-      break;
-    case op::kArrayElement:
-      RunArrayElement(ev);
-      break;
-    // Lookup tables, lookup files and two-dimensional interpolation.
-    case op::kInterpolate:
-    case op::kInterpolate2D:
-    case op::kLookup:
-    case op::kLookupCol:
-    case op::kLookupRow:
-      RunLookupOpcode(ev, opcode);
       break;
     case op::kCallExternalProcedure:
       RunExternalProcedure(ev);
@@ -1012,7 +1160,6 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kExternalFunction:
       RunExternalFunction(ev);
       break;
-
     default:
       // The SUM and PRODUCT marks and the unused codes do nothing.
       break;

@@ -11,10 +11,10 @@
 
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/opcodes.h"
 #include "core/stop_criteria.h"
 #include "model/equation_record.h"
 #include "model/integration_records.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/variable_record.h"

@@ -7,8 +7,8 @@
 
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/opcodes.h"
 #include "core/text_helpers.h"
-#include "model/opcodes.h"
 #include "solver/evaluation.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "compiler/lookup_sources.h"
+#include "core/builtin_functions.h"
 #include "core/checked_math.h"
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
+#include "core/opcodes.h"
 #include "core/options.h"
 #include "core/property_units.h"
 #include "core/string_values.h"
@@ -21,7 +23,6 @@
 #include "core/unit_system.h"
 #include "model/equation_record.h"
 #include "model/lookup_files.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
@@ -42,6 +43,15 @@ constexpr int32_t kHelpBoolean = 150;
 constexpr Extended kTolerance = 1E-5L;
 constexpr std::size_t kStackLimit = 50;
 constexpr const char kDegreeSign = '\xB0';
+
+// Whether every function of the opcode goes by one units rule, so that the
+// sub-code need not be read to know it.
+constexpr bool OneUnitsRule(int32_t opcode) {
+  const TBuiltInFunctionRow* first = FirstBuiltInRowOfOpcode(opcode);
+  for (const TBuiltInFunctionRow& r : kBuiltInFunctionRows)
+    if ((r.Opcode == opcode || r.SecondOpcode == opcode) && r.Units != first->Units) return false;
+  return true;
+}
 
 struct TUnitCheckEntry {
   std::string Text;
@@ -514,29 +524,79 @@ void TUnitsCheck::Function(int32_t code) {
   auto subCodeOf = [](const TUnitCheckEntry& e) {
     return static_cast<int32_t>(std::llround(e.Value));
   };
-  switch (code) {
-    case op::kIfRelation: {
-      if (routine_ <= 0) return;
-      if (depth_ < 3) {
-        SetError(kErrBooleanOperator);
-        Err.CalcErrorContext = kHelpBoolean;
-        return;
-      }
-      const TUnitCheckEntry r = Top();
-      if (!r.IsNumber) CompareSides(Top(1), r);
-      depth_ -= 2;
+  // The codes of no built-in function: the IF statement's relations,
+  // Function calls and the property calls.
+  if (code == op::kIfRelation) {
+    if (routine_ <= 0) return;
+    if (depth_ < 3) {
+      SetError(kErrBooleanOperator);
+      Err.CalcErrorContext = kHelpBoolean;
       return;
     }
-    case op::kBessel: {
-      static const char* const kNames[] = {"IO", "I2", "J0", "J1", "K0", "K1", "Y0", "Y1"};
+    const TUnitCheckEntry r = Top();
+    if (!r.IsNumber) CompareSides(Top(1), r);
+    depth_ -= 2;
+    return;
+  }
+  if (code == op::kUserFunction) {
+    if (!Need(1)) return;
+    const int32_t number = subCodeOf(Top());
+    TRoutineRecord* r = Routine(number);
+    if (number < 0 || number > RoutineCount() || !r) {
+      done_ = true;
+      return;
+    }
+    if (r->OutputCount > 0) {
+      done_ = true;
+      return;
+    }
+    const std::size_t taken = 1 + static_cast<std::size_t>(std::max(r->InputCount, 0));
+    if (!Need(taken)) return;
+    TUnitCheckEntry& e = Collapse(taken);
+    e = TUnitCheckEntry{};
+    if (!r->Locals.empty() && r->Locals[0]) {
+      e.Units = r->Locals[0]->Units;
+      e.Value = r->Locals[0]->Value;
+      e.Text = r->Locals[0]->Name;
+    }
+    ParseQuietly(e);
+    routine_ = number;
+    return;
+  }
+  if (code >= op::kTemperature && code <= op::kDensity) {
+    Property(code);
+    return;
+  }
+
+  // A built-in function: its row says how its units go. Where the functions
+  // of one opcode go by different rules, the sub-code below the arguments
+  // picks the row.
+  const TBuiltInFunctionRow* row = FirstBuiltInRowOfOpcode(code);
+  if (!row) return;
+  if (row->SubCode > 0 && !OneUnitsRule(code)) {
+    const auto entries = static_cast<std::size_t>(CodeEntries(*row));
+    if (!Need(entries)) return;
+    row = BuiltInRowOfCode(code, subCodeOf(Top(entries - 1)));
+    if (!row) {
+      MakeDimensionless(Collapse(entries), true);
+      return;
+    }
+  }
+  const auto taken = static_cast<std::size_t>(std::max(CodeEntries(*row), 0));
+  const std::string name = row->UnitsName;
+  switch (row->Units) {
+    case TUnitsRule::kUnchecked:
+      return;
+    case TUnitsRule::kBessel: {
       if (!Need(2)) return;
-      const int32_t sub = std::clamp(subCodeOf(Top(1)), 1, 8);
+      const TBuiltInFunctionRow* bessel = BuiltInRowOfCode(code, subCodeOf(Top(1)));
+      const std::string besselName = bessel ? bessel->UnitsName : name;
       const TUnitCheckEntry arg = Top();
-      if (!CheckDimensionless(arg, kNames[sub - 1], kHelpUnits, help_)) return;
-      dimensionlessResult(Collapse(2), kNames[sub - 1], arg.Text);
+      if (!CheckDimensionless(arg, besselName, kHelpUnits, help_)) return;
+      dimensionlessResult(Collapse(2), besselName, arg.Text);
       return;
     }
-    case op::kConvert: {
+    case TUnitsRule::kUnitConversion: {
       if (!Need(3)) return;
       auto text = [](const TUnitCheckEntry& e) { return GetStringValue(StringIndexOf(e.Value)); };
       const std::string from = text(Top(1));
@@ -562,8 +622,7 @@ void TUnitsCheck::Function(int32_t code) {
       e.IsNumber = false;
       return;
     }
-    case op::kIf:
-    case op::kIfStrings: {
+    case TUnitsRule::kChosenArgument: {
       if (!Need(5)) return;
       const TUnitCheckEntry& a = Top(4);
       const TUnitCheckEntry& b = Top(3);
@@ -577,55 +636,17 @@ void TUnitsCheck::Function(int32_t code) {
       Collapse(5) = chosen;
       return;
     }
-    case op::kUserFunction: {
+    case TUnitsRule::kDimensionless:
+    case TUnitsRule::kHyperbolic: {
       if (!Need(1)) return;
-      const int32_t number = subCodeOf(Top());
-      TRoutineRecord* r = Routine(number);
-      if (number < 0 || number > RoutineCount() || !r) {
-        done_ = true;
-        return;
-      }
-      if (r->OutputCount > 0) {
-        done_ = true;
-        return;
-      }
-      const std::size_t taken = 1 + static_cast<std::size_t>(std::max(r->InputCount, 0));
-      if (!Need(taken)) return;
-      TUnitCheckEntry& e = Collapse(taken);
-      e = TUnitCheckEntry{};
-      if (!r->Locals.empty() && r->Locals[0]) {
-        e.Units = r->Locals[0]->Units;
-        e.Value = r->Locals[0]->Value;
-        e.Text = r->Locals[0]->Name;
-      }
-      ParseQuietly(e);
-      routine_ = number;
-      return;
-    }
-    case op::kExp:
-    case op::kLog10:
-    case op::kLn:
-    case op::kSinh:
-    case op::kCosh:
-    case op::kTanh: {
-      if (!Need(1)) return;
-      const char* name = code == op::kExp     ? "Exp"
-                         : code == op::kLog10 ? "Log10"
-                         : code == op::kLn    ? "Ln"
-                         : code == op::kSinh  ? "sinh"
-                         : code == op::kCosh  ? "cosh"
-                                              : "tanh";
-      const int32_t context = code >= op::kSinh ? kHelpAngles : help_;
+      const int32_t context = row->Units == TUnitsRule::kHyperbolic ? kHelpAngles : help_;
       const TUnitCheckEntry arg = Top();
       if (!CheckDimensionless(arg, name, context, context)) return;
       dimensionlessResult(Top(), name, arg.Text);
       return;
     }
-    case op::kSin:
-    case op::kCos:
-    case op::kTan: {
+    case TUnitsRule::kAngleArgument: {
       if (!Need(1)) return;
-      const char* name = code == op::kSin ? "sin" : code == op::kCos ? "cos" : "tan";
       const TUnitCheckEntry arg = Top();
       if (!arg.IsNumber) {
         const std::string angle = UnitSystem.Radians ? "rad" : "deg";
@@ -644,7 +665,7 @@ void TUnitsCheck::Function(int32_t code) {
       dimensionlessResult(Top(), name, arg.Text);
       return;
     }
-    case op::kSqrt: {
+    case TUnitsRule::kSquareRoot: {
       if (!Need(1)) return;
       TUnitCheckEntry& e = Top();
       if (!e.Units.empty()) e.Units = "sqrt(" + e.Units + ")";
@@ -653,10 +674,10 @@ void TUnitsCheck::Function(int32_t code) {
       for (Extended& d : e.Dims) d /= 2;
       return;
     }
-    case op::kAbs:
+    case TUnitsRule::kAbsolute:
       if (Need(1)) Top().Value = std::fabs(Top().Value);
       return;
-    case op::kListFunction: {
+    case TUnitsRule::kList: {
       if (!Need(2)) return;
       const Extended countValue = Top().Value;
       if (!(countValue >= 1 && countValue < kStackLimit) ||
@@ -666,8 +687,8 @@ void TUnitsCheck::Function(int32_t code) {
       }
       const auto n = static_cast<std::size_t>(countValue);
       const int32_t kind = subCodeOf(Top(n + 1));
-      static const char* const kTexts[] = {"Min( )", "Max( )", "Average( )", "Sum( )"};
-      const std::string text = kTexts[std::clamp(kind, 1, 4) - 1];
+      const TBuiltInFunctionRow* listed = BuiltInRowOfCode(code, kind);
+      const std::string text = listed ? listed->UnitsName : name;
       const TUnitCheckEntry reference = Top(1);
       Extended low = Top(n).Value, high = low, sum = 0;
       const TUnitCheckEntry* offending = nullptr;
@@ -689,15 +710,15 @@ void TUnitsCheck::Function(int32_t code) {
       e.Text = text;
       e.Units = reference.Units;
       e.IsNumber = reference.IsNumber;
-      e.Value = kind == 1 ? low : kind == 2 ? high : kind == 3 ? sum / static_cast<Extended>(n) : sum;
+      e.Value = kind == op::sub::kMin       ? low
+                : kind == op::sub::kMax     ? high
+                : kind == op::sub::kAverage ? sum / static_cast<Extended>(n)
+                                            : sum;
       ParseQuietly(e);
       return;
     }
-    case op::kArcSin:
-    case op::kArcCos:
-    case op::kArcTan: {
+    case TUnitsRule::kAngleResult: {
       if (!Need(1)) return;
-      const char* name = code == op::kArcSin ? "arcsin" : code == op::kArcCos ? "arccos" : "arctan";
       const TUnitCheckEntry arg = Top();
       if (!CheckDimensionless(arg, name, kHelpUnits, kHelpUnits)) return;
       TUnitCheckEntry& e = Top();
@@ -711,92 +732,63 @@ void TUnitsCheck::Function(int32_t code) {
       }
       return;
     }
-    case op::kOneArgument: {
-      if (!Need(2)) return;
-      const int32_t sub = subCodeOf(Top(1));
-      const TUnitCheckEntry arg = Top();
-      switch (sub) {
-        case op::sub::kArcCosh:
-        case op::sub::kArcSinh:
-        case op::sub::kArcTanh:
-        case op::sub::kErf:
-        case op::sub::kErfc: {
-          const char* name = sub == op::sub::kArcCosh   ? "ArcCosh"
-                             : sub == op::sub::kArcSinh ? "ArcSinh"
-                             : sub == op::sub::kArcTanh ? "ArcTanh"
-                             : sub == op::sub::kErf     ? "Erf"
-                                                        : "Erfc";
-          if (!CheckDimensionless(arg, name, kHelpAngles, kHelpAngles, true)) return;
-          Collapse(2).Units.clear();
-          return;
-        }
-        case op::sub::kRound:
-        case op::sub::kTrunc:
-        case op::sub::kUncertainty:
-          Collapse(2);
-          return;
-        default:
-          MakeDimensionless(Collapse(2), true);
-          return;
-      }
-    }
-    case op::kUnitSystem:
-      if (Need(1)) MakeDimensionless(Top(), true);
+    case TUnitsRule::kDimensionlessAnyScale: {
+      if (!Need(taken)) return;
+      if (!CheckDimensionless(Top(), name, kHelpAngles, kHelpAngles, true)) return;
+      Collapse(taken).Units.clear();
       return;
-    case op::kTwoArguments: {
+    }
+    case TUnitsRule::kArgumentUnits:
+      if (Need(taken)) Collapse(taken);
+      return;
+    case TUnitsRule::kNumber:
+      if (Need(taken)) MakeDimensionless(Collapse(taken), true);
+      return;
+    case TUnitsRule::kNamedNumber: {
+      if (!Need(taken)) return;
+      TUnitCheckEntry& e = Collapse(taken);
+      const std::string text = e.Text;
+      MakeDimensionless(e, true);
+      e.Text = text;
+      return;
+    }
+    case TUnitsRule::kRemainder: {
       if (!Need(3)) return;
-      const int32_t sub = subCodeOf(Top(2));
       const TUnitCheckEntry a = Top(1);
       const TUnitCheckEntry b = Top();
       TUnitCheckEntry& e = Collapse(3);
-      if (sub == op::sub::kMod) {
-        e = a;
-        e.Value = b.Value != 0 ? a.Value - std::trunc(a.Value / b.Value) * b.Value : a.Value;
-        e.Text = "MOD(" + a.Text + "," + b.Text + ")";
-        e.IsNumber = false;
-      } else {
-        const std::string text = e.Text;
-        MakeDimensionless(e, true);
-        if (sub == op::sub::kIntegralValue || sub == op::sub::kRandom) e.Text = text;
-      }
+      e = a;
+      e.Value = b.Value != 0 ? a.Value - std::trunc(a.Value / b.Value) * b.Value : a.Value;
+      e.Text = name + "(" + a.Text + "," + b.Text + ")";
+      e.IsNumber = false;
       return;
     }
-    case op::kThreeArguments: {
+    case TUnitsRule::kTemperatureConversion: {
       if (!Need(4)) return;
-      const int32_t sub = subCodeOf(Top(3));
       const Extended target = Top(1).Value;
       TUnitCheckEntry& e = Collapse(4);
       MakeDimensionless(e, true);
-      if (sub == op::sub::kConvertTemp && op::IsStringConstantCode(target)) {
+      if (op::IsStringConstantCode(target)) {
         e.Units = GetStringValue(StringIndexOf(target));
-        e.Text = "ConvertTemp";
+        e.Text = name;
         e.IsNumber = false;
         ParseQuietly(e);
         e.Value = 1;
       }
       return;
     }
-    default:
-      if (code >= op::kTemperature && code <= op::kDensity) {
-        Property(code);
-        return;
-      }
-      if (code == op::kInterpolate || code == op::kLookup || code == op::kLookupCol ||
-          code == op::kLookupRow) {
-        TableFunction(code);
-        return;
-      }
-      if (code == op::kIntegral) {
-        Integral();
-        return;
-      }
-      if (code == op::kTableValue) {
-        TableValue();
-        return;
-      }
-      // Two-dimensional interpolation: its units are not followed, so the
-      // equation is passed as it stands.
-      if (code == op::kInterpolate2D) done_ = true;
+    case TUnitsRule::kTableColumns:
+      TableFunction(code);
+      return;
+    case TUnitsRule::kIntegral:
+      Integral();
+      return;
+    case TUnitsRule::kTableValue:
+      TableValue();
+      return;
+    case TUnitsRule::kNotFollowed:
+      // Its units are not followed, so the equation is passed as it stands.
+      done_ = true;
       return;
   }
 }

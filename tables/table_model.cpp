@@ -5,10 +5,10 @@
 
 #include <cstring>
 
+#include "core/opcodes.h"
 #include "core/text_helpers.h"
 #include "model/lookup_files.h"
 #include "model/model_views.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "tables/table_cells.h"
 

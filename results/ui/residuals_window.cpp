@@ -15,9 +15,9 @@
 
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/opcodes.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/opcodes.h"
+#include "core/opcodes.h"
 #include "substances/basic/substance.h"
 
 namespace kyv {

@@ -10,8 +10,8 @@
 #include "core/builtin_functions.h"
 #include "core/constants.h"
 #include "core/number_format.h"
+#include "core/opcodes.h"
 #include "core/string_values.h"
-#include "model/opcodes.h"
 
 namespace kyv {
 namespace {

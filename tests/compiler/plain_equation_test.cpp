@@ -2,15 +2,16 @@
 // general syntax check and postfix pass leave: records, variables, the
 // report, messages and their positions, and the respelled text.
 
+#include "compiler/plain_equation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "compiler/compile_fixture.h"
-#include "compiler/plain_equation.h"
+#include "core/opcodes.h"
 #include "model/equation_record.h"
-#include "model/opcodes.h"
 #include "model/program_units.h"
 
 namespace kyv::testing {

@@ -8,8 +8,8 @@
 #include "compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/errors.h"
+#include "core/opcodes.h"
 #include "model/compile_state.h"
-#include "model/opcodes.h"
 #include "model/routines.h"
 
 namespace kyv::testing {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace kyv {
 namespace {
@@ -40,12 +43,18 @@ TEST_F(BuiltInFunctionsTest, RowsCarryTheirCodes) {
     int32_t help;
   };
   const Case cases[] = {
-      {1, "ABS", 1, 232, 0, 3, 85},           {11, "ARRAYELMT", 2, 234, 1, 1, 0},
-      {16, "BESSEL_J1", 1, 200, 4, 4, 94},    {31, "Duplicate", 0, 0, 0, 2, 102},
-      {36, "GAMMA_", 1, 247, 16, 2, 413},     {41, "INTERPOLATE", 2, 241, 3, 2, 183},
-      {45, "INTERPOLATE3", 2, 241, 3, 2, 183}, {52, "LOOKUP$ROW", 2, 246, 2, 2, 112},
-      {62, "PRODUCT", -2, 196, 0, 2, 116},    {66, "SIN", 1, 228, 0, 1, 118},
-      {74, "SUM", -2, 195, 0, 2, 122},        {76, "TABLERUN#", 0, 32, 0, 2, 123},
+      {1, "ABS", 1, 232, 0, 3, 85},
+      {11, "ARRAYELMT", 2, 234, 1, 0, 0},
+      {16, "BESSEL_J1", 1, 200, 4, 4, 94},
+      {31, "Duplicate", 0, 0, 0, 2, 102},
+      {36, "GAMMA_", 1, 247, 16, 2, 413},
+      {41, "INTERPOLATE", 2, 241, 3, 2, 183},
+      {45, "INTERPOLATE3", 2, 241, 3, 2, 183},
+      {52, "LOOKUP$ROW", 2, 246, 2, 2, 112},
+      {62, "PRODUCT", -2, 196, 0, 2, 116},
+      {66, "SIN", 1, 228, 0, 1, 118},
+      {74, "SUM", -2, 195, 0, 2, 122},
+      {76, "TABLERUN#", 0, 32, 0, 2, 123},
       {85, "WARNING", 1, 198, 20, 2, 168},
   };
   for (const auto& c : cases) {
@@ -60,6 +69,92 @@ TEST_F(BuiltInFunctionsTest, RowsCarryTheirCodes) {
   EXPECT_EQ(BuiltInFunction(31).UpperName, "DUPLICATE");
   EXPECT_EQ(BuiltInFunction(74).Usage, "sum(X[I],I=1,5) or SUM(X[1..5])");
   EXPECT_EQ(BuiltInFunction(11).Usage, "");
+}
+
+// A function is added by its row alone, so a row must hold all that the
+// compiler, evaluator, units check, Formatted Equations and LaTeX writer read.
+TEST_F(BuiltInFunctionsTest, EveryRowHasEveryColumn) {
+  int32_t declared = 0;
+  for (int32_t i = 1; i <= kBuiltInFunctionCount; ++i) {
+    const TBuiltInFunctionRow& row = kBuiltInFunctionRows[i - 1];
+    const std::string name = row.Name;
+    SCOPED_TRACE(name);
+    // The searchable table is the rows.
+    const TBuiltInFunctionRecord& r = BuiltInFunction(i);
+    EXPECT_EQ(r.Name, name);
+    EXPECT_EQ(r.ArgCount, row.ArgCount);
+    EXPECT_EQ(r.Opcode, row.Opcode);
+    EXPECT_EQ(r.SubCode, row.SubCode);
+    EXPECT_EQ(r.HelpContext, row.HelpContext);
+    EXPECT_EQ(r.Usage, row.Usage);
+    EXPECT_EQ(r.Category, row.Latex);
+    EXPECT_EQ(FindBuiltInFunction(r.UpperName), i);
+
+    EXPECT_TRUE(row.ArgCount >= 0 || row.ArgCount == kVariableArgCount);
+    const bool runs = row.Opcode >= op::kErrorWarning || row.SecondOpcode != 0;
+    if (runs) {
+      // Its code leads back to it (INTERPOLATE3 is INTERPOLATE by another name).
+      const TBuiltInFunctionRow* byCode = BuiltInRowOfCode(row.Opcode, row.SubCode);
+      if (row.Opcode >= op::kErrorWarning) {
+        ASSERT_NE(byCode, nullptr);
+        if (byCode != &row) {
+          EXPECT_EQ(std::string(byCode->ShownName), row.ShownName);
+        }
+      }
+      if (row.SecondOpcode != 0) {
+        EXPECT_EQ(BuiltInRowOfCode(row.SecondOpcode, row.SecondSubCode), &row);
+      }
+      // Functions that share an opcode are told apart by their sub-codes.
+      const TBuiltInFunctionRow* first = FirstBuiltInRowOfOpcode(row.Opcode);
+      if (first != nullptr && first != &row && row.Opcode >= op::kErrorWarning) {
+        EXPECT_GT(row.SubCode, 0);
+      }
+    } else {
+      EXPECT_EQ(row.Units, TUnitsRule::kUnchecked);
+    }
+    // What a units problem names, and what the window shows.
+    switch (row.Units) {
+      case TUnitsRule::kDimensionless:
+      case TUnitsRule::kHyperbolic:
+      case TUnitsRule::kBessel:
+      case TUnitsRule::kDimensionlessAnyScale:
+      case TUnitsRule::kAngleArgument:
+      case TUnitsRule::kAngleResult:
+      case TUnitsRule::kList:
+      case TUnitsRule::kRemainder:
+      case TUnitsRule::kTemperatureConversion:
+        EXPECT_STRNE(row.UnitsName, "");
+        break;
+      default:
+        break;
+    }
+    const bool drawn = row.Opcode == op::kSqrt || row.Opcode == op::kAbs ||
+                       row.Opcode == op::kPolarToRect || row.Opcode == op::kIntegral ||
+                       row.Opcode == op::kArrayElement || row.Opcode == op::kErrorWarning ||
+                       row.Opcode == op::kProductStart;
+    if (runs && !drawn) {
+      EXPECT_STRNE(row.ShownName, "");
+    }
+    // How the LaTeX report sets it.
+    EXPECT_TRUE(row.Latex >= kLatexAsWritten && row.Latex <= kLatexSubscripted);
+    if (row.Latex == kLatexOperator) {
+      EXPECT_EQ(row.LatexName[0], '\\');
+    }
+    if (row.Latex == kLatexSubscripted) {
+      EXPECT_NE(name.find('_'), std::string::npos);
+    }
+    if (row.LatexDeclared > 0) {
+      EXPECT_EQ(row.LatexName[0], '\\');
+      ++declared;
+    }
+  }
+  // The preamble declares them in the order 1, 2, ...
+  for (int32_t order = 1; order <= declared; ++order)
+    EXPECT_EQ(
+        std::count_if(std::begin(kBuiltInFunctionRows), std::end(kBuiltInFunctionRows),
+                      [order](const TBuiltInFunctionRow& r) { return r.LatexDeclared == order; }),
+        1)
+        << order;
 }
 
 TEST_F(BuiltInFunctionsTest, LookupMatchesWholeUpperCaseNamesOnly) {

@@ -8,8 +8,8 @@
 
 #include "compiler/equation_builder.h"
 #include "core/constants.h"
+#include "core/opcodes.h"
 #include "core/text_helpers.h"
-#include "model/opcodes.h"
 #include "model/variable_lookup.h"
 #include "support/model_fixture.h"
 

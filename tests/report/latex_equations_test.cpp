@@ -73,6 +73,31 @@ TEST_F(LatexEquationsTest, EquationLinesGiveTheirLatex) {
   }
 }
 
+// Each function is set as its row says: as its operator, by its name in
+// upright type, or with its subscript.
+TEST_F(LatexEquationsTest, FunctionsAreSetAsTheirRowsSay) {
+  for (const TBuiltInFunctionRow& row : kBuiltInFunctionRows) {
+    if (row.ArgCount < 1) continue;
+    const std::string name = row.Name;
+    std::string expected;
+    if (row.LatexName[0] != '\0') {
+      expected = std::string(row.LatexName) + "{ \\left( x \\right) }";
+    } else if (row.Latex == kLatexNamed) {
+      // A "$" or "_" makes the name a string's or a Greek or subscripted one
+      // before functions are set.
+      if (name.find_first_of("$_") != std::string::npos) continue;
+      expected = "\\F{" + name.substr(0, 1) + LowerCase(name.substr(1)) + "}";
+    } else if (row.Latex == kLatexSubscripted) {
+      const std::size_t u = name.find('_');
+      expected = name.substr(u + 1, 1) + "_{" + name.substr(u + 2, 1) + "}";
+    } else {
+      continue;
+    }
+    const std::string s = Section("y = " + name + "(x)\r", {.NumberLines = false});
+    EXPECT_NE(s.find(expected), std::string::npos) << name << ": " << s;
+  }
+}
+
 TEST_F(LatexEquationsTest, SeparatorsNumbersAndContinuedLines) {
   EXPECT_EQ(Section("a=1;b=2\r", {.NumberLines = false, .OneEquationPerLine = false}),
             "\\begin{displaymath} \na=1; \\I b=2 \n\\end{displaymath}\n\n");

@@ -1,18 +1,20 @@
 // Compiled equations typeset with a fixed-pitch face (13 pixels: every
 // character 6 wide, 16 high).
 
+#include "results/format_equation.h"
+
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
-#include "support/fixed_pitch_metrics.h"
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/startup_state.h"
 #include "core/string_values.h"
 #include "results/format_draw.h"
-#include "results/format_equation.h"
+#include "support/fixed_pitch_metrics.h"
 
 namespace kyv {
 namespace {
@@ -142,6 +144,35 @@ TEST_F(FormatEquationTest, UnitsShowTheirTextsPastTensOfThousandsOfStrings) {
       ASSERT_TRUE(chain) << c.text;
       EXPECT_EQ(Texts(chain.get()), c.shown) << c.text << " after " << count << " strings";
     }
+  }
+}
+
+// A function written with its arguments as they stand is shown by the name
+// its row gives, whichever opcode and sub-code it compiles to: a row added
+// with a name to show needs nothing of the window.
+TEST_F(FormatEquationTest, FunctionsShowTheNamesTheirRowsGive) {
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  // Calls whose arguments name a file or a unit are refused in this bare
+  // form; their own tests show them.
+  const std::set<std::string> refused = {"CONVERT",      "DIFFERENTIATE", "INTERPOLATE",
+                                         "INTERPOLATE1", "INTERPOLATE2",  "INTERPOLATE2D",
+                                         "INTERPOLATE3", "UNITSYSTEM"};
+  for (const TBuiltInFunctionRow& row : kBuiltInFunctionRows) {
+    if (row.ShownName[0] == '\0' || row.ArgCount < 1) continue;
+    std::string call = std::string("y = ") + row.Name + "(";
+    for (int32_t k = 1; k <= row.ArgCount; ++k) call += (k > 1 ? ", x" : "x") + std::to_string(k);
+    call += ")";
+    ClearError();
+    CompilePlainEquation(call, 0, false, 1, static_cast<int32_t>(call.size()) - 1);
+    if (refused.contains(row.Name)) continue;
+    ASSERT_EQ(Err.CalcErrorCode, 0) << call;
+    TFormatEquationContext context;
+    context.VariableName = [this](int32_t index) { return Main().Variable(index).Name; };
+    TFormatChain chain = FormatEquationCode(layout, *Compile.CurrentEquation, context);
+    ASSERT_TRUE(chain) << call;
+    const std::vector<std::string> texts = Texts(chain.get());
+    ASSERT_GE(texts.size(), 3u) << call;
+    EXPECT_EQ(texts[2], row.ShownName) << call;
   }
 }
 

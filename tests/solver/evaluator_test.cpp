@@ -15,8 +15,8 @@
 
 #include "core/constants.h"
 #include "core/errors.h"
+#include "core/opcodes.h"
 #include "core/unit_system.h"
-#include "model/opcodes.h"
 #include "model/routines.h"
 #include "solver/direct_form.h"
 #include "solver/newton.h"

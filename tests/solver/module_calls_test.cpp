@@ -9,8 +9,8 @@
 
 #include "compiler/substance_factory.h"
 #include "core/errors.h"
+#include "core/opcodes.h"
 #include "core/property_tables.h"
-#include "model/opcodes.h"
 #include "solver_fixture.h"
 #include "substances/basic/substance.h"
 

@@ -1,6 +1,7 @@
 // The postfix code of a compiled equation. The compiler writes these codes;
-// the evaluator, the units check and the equation typesetter read them, so
-// the numbers are fixed.
+// the evaluator, the units check and the equation typesetter read them, and
+// the built-in function table (core/builtin_functions.h) names them, so the
+// numbers are fixed. They sit in core so that the table may name them.
 //
 // The code of left = right is the postfix form of (left)=(right) and leaves
 // left minus right on the stack. There is no end code: the code count bounds
@@ -15,19 +16,19 @@
 namespace kyv::op {
 
 // ---- Operands -----------------------------------------------------------
-inline constexpr int32_t kConstant = -1;         // the next value of the numeric pool
-inline constexpr int32_t kVariable = -2;         // + variable index of the program unit
-inline constexpr int32_t kLocal = -3;            // + local number; negative: a main-program variable
-inline constexpr int32_t kLabel = -4;            // + label number (the only code of a GOTO)
-inline constexpr int32_t kStringConstant = -5;   // the next index of the string pool
-inline constexpr int32_t kTableRun = -6;         // TABLERUN#
-inline constexpr int32_t kNamedConstant = -7;    // + 0-based index into the constant list
-inline constexpr int32_t kTableName = -8;        // TABLENAME$
+inline constexpr int32_t kConstant = -1;        // the next value of the numeric pool
+inline constexpr int32_t kVariable = -2;        // + variable index of the program unit
+inline constexpr int32_t kLocal = -3;           // + local number; negative: a main-program variable
+inline constexpr int32_t kLabel = -4;           // + label number (the only code of a GOTO)
+inline constexpr int32_t kStringConstant = -5;  // the next index of the string pool
+inline constexpr int32_t kTableRun = -6;        // TABLERUN#
+inline constexpr int32_t kNamedConstant = -7;   // + 0-based index into the constant list
+inline constexpr int32_t kTableName = -8;       // TABLENAME$
 inline constexpr int32_t kImaginaryUnit = -10;
-inline constexpr int32_t kImaginaryPart = -12;   // + variable index of the _i variable
+inline constexpr int32_t kImaginaryPart = -12;  // + variable index of the _i variable
 inline constexpr int32_t kDegreesSuffix = -13;
 inline constexpr int32_t kRadiansSuffix = -14;
-inline constexpr int32_t kCallEnd = -21;         // evaluation of a MODULE CALL stops here
+inline constexpr int32_t kCallEnd = -21;           // evaluation of a MODULE CALL stops here
 inline constexpr int32_t kCallArgumentsEnd = -22;  // end of the CALL's arguments kept for display
 
 // Operands whose next code word is an index, not a code.
@@ -50,6 +51,13 @@ inline constexpr int32_t kDivide = 9;
 inline constexpr int32_t kUnaryMinus = 10;
 inline constexpr int32_t kPower = 11;
 inline constexpr int32_t kColon = 12;
+
+// ---- In the function table only, never in code ---------------------------
+// The opcodes of built-in names that compile to no function code: a
+// constant or a rewriting (PI, DATE$, TIME$, Duplicate), and an operand
+// (TABLERUN#, TABLENAME$).
+inline constexpr int32_t kNoCall = 0;
+inline constexpr int32_t kOperandName = 32;
 
 // ---- Markers ------------------------------------------------------------
 inline constexpr int32_t kNextTextPiece = 194;  // in rewritten text only, never in code
@@ -84,7 +92,8 @@ inline constexpr int32_t kDensity = 223;
 inline constexpr int32_t kExp = 225;
 // The property calls answered by the equation's substance object.
 constexpr bool IsPropertyOpcode(int32_t code) {
-  return (code >= kTemperature && code <= kSubstanceConstant) || (code >= kWetBulb && code <= kDensity);
+  return (code >= kTemperature && code <= kSubstanceConstant) ||
+         (code >= kWetBulb && code <= kDensity);
 }
 inline constexpr int32_t kLog10 = 226;
 inline constexpr int32_t kLn = 227;
@@ -121,14 +130,14 @@ namespace sub {
 // kErrorWarning
 inline constexpr int32_t kError = 1, kWarning = 20;
 // kIfRelation
-inline constexpr int32_t kLess = 1, kGreater = 2, kLessEqual = 3, kGreaterEqual = 4,
-                         kEqual = 5, kNotEqual = 6, kAnd = 7, kOr = 8;
+inline constexpr int32_t kLess = 1, kGreater = 2, kLessEqual = 3, kGreaterEqual = 4, kEqual = 5,
+                         kNotEqual = 6, kAnd = 7, kOr = 8;
 // A relation of strings: the relation's sub-code plus this; the texts are
 // compared without regard to case.
 inline constexpr int32_t kStringRelation = 10;
 // kBessel
-inline constexpr int32_t kBesselI0 = 1, kBesselI1 = 2, kBesselJ0 = 3, kBesselJ1 = 4,
-                         kBesselK0 = 5, kBesselK1 = 6, kBesselY0 = 7, kBesselY1 = 8;
+inline constexpr int32_t kBesselI0 = 1, kBesselI1 = 2, kBesselJ0 = 3, kBesselJ1 = 4, kBesselK0 = 5,
+                         kBesselK1 = 6, kBesselY0 = 7, kBesselY1 = 8;
 // kComplexFunction
 inline constexpr int32_t kReal = 1, kImag = 2, kMagnitude = 3, kAngle = 4, kAngleDeg = 5,
                          kAngleRad = 6, kConj = 7, kCis = 8;
@@ -136,8 +145,8 @@ inline constexpr int32_t kReal = 1, kImag = 2, kMagnitude = 3, kAngle = 4, kAngl
 inline constexpr int32_t kPolar = 1;
 // kTransportProperty
 inline constexpr int32_t kSpecHeat = 1, kViscosity = 2, kConductivity = 3, kPrandtl = 4,
-                         kSoundSpeed = 5, kSurfaceTension = 6, kVolExpCoef = 7, kCp = 8,
-                         kCv = 9, kFugacity = 10;
+                         kSoundSpeed = 5, kSurfaceTension = 6, kVolExpCoef = 7, kCp = 8, kCv = 9,
+                         kFugacity = 10;
 // kSubstanceConstant
 inline constexpr int32_t kMolarMass = 1, kTCrit = 2, kPCrit = 3, kVCrit = 4, kIsIdealGas = 5,
                          kAcentricFactor = 6;
@@ -150,6 +159,7 @@ inline constexpr int32_t kInterpolate1 = 1, kInterpolate2 = 2, kInterpolate3 = 3
                          kDifferentiate = 6;
 // kInterpolate2D
 inline constexpr int32_t kInterpolate2DForm = 1;
+// kIntegral: the sub-code is the count of the call's arguments.
 // kLookup
 inline constexpr int32_t kLookupValue = 1, kLookupString = 2, kLookupCellEmpty = 3;
 // kLookupCol
@@ -159,12 +169,10 @@ inline constexpr int32_t kLookupRowValue = 1, kLookupRowString = 2;
 // kOneArgument
 inline constexpr int32_t kRound = 1, kTrunc = 2, kArcCosh = 3, kArcSinh = 4, kArcTanh = 5,
                          kStringVal = 6, kStringOf = 7, kErf = 8, kErfc = 9, kStep = 10,
-                         kLowerCase = 11, kUpperCase = 12, kStringLen = 13,
-                         kNLookupRows = 14, kUncertainty = 15,
-                         kGamma = 16;
+                         kLowerCase = 11, kUpperCase = 12, kStringLen = 13, kNLookupRows = 14,
+                         kUncertainty = 15, kGamma = 16;
 // kTwoArguments
-inline constexpr int32_t kConcat = 1, kStringPos = 2, kIntegralValue = 3, kRandom = 4,
-                         kMod = 5;
+inline constexpr int32_t kConcat = 1, kStringPos = 2, kIntegralValue = 3, kRandom = 4, kMod = 5;
 // kThreeArguments
 inline constexpr int32_t kCopy = 1, kConvertTemp = 2;
 }  // namespace sub
