@@ -229,6 +229,20 @@ bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
 // window of it that lies between two of its temperatures (R114 just below
 // the dew line at 238 K, whose isentrope runs into the wet region again 11 K
 // above).
+void StoreFluidOfEnergyEntropy(Extended t, Extended p, Extended e, Extended s, bool enthalpy) {
+  const Extended v = VolumeMH(t, p);
+  W.T = t;
+  W.P = p;
+  W.v = v;
+  W.x = 100;
+  W.s = s;
+  (enthalpy ? W.h : W.u) = e;
+  if (enthalpy)
+    W.u = e - Jp * p * v;
+  else
+    W.h = e + Jp * p * v;
+}
+
 bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p) {
   const Extended hScale = std::max<Extended>(std::fabs(e), 10),
                  sScale = std::max<Extended>(std::fabs(s), 0.1L);
@@ -311,14 +325,7 @@ bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extende
 bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
   Extended t, p;
   if (FluidOfEnergyEntropyByNewton(h, s, true, t, p)) {
-    const Extended v = VolumeMH(t, p);
-    W.T = t;
-    W.P = p;
-    W.v = v;
-    W.x = 100;
-    W.h = h;
-    W.s = s;
-    W.u = h - Jp * p * v;
+    StoreFluidOfEnergyEntropy(t, p, h, s, true);
     if (!Failed()) return true;
   }
   if (Cancelled()) return false;
@@ -668,14 +675,7 @@ void StateHS(Extended h, Extended s) {
   {
     Extended t, p;
     if (FluidOfEnergyEntropyByNewton(h, s, true, t, p) && GasAlone(t, p, s)) {
-      const Extended v = VolumeMH(t, p);
-      W.T = t;
-      W.P = p;
-      W.v = v;
-      W.x = 100;
-      W.h = h;
-      W.s = s;
-      W.u = h - Jp * p * v;
+      StoreFluidOfEnergyEntropy(t, p, h, s, true);
       if (!Failed()) return;
     }
     if (Cancelled()) return;

@@ -47,14 +47,7 @@ bool FluidOfEnergyEntropy(Extended u, Extended s) {
   {
     Extended t, p;
     if (FluidOfEnergyEntropyByNewton(u, s, false, t, p)) {
-      const Extended v = VolumeMH(t, p);
-      W.T = t;
-      W.P = p;
-      W.v = v;
-      W.x = 100;
-      W.u = u;
-      W.s = s;
-      W.h = u + Jp * p * v;
+      StoreFluidOfEnergyEntropy(t, p, u, s, false);
       if (!Failed()) return true;
     }
     if (Cancelled()) return false;
@@ -80,14 +73,7 @@ bool FluidOfEnergyEntropy(Extended u, Extended s) {
                      std::max<Extended>(std::fabs(s), 0.1L), t, p) ||
         ForwardGivesLiquid(t, p))
       return false;
-    v = VolumeMH(t, p);
-    W.T = t;
-    W.P = p;
-    W.v = v;
-    W.x = 100;
-    W.u = u;
-    W.s = s;
-    W.h = u + Jp * p * v;
+    StoreFluidOfEnergyEntropy(t, p, u, s, false);
     return !Failed();
   };
   return ScanFluidTemperatures(evaluate, found);
