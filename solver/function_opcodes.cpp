@@ -930,9 +930,16 @@ void IntegralValue(TEvaluation& ev, int32_t) { RunIntegralValue(ev); }
 void TableValue(TEvaluation& ev, int32_t) { RunTableValue(ev); }
 void ArrayElement(TEvaluation& ev, int32_t) { RunArrayElement(ev); }
 
+// Whether an entry runs is said by how it was written, not by comparing its
+// routine's address with null: the undefined-behaviour sanitizer makes such
+// a comparison no constant expression, and the checks below must compile
+// under it.
 struct TBuiltInEvaluation {
+  constexpr TBuiltInEvaluation(const char* name, TBuiltInRun run) : Name(name), Run(run), Runs(true) {}
+  constexpr TBuiltInEvaluation(const char* name, std::nullptr_t) : Name(name), Run(nullptr), Runs(false) {}
   const char* Name;  // the row's
   TBuiltInRun Run;
+  bool Runs;
 };
 
 constexpr TBuiltInEvaluation kEvaluations[] = {
@@ -1043,6 +1050,20 @@ constexpr TBuiltInRun FrameOf(int32_t opcode) {
   }
 }
 
+constexpr bool HasFrame(int32_t opcode) {
+  switch (opcode) {
+    case op::kBessel:
+    case op::kComplexFunction:
+    case op::kListFunction:
+    case op::kOneArgument:
+    case op::kTwoArguments:
+    case op::kThreeArguments:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The codes a row's evaluation answers: its opcode, unless that is only a
 // marker (SUM's and PRODUCT's), and the opcode of its second form.
 constexpr bool RunsAt(const TBuiltInFunctionRow& row, int32_t opcode) {
@@ -1055,7 +1076,7 @@ constexpr bool EvaluationsMatchRows() {
     const TBuiltInFunctionRow& row = kBuiltInFunctionRows[i];
     if (std::string_view(kEvaluations[i].Name) != row.Name) return false;
     const bool runs = row.Opcode >= op::kErrorWarning || row.SecondOpcode >= op::kErrorWarning;
-    if (runs != (kEvaluations[i].Run != nullptr)) return false;
+    if (runs != kEvaluations[i].Runs) return false;
   }
   return true;
 }
@@ -1065,12 +1086,12 @@ static_assert(EvaluationsMatchRows(),
 // Where no frame tells the functions of an opcode apart, they share its routine.
 constexpr bool OneRoutinePerOpcode() {
   for (int32_t opcode = op::kErrorWarning; opcode < 256; ++opcode) {
-    if (FrameOf(opcode)) continue;
-    TBuiltInRun shared = nullptr;
+    if (HasFrame(opcode)) continue;
+    int32_t shared = -1;
     for (int32_t i = 0; i < kBuiltInFunctionCount; ++i) {
       if (!RunsAt(kBuiltInFunctionRows[i], opcode)) continue;
-      if (shared && kEvaluations[i].Run != shared) return false;
-      shared = kEvaluations[i].Run;
+      if (shared >= 0 && kEvaluations[i].Run != kEvaluations[shared].Run) return false;
+      shared = i;
     }
   }
   return true;
@@ -1087,7 +1108,7 @@ constexpr auto kRunByOpcode = [] {
     for (const int32_t opcode :
          {kBuiltInFunctionRows[i].Opcode, kBuiltInFunctionRows[i].SecondOpcode})
       if (RunsAt(kBuiltInFunctionRows[i], opcode))
-        runs[opcode] = FrameOf(opcode) ? FrameOf(opcode) : kEvaluations[i].Run;
+        runs[opcode] = HasFrame(opcode) ? FrameOf(opcode) : kEvaluations[i].Run;
   return runs;
 }();
 
