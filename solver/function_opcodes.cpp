@@ -935,8 +935,10 @@ void ArrayElement(TEvaluation& ev, int32_t) { RunArrayElement(ev); }
 // a comparison no constant expression, and the checks below must compile
 // under it.
 struct TBuiltInEvaluation {
-  constexpr TBuiltInEvaluation(const char* name, TBuiltInRun run) : Name(name), Run(run), Runs(true) {}
-  constexpr TBuiltInEvaluation(const char* name, std::nullptr_t) : Name(name), Run(nullptr), Runs(false) {}
+  constexpr TBuiltInEvaluation(const char* name, TBuiltInRun run)
+      : Name(name), Run(run), Runs(true) {}
+  constexpr TBuiltInEvaluation(const char* name, std::nullptr_t)
+      : Name(name), Run(nullptr), Runs(false) {}
   const char* Name;  // the row's
   TBuiltInRun Run;
   bool Runs;
