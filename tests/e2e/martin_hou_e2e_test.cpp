@@ -18,6 +18,20 @@ namespace {
 
 using MartinHouE2E = KyvSolveModelTest;
 
+// A one-call model's outcome: the message its case expects (status 1), or
+// its one value within `tolerance`.
+void ExpectCallGives(const Outcome& run, const char* expected, double value, double tolerance) {
+  if (*expected) {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+    return;
+  }
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  ASSERT_EQ(values.size(), 1u) << run.output;
+  EXPECT_NEAR(value, static_cast<double>(values.begin()->second), tolerance);
+}
+
 TEST_F(MartinHouE2E, R134aInAModel) {
   const Outcome run = Solve(
       "$UNITS ENG F PSIA\n"
@@ -255,18 +269,9 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
-    const Outcome run = Run(si + c.Call + "\n");
-    if (*c.Expected) {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.output.find(c.Expected), std::string::npos) << run.output;
-      continue;
-    }
-    ASSERT_EQ(run.status, 0) << run.output;
-    const auto values = Values(run.output);
-    ASSERT_EQ(values.size(), 1u) << run.output;
     // The sound speed against CoolProp within 0.5 %, the rest to 1e-6.
     const double tolerance = c.Value > 100 && c.Value < 200 ? 0.005 * c.Value : 1e-6 * c.Value;
-    EXPECT_NEAR(c.Value, static_cast<double>(values.begin()->second), tolerance);
+    ExpectCallGives(Run(si + c.Call + "\n"), c.Expected, c.Value, tolerance);
   }
 }
 
@@ -714,16 +719,7 @@ TEST_F(MartinHouE2E, R508BAboveTcAnswersOnItsEquationOrTellsItsRange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
-    const Outcome run = Run(si + c.Call + "\n");
-    if (*c.Expected) {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.output.find(c.Expected), std::string::npos) << run.output;
-      continue;
-    }
-    ASSERT_EQ(run.status, 0) << run.output;
-    const auto values = Values(run.output);
-    ASSERT_EQ(values.size(), 1u) << run.output;
-    EXPECT_NEAR(c.Value, static_cast<double>(values.begin()->second), 1e-9 * c.Value);
+    ExpectCallGives(Run(si + c.Call + "\n"), c.Expected, c.Value, 1e-9 * c.Value);
   }
 }
 
