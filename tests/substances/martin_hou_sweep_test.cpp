@@ -452,6 +452,15 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {18, kMhP, 3870.0276654L, kMhU, 93.2177886468L, 28.83091L, 3870.0276654L},
       {19, kMhP, 4046.19562706L, kMhH, 225.959796551L, 100.351910968L, 4046.19562706L},
       {16, kMhP, 4074.3262397L, kMhU, 168.938128505L, 111.4004L, 4074.3262397L},
+      // thin vapours within 1 % of the dew line: (T, h) answered as the
+      // saturated vapour, or refused with the range of P (140); (u, v) and
+      // (s, v) answered as wet states of quality 1.000001 some 1E-3 K away
+      {16, kMhT, -109.155433445L, kMhH, 138.003039788L, -109.155433445L, 0.46842341354L},
+      {18, kMhT, -135.941556997L, kMhH, 87.3779953154L, -135.941556997L, 1.3909102282L},
+      {21, kMhU, 171.841539683L, kMhV, 1288.2841603L, -142.477422857L, 0.00975210727023L},
+      {21, kMhS, 1.39945086827L, kMhV, 83.467486447L, -123.05278248L, 0.172853506425L},
+      {20, kMhS, 2.9335674508L, kMhV, 39.9428791796L, -180.105948107L, 0.219969109193L},
+      {3, kMhU, 1253.22012573L, kMhV, 4.75575866719L, -60.1409258424L, 21.6836931395L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)

@@ -107,7 +107,7 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
 
 bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v);
 std::vector<Extended> FluidVolumesOfEnergy(Extended t, Extended u);
-void SinglePhaseTH(Extended t, Extended h);
+void SinglePhaseTH(Extended t, Extended h, Extended dew);
 void StateTH(Extended t, Extended h);
 
 bool FluidOfTemperatureEntropy(Extended t, Extended s);

@@ -117,17 +117,29 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
 // The fluid at t of enthalpy h as the (T, P) call finds it again: the
 // equation's volume of that enthalpy, then the pressure polished on that
 // call's own enthalpy. An enthalpy no fluid state at t has lies beyond the
-// range's pressures.
-void SinglePhaseTH(Extended t, Extended h) {
+// range's pressures. Below Tc, `dew` is the dew pressure at t, whose vapour
+// the caller found below h: the (T, P) call's volume is the equation's root
+// to a few parts in 1E7 only, so its enthalpy and the equation's at that volume part
+// by more than a thin vapour's within 1 % of the dew line moves (R12 at
+// -109 C, 0.47 kPa: 4E-6 kJ/kg), and the volume search, on the equation's,
+// finds none there; the polish then starts at the dew line.
+void SinglePhaseTH(Extended t, Extended h, Extended dew) {
   W.x = 100;
-  Extended v;
-  if (!FluidVolumeOfEnthalpy(t, h, v)) {
+  auto residual = [t, h](Extended pp) { return EnthalpyMH(pp, VolumeMH(t, pp), t) - h; };
+  Extended v, p1;
+  if (FluidVolumeOfEnthalpy(t, h, v)) {
+    p1 = MartinHouPressure(t, v);
+  } else {
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
-    return PressureOutOfRange();
+    p1 = dew;
+    if (!(dew > 0) || !PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10)) ||
+        !(p1 < dew)) {
+      if (Err.CalcErrorCode == kErrCancelled) return;
+      Err.CalcErrorCode = 0;
+      return PressureOutOfRange();
+    }
   }
-  auto residual = [t, h](Extended pp) { return EnthalpyMH(pp, VolumeMH(t, pp), t) - h; };
-  Extended p1 = MartinHouPressure(t, v);
   if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10))) {
     if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
@@ -147,7 +159,7 @@ void SinglePhaseTH(Extended t, Extended h) {
 void StateTH(Extended t, Extended h) {
   W.T = t;
   W.h = h;
-  if (t > Tc()) return SinglePhaseTH(t, h);
+  if (t > Tc()) return SinglePhaseTH(t, h, 0);
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
@@ -161,7 +173,7 @@ void StateTH(Extended t, Extended h) {
   // enthalpy (near the top pressure the liquid's flow work takes it past
   // the vapour's).
   if (h > hg || !(hfg > 0)) {
-    SinglePhaseTH(t, h);
+    SinglePhaseTH(t, h, h > hg ? pd : 0);
     if (!Failed() || Cancelled()) return;
     const TErrorState fluidFailed = Err;
     Err.CalcErrorCode = 0;

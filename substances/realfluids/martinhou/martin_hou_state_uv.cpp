@@ -176,9 +176,12 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     residual(t1);
     if (Failed()) return;
     // Beyond the liquid line: the fluid, whose state the secant passed on
-    // its way.
-    if (!hGiven && W.x < -kLiquidEdge) {
-      if (FluidOfVolumeAnd(kMhU, energy, v) || Cancelled()) return;
+    // its way. Beyond the dew line: the vapour there, which the secant's
+    // tolerance took for a wet state of quality a hair above 1 (a thin
+    // vapour within 1 % of the line, whose energy and volume hardly tell
+    // the two apart).
+    if ((!hGiven && W.x < -kLiquidEdge) || W.x > 1) {
+      if (FluidOfVolumeAnd(hGiven ? kMhH : kMhU, energy, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
       residual(t1);
       if (Failed()) return;
@@ -393,9 +396,10 @@ void StateSV(Extended s, Extended v) {
     TrialFailed();
     residual(t1);
     if (Failed()) return;
-    // Beyond the liquid line: the fluid, whose state the secant passed on
-    // its way.
-    if (W.x < -kLiquidEdge) {
+    // Beyond the liquid line or the dew line: the fluid, whose state the
+    // secant passed on its way or took for a wet state of quality a hair
+    // above 1.
+    if (W.x < -kLiquidEdge || W.x > 1) {
       if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
       residual(t1);
