@@ -461,6 +461,17 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {21, kMhS, 1.39945086827L, kMhV, 83.467486447L, -123.05278248L, 0.172853506425L},
       {20, kMhS, 2.9335674508L, kMhV, 39.9428791796L, -180.105948107L, 0.219969109193L},
       {3, kMhU, 1253.22012573L, kMhV, 4.75575866719L, -60.1409258424L, 21.6836931395L},
+      // wet states of small quality from their volume, whose search ran to a
+      // root above Tc (5173 K, 2291 K: 137); entropies of a quality that
+      // the correlations give a second temperature below the range (137)
+      {19, kMhV, 0.723249400678L, kMhX, 0.0247152496474L, -103.254109516L, 0.47304952168L},
+      {24, kMhV, 0.045778093479L, kMhX, 0.0292885452163L, -87.0723583908L, 8.92599228642L},
+      {16, kMhS, 0.296640335508L, kMhX, 0.496849870371L, -106.209632824L, 0.637940060657L},
+      {24, kMhS, 0.233964624268L, kMhX, 0.435432402764L, -102.922695292L, 2.51282257374L},
+      // a cold liquid a hair above its vapour pressure, once the saturated
+      // liquid of a temperature 5E-5 K away: its pressure is told by the
+      // flow work in h to some 1E-5 of it
+      {19, kMhH, -77.5565533058L, kMhV, 0.000613064179445L, -120.986865387L, 0.11809579148L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)

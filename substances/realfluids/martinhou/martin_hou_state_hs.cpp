@@ -481,6 +481,12 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
     const Extended r = residual(t);
     if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
     x = std::clamp<Extended>(x, 0, 1);
+    // The mixture's own volume is the input's: by quality alone, a liquid
+    // compressed a hair above its vapour pressure at a cold temperature,
+    // whose enthalpy its flow work moves by 5E-7, passed for the saturated
+    // liquid of a temperature 5E-5 K away (the volume of a quality 1E-12
+    // there moves by more than the liquid's does).
+    if (volume && !(std::fabs((1 - x) * vf + x * vg - second) <= 1e-9L * second)) return false;
     W.T = t;
     W.P = p;
     W.x = x;

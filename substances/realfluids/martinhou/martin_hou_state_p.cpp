@@ -78,12 +78,14 @@ void StateVX(Extended v, Extended x) {
   // A wet state: the search stops on a residual of 1E-5 ft3/lb, which near
   // the liquid line is some tenths of the mixture's volume (R12 at x 0.02:
   // 99.08 C for 40.89 C). Its root is polished, or failing that the range
-  // scanned.
+  // scanned. A root above Tc lies on the vapour pressure's extrapolation,
+  // where no wet state is (R134a_mh at x 0.025 and 0.72 m3/kg: 5173 K).
   if (x > 0 && !Cancelled()) {
     const TErrorState searched = Err;
     Err.CalcErrorCode = 0;
     Extended polished = t;
-    const bool met = searched.CalcErrorCode <= 0 && PolishOn(residual, polished, v);
+    const bool met = searched.CalcErrorCode <= 0 && PolishOn(residual, polished, v) &&
+                     polished <= Tc();
     TrialFailed();
     if (met)
       t = polished;

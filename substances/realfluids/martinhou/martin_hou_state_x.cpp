@@ -26,12 +26,17 @@ bool MeetsAfterPolish(Residual&& residual, Extended& t, Extended scale) {
   if (!(t <= Tc())) return false;
   const Extended r = residual(t);
   if (TrialFailed()) return false;
-  if (std::fabs(r) <= 1e-12L * scale) return true;
-  Extended polished = t;
-  const bool met = PolishOn(residual, polished, scale) && polished <= Tc();
-  TrialFailed();
-  if (met) t = polished;
-  return met || std::fabs(r) <= 1e-9L * scale;
+  bool met = std::fabs(r) <= 1e-12L * scale;
+  if (!met) {
+    Extended polished = t;
+    met = PolishOn(residual, polished, scale) && polished <= Tc();
+    TrialFailed();
+    if (met) t = polished;
+    met = met || std::fabs(r) <= 1e-9L * scale;
+  }
+  // Below the range the correlations' extrapolation may give a quality's
+  // value a second temperature (R12's entropy at x 0.5: 145.5 K for 167 K).
+  return met && !(t < LowestTemperature() * (1 - 1e-9L));
 }
 
 // Just below Tc the saturated liquid's entropy, enthalpy and energy turn
