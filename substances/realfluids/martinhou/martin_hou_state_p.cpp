@@ -84,8 +84,8 @@ void StateVX(Extended v, Extended x) {
     const TErrorState searched = Err;
     Err.CalcErrorCode = 0;
     Extended polished = t;
-    const bool met = searched.CalcErrorCode <= 0 && PolishOn(residual, polished, v) &&
-                     polished <= Tc();
+    const bool met =
+        searched.CalcErrorCode <= 0 && PolishOn(residual, polished, v) && polished <= Tc();
     TrialFailed();
     if (met)
       t = polished;
