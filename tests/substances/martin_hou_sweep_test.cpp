@@ -472,6 +472,15 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // liquid of a temperature 5E-5 K away: its pressure is told by the
       // flow work in h to some 1E-5 of it
       {19, kMhH, -77.5565533058L, kMhV, 0.000613064179445L, -120.986865387L, 0.11809579148L},
+      // a wet state of quality 0.004 whose qualities from h and s meet 0.6 K
+      // above the bottom of the range, below the scan's first step (210)
+      {32, kMhH, -109.28846599L, kMhS, -0.527378675531L, -92.5610605224L, 5.2800177478L},
+      // a wet state of quality 0.12 0.4 K below Tc, whose h, u and s the
+      // quality's line has twice within a step of the range's scan: once a
+      // wet state at 102 C, above Tc (209 from s)
+      {32, kMhH, 431.339859234L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
+      {32, kMhU, 415.340333772L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
+      {32, kMhS, 1.37511914466L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)

@@ -427,6 +427,32 @@ bool ScanWetTemperatures(Residual&& residual, Accept&& accept) {
     valid[i] = !TrialFailed();
     if (Cancelled()) return false;
   }
+  // The residual may dip to zero and back between two points (near the
+  // liquid line of a cold state): a finer scan of the dip brackets it.
+  // Through fa, ra the scan's last point.
+  Extended fa = 0, ra = 0;
+  auto dip = [&](Extended lo, Extended rlo, Extended hi) {
+    constexpr int32_t kFine = 64;
+    fa = lo;
+    ra = rlo;
+    for (int32_t k = 1; k <= kFine; ++k) {
+      const Extended fb = lo + (hi - lo) * k / kFine, rb = residual(fb);
+      if (TrialFailed()) break;
+      Extended t;
+      if ((ra < 0) != (rb < 0) && BracketedRoot(residual, fa, ra, fb, rb, 1e-15L, t) && accept(t))
+        return true;
+      if (TrialFailed() && Cancelled()) return false;
+      fa = fb;
+      ra = rb;
+    }
+    return false;
+  };
+  // A dip at the bottom of the range, below the first even step (Propane_mh
+  // at x 0.004 and 181 K, 0.6 K above the bottom).
+  if (valid[0] && valid[1] && (rs[0] < 0) == (rs[1] < 0) && std::fabs(rs[0]) < std::fabs(rs[1])) {
+    if (dip(ts[0], rs[0], ts[1])) return true;
+    if (Cancelled()) return false;
+  }
   for (int32_t i = 1; i <= kSteps; ++i) {
     if (!valid[i - 1] || !valid[i]) continue;
     if ((rs[i - 1] < 0) != (rs[i] < 0)) {
@@ -436,23 +462,9 @@ bool ScanWetTemperatures(Residual&& residual, Accept&& accept) {
       if (TrialFailed() && Cancelled()) return false;
     } else if (i < kSteps && valid[i + 1] && (rs[i] < 0) == (rs[i + 1] < 0) &&
                std::fabs(rs[i]) < std::fabs(rs[i - 1]) && std::fabs(rs[i]) < std::fabs(rs[i + 1])) {
-      // The residual may dip to zero and back between two points (near the
-      // liquid line of a cold state): a finer scan of the dip brackets it.
-      constexpr int32_t kFine = 64;
-      Extended fa = ts[i - 1], ra = rs[i - 1];
-      for (int32_t k = 1; k <= kFine; ++k) {
-        const Extended fb = ts[i - 1] + (ts[i + 1] - ts[i - 1]) * k / kFine, rb = residual(fb);
-        if (TrialFailed()) break;
-        Extended t;
-        if ((ra < 0) != (rb < 0) && BracketedRoot(residual, fa, ra, fb, rb, 1e-15L, t) && accept(t))
-          return true;
-        if (TrialFailed() && Cancelled()) return false;
-        fa = fb;
-        ra = rb;
-      }
-      Extended a = fa, b = fa;
+      if (dip(ts[i - 1], rs[i - 1], ts[i + 1])) return true;
       if (Cancelled()) return false;
-      if (accept((a + b) / 2)) return true;
+      if (accept(fa)) return true;
       if (TrialFailed() && Cancelled()) return false;
     }
   }

@@ -324,12 +324,14 @@ void AddRootsOnGrid(F&& f, const std::vector<Extended>& grid, std::vector<Extend
 // an even scan of the range's temperatures up to Tc, the coldest first: the
 // searches from 0.95 Tc down may run past Tc or stall where the value of a
 // quality turns with T, and so belongs to two temperatures (R12's entropy
-// at x 0.84 near the bottom of the range: 209). True with t set.
+// at x 0.84 near the bottom of the range: 209). Near Tc, where a quality's
+// value turns, the steps halve towards Tc, so that two roots a step holds
+// (Propane_mh's enthalpy at x 0.12, 0.4 K below Tc) are bracketed apart.
+// True with t set.
 template <class Residual>
 bool WetOfValueOverRange(Residual&& residual, Extended scale, Extended& t) {
   const Extended lo = LowestTemperature(), hi = Tc() * (1 - 1e-9L);
-  std::vector<Extended> grid = EvenGrid(lo, hi, 96);
-  grid.insert(grid.begin(), lo);
+  std::vector<Extended> grid = GridHalvingTowards(lo, hi, 96, 24, true);
   std::vector<Extended> roots;
   AddRootsOnGrid(residual, grid, roots);
   if (Cancelled()) return false;

@@ -166,6 +166,9 @@ void StateHX(Extended h, Extended x, bool alone) {
   SolveMartinHouRoot(t, residual, 1e-5L);
   SettleSaturated(residual, x, std::max<Extended>(std::fabs(h), 10), alone, t);
   if (Failed()) return;
+  // The correlations' extrapolation above Tc holds no wet state (the
+  // saturated liquid a rounding above Tc is Tc's).
+  if (x > 0 && t > Tc()) return AboveCritical();
   TSaturatedAt r;
   if (!SaturatedAt(t, x, Glide(), r)) return;
   W.T = t;
@@ -192,6 +195,7 @@ void StateUX(Extended u, Extended x, bool scanBelowTc) {
   SolveMartinHouRoot(t, residual, 1e-5L);
   SettleSaturated(residual, x, std::max<Extended>(std::fabs(u), 10), true, t, scanBelowTc);
   if (Failed()) return;
+  if (x > 0 && t > Tc()) return AboveCritical();
   TSaturatedAt r;
   if (!SaturatedAt(t, x, Glide(), r)) return;
   W.T = t;
