@@ -481,6 +481,10 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhH, 431.339859234L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
       {32, kMhU, 415.340333772L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
       {32, kMhS, 1.37511914466L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
+      // a thin gas near the top of the range, whose h and u the heat
+      // capacity's extrapolation gives again at 1519 K (137)
+      {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},
+      {22, kMhP, 0.0153769027824L, kMhU, 591.105469712L, 552.804422367L, 0.0153769027824L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)

@@ -491,15 +491,21 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
   auto residual = [&](Extended tt) { return value(tt) - target; };
   const Extended r = residual(t);
   if (Failed()) return false;
-  if (std::fabs(r) <= 1e-9L * scale) return true;
+  const Extended tlo = LowestTemperature(), thi = 2 * Tc();
+  // Beyond the top of the range the ideal gas's extrapolated heat capacity
+  // may turn a thin gas's value back to the target (R114 at 0.015 kPa and
+  // 826 K: a search from its saturation temperature ended at 1519 K): a
+  // root there counts only where the range holds none.
+  const Extended beyond = t > thi ? t : 0;
+  if (!beyond && std::fabs(r) <= 1e-9L * scale) return true;
   Extended polished = t;
-  if (PolishOn(residual, polished, scale) && !ForwardGivesLiquid(polished, p)) {
+  if (PolishOn(residual, polished, scale) && !ForwardGivesLiquid(polished, p) &&
+      !(polished > thi)) {
     t = polished;
     return true;
   }
   if (Cancelled()) return false;
   Err.CalcErrorCode = 0;
-  const Extended tlo = LowestTemperature(), thi = 2 * Tc();
   constexpr int32_t kSteps = 80;
   std::vector<Extended> walk;
   for (int32_t i = 0; i <= kSteps; ++i) walk.push_back(tlo + (thi - tlo) * i / kSteps);
@@ -509,6 +515,12 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
   };
   if (BracketFirstOnWalk(residual, walk, liquid, fluidMeets, t)) return true;
   if (Cancelled()) return false;
+  Err.CalcErrorCode = 0;
+  if (beyond && std::fabs(r) <= 1e-9L * scale) {
+    // The state beyond the range, which the range's check then tells.
+    t = beyond;
+    return true;
+  }
   Err.CalcErrorCode = kErrPropertyNoConvergence;
   return false;
 }
