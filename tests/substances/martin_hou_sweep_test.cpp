@@ -481,6 +481,9 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhH, 431.339859234L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
       {32, kMhU, 415.340333772L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
       {32, kMhS, 1.37511914466L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
+      // an enthalpy of quality 0.95 that dips to the input and back over
+      // 0.2 K, 1.7 K below Tc: once a wet state at 135.7 C, above Tc
+      {3, kMhH, 1076.0961311L, kMhX, 0.95384809185L, 130.620555829L, 11004.3346659L},
       // a thin gas near the top of the range, whose h and u the heat
       // capacity's extrapolation gives again at 1519 K (137)
       {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},

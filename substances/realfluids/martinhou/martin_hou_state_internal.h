@@ -326,22 +326,54 @@ void AddRootsOnGrid(F&& f, const std::vector<Extended>& grid, std::vector<Extend
 // quality turns with T, and so belongs to two temperatures (R12's entropy
 // at x 0.84 near the bottom of the range: 209). Near Tc, where a quality's
 // value turns, the steps halve towards Tc, so that two roots a step holds
-// (Propane_mh's enthalpy at x 0.12, 0.4 K below Tc) are bracketed apart.
+// (Propane_mh's enthalpy at x 0.12, 0.4 K below Tc) are bracketed apart;
+// where the value dips to the input and back within a step (Ammonia_mh's
+// enthalpy at x 0.95, 1.7 K below Tc, over 0.2 K), a finer scan around the
+// point nearer the input than both its neighbours brackets the dip.
 // True with t set.
 template <class Residual>
 bool WetOfValueOverRange(Residual&& residual, Extended scale, Extended& t) {
   const Extended lo = LowestTemperature(), hi = Tc() * (1 - 1e-9L);
-  std::vector<Extended> grid = GridHalvingTowards(lo, hi, 96, 24, true);
+  const std::vector<Extended> grid = GridHalvingTowards(lo, hi, 96, 24, true);
+  auto meets = [&](std::vector<Extended> roots) {
+    std::sort(roots.begin(), roots.end());
+    for (const Extended root : roots) {
+      const Extended r = residual(root);
+      if (!TrialFailed() && std::fabs(r) <= 1e-9L * scale) {
+        t = root;
+        return true;
+      }
+      if (Cancelled()) return false;
+    }
+    return false;
+  };
   std::vector<Extended> roots;
   AddRootsOnGrid(residual, grid, roots);
   if (Cancelled()) return false;
-  std::sort(roots.begin(), roots.end());
-  for (const Extended root : roots) {
-    const Extended r = residual(root);
-    if (!TrialFailed() && std::fabs(r) <= 1e-9L * scale) {
-      t = root;
-      return true;
-    }
+  if (meets(roots)) return true;
+  if (Cancelled()) return false;
+  const size_t n = grid.size();
+  std::vector<Extended> rs(n);
+  std::vector<bool> valid(n);
+  for (size_t i = 0; i < n; ++i) {
+    rs[i] = residual(grid[i]);
+    valid[i] = !TrialFailed();
+    if (Cancelled()) return false;
+  }
+  for (size_t i = 1; i + 1 < n; ++i) {
+    if (!valid[i - 1] || !valid[i] || !valid[i + 1]) continue;
+    const bool oneSign = (rs[i - 1] < 0) == (rs[i] < 0) && (rs[i] < 0) == (rs[i + 1] < 0);
+    if (!oneSign || !(std::fabs(rs[i]) < std::fabs(rs[i - 1])) ||
+        !(std::fabs(rs[i]) < std::fabs(rs[i + 1])))
+      continue;
+    constexpr int32_t kFine = 64;
+    std::vector<Extended> fine;
+    for (int32_t k = 0; k <= kFine; ++k)
+      fine.push_back(grid[i - 1] + (grid[i + 1] - grid[i - 1]) * k / kFine);
+    std::vector<Extended> dip;
+    AddRootsOnGrid(residual, fine, dip);
+    if (Cancelled()) return false;
+    if (meets(dip)) return true;
     if (Cancelled()) return false;
   }
   return false;

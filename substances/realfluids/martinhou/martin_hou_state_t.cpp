@@ -133,8 +133,10 @@ void SinglePhaseTH(Extended t, Extended h, Extended dew) {
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
     p1 = dew;
+    // One within rounding of the dew line is the saturated vapour, which the
+    // caller's search of the saturated ends answers.
     if (!(dew > 0) || !PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10)) ||
-        !(p1 < dew)) {
+        !(p1 < dew * (1 - 1e-9L))) {
       if (Err.CalcErrorCode == kErrCancelled) return;
       Err.CalcErrorCode = 0;
       return PressureOutOfRange();
