@@ -66,42 +66,83 @@ void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& blo
               sizeof(double) * kMartinHouEquationValues);
 }
 
-Extended MartinHouPressure(Extended t, Extended v) {
-  auto& c = SubstanceContext;
-  if (++c.MartinHouPressureEvaluations > c.MartinHouEvaluationLimit &&
-      c.MartinHouEvaluationLimit > 0) {
-    c.MartinHouWorkExhausted = true;
-    Err.CalcErrorCode = kErrCancelled;
-  }
-  const Extended y = Spread(v);
-  const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
-  Extended p = MH(mhR) * t / y;
-  Extended yi = y;
-  for (int32_t i = 2; i <= 5; ++i) {
-    yi *= y;
-    p += Term(i, t, e) / yi;
-  }
-  return p + Term(6, t, e) * SixthFactor(v);
-}
+namespace {
 
-Extended MartinHouDPDV(Extended t, Extended v) {
-  const Extended y = Spread(v);
-  const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
-  Extended d = -MH(mhR) * t / (y * y);
-  Extended yi = y * y;
-  for (int32_t i = 2; i <= 5; ++i) {
-    yi *= y;
-    d -= i * Term(i, t, e) / yi;
+// The equation along one isotherm: the coefficients of its terms at t,
+// which a search over v at one temperature takes once rather than at every
+// volume, its values the equation's to the last bit.
+class TIsotherm {
+ public:
+  explicit TIsotherm(Extended t) : Rt(MH(mhR) * t) {
+    const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
+    for (int32_t i = 2; i <= 6; ++i) C[i - 2] = Term(i, t, e);
   }
-  const Extended alpha = MH(mhAlpha), cp = MH(mhCPrime);
-  const Extended av = alpha * v;
-  if (av != 0 && std::fabs(av) <= 25) {
-    const Extended m = std::exp(av);
-    const Extended q = m + cp * m * m;
-    d += Term(6, t, e) * (-(alpha * m + 2 * alpha * cp * m * m) / (q * q));
+
+  Extended Pressure(Extended v) const {
+    CountPressureEvaluation();
+    return PressureWith(Spread(v), SixthFactor(v));
   }
-  return d;
-}
+
+  Extended DPDV(Extended v) const {
+    const Extended av = MH(mhAlpha) * v;
+    return DPDVWith(Spread(v), av != 0 && std::fabs(av) <= 25 ? std::exp(av) : 0);
+  }
+
+  // Both at once, for a Newton step: the spread and the exponential shared.
+  void PressureAndDPDV(Extended v, Extended& p, Extended& dpdv) const {
+    CountPressureEvaluation();
+    const Extended y = Spread(v);
+    const Extended av = MH(mhAlpha) * v;
+    const Extended m = av != 0 && std::fabs(av) <= 30 ? std::exp(av) : 0;
+    p = PressureWith(y, m != 0 ? 1 / (m * (1 + MH(mhCPrime) * m)) : 0);
+    dpdv = DPDVWith(y, std::fabs(av) <= 25 ? m : 0);
+  }
+
+ private:
+  static void CountPressureEvaluation() {
+    auto& c = SubstanceContext;
+    if (++c.MartinHouPressureEvaluations > c.MartinHouEvaluationLimit &&
+        c.MartinHouEvaluationLimit > 0) {
+      c.MartinHouWorkExhausted = true;
+      Err.CalcErrorCode = kErrCancelled;
+    }
+  }
+
+  Extended PressureWith(Extended y, Extended sixth) const {
+    Extended p = Rt / y;
+    Extended yi = y;
+    for (int32_t i = 2; i <= 5; ++i) {
+      yi *= y;
+      p += C[i - 2] / yi;
+    }
+    return p + C[4] * sixth;
+  }
+
+  // m = exp(alpha v), 0 where the exponential term's slope is left out.
+  Extended DPDVWith(Extended y, Extended m) const {
+    Extended d = -Rt / (y * y);
+    Extended yi = y * y;
+    for (int32_t i = 2; i <= 5; ++i) {
+      yi *= y;
+      d -= i * C[i - 2] / yi;
+    }
+    if (m != 0) {
+      const Extended alpha = MH(mhAlpha), cp = MH(mhCPrime);
+      const Extended q = m + cp * m * m;
+      d += C[4] * (-(alpha * m + 2 * alpha * cp * m * m) / (q * q));
+    }
+    return d;
+  }
+
+  Extended Rt;
+  Extended C[5];
+};
+
+}  // namespace
+
+Extended MartinHouPressure(Extended t, Extended v) { return TIsotherm(t).Pressure(v); }
+
+Extended MartinHouDPDV(Extended t, Extended v) { return TIsotherm(t).DPDV(v); }
 
 Extended MartinHouDPDT(Extended t, Extended v) {
   const Extended y = Spread(v);
@@ -168,12 +209,15 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
   Extended v = vstart, vn = vstart;
   const Extended tol = p > 1 ? 2e-5L * p : 1e-5L * vstart;
   const Extended zc = MH(mhPc) * MH(mhVc) / (r * tc);
+  const TIsotherm isotherm(t);
   count = 0;
   for (;;) {
     ++count;
     CheckUserBreak();
-    const Extended res = MartinHouPressure(t, v) - p;
-    const Extended slope = MartinHouDPDV(t, v);
+    const Extended from = v;
+    Extended pv, slope;
+    isotherm.PressureAndDPDV(v, pv, slope);
+    const Extended res = pv - p;
     Extended step = res / slope;
     vn = v - step;
     if (vn < 1e-6L && v > 0 && step > 1e-10L) {
@@ -210,6 +254,14 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
       v = vn;
     }
     if (converged || count > 50 || Err.CancelRequested) break;
+    // A step is a function of v alone: one that leaves v where it found it
+    // (a step held at the scaled critical volume, at Tc above Pc, or a
+    // restart from 0.9 of the start) repeats itself to the last iteration,
+    // which ends where this one does.
+    if (v == from) {
+      count = 51;
+      break;
+    }
   }
   return vn;
 }
@@ -233,31 +285,41 @@ Extended LargestRootAbove(Extended t, Extended p, Extended from, bool* cutOff = 
   constexpr int32_t kMaxSteps = 2000;
   const Extended top = 2 * MH(mhVc);
   if (!(from > 0) || !(top / from < std::pow(kFactor, kMaxSteps))) return 0;
-  Extended above = 0;
+  const TIsotherm isotherm(t);
+  // `below` is the step after `above`, scanned with a pressure down to p.
+  Extended above = 0, below = 0;
   bool cut = false;
   for (Extended v = from * kFactor; v <= top; v *= kFactor) {
-    const Extended pv = MartinHouPressure(t, v);
+    const Extended pv = isotherm.Pressure(v);
     // What lies beyond a stretch of pressures at or below zero is no fluid.
     if (!(pv > 0)) {
       above = 0;
       cut = true;
     } else if (pv > p) {
       above = v;
+      below = 0;
+    } else if (above > 0 && !(below > 0)) {
+      below = v;
     }
   }
   if (!(above > 0)) {
     if (cutOff) *cutOff = cut;
     return 0;
   }
-  Extended lo = above, hi = above;
-  for (int32_t i = 0; i < 2000 && MartinHouPressure(t, hi) > p; ++i) {
-    lo = hi;
-    hi *= kFactor;
+  // The scan's last step above p brackets the root with the next, or, at
+  // its end, with the first step beyond it that comes down to p.
+  Extended lo = above, hi = below;
+  if (!(hi > 0)) {
+    hi = above;
+    for (int32_t i = 0; i < 2000 && isotherm.Pressure(hi) > p; ++i) {
+      lo = hi;
+      hi *= kFactor;
+    }
+    if (!(isotherm.Pressure(hi) <= p)) return 0;
   }
-  if (!(MartinHouPressure(t, hi) <= p)) return 0;
   for (int32_t i = 0; i < 200 && hi - lo > 1e-15L * hi; ++i) {
     const Extended mid = (lo + hi) / 2;
-    (MartinHouPressure(t, mid) > p ? lo : hi) = mid;
+    (isotherm.Pressure(mid) > p ? lo : hi) = mid;
   }
   return (lo + hi) / 2;
 }
@@ -293,9 +355,12 @@ Extended MartinHouFluidBranchTop(Extended t) {
 }
 
 Extended VolumeMH(Extended t, Extended p) {
-  const Extended vf = 1 / SaturatedLiquidDensityMH(t);
+  if (t < MH(mhTc) && p - VaporPressureMH(t) > 1e-5L) return 1 / SaturatedLiquidDensityMH(t);
+  return FluidVolumeMH(t, p);
+}
+
+Extended FluidVolumeMH(Extended t, Extended p) {
   const Extended tc = MH(mhTc);
-  if (p - VaporPressureMH(t) > 1e-5L && t < tc) return vf;
   int32_t count = 0;
   Extended v = VolumeNewtonMH(t, p, 1.0L, count);
   if (Err.CalcErrorCode > 0) return v;

@@ -70,6 +70,10 @@ Extended VaporPressureMH(Extended t);
 Extended DewPressureMH(Extended t);
 Extended SaturatedLiquidDensityMH(Extended t);
 Extended VolumeMH(Extended t, Extended p);
+// VolumeMH of a state its caller has settled is no compressed liquid (T at
+// or above Tc, or P not above the vapour pressure): the equation's fluid,
+// without the vapour pressure's test.
+Extended FluidVolumeMH(Extended t, Extended p);
 // The highest pressure of the isotherm at t on its branch that reaches the
 // dilute gas, where that branch tops out and falls to zero pressure before
 // the co-volume, so that no fluid of the equation lies above it (R508B from

@@ -35,6 +35,40 @@ bool FluidJustAboveTc(Extended p, Value&& value, Extended target, Extended scale
 }
 
 Extended FluidVolume(Extended t, Extended p) { return VolumeMH(t, p); }
+
+// The (T, P) call's volume under p at the temperatures a search asks, the
+// last one kept: the search's end is asked again by the checks after it and
+// for the state it stores, and the equation's iteration behind it, with its
+// check for a larger root, is the bulk of a call. A volume is kept only from
+// a call that began and ended without an error, where it is what the call
+// gives again.
+class TFluidVolumes {
+ public:
+  explicit TFluidVolumes(Extended p) : P(p) {}
+
+  // VolumeMH(t, p).
+  Extended operator()(Extended t) { return Of(t, false); }
+
+  // The same where the caller has found that t and p make no compressed
+  // liquid (IsCompressedLiquid false): below Pc the vapour pressure's test
+  // is then settled, and left out.
+  Extended OfFluid(Extended t) { return Of(t, P <= Pc()); }
+
+ private:
+  Extended Of(Extended t, bool fluid) {
+    if (Known && t == T && !Failed()) return V;
+    const bool clean = !Failed();
+    const Extended v = fluid ? FluidVolumeMH(t, P) : VolumeMH(t, P);
+    Known = clean && !Failed();
+    T = t;
+    V = v;
+    return v;
+  }
+
+  Extended P, T = 0, V = 0;
+  bool Known = false;
+};
+
 Extended FluidEntropy(Extended t, Extended p) { return EntropyMH(t, VolumeMH(t, p)); }
 Extended FluidEnthalpy(Extended t, Extended p) { return EnthalpyMH(p, VolumeMH(t, p), t); }
 
@@ -566,10 +600,11 @@ bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
 static void SearchFluidPS(Extended p, Extended s) {
   W.x = 100;
   Extended t = Tc() + 10;
-  auto residual = [p, s](Extended tt) {
+  TFluidVolumes volume(p);
+  auto residual = [p, s, &volume](Extended tt) {
     const bool liquid = IsCompressedLiquid(tt, p);
     if (Failed()) return kFailed;
-    if (!liquid) return EntropyMH(tt, VolumeMH(tt, p)) - s;
+    if (!liquid) return EntropyMH(tt, volume.OfFluid(tt)) - s;
     TLiquidAt l;
     if (!LiquidAt(tt, p, l)) return kFailed;
     return l.s - s;
@@ -580,11 +615,11 @@ static void SearchFluidPS(Extended p, Extended s) {
   if (IsCompressedLiquid(t, p)) return CompressedLiquidPS(t, p, s);
   if (Failed()) return;
   if (!FluidTemperatureMeets(
-          p, [p](Extended tt) { return EntropyMH(tt, VolumeMH(tt, p)); }, s,
+          p, [&volume](Extended tt) { return EntropyMH(tt, volume(tt)); }, s,
           std::max<Extended>(std::fabs(s), 0.1L), t))
     return;
   W.T = t;
-  W.v = VolumeMH(t, p);
+  W.v = volume(t);
   W.h = EnthalpyMH(p, W.v, t);
   W.u = W.h - Jp * p * W.v;
 }
@@ -663,10 +698,11 @@ void StatePS(Extended p, Extended s) {
 static void SearchFluidPH(Extended p, Extended h) {
   W.x = 100;
   Extended t = W.T;
-  auto residual = [p, h](Extended tt) {
+  TFluidVolumes volume(p);
+  auto residual = [p, h, &volume](Extended tt) {
     const bool liquid = IsCompressedLiquid(tt, p);
     if (Failed()) return kFailed;
-    if (!liquid) return EnthalpyMH(p, VolumeMH(tt, p), tt) - h;
+    if (!liquid) return EnthalpyMH(p, volume.OfFluid(tt), tt) - h;
     TLiquidAt l;
     if (!LiquidAt(tt, p, l)) return kFailed;
     return l.h - h;
@@ -677,11 +713,11 @@ static void SearchFluidPH(Extended p, Extended h) {
   if (IsCompressedLiquid(t, p)) return CompressedLiquidPH(t, p, h);
   if (Failed()) return;
   if (!FluidTemperatureMeets(
-          p, [p](Extended tt) { return EnthalpyMH(p, VolumeMH(tt, p), tt); }, h,
+          p, [p, &volume](Extended tt) { return EnthalpyMH(p, volume(tt), tt); }, h,
           std::max<Extended>(std::fabs(h), 10), t))
     return;
   W.T = t;
-  W.v = VolumeMH(t, p);
+  W.v = volume(t);
   W.s = EntropyMH(t, W.v);
   W.u = h - Jp * p * W.v;
 }
