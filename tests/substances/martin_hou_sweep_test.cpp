@@ -484,6 +484,9 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // an enthalpy of quality 0.95 that dips to the input and back over
       // 0.2 K, 1.7 K below Tc: once a wet state at 135.7 C, above Tc
       {3, kMhH, 1076.0961311L, kMhX, 0.95384809185L, 130.620555829L, 11004.3346659L},
+      // a wet state 0.6 K below Tc by (u, s), 0.1 K from a step of the
+      // values in the same interval of the scan (210)
+      {16, kMhU, 179.798844065L, kMhS, 0.580598045039L, 111.347033265L, 4069.21624065L},
       // a thin gas near the top of the range, whose h and u the heat
       // capacity's extrapolation gives again at 1519 K (137)
       {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},

@@ -460,6 +460,11 @@ bool ScanWetTemperatures(Residual&& residual, Accept&& accept) {
       if (BracketedRoot(residual, ts[i - 1], rs[i - 1], ts[i], rs[i], 1e-15L, t) && accept(t))
         return true;
       if (TrialFailed() && Cancelled()) return false;
+      // A bracket that closed on a step of the values near Tc (R12 at x 0.8
+      // by (u, s): a root 0.1 K from a step in one interval) holds the root
+      // in a finer scan of it.
+      if (dip(ts[i - 1], rs[i - 1], ts[i])) return true;
+      if (Cancelled()) return false;
     } else if (i < kSteps && valid[i + 1] && (rs[i] < 0) == (rs[i + 1] < 0) &&
                std::fabs(rs[i]) < std::fabs(rs[i - 1]) && std::fabs(rs[i]) < std::fabs(rs[i + 1])) {
       if (dip(ts[i - 1], rs[i - 1], ts[i + 1])) return true;
