@@ -44,6 +44,20 @@ inline void GeometricValues(TPlotValueList& values, int n) {
                          (std::log(values[n]) - std::log(values[1])) * (i - 1) / (n - 1));
 }
 
+// The default isochores: the volumes at one temperature of the liquid
+// (quality xLiquid) and of the saturated vapour, four more spaced
+// geometrically between them; volumeAt(x) solves for quality x.
+template <class TVolumeAt>
+void IsochoreValues(TSubstance& s, int32_t& valueCount, TPlotValueList& values, Extended xLiquid,
+                    TVolumeAt volumeAt) {
+  valueCount = 6;
+  s.InputCodes[0] = 1;
+  s.InputCodes[1] = 2;
+  values[1] = volumeAt(xLiquid);
+  values[6] = volumeAt(1);
+  GeometricValues(values, 6);
+}
+
 // values[1] to a tenth, then n - 1 equal steps, each a whole number of
 // tenths, from there towards values[n].
 inline void TenthSteps(TPlotValueList& values, int n) {

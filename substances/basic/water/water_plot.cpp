@@ -227,18 +227,12 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
       values[4] = User(2, 0.1L);
       GeometricValues(values, 4);
       break;
-    case 15: {
-      valueCount = 6;
-      InputCodes[0] = 1;
-      InputCodes[1] = 2;
-      solve(1, UserT(kTLow), 7, 0.0001L, 6);
-      values[1] = last[5];
-      solve(1, UserT(kTLow), 7, 1, 6);
-      values[6] = last[5];
-      // Geometric spacing between the liquid and the vapour at Tlow.
-      GeometricValues(values, 6);
+    case 15:
+      IsochoreValues(*this, valueCount, values, 0.0001L, [&](Extended x) {
+        solve(1, UserT(kTLow), 7, x, 6);
+        return last[5];
+      });
       break;
-    }
     case 45:
       valueCount = 6;
       for (int i = 1; i <= 6; ++i) {
