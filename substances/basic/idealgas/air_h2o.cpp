@@ -12,6 +12,7 @@
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "substances/basic/core/bracketed_root.h"
+#include "substances/basic/core/plot_steps.h"
 #include "substances/basic/idealgas/builtin_gases.h"
 #include "substances/basic/idealgas/psychrometrics.h"
 
@@ -228,20 +229,9 @@ Extended EnthalpyAt(Extended t, Extended p, bool byR, Extended humidity) {
   return EnthalpyTPW(t, w);
 }
 
-Extended UserTemperature(Extended kelvin) {
-  SIToUserUnits(qkTemperature, kelvin);
-  return kelvin;
-}
-
-Extended Kelvin(Extended t) {
-  UserToSIUnits(qkTemperature, t);
-  return t;
-}
-
-Extended KPa(Extended p) {
-  UserToSIUnits(qkPressure, p);
-  return p;
-}
+Extended UserTemperature(Extended kelvin) { return SIToUser(qkTemperature, kelvin); }
+Extended Kelvin(Extended t) { return UserToSI(qkTemperature, t); }
+Extended KPa(Extended p) { return UserToSI(qkPressure, p); }
 
 // A temperature difference of `kelvin` in the user's unit.
 Extended UserDifference(Extended kelvin) { return UnitSystem.English ? 1.8L * kelvin : kelvin; }
@@ -906,10 +896,6 @@ void TAirH2O::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& value
   CheckOnly = false;
   PropertyUnits.PropertyUnitConversion = true;
   const bool english = UnitSystem.English;
-  auto user = [](int32_t kind, Extended v) {
-    SIToUserUnits(kind, v);
-    return v;
-  };
   switch (kind) {
     case 1:
       valueCount = 2;
@@ -920,11 +906,11 @@ void TAirH2O::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& value
       TMax = english ? 310.92777L : 313.15L;
       valueCount = 6;
       for (int32_t i = 1; i <= 6; ++i)
-        values[i] = user(qkTemperature, english ? 277.5555L + 5.5555555L * (i - 1)
-                                                : 273.15L + 10 + 5 * (i - 1));
-      values[8] = user(qkTemperature, TMin);
-      values[9] = user(qkTemperature, TMax);
-      values[10] = user(qkPressure, 101.3L);
+        values[i] = SIToUser(
+            qkTemperature, english ? 277.5555L + 5.5555555L * (i - 1) : 273.15L + 10 + 5 * (i - 1));
+      values[8] = SIToUser(qkTemperature, TMin);
+      values[9] = SIToUser(qkTemperature, TMax);
+      values[10] = SIToUser(qkPressure, 101.3L);
       return;
     case 51:
     case 52: {

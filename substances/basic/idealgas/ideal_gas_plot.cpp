@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/plot_steps.h"
 #include "substances/basic/idealgas/ideal_gas.h"
 
 namespace kyv {
@@ -20,11 +21,6 @@ Extended Nearest(Extended x, Extended step) { return std::nearbyint(x / step) * 
 // Entropies round to steps of 0.1 or 0.01 kJ/kg-K, the same steps in J.
 Extended EntropyStep(Extended kJStep) {
   return EnergyInJoules(UnitSystem) ? kJStep * 1000 : kJStep;
-}
-
-Extended UserValue(int32_t kind, Extended si) {
-  SIToUserUnits(kind, si);
-  return si;
 }
 
 // The pressures of the isotherms and of the lines of constant entropy.
@@ -51,8 +47,7 @@ Extended Spaced(int32_t k, int32_t n, Extended low, Extended high, bool logarith
 void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values,
                           int32_t& pointCount, std::vector<Extended>& x, std::vector<Extended>& y) {
   CheckOnly = false;
-  const bool savedConversion = PropertyUnits.PropertyUnitConversion;
-  PropertyUnits.PropertyUnitConversion = true;
+  const TPlotUnits units;
   TPropertyInputs in{};
   // An operation of this object for one or two inputs in the user's units.
   auto call = [&](Extended (TIdealGas::*op)(TPropertyInputs&), int32_t c1, Extended v1, int32_t c2,
@@ -62,8 +57,8 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
     in = {v1, v2, 0};
     return (this->*op)(in);
   };
-  const Extended tMin = UserValue(1, TMin);
-  const Extended tMax = UserValue(1, TMax);
+  const Extended tMin = SIToUser(1, TMin);
+  const Extended tMax = SIToUser(1, TMax);
   auto temperatureAt = [&](int32_t k, bool downward) {
     const Extended f = static_cast<Extended>(k) / (kLinePoints - 1);
     return downward ? tMax - f * (tMax - tMin) : tMin + f * (tMax - tMin);
@@ -94,7 +89,7 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
     case 10: case 20: case 60: {
       valueCount = 4;
       const Extended kpa[4] = {100, 200, 500, 1000};
-      for (int k = 0; k < 4; ++k) values[k + 1] = UserValue(2, kpa[k]);
+      for (int k = 0; k < 4; ++k) values[k + 1] = SIToUser(2, kpa[k]);
       noArrays();
       break;
     }
@@ -116,41 +111,35 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
     case 15: {
       noArrays();
       valueCount = 6;
-      const Extended first = call(&TIdealGas::Volume, cT, tMin, cP, UserValue(2, 1000));
-      const Extended last = call(&TIdealGas::Volume, cT, tMax, cP, UserValue(2, 10));
+      const Extended first = call(&TIdealGas::Volume, cT, tMin, cP, SIToUser(2, 1000));
+      const Extended last = call(&TIdealGas::Volume, cT, tMax, cP, SIToUser(2, 10));
       for (int32_t k = 0; k < 6; ++k)
         values[k + 1] = std::exp(std::log(first) + k * (std::log(last) - std::log(first)) / 5);
       break;
     }
     case 16:
+    case 26:
+      // Entropy along an isochore, volume along a line of constant entropy.
       startLine(kLinePoints);
       for (int32_t k = 0; k < kLinePoints; ++k) {
         clearError();
         const Extended t = temperatureAt(k, true);
-        x[k] = call(&TIdealGas::Entropy, cT, t, cV, value);
+        x[k] = kind == 16 ? call(&TIdealGas::Entropy, cT, t, cV, value)
+                          : call(&TIdealGas::Volume, cT, t, cS, value);
         y[k] = t;
       }
       break;
     case 25: {
       noArrays();
       valueCount = 6;
-      const Extended s1 = call(&TIdealGas::Entropy, cT, tMin, cV, UserValue(6, 1000));
-      const Extended s2 = call(&TIdealGas::Entropy, cT, tMax, cV, UserValue(6, 0.001L));
+      const Extended s1 = call(&TIdealGas::Entropy, cT, tMin, cV, SIToUser(6, 1000));
+      const Extended s2 = call(&TIdealGas::Entropy, cT, tMax, cV, SIToUser(6, 0.001L));
       Extended step = Nearest((s2 - s1) / 6, EntropyStep(0.1L));
       if (step == 0) step = Nearest(s2 - s1, EntropyStep(0.01L));
       values[1] = Nearest(s1 + 0.5L * (s2 - s1) / 6, EntropyStep(0.1L));
       for (int32_t k = 2; k <= 6; ++k) values[k] = values[k - 1] + step;
       break;
     }
-    case 26:
-      startLine(kLinePoints);
-      for (int32_t k = 0; k < kLinePoints; ++k) {
-        clearError();
-        const Extended t = temperatureAt(k, true);
-        x[k] = call(&TIdealGas::Volume, cT, t, cS, value);
-        y[k] = t;
-      }
-      break;
     case 30: case 40:
       noArrays();
       valueCount = 6;
@@ -172,9 +161,9 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
     case 35: case 45: {
       noArrays();
       valueCount = 6;
-      const Extended s1 = call(&TIdealGas::Entropy, cT, tMin, cP, UserValue(2, 500));
-      Extended s2 = call(&TIdealGas::Entropy, cT, tMax, cP, UserValue(2, 1000));
-      if (s1 > s2) s2 = call(&TIdealGas::Entropy, cT, tMax, cP, UserValue(2, 100));
+      const Extended s1 = call(&TIdealGas::Entropy, cT, tMin, cP, SIToUser(2, 500));
+      Extended s2 = call(&TIdealGas::Entropy, cT, tMax, cP, SIToUser(2, 1000));
+      if (s1 > s2) s2 = call(&TIdealGas::Entropy, cT, tMax, cP, SIToUser(2, 100));
       Extended step = Nearest((s2 - s1) / 6, EntropyStep(0.1L));
       if (step == 0) step = s2 - s1;
       values[1] = Nearest(s1 + 1.5L * (s2 - s1) / 6, EntropyStep(0.1L));
@@ -191,8 +180,7 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
         const Extended p = Spaced(k, kLinePoints, low, high, kind == 46);
         Extended t = call(&TIdealGas::Temperature, cP, p, cS, value);
         if (Err.CalcErrorCode > 0) continue;
-        Extended kelvin = t;
-        UserToSIUnits(1, kelvin);
+        const Extended kelvin = UserToSI(1, t);
         if (kelvin < TMin || kelvin > TMax) continue;
         const Extended abscissa = kind == 36 ? call(&TIdealGas::Volume, cT, t, cP, p)
                                              : call(&TIdealGas::Enthalpy, cT, t, 0, 0);
@@ -206,7 +194,6 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
     default:
       break;
   }
-  PropertyUnits.PropertyUnitConversion = savedConversion;
 }
 
 }  // namespace kyv

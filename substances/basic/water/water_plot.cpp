@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/property_units.h"
+#include "substances/basic/core/plot_steps.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/water/water_correlations.h"
 #include "substances/basic/water/water_fluid.h"
@@ -44,8 +45,7 @@ constexpr TFixedPoint kPhVapourStart[] = {{906.0L, 3200}, {995.2L, 3094.3L}, {10
 
 void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                             std::vector<Extended>& xs, std::vector<Extended>& ys) {
-  const bool savedConversion = PropertyUnits.PropertyUnitConversion;
-  PropertyUnits.PropertyUnitConversion = true;
+  const TPlotUnits units;
   const TLastState& last = SubstanceContext.WaterLastState;
   auto solve = [&](int c1, Extended v1, int c2, Extended v2, int out = 5) {
     SolveWaterState(CheckOnly, 2, out, c1, c2, v1, v2);
@@ -66,10 +66,54 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
     ys.assign(n, 0);
     pointCount = n;
   };
-  auto defaultEntropies = [&](int n) {
-    values[1] = std::round(values[1] * 10) / 10;
-    const Extended step = std::round((values[n] - values[1]) / n * 10) / 10;
-    for (int k = 2; k <= n; ++k) values[k] = values[k - 1] + step;
+  // Room for n points, kept by keep() as their solves succeed.
+  auto room = [&](int n) {
+    start(n);
+    pointCount = 0;
+  };
+  auto each = [&] {
+    CheckUserBreak();
+    Err.CalcErrorCode = 0;
+  };
+  auto keep = [&](int xe, int ye) {
+    if (Err.CalcErrorCode == 0) store(pointCount++, xe, ye);
+  };
+  // The isobar of the last value over s (input code 5) or v (6), each kept
+  // in the last state's entry code - 1, from the saturated liquid to kTHigh;
+  // above the critical pressure from near the critical temperature, and in
+  // h-s (over h) from a wet state.
+  auto isobar = [&](int code, int n, bool hs) {
+    const Extended p = values[valueCount];
+    const int e = code - 1, ye = hs ? 2 : 0;
+    if (p > User(2, kPc) || hs) {
+      room(n);
+      if (p > User(2, kPc))
+        solve(1, UserT(kTNear), 7, 0, code);
+      else
+        solve(2, p, 7, 0.4L, code);
+      const Extended a = last[e];
+      solve(1, UserT(kTHigh), 2, p, code);
+      const Extended b = last[e];
+      for (int i = 1; i <= n; ++i) {
+        each();
+        solve(2, p, code, b + (a - b) * 1.001L * (i - 1) / (n - 1), 1);
+        keep(e, ye);
+      }
+      return;
+    }
+    start(n);
+    solve(2, p, 7, 0, code);
+    store(0, e, 0);
+    solve(2, p, 7, 1, code);
+    store(1, e, 0);
+    const Extended g = last[e];
+    solve(1, UserT(kTHigh), 2, p, code);
+    const Extended high = last[e];
+    for (int i = 3; i <= n; ++i) {
+      CheckUserBreak();
+      solve(2, p, code, g + (high - g) * (i - 2) / (n - 2), 1);
+      store(i - 1, e, 0);
+    }
   };
 
   switch (kind) {
@@ -96,7 +140,7 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
       valueCount = 4;
       values[1] = User(5, 1.195L);
       values[4] = User(5, kind == 25 ? 1.553L : 2.63L);
-      defaultEntropies(4);
+      TenthSteps(values, 4);
       break;
     case 11:
     case 21:
@@ -144,54 +188,18 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
     case 14:
     case 24: {
       const Extended q = values[valueCount];
-      xs.assign(22, 0);
-      ys.assign(22, 0);
-      pointCount = 0;
+      room(22);
       for (int k = 0; k <= 21; ++k) {
-        CheckUserBreak();
-        Err.CalcErrorCode = 0;
+        each();
         solve(1, UserT(0.95L * kTc + (kTLow - 0.95L * kTc) * k / 21), 7, q, kind == 14 ? 5 : 6);
-        if (Err.CalcErrorCode == 0) store(pointCount++, kind == 14 ? 4 : 5, 0);
+        keep(kind == 14 ? 4 : 5, 0);
       }
       break;
     }
     case 13:
-    case 63: {
-      const Extended p = values[valueCount];
-      if (p > User(2, kPc) || kind == 63) {
-        xs.assign(12, 0);
-        ys.assign(12, 0);
-        pointCount = 0;
-        if (p > User(2, kPc))
-          solve(1, UserT(kTNear), 7, 0);
-        else
-          solve(2, p, 7, 0.4L);
-        const Extended sa = last[4];
-        solve(1, UserT(kTHigh), 2, p);
-        const Extended sb = last[4];
-        for (int i = 1; i <= 12; ++i) {
-          CheckUserBreak();
-          Err.CalcErrorCode = 0;
-          solve(2, p, 5, sb + (sa - sb) * 1.001L * (i - 1) / 11, 1);
-          if (Err.CalcErrorCode == 0) store(pointCount++, 4, kind == 13 ? 0 : 2);
-        }
-        break;
-      }
-      start(12);
-      solve(2, p, 7, 0);
-      store(0, 4, 0);
-      solve(2, p, 7, 1);
-      store(1, 4, 0);
-      const Extended sg = last[4];
-      solve(1, UserT(kTHigh), 2, p);
-      const Extended sHigh = last[4];
-      for (int i = 3; i <= 12; ++i) {
-        CheckUserBreak();
-        solve(2, p, 5, sg + (sHigh - sg) * (i - 2) / 10, 1);
-        store(i - 1, 4, 0);
-      }
+    case 63:
+      isobar(5, 12, kind == 63);
       break;
-    }
     case 61: {
       CheckOnly = false;
       start(13);
@@ -217,35 +225,25 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
       valueCount = 4;
       values[1] = User(2, 2880);
       values[4] = User(2, 0.1L);
-      for (int i = 2; i <= 3; ++i)
-        values[i] = std::exp(std::log(values[1]) + (std::log(values[4]) - std::log(values[1])) * (i - 1) / 3);
+      GeometricValues(values, 4);
       break;
-    case 15: {
-      valueCount = 6;
-      InputCodes[0] = 1;
-      InputCodes[1] = 2;
-      solve(1, UserT(kTLow), 7, 0.0001L, 6);
-      values[1] = last[5];
-      solve(1, UserT(kTLow), 7, 1, 6);
-      values[6] = last[5];
-      // Geometric spacing between the liquid and the vapour at Tlow.
-      for (int i = 2; i <= 5; ++i)
-        values[i] = std::exp(std::log(values[1]) + (std::log(values[6]) - std::log(values[1])) * (i - 1) / 5);
+    case 15:
+      IsochoreValues(*this, valueCount, values, 0.0001L, [&](Extended x) {
+        solve(1, UserT(kTLow), 7, x, 6);
+        return last[5];
+      });
       break;
-    }
     case 45:
       valueCount = 6;
       for (int i = 1; i <= 6; ++i) {
         solve(2, User(2, std::exp(std::log(kPc) + (std::log(kPLow) - std::log(kPc)) * (i - 0.5L) / 6)), 7, 1);
         values[i] = last[4];
       }
-      defaultEntropies(6);
+      TenthSteps(values, 6);
       break;
     case 16: {
       const Extended v = values[valueCount];
-      xs.assign(24, 0);
-      ys.assign(24, 0);
-      pointCount = 0;
+      room(24);
       Err.CalcErrorCode = 0;
       solve(6, v, 7, 1, 1);
       const bool met = Err.CalcErrorCode == 0;
@@ -258,43 +256,13 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
           t = tHigh + (tLow - tHigh) * i / 24;
         Err.CalcErrorCode = 0;
         solve(1, t, 6, v);
-        if (Err.CalcErrorCode == 0) store(pointCount++, 4, 0);
+        keep(4, 0);
       }
       break;
     }
-    case 23: {
-      const Extended p = values[valueCount];
-      if (p > User(2, kPc)) {
-        xs.assign(18, 0);
-        ys.assign(18, 0);
-        pointCount = 0;
-        solve(1, UserT(kTNear), 7, 0, 6);
-        const Extended va = last[5];
-        solve(1, UserT(kTHigh), 2, p, 6);
-        const Extended vb = last[5];
-        for (int i = 1; i <= 18; ++i) {
-          CheckUserBreak();
-          Err.CalcErrorCode = 0;
-          solve(2, p, 6, vb + (va - vb) * 1.001L * (i - 1) / 17, 1);
-          if (Err.CalcErrorCode == 0) store(pointCount++, 5, 0);
-        }
-        break;
-      }
-      start(18);
-      solve(2, p, 7, 0, 6);
-      store(0, 5, 0);
-      solve(2, p, 7, 1, 6);
-      store(1, 5, 0);
-      const Extended vg = last[5];
-      solve(1, UserT(kTHigh), 2, p, 6);
-      const Extended vHigh = last[5];
-      for (int i = 3; i <= 18; ++i) {
-        CheckUserBreak();
-        solve(2, p, 6, vg + (vHigh - vg) * (i - 2) / 16, 1);
-        store(i - 1, 5, 0);
-      }
+    case 23:
+      isobar(6, 18, false);
       break;
-    }
     case 33:
     case 43: {
       const Extended t = values[valueCount];
@@ -323,9 +291,7 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
         }
         break;
       }
-      xs.assign(27, 0);
-      ys.assign(27, 0);
-      pointCount = 0;
+      room(27);
       Extended va = 0, vb = 0;
       if (kind == 33) {
         solve(2, User(2, kPc), 7, 0, 6);
@@ -334,13 +300,12 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
         vb = last[5];
       }
       for (int i = 1; i <= 27; ++i) {
-        CheckUserBreak();
-        Err.CalcErrorCode = 0;
+        each();
         if (kind == 33)
           solve(1, t, 6, std::exp(std::log(vb) + (std::log(va) - std::log(vb)) * (27 - i) / 26), 2);
         else
           solve(1, t, 2, User(2, kPLow + (4704 - kPLow) * (27 - i) / 26), out);
-        if (Err.CalcErrorCode == 0) store(pointCount++, xe, 1);
+        keep(xe, 1);
       }
       break;
     }
@@ -352,14 +317,11 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
       const Extended pLow = kind == 64 ? 0.1L : kPLow;
       const int out = kind == 34 ? 6 : kind == 44 ? 3 : 5;
       const int xe = kind == 34 ? 5 : kind == 44 ? 2 : 4, ye = kind == 64 ? 2 : 1;
-      xs.assign(22, 0);
-      ys.assign(22, 0);
-      pointCount = 0;
+      room(22);
       for (int k = 0; k <= 21; ++k) {
-        CheckUserBreak();
-        Err.CalcErrorCode = 0;
+        each();
         solve(2, User(2, std::exp(std::log(pHigh) + (std::log(pLow) - std::log(pHigh)) * k / 21)), 7, q, out);
-        if (Err.CalcErrorCode == 0) store(pointCount++, xe, ye);
+        keep(xe, ye);
       }
       break;
     }
@@ -369,21 +331,17 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
       const Extended sv = values[valueCount];
       const int out = kind == 46 ? 3 : 6;
       const int xe = kind == 46 ? 2 : 5, ye = kind == 26 ? 0 : 1;
-      xs.assign(23, 0);
-      ys.assign(23, 0);
-      pointCount = 0;
+      room(23);
       for (int k = 0; k <= 21; ++k) {
-        CheckUserBreak();
-        Err.CalcErrorCode = 0;
+        each();
         solve(2, User(2, std::exp(std::log(4800) + (std::log(kPLow) - std::log(4800)) * k / 21)), 5, sv, out);
-        if (Err.CalcErrorCode == 0) store(pointCount++, xe, ye);
+        keep(xe, ye);
       }
       break;
     }
     default:
       break;
   }
-  PropertyUnits.PropertyUnitConversion = savedConversion;
 }
 
 }  // namespace kyv

@@ -6,6 +6,7 @@
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
@@ -89,18 +90,9 @@ const TResidualEquation& AirResidualEquation() {
 
 
 TAirHA::TAirHA() : TReferenceFluid(&AirIdeal, &AirResidual) {
-  FluidNumber = air_ha::kFluidNumber;
-  PlotTLow = air_ha::kPlotTMin;
-  PlotTHigh = air_ha::kPlotTMax;
-  SetSurfaceTension(70L, 130L, {0.0293215L, 0, 0}, {1.23034L, 1, 1});
-  GasConstant = air_ha::kGasConstant;
-  CritTemperature = air_ha::kTc;
-  CritPressure = air_ha::kPc;
-  CritVolume = air_ha::kVc;
-  MolWeight = air_ha::kMolWeight;
-  MinTemperature = air_ha::kTMin;
-  MaxTemperature = air_ha::kTMax;
-  MaxPressure = air_ha::kPMax;
+  UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 70L, 130L,
+                                     {0.0293215L, 0, 0}, {1.23034L, 1, 1}, kGasConstant, kTc, kPc,
+                                     kVc, kMolWeight, kTMin, kTMax, kPMax));
   SetGenericTransport({2, 75, 1500, 0.001002328L, 9.043956e-05L, -2.902134e-08L, 4.639952e-12L, 60, 130, 0.2877264L, -0.001807363L, 3.296703e-07L, 0, 51, 75, 1005, -8.075522e-06L, 1.423553e-06L, 8.800868e-09L, -1.246198e-10L, 75, 125, 3239.758L, -81.70078L, 0.7106294L, -0.002094794L});
   SeparateDewLine = 1;
 }

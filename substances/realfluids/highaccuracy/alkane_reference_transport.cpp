@@ -66,20 +66,16 @@ const TAlkaneCoefficients& ReferenceAlkaneTransport(int32_t fluidNumber) {
 
 Extended AlkaneFluidViscosity(THighAccuracyFluid& f, const TAlkaneCoefficients& a,
                               TPropertyInputs& in) {
-  Extended T, rho, P;
-  if (!GetTransportState(f, "Viscosity", in, T, rho, P)) return -999;
-  Extended eta = AlkaneViscositySI(a, ConstantsOf(f), T, rho / f.MolWeight);
-  SIToUserUnits(9, eta);
-  return eta;
+  return CorrelatedTransport(f, "Viscosity", 9, in, [&](Extended T, Extended rho) {
+    return AlkaneViscositySI(a, ConstantsOf(f), T, rho);
+  });
 }
 
 Extended AlkaneFluidConductivity(THighAccuracyFluid& f, const TAlkaneCoefficients& a,
                                  TPropertyInputs& in) {
-  Extended T, rho, P;
-  if (!GetTransportState(f, "Conductivity", in, T, rho, P)) return -999;
-  Extended lambda = AlkaneConductivitySI(a, ConstantsOf(f), T, rho / f.MolWeight);
-  SIToUserUnits(10, lambda);
-  return lambda;
+  return CorrelatedTransport(f, "Conductivity", 10, in, [&](Extended T, Extended rho) {
+    return AlkaneConductivitySI(a, ConstantsOf(f), T, rho);
+  });
 }
 
 }  // namespace kyv

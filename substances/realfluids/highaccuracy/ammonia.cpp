@@ -4,6 +4,7 @@
 #include "substances/realfluids/highaccuracy/ammonia.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
@@ -55,18 +56,9 @@ const TResidualEquation& AmmoniaResidualEquation() {
 
 
 TAmmoniaHA::TAmmoniaHA() : TReferenceFluid(&AmmoniaIdeal, &AmmoniaResidual) {
-  FluidNumber = ammonia::kFluidNumber;
-  PlotTLow = ammonia::kPlotTMin;
-  PlotTHigh = ammonia::kPlotTMax;
-  SetSurfaceTension(198L, 400L, {0.090245L, 0, 0}, {1.0852L, 1, 1});
-  GasConstant = ammonia::kGasConstant;
-  CritTemperature = ammonia::kTc;
-  CritPressure = ammonia::kPc;
-  CritVolume = ammonia::kVc;
-  MolWeight = ammonia::kMolWeight;
-  MinTemperature = ammonia::kTMin;
-  MaxTemperature = ammonia::kTMax;
-  MaxPressure = ammonia::kPMax;
+  UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 198L, 400L,
+                                     {0.090245L, 0, 0}, {1.0852L, 1, 1}, kGasConstant, kTc, kPc,
+                                     kVc, kMolWeight, kTMin, kTMax, kPMax));
   SetGenericTransport({2, 230, 900, 0.0027287L, 3.0187e-05L, 1.6195e-07L, -6.3697e-11L, 244, 406, 1.1713L, -0.002315L, 0, 0, 21, 200, 1000, 365750, 29975, 12.579L, -0.0070761L, 230, 390, 2082.2L, -13.582L, 0.031014L, -2.437e-05L});
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/property_units.h"
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
@@ -126,18 +127,9 @@ const TResidualEquation& ArgonResidualEquation() {
 
 
 TArgon::TArgon() : TReferenceFluid(&ArgonIdeal, &ArgonResidual) {
-  FluidNumber = argon::kFluidNumber;
-  PlotTLow = argon::kPlotTMin;
-  PlotTHigh = argon::kPlotTMax;
-  SetSurfaceTension(90L, 145L, {0.03797L, 0, 0}, {1.2804L, 1, 1});
-  GasConstant = argon::kGasConstant;
-  CritTemperature = argon::kTc;
-  CritPressure = argon::kPc;
-  CritVolume = argon::kVc;
-  MolWeight = argon::kMolWeight;
-  MinTemperature = argon::kTMin;
-  MaxTemperature = argon::kTMax;
-  MaxPressure = argon::kPMax;
+  UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 90L, 145L,
+                                     {0.03797L, 0, 0}, {1.2804L, 1, 1}, kGasConstant, kTc, kPc, kVc,
+                                     kMolWeight, kTMin, kTMax, kPMax));
   AnalyticResidual = &ArgonAnalyticResidual;
   AnalyticFirstDerivatives = false;
 }
@@ -152,11 +144,8 @@ namespace {
 Extended ArgonTransport(TArgon& f, const char* name, TPropertyInputs& in,
                         long double (*correlation)(long double, long double), int32_t kind) {
   if (f.CheckOnly) return -999;
-  Extended T, rho, P;
-  if (!GetTransportState(f, name, in, T, rho, P)) return -999;
-  Extended value = correlation(rho / f.MolWeight, T);
-  SIToUserUnits(kind, value);
-  return value;
+  return CorrelatedTransport(
+      f, name, kind, in, [&](Extended T, Extended rhoMolar) { return correlation(rhoMolar, T); });
 }
 }  // namespace
 

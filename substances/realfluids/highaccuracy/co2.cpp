@@ -4,6 +4,7 @@
 #include "substances/realfluids/highaccuracy/co2.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
@@ -112,18 +113,9 @@ const TResidualEquation& CarbonDioxideResidualEquation() {
 
 
 TCarbonDioxide::TCarbonDioxide() : TReferenceFluid(&CarbonDioxideIdeal, &CarbonDioxideResidual) {
-  FluidNumber = carbon_dioxide::kFluidNumber;
-  PlotTLow = carbon_dioxide::kPlotTMin;
-  PlotTHigh = carbon_dioxide::kPlotTMax;
-  SetSurfaceTension(233.15L, 304.1L, {0.0759675L, -0.0050913L, 0.0039907L}, {1.25L, 2.25L, 3.25L});
-  GasConstant = carbon_dioxide::kGasConstant;
-  CritTemperature = carbon_dioxide::kTc;
-  CritPressure = carbon_dioxide::kPc;
-  CritVolume = carbon_dioxide::kVc;
-  MolWeight = carbon_dioxide::kMolWeight;
-  MinTemperature = carbon_dioxide::kTMin;
-  MaxTemperature = carbon_dioxide::kTMax;
-  MaxPressure = carbon_dioxide::kPMax;
+  UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 233.15L, 304.1L,
+                                     {0.0759675L, -0.0050913L, 0.0039907L}, {1.25L, 2.25L, 3.25L},
+                                     kGasConstant, kTc, kPc, kVc, kMolWeight, kTMin, kTMax, kPMax));
   LiquidHSByNewton = 1;
 }
 

@@ -3,9 +3,10 @@
 
 #include "substances/realfluids/highaccuracy/ethane.h"
 
-#include "substances/realfluids/highaccuracy/fluid_parts.h"
-#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 #include "substances/realfluids/highaccuracy/alkane_reference_transport.h"
+#include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
 
@@ -66,18 +67,9 @@ const TResidualEquation& EthaneResidualEquation() {
 
 
 TEthane::TEthane() : TReferenceFluid(&EthaneIdeal, &EthaneResidual) {
-  FluidNumber = ethane::kFluidNumber;
-  PlotTLow = ethane::kPlotTMin;
-  PlotTHigh = ethane::kPlotTMax;
-  SetSurfaceTension(90.1L, 303.15L, {0.050666L, 0, 0}, {1.2334L, 1, 1});
-  GasConstant = ethane::kGasConstant;
-  CritTemperature = ethane::kTc;
-  CritPressure = ethane::kPc;
-  CritVolume = ethane::kVc;
-  MolWeight = ethane::kMolWeight;
-  MinTemperature = ethane::kTMin;
-  MaxTemperature = ethane::kTMax;
-  MaxPressure = ethane::kPMax;
+  UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 90.1L, 303.15L,
+                                     {0.050666L, 0, 0}, {1.2334L, 1, 1}, kGasConstant, kTc, kPc,
+                                     kVc, kMolWeight, kTMin, kTMax, kPMax));
 }
 
 Extended TEthane::SatPressure(Extended T, Extended) { return EthaneSatPressure(T); }

@@ -4,6 +4,7 @@
 #include "substances/realfluids/highaccuracy/helium.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
@@ -74,18 +75,9 @@ const TResidualEquation& HeliumResidualEquation() {
 
 
 THelium::THelium() : TReferenceFluid(&HeliumIdeal, &HeliumResidual) {
-  FluidNumber = helium::kFluidNumber;
-  PlotTLow = helium::kPlotTMin;
-  PlotTHigh = helium::kPlotTMax;
-  SetSurfaceTension(2.2L, 5.1L, {0.00070841L, 0, 0}, {1.1145L, 1, 1});
-  GasConstant = helium::kGasConstant;
-  CritTemperature = helium::kTc;
-  CritPressure = helium::kPc;
-  CritVolume = helium::kVc;
-  MolWeight = helium::kMolWeight;
-  MinTemperature = helium::kTMin;
-  MaxTemperature = helium::kTMax;
-  MaxPressure = helium::kPMax;
+  UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 2.2L, 5.1L,
+                                     {0.00070841L, 0, 0}, {1.1145L, 1, 1}, kGasConstant, kTc, kPc,
+                                     kVc, kMolWeight, kTMin, kTMax, kPMax));
   SetGenericTransport({2, 4, 1000, 0.01373685L, 0.0006122027L, -5.268776e-07L, 2.657736e-10L, 2.2L, 5.1L, 0, 0, 0, 0, 21, 4, 1000, 1879431, 78714.86L, -68.81065L, 0.03505124L, 2.2L, 5.1L, 1.484185L, 1.894321L, -0.4728526L, 0.02809581L});
 }
 

@@ -45,6 +45,26 @@ THighAccuracyConstants BasicConstants(int number, long double plotMin, long doub
                                       long double M, long double Tmin, long double Tmax,
                                       long double Pmax);
 
+// The generic transport of a record: gas conductivity (form 2), liquid
+// conductivity, the two-digit viscosity forms, gas and liquid viscosity, each
+// with its temperature range and as many of its four coefficients as listed.
+struct TGenericTransport {
+  long double CondMin, CondMax;
+  std::initializer_list<long double> Cond;
+  long double LiqCondMin, LiqCondMax;
+  std::initializer_list<long double> LiqCond;
+  int Forms;
+  long double ViscMin, ViscMax;
+  std::initializer_list<long double> Visc;
+  long double LiqViscMin, LiqViscMax;
+  std::initializer_list<long double> LiqVisc;
+};
+THighAccuracyConstants WithGenericTransport(THighAccuracyConstants k, const TGenericTransport& t);
+
+class THighAccuracyFluid;
+// Stores what BasicConstants names in the fluid's fields.
+void UseConstants(THighAccuracyFluid& f, const THighAccuracyConstants& k);
+
 // How an ancillary saturated density is sharpened against the equation of
 // state: not at all, always, or only where the result stays within 5 % of
 // the estimate (inclusive or strict).
@@ -58,6 +78,24 @@ struct THighAccuracyFluidData {
   TNumericSlots Numeric;
   TRefine LiquidRefine = TRefine::None, VaporRefine = TRefine::None;
 };
+
+// A record whose model takes its gas constant, molar mass and critical
+// point from the constants.
+inline THighAccuracyFluidData FluidRecord(
+    const char* name, const THighAccuracyConstants& k,
+    TPhiResult (*ideal)(long double, long double, TPhiSelect),
+    TPhiResult (*residual)(long double, long double, TPhiSelect),
+    long double (*satPressure)(long double), long double (*satLiquidDensity)(long double),
+    long double (*satVaporDensity)(long double), TNumericSlots numeric = {},
+    TRefine liquid = TRefine::None, TRefine vapour = TRefine::None) {
+  return {name,
+          k,
+          {k.GasConstant, k.MolWeight, k.CriticalTemperature, k.CriticalVolume, ideal, residual,
+           satPressure, satLiquidDensity, satVaporDensity},
+          numeric,
+          liquid,
+          vapour};
+}
 
 // Every fluid of the tables, in the order of their definition.
 const std::vector<const THighAccuracyFluidData*>& HighAccuracyFluidList();

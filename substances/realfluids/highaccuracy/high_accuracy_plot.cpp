@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/property_units.h"
+#include "substances/basic/core/plot_steps.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 
@@ -16,24 +17,17 @@ namespace {
 
 constexpr int cT = 1, cP = 2, cH = 3, cS = 5, cV = 6, cX = 7;
 
+// The plot's solves take the user's units from the first conversion on.
 Extended UserT(Extended T) {
   PropertyUnits.PropertyUnitConversion = true;
-  SIToUserUnits(cT, T);
-  return T;
+  return SIToUser(cT, T);
 }
 Extended UserP(Extended P) {
   PropertyUnits.PropertyUnitConversion = true;
-  SIToUserUnits(cP, P);
-  return P;
+  return SIToUser(cP, P);
 }
-Extended SiT(Extended T) {
-  UserToSIUnits(cT, T);
-  return T;
-}
-Extended SiP(Extended P) {
-  UserToSIUnits(cP, P);
-  return P;
-}
+Extended SiT(Extended T) { return UserToSI(cT, T); }
+Extended SiP(Extended P) { return UserToSI(cP, P); }
 
 // Round: halves to the even neighbour.
 Extended RoundEven(Extended x) { return std::nearbyint(x); }

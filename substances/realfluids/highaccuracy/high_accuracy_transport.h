@@ -1,6 +1,7 @@
 // What the fluids' own transport methods share with the engine.
 #pragma once
 
+#include "core/property_units.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 
 namespace kyv {
@@ -10,6 +11,19 @@ namespace kyv {
 // naming `name`) or in check-only mode.
 bool GetTransportState(THighAccuracyFluid& f, const char* name, TPropertyInputs& in, Extended& T,
                        Extended& rho, Extended& P);
+
+// A transport property of the inputs' state by a correlation of T (K) and
+// the molar density (rho / molar mass) in SI, in the user's units of `kind`
+// (9 viscosity, 10 conductivity); -999 with the error pending without one.
+template <class TCorrelation>
+Extended CorrelatedTransport(THighAccuracyFluid& f, const char* name, int32_t kind,
+                             TPropertyInputs& in, TCorrelation correlation) {
+  Extended T, rho, P;
+  if (!GetTransportState(f, name, in, T, rho, P)) return -999;
+  Extended value = correlation(T, rho / f.MolWeight);
+  SIToUserUnits(kind, value);
+  return value;
+}
 
 // The dense-gas excess of the generic correlations at the reduced density
 // rhor = vc/v over a dilute value in Pa s or W/(m K); 140 above rhor 2.6

@@ -3,9 +3,10 @@
 
 #include "substances/realfluids/highaccuracy/methane.h"
 
-#include "substances/realfluids/highaccuracy/fluid_parts.h"
-#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 #include "substances/realfluids/highaccuracy/alkane_reference_transport.h"
+#include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
 
@@ -61,18 +62,9 @@ const TResidualEquation& MethaneResidualEquation() {
 
 
 TMethane::TMethane() : TReferenceFluid(&MethaneIdeal, &MethaneResidual) {
-  FluidNumber = methane::kFluidNumber;
-  PlotTLow = methane::kPlotTMin;
-  PlotTHigh = methane::kPlotTMax;
-  SetSurfaceTension(90.1L, 188.15L, {0.037555L, 0, 0}, {1.2102L, 1, 1});
-  GasConstant = methane::kGasConstant;
-  CritTemperature = methane::kTc;
-  CritPressure = methane::kPc;
-  CritVolume = methane::kVc;
-  MolWeight = methane::kMolWeight;
-  MinTemperature = methane::kTMin;
-  MaxTemperature = methane::kTMax;
-  MaxPressure = methane::kPMax;
+  UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 90.1L, 188.15L,
+                                     {0.037555L, 0, 0}, {1.2102L, 1, 1}, kGasConstant, kTc, kPc,
+                                     kVc, kMolWeight, kTMin, kTMax, kPMax));
 }
 
 Extended TMethane::SatPressure(Extended T, Extended) { return MethaneSatPressure(T); }

@@ -235,89 +235,66 @@ L MeOHSatVaporDensity(L T) {
 
 // ---- constants and models ----------------------------------------------------
 
-THighAccuracyConstants Base(int number, L plotMin, L plotMax, L surfMin, L surfMax,
-                            std::initializer_list<L> surfCoef, L R, L Tc, L Pc, L vc, L M, L Tmin,
-                            L Tmax, L Pmax) {
-  THighAccuracyConstants k = BasicConstants(number, plotMin, plotMax, surfMin, surfMax, surfCoef,
-                                            {1.25L, 2.25L, 3.25L}, R, Tc, Pc, vc, M, Tmin, Tmax,
-                                            Pmax);
-  k.GasCondForm = 2;
-  return k;
-}
-
-template <size_t N>
-void Fill(L (&dst)[N], std::initializer_list<L> v) {
-  std::copy(v.begin(), v.end(), dst);
-}
+const std::initializer_list<L> kSurf125 = {1.25L, 2.25L, 3.25L};
 
 const THighAccuracyFluidData& Neon() {
-  static const THighAccuracyFluidData d = [] {
-    THighAccuracyConstants k = Base(55, 25, 80, 24.55L, 44.5L, {0.0082803L, 0.0173278L, -0.0027336L},
-                                    kNeR, kNeTc, kNePc, kNeVc, kNeM, 24.56L, 700, 70000);
-    k.GasCondTMin = 27;
-    k.GasCondTMax = 1000;
-    Fill(k.GasCondCoef, {0.002920369L, 0.000201711L, -1.797972e-07L, 8.466614e-11L});
-    k.LiqCondTMin = 26;
-    k.LiqCondTMax = 44;
-    Fill(k.LiqCondCoef, {0.4158779L, -0.02383733L, 0.0006923518L, -7.78127e-06L});
-    k.ViscosityForms = 21;
-    k.GasViscTMin = 27;
-    k.GasViscTMax = 1000;
-    Fill(k.GasViscCoef, {1522462, 132953.6L, -121.0937L, 0.05751615L});
-    k.LiqViscTMin = 25;
-    k.LiqViscTMax = 44;
-    Fill(k.LiqViscCoef, {932.9838L, -56.47833L, 1.265551L, -0.01027686L});
-    return THighAccuracyFluidData{
-        "Neon", k,
-        {kNeR, kNeM, kNeTc, kNeVc, &NeIdeal, &NeResidual, &NeSatPressure, &NeSatLiquidDensity,
-         &NeSatVaporDensity},
-        {}, TRefine::None, TRefine::Always};
-  }();
+  static const THighAccuracyFluidData d = FluidRecord(
+      "Neon",
+      WithGenericTransport(
+          BasicConstants(55, 25, 80, 24.55L, 44.5L, {0.0082803L, 0.0173278L, -0.0027336L}, kSurf125,
+                         kNeR, kNeTc, kNePc, kNeVc, kNeM, 24.56L, 700, 70000),
+          {27,
+           1000,
+           {0.002920369L, 0.000201711L, -1.797972e-07L, 8.466614e-11L},
+           26,
+           44,
+           {0.4158779L, -0.02383733L, 0.0006923518L, -7.78127e-06L},
+           21,
+           27,
+           1000,
+           {1522462, 132953.6L, -121.0937L, 0.05751615L},
+           25,
+           44,
+           {932.9838L, -56.47833L, 1.265551L, -0.01027686L}}),
+      &NeIdeal, &NeResidual, &NeSatPressure, &NeSatLiquidDensity, &NeSatVaporDensity, {},
+      TRefine::None, TRefine::Always);
   return d;
 }
 
 const THighAccuracyFluidData& Ethylene() {
-  static const THighAccuracyFluidData d = [] {
-    THighAccuracyConstants k = Base(34, 160, 400, 104, 282.34L, {0.0534828L, -0.0132207L, 0.0199706L},
-                                    kC2H4R, kC2H4Tc, kC2H4Pc, kC2H4Vc, kC2H4M, 104, 450, 260000);
-    k.GasCondTMin = 169;
-    k.GasCondTMax = 475;
-    Fill(k.GasCondCoef, {-0.0009231946L, 2.687541e-05L, 1.487888e-07L, 0});
-    k.LiqCondTMin = 104;
-    k.LiqCondTMax = 270;
-    Fill(k.LiqCondCoef, {0.3715454L, -0.001095929L, 6.832366e-08L, 0});
-    k.ViscosityForms = 21;
-    k.GasViscTMin = 169;
-    k.GasViscTMax = 475;
-    Fill(k.GasViscCoef, {-1373599, 45071.27L, -20.15093L, 0});
-    k.LiqViscTMin = 110;
-    k.LiqViscTMax = 270;
-    Fill(k.LiqViscCoef, {3111.31L, -39.82256L, 0.1774713L, -0.0002671139L});
-    return THighAccuracyFluidData{
-        "Ethylene", k,
-        {kC2H4R, kC2H4M, kC2H4Tc, kC2H4Vc, &C2H4Ideal, &C2H4Residual, &C2H4SatPressure,
-         &C2H4SatLiquidDensity, &C2H4SatVaporDensity},
-        {}, TRefine::Always, TRefine::Always};
-  }();
+  static const THighAccuracyFluidData d = FluidRecord(
+      "Ethylene",
+      WithGenericTransport(
+          BasicConstants(34, 160, 400, 104, 282.34L, {0.0534828L, -0.0132207L, 0.0199706L},
+                         kSurf125, kC2H4R, kC2H4Tc, kC2H4Pc, kC2H4Vc, kC2H4M, 104, 450, 260000),
+          {169,
+           475,
+           {-0.0009231946L, 2.687541e-05L, 1.487888e-07L, 0},
+           104,
+           270,
+           {0.3715454L, -0.001095929L, 6.832366e-08L, 0},
+           21,
+           169,
+           475,
+           {-1373599, 45071.27L, -20.15093L, 0},
+           110,
+           270,
+           {3111.31L, -39.82256L, 0.1774713L, -0.0002671139L}}),
+      &C2H4Ideal, &C2H4Residual, &C2H4SatPressure, &C2H4SatLiquidDensity, &C2H4SatVaporDensity, {},
+      TRefine::Always, TRefine::Always);
   return d;
 }
 
 const THighAccuracyFluidData& Methanol() {
-  static const THighAccuracyFluidData d = [] {
-    THighAccuracyConstants k =
-        Base(64, 200, 550, 176, 512.6L, {0.1226257L, -0.1994044L, 0.1533744L}, kMeOHR, kMeOHTc,
-             kMeOHPc, kMeOHVc, kMeOHM, 175.61L, 570, 800000);
-    k.GasCondTMin = -999;  // no gas conductivity data
-    k.GasCondTMax = -999;
-    k.LiqCondTMin = 290;
-    k.LiqCondTMax = 350;
-    Fill(k.LiqCondCoef, {0.2207L, -7.5e-05L, 0, 0});
-    return THighAccuracyFluidData{
-        "Methanol", k,
-        {kMeOHR, kMeOHM, kMeOHTc, kMeOHVc, &MeOHIdeal, &MeOHResidual, &MeOHSatPressure,
-         &MeOHSatLiquidDensity, &MeOHSatVaporDensity},
-        {}, TRefine::Always, TRefine::Always};
-  }();
+  // No gas conductivity and no viscosity data.
+  static const THighAccuracyFluidData d = FluidRecord(
+      "Methanol",
+      WithGenericTransport(
+          BasicConstants(64, 200, 550, 176, 512.6L, {0.1226257L, -0.1994044L, 0.1533744L}, kSurf125,
+                         kMeOHR, kMeOHTc, kMeOHPc, kMeOHVc, kMeOHM, 175.61L, 570, 800000),
+          {-999, -999, {}, 290, 350, {0.2207L, -7.5e-05L, 0, 0}, 0, 0, 0, {}, 0, 0, {}}),
+      &MeOHIdeal, &MeOHResidual, &MeOHSatPressure, &MeOHSatLiquidDensity, &MeOHSatVaporDensity, {},
+      TRefine::Always, TRefine::Always);
   return d;
 }
 

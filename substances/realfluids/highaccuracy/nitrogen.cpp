@@ -4,6 +4,7 @@
 #include "substances/realfluids/highaccuracy/nitrogen.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
@@ -80,18 +81,9 @@ const TResidualEquation& NitrogenResidualEquation() {
 
 
 TNitrogen::TNitrogen() : TReferenceFluid(&NitrogenIdeal, &NitrogenResidual) {
-  FluidNumber = nitrogen::kFluidNumber;
-  PlotTLow = nitrogen::kPlotTMin;
-  PlotTHigh = nitrogen::kPlotTMax;
-  SetSurfaceTension(64L, 125L, {0.029107L, 0, 0}, {1.2572L, 1, 1});
-  GasConstant = nitrogen::kGasConstant;
-  CritTemperature = nitrogen::kTc;
-  CritPressure = nitrogen::kPc;
-  CritVolume = nitrogen::kVc;
-  MolWeight = nitrogen::kMolWeight;
-  MinTemperature = nitrogen::kTMin;
-  MaxTemperature = nitrogen::kTMax;
-  MaxPressure = nitrogen::kPMax;
+  UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 64L, 125L,
+                                     {0.029107L, 0, 0}, {1.2572L, 1, 1}, kGasConstant, kTc, kPc,
+                                     kVc, kMolWeight, kTMin, kTMax, kPMax));
   SetGenericTransport({2, 75, 602, -0.0007181445L, 0.0001133025L, -1.016044e-07L, 6.289957e-11L, 65, 125, 0.437599L, -0.00853233L, 8.84907e-05L, -3.66285e-07L, 21, 75, 1005, -137517.5L, 75575.79L, -57.31455L, 0.02240662L, 65, 125, 2255.982L, -57.0434L, 0.50552L, -0.00152L});
 }
 

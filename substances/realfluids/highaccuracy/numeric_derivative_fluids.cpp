@@ -22,41 +22,6 @@ L PowerSum(L theta, List k, List a, L div) {
   return s;
 }
 
-struct TTransport {
-  L condMin, condMax;
-  List cond;
-  L liqCondMin, liqCondMax;
-  List liqCond;
-  int forms;
-  L viscMin, viscMax;
-  List visc;
-  L liqViscMin, liqViscMax;
-  List liqVisc;
-};
-
-THighAccuracyConstants Constants(int number, L plotMin, L plotMax, L surfMin, L surfMax,
-                                 List surfCoef, List surfExp, L R, L Tc, L Pc, L vc, L M, L Tmin,
-                                 L Tmax, L Pmax, const TTransport& t) {
-  THighAccuracyConstants k =
-      BasicConstants(number, plotMin, plotMax, surfMin, surfMax, surfCoef, surfExp, R, Tc, Pc, vc,
-                     M, Tmin, Tmax, Pmax);
-  k.GasCondForm = 2;
-  k.GasCondTMin = t.condMin;
-  k.GasCondTMax = t.condMax;
-  std::copy(t.cond.begin(), t.cond.end(), k.GasCondCoef);
-  k.LiqCondTMin = t.liqCondMin;
-  k.LiqCondTMax = t.liqCondMax;
-  std::copy(t.liqCond.begin(), t.liqCond.end(), k.LiqCondCoef);
-  k.ViscosityForms = t.forms;
-  k.GasViscTMin = t.viscMin;
-  k.GasViscTMax = t.viscMax;
-  std::copy(t.visc.begin(), t.visc.end(), k.GasViscCoef);
-  k.LiqViscTMin = t.liqViscMin;
-  k.LiqViscTMax = t.liqViscMax;
-  std::copy(t.liqVisc.begin(), t.liqVisc.end(), k.LiqViscCoef);
-  return k;
-}
-
 const List kSurf125 = {1.25L, 2.25L, 3.25L};
 
 
@@ -464,106 +429,171 @@ L C3H6SatVaporDensity(L T) {
 constexpr TNumericSlots kAllNumeric{true, true, true};
 
 const THighAccuracyFluidData& Pentane() {
-  static const THighAccuracyFluidData d{
-      "n-pentane",
-      Constants(35, 200, 500, 144, 469.0L, {0.0562267L, -0.0037496L, -0.0029861L}, kSurf125, kPentaneR,
-                kPentaneTc, kPentanePc, kPentaneVc, kPentaneM, 177, 590, 55000,
-                {290, 600, {-0.004740728L, 3.174056e-05L, 1.066017e-07L, 0}, 144, 470,
-                 {0.2127936L, -0.0002958655L, -8.424014e-08L, 0}, 21, 290, 1000,
-                 {-1815619, 31842.51L, -10.88013L, 0}, 177, 470,
-                 {5969.232L, -46.79928L, 0.1258519L, -0.0001136323L}}),
-      {kPentaneR, kPentaneM, kPentaneTc, kPentaneVc, &PentaneIdeal, &PentaneResidual,
-       &PentaneSatPressure, &PentaneSatLiquidDensity, &PentaneSatVaporDensity},
-      kAllNumeric, TRefine::Always, TRefine::Always};
+  static const THighAccuracyFluidData d =
+      FluidRecord("n-pentane",
+                  WithGenericTransport(BasicConstants(35, 200, 500, 144, 469.0L,
+                                                      {0.0562267L, -0.0037496L, -0.0029861L},
+                                                      kSurf125, kPentaneR, kPentaneTc, kPentanePc,
+                                                      kPentaneVc, kPentaneM, 177, 590, 55000),
+                                       {290,
+                                        600,
+                                        {-0.004740728L, 3.174056e-05L, 1.066017e-07L, 0},
+                                        144,
+                                        470,
+                                        {0.2127936L, -0.0002958655L, -8.424014e-08L, 0},
+                                        21,
+                                        290,
+                                        1000,
+                                        {-1815619, 31842.51L, -10.88013L, 0},
+                                        177,
+                                        470,
+                                        {5969.232L, -46.79928L, 0.1258519L, -0.0001136323L}}),
+                  &PentaneIdeal, &PentaneResidual, &PentaneSatPressure, &PentaneSatLiquidDensity,
+                  &PentaneSatVaporDensity, kAllNumeric, TRefine::Always, TRefine::Always);
   return d;
 }
 
 const THighAccuracyFluidData& Hydrogen() {
-  static const THighAccuracyFluidData d{
+  static const THighAccuracyFluidData d = FluidRecord(
       "Hydrogen",
-      Constants(65, 20, 50, 13.95L, 33.2L, {0.0064906L, 0.00051694L, -0.0026287L}, kSurf125, kH2R,
-                kH2Tc, kH2Pc, kH2Vc, kH2M, 13.95L, 500, 40000,
-                {14, 1000, {0.005538174L, 0.0006360428L, -2.058751e-07L, 0}, 14, 32,
-                 {-0.2258847L, 0.03837044L, -0.001454693L, 1.755615e-05L}, 21, 18, 1000,
-                 {749528.5L, 35234.07L, -29.31211L, 0.01363444L}, 14, 32,
-                 {111.494L, -10.5763L, 0.3761205L, -0.004680285L}}),
-      {kH2R, kH2M, kH2Tc, kH2Vc, &H2Ideal, &H2Residual, &H2SatPressure, &H2SatLiquidDensity,
-       &H2SatVaporDensity},
-      kAllNumeric, TRefine::Within5PercentInclusive, TRefine::Always};
+      WithGenericTransport(
+          BasicConstants(65, 20, 50, 13.95L, 33.2L, {0.0064906L, 0.00051694L, -0.0026287L},
+                         kSurf125, kH2R, kH2Tc, kH2Pc, kH2Vc, kH2M, 13.95L, 500, 40000),
+          {14,
+           1000,
+           {0.005538174L, 0.0006360428L, -2.058751e-07L, 0},
+           14,
+           32,
+           {-0.2258847L, 0.03837044L, -0.001454693L, 1.755615e-05L},
+           21,
+           18,
+           1000,
+           {749528.5L, 35234.07L, -29.31211L, 0.01363444L},
+           14,
+           32,
+           {111.494L, -10.5763L, 0.3761205L, -0.004680285L}}),
+      &H2Ideal, &H2Residual, &H2SatPressure, &H2SatLiquidDensity, &H2SatVaporDensity, kAllNumeric,
+      TRefine::Within5PercentInclusive, TRefine::Always);
   return d;
 }
 
 const THighAccuracyFluidData& CarbonMonoxide() {
-  static const THighAccuracyFluidData d{
+  static const THighAccuracyFluidData d = FluidRecord(
       "CarbonMonoxide",
-      Constants(67, 75, 225, 68.1271L, 132.8L, {0.0350998L, -0.0093076L, -0.0017393L}, kSurf125, kCOR,
-                kCOTc, kCOPc, kCOVc, kCOM, 68.127L, 1000, 30000,
-                {70, 1000, {0.0001137922L, 0.0001090438L, -8.111346e-08L, 3.391962e-11L}, 70, 130,
-                 {0.275452L, -0.001566155L, -1.149184e-06L, 0}, 21, 70, 1000,
-                 {273744.5L, 71908.55L, -53.26172L, 0.02160956L}, 70, 130,
-                 {2095.326L, -51.0894L, 0.4480442L, -0.001354604L}}),
-      {kCOR, kCOM, kCOTc, kCOVc, &COIdeal, &COResidual, &COSatPressure, &COSatLiquidDensity,
-       &COSatVaporDensity},
-      kAllNumeric, TRefine::Always, TRefine::Always};
+      WithGenericTransport(
+          BasicConstants(67, 75, 225, 68.1271L, 132.8L, {0.0350998L, -0.0093076L, -0.0017393L},
+                         kSurf125, kCOR, kCOTc, kCOPc, kCOVc, kCOM, 68.127L, 1000, 30000),
+          {70,
+           1000,
+           {0.0001137922L, 0.0001090438L, -8.111346e-08L, 3.391962e-11L},
+           70,
+           130,
+           {0.275452L, -0.001566155L, -1.149184e-06L, 0},
+           21,
+           70,
+           1000,
+           {273744.5L, 71908.55L, -53.26172L, 0.02160956L},
+           70,
+           130,
+           {2095.326L, -51.0894L, 0.4480442L, -0.001354604L}}),
+      &COIdeal, &COResidual, &COSatPressure, &COSatLiquidDensity, &COSatVaporDensity, kAllNumeric,
+      TRefine::Always, TRefine::Always);
   return d;
 }
 
 const THighAccuracyFluidData& Hexane() {
-  static const THighAccuracyFluidData d{
+  static const THighAccuracyFluidData d = FluidRecord(
       "n-Hexane",
-      Constants(68, 250, 550, 177.83L, 507.85L, {0.0522937L, 0.0061685L, -0.0035869L}, kSurf125, kHexR,
-                kHexTc, kHexPc, kHexVc, kHexM, 222.04L, 644, 55000,
-                {222, 644, {-0.005009562L, 3.464424e-05L, 8.988663e-08L, 0}, 222, 505,
-                 {0.2700711L, -0.0007038558L, 9.127346e-07L, -5.91038e-10L}, 21, 222.01L, 644,
-                 {-534829.9L, 24729.61L, -3.438549L, 0}, 222, 505,
-                 {5970.291L, -41.38045L, 0.09860561L, -7.923934e-05L}}),
-      {kHexR, kHexM, kHexTc, kHexVc, &HexIdeal, &HexResidual, &HexSatPressure, &HexSatLiquidDensity,
-       &HexSatVaporDensity},
-      kAllNumeric, TRefine::Always, TRefine::Within5PercentStrict};
+      WithGenericTransport(
+          BasicConstants(68, 250, 550, 177.83L, 507.85L, {0.0522937L, 0.0061685L, -0.0035869L},
+                         kSurf125, kHexR, kHexTc, kHexPc, kHexVc, kHexM, 222.04L, 644, 55000),
+          {222,
+           644,
+           {-0.005009562L, 3.464424e-05L, 8.988663e-08L, 0},
+           222,
+           505,
+           {0.2700711L, -0.0007038558L, 9.127346e-07L, -5.91038e-10L},
+           21,
+           222.01L,
+           644,
+           {-534829.9L, 24729.61L, -3.438549L, 0},
+           222,
+           505,
+           {5970.291L, -41.38045L, 0.09860561L, -7.923934e-05L}}),
+      &HexIdeal, &HexResidual, &HexSatPressure, &HexSatLiquidDensity, &HexSatVaporDensity,
+      kAllNumeric, TRefine::Always, TRefine::Within5PercentStrict);
   return d;
 }
 
 const THighAccuracyFluidData& Isopentane() {
-  static const THighAccuracyFluidData d{
-      "Isopentane",
-      Constants(60, 273, 500, 200, 460.39L, {0.055101L, 0, 0}, {1.0955L, 1, 1}, kIpR, kIpTc, kIpPc,
-                kIpVc, kIpM, 200, 600, 10000,
-                {-1, -1, {-0.0009231946L, 2.687541e-05L, 1.487888e-07L, 0}, -1, -1,
-                 {0.3715454L, -0.001095929L, 6.832366e-08L, 0}, 21, 273, 500,
-                 {1016651, 18752.28L, 6.19811L, 0}, 200, 300,
-                 {12785.53L, -127.8772L, 0.4442108L, -0.0005257374L}}),
-      {kIpR, kIpM, kIpTc, kIpVc, &IpIdeal, &IpResidual, &IpSatPressure, &IpSatLiquidDensity,
-       &IpSatVaporDensity},
-      {false, true, false}, TRefine::Always, TRefine::Always};
+  static const THighAccuracyFluidData d =
+      FluidRecord("Isopentane",
+                  WithGenericTransport(
+                      BasicConstants(60, 273, 500, 200, 460.39L, {0.055101L, 0, 0}, {1.0955L, 1, 1},
+                                     kIpR, kIpTc, kIpPc, kIpVc, kIpM, 200, 600, 10000),
+                      {-1,
+                       -1,
+                       {-0.0009231946L, 2.687541e-05L, 1.487888e-07L, 0},
+                       -1,
+                       -1,
+                       {0.3715454L, -0.001095929L, 6.832366e-08L, 0},
+                       21,
+                       273,
+                       500,
+                       {1016651, 18752.28L, 6.19811L, 0},
+                       200,
+                       300,
+                       {12785.53L, -127.8772L, 0.4442108L, -0.0005257374L}}),
+                  &IpIdeal, &IpResidual, &IpSatPressure, &IpSatLiquidDensity, &IpSatVaporDensity,
+                  {false, true, false}, TRefine::Always, TRefine::Always);
   return d;
 }
 
 const THighAccuracyFluidData& RC318() {
-  static const THighAccuracyFluidData d{
+  static const THighAccuracyFluidData d = FluidRecord(
       "RC318",
-      Constants(62, 260, 450, 233.5L, 388.38L, {0.047095L, 0, 0}, {1.1725L, 1, 1}, kRC318R, kRC318Tc,
-                kRC318Pc, kRC318Vc, kRC318M, 233.5L, 623, 60000,
-                {233, 575, {-0.00830294L, 6.877231e-05L, 0, 0}, 230, 360,
-                 {0.1404283L, -0.0001724551L, -2.612388e-07L, 0}, 21, 232, 575,
-                 {246032.9L, 37866.96L, 0, 0}, 290, 375, {4024.914L, -19.95172L, 0.02521645L, 0}}),
-      {kRC318R, kRC318M, kRC318Tc, kRC318Vc, &RC318Ideal, &RC318Residual, &RC318SatPressure,
-       &RC318SatLiquidDensity, &RC318SatVaporDensity},
-      kAllNumeric, TRefine::Always, TRefine::Always};
+      WithGenericTransport(
+          BasicConstants(62, 260, 450, 233.5L, 388.38L, {0.047095L, 0, 0}, {1.1725L, 1, 1}, kRC318R,
+                         kRC318Tc, kRC318Pc, kRC318Vc, kRC318M, 233.5L, 623, 60000),
+          {233,
+           575,
+           {-0.00830294L, 6.877231e-05L, 0, 0},
+           230,
+           360,
+           {0.1404283L, -0.0001724551L, -2.612388e-07L, 0},
+           21,
+           232,
+           575,
+           {246032.9L, 37866.96L, 0, 0},
+           290,
+           375,
+           {4024.914L, -19.95172L, 0.02521645L, 0}}),
+      &RC318Ideal, &RC318Residual, &RC318SatPressure, &RC318SatLiquidDensity, &RC318SatVaporDensity,
+      kAllNumeric, TRefine::Always, TRefine::Always);
   return d;
 }
 
 const THighAccuracyFluidData& Propylene() {
-  static const THighAccuracyFluidData d{
+  static const THighAccuracyFluidData d = FluidRecord(
       "Propylene",
-      Constants(61, 150, 450, 100, 365.5699L, {0.052169L, 0, 0}, {1.1847L, 1, 1}, kC3H6R, kC3H6Tc,
-                kC3H6Pc, kC3H6Vc, kC3H6M, 100, 600, 200000,
-                {200, 600, {-0.009336824L, 6.184987e-05L, 8.439854e-08L, 0}, 100, 360,
-                 {0.2813954L, -0.0007749675L, 1.266735e-06L, -1.902468e-09L}, 22, 225, 575,
-                 {-1122706, 36131.15L, -11.43829L, 0}, 100, 325,
-                 {196.2013L, -96733.38L, 14849900.0L, 1304392000.0L}}),
-      {kC3H6R, kC3H6M, kC3H6Tc, kC3H6Vc, &C3H6Ideal, &C3H6Residual, &C3H6SatPressure,
-       &C3H6SatLiquidDensity, &C3H6SatVaporDensity},
-      kAllNumeric, TRefine::Always, TRefine::Always};
+      WithGenericTransport(
+          BasicConstants(61, 150, 450, 100, 365.5699L, {0.052169L, 0, 0}, {1.1847L, 1, 1}, kC3H6R,
+                         kC3H6Tc, kC3H6Pc, kC3H6Vc, kC3H6M, 100, 600, 200000),
+          {200,
+           600,
+           {-0.009336824L, 6.184987e-05L, 8.439854e-08L, 0},
+           100,
+           360,
+           {0.2813954L, -0.0007749675L, 1.266735e-06L, -1.902468e-09L},
+           22,
+           225,
+           575,
+           {-1122706, 36131.15L, -11.43829L, 0},
+           100,
+           325,
+           {196.2013L, -96733.38L, 14849900.0L, 1304392000.0L}}),
+      &C3H6Ideal, &C3H6Residual, &C3H6SatPressure, &C3H6SatLiquidDensity, &C3H6SatVaporDensity,
+      kAllNumeric, TRefine::Always, TRefine::Always);
   return d;
 }
 

@@ -4,6 +4,7 @@
 #include "substances/realfluids/highaccuracy/oxygen.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
@@ -59,18 +60,9 @@ const TResidualEquation& OxygenResidualEquation() {
 
 
 TOxygen::TOxygen() : TReferenceFluid(&OxygenIdeal, &OxygenResidual) {
-  FluidNumber = oxygen::kFluidNumber;
-  PlotTLow = oxygen::kPlotTMin;
-  PlotTHigh = oxygen::kPlotTMax;
-  SetSurfaceTension(54.4L, 154.5L, {0.0382261L, 0.0056313L, -0.0077405L}, {1.25L, 2.25L, 3.25L});
-  GasConstant = oxygen::kGasConstant;
-  CritTemperature = oxygen::kTc;
-  CritPressure = oxygen::kPc;
-  CritVolume = oxygen::kVc;
-  MolWeight = oxygen::kMolWeight;
-  MinTemperature = oxygen::kTMin;
-  MaxTemperature = oxygen::kTMax;
-  MaxPressure = oxygen::kPMax;
+  UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 54.4L, 154.5L,
+                                     {0.0382261L, 0.0056313L, -0.0077405L}, {1.25L, 2.25L, 3.25L},
+                                     kGasConstant, kTc, kPc, kVc, kMolWeight, kTMin, kTMax, kPMax));
   SetGenericTransport({2, 80, 700, -0.0013986L, 0.00011014L, -6.4598e-08L, 3.0189e-11L, 80, 155, 0.52979L, -0.0089903L, 7.3444e-05L, -2.2999e-07L, 21, 80, 700, -330434.1911L, 86192.15L, -61.64704L, 0.02539L, 80, 155, 2279.7144L, -49.88729L, 0.39235L, -0.00106L});
 }
 

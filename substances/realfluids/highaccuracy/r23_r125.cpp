@@ -117,59 +117,24 @@ L R125SatVaporEstimate(L T) {
   return Ps * kR125M / (kR125R * T * Z);
 }
 
+// The surface tension's range starts at the lowest temperature.
 const THighAccuracyFluidData& R23() {
-  static const THighAccuracyFluidData d = [] {
-    THighAccuracyConstants k;
-    k.FluidNumber = 49;
-    k.PlotTMin = 160;
-    k.PlotTMax = 400;
-    k.MinTemperature = 118.02L;
-    k.SurfTensionTMin = k.MinTemperature;
-    k.SurfTensionTMax = kR23Tc;
-    k.SurfTensionCoef[0] = 0.06562L;
-    k.SurfTensionExp[0] = 1.29L;
-    k.GasConstant = kR23R;
-    k.CriticalTemperature = kR23Tc;
-    k.CriticalPressure = kR23Pc;
-    k.CriticalVolume = kR23Vc;
-    k.MolWeight = kR23M;
-    k.MaxTemperature = 475;
-    k.MaxPressure = 120000;
-    TNumericSlots numeric;
-    numeric.IdealTau = true;
-    return THighAccuracyFluidData{
-        "R23", k,
-        {kR23R, kR23M, kR23Tc, kR23Vc, &R23Ideal, &R23Residual, &R23SatPressure,
-         &R23SatLiquidEstimate, &R23SatVaporEstimate},
-        numeric, TRefine::Always, TRefine::Always};
-  }();
+  static const THighAccuracyFluidData d =
+      FluidRecord("R23",
+                  BasicConstants(49, 160, 400, 118.02L, kR23Tc, {0.06562L}, {1.29L}, kR23R, kR23Tc,
+                                 kR23Pc, kR23Vc, kR23M, 118.02L, 475, 120000),
+                  &R23Ideal, &R23Residual, &R23SatPressure, &R23SatLiquidEstimate,
+                  &R23SatVaporEstimate, {false, true, false}, TRefine::Always, TRefine::Always);
   return d;
 }
 
 const THighAccuracyFluidData& R125() {
-  static const THighAccuracyFluidData d = [] {
-    THighAccuracyConstants k;
-    k.FluidNumber = 73;
-    k.PlotTMin = 200;
-    k.PlotTMax = 400;
-    k.MinTemperature = 172.52L;
-    k.SurfTensionTMin = k.MinTemperature;
-    k.SurfTensionTMax = kR125Tc;
-    k.SurfTensionCoef[0] = 0.0526L;
-    k.SurfTensionExp[0] = 1.24L;
-    k.GasConstant = kR125R;
-    k.CriticalTemperature = kR125Tc;
-    k.CriticalPressure = kR125Pc;
-    k.CriticalVolume = 1 / kR125Rhoc;
-    k.MolWeight = kR125M;
-    k.MaxTemperature = 440;
-    k.MaxPressure = 70000;
-    return THighAccuracyFluidData{
-        "R125", k,
-        {kR125R, kR125M, kR125Tc, 1 / kR125Rhoc, &R125Ideal, &R125Residual, &R125SatPressure,
-         &R125SatLiquidEstimate, &R125SatVaporEstimate},
-        {}, TRefine::Always, TRefine::Always};
-  }();
+  static const THighAccuracyFluidData d =
+      FluidRecord("R125",
+                  BasicConstants(73, 200, 400, 172.52L, kR125Tc, {0.0526L}, {1.24L}, kR125R,
+                                 kR125Tc, kR125Pc, 1 / kR125Rhoc, kR125M, 172.52L, 440, 70000),
+                  &R125Ideal, &R125Residual, &R125SatPressure, &R125SatLiquidEstimate,
+                  &R125SatVaporEstimate, {}, TRefine::Always, TRefine::Always);
   return d;
 }
 

@@ -41,14 +41,6 @@ void TReferenceFluid::AllParts(Extended tau, Extended delta, TPhiResult& ideal,
   residual = (AnalyticResidual ? AnalyticResidual : Residual)(tau, delta, TPhiSelect::All());
 }
 
-void TReferenceFluid::SetSurfaceTension(Extended tMin, Extended tMax, std::array<Extended, 3> coef,
-                                        std::array<Extended, 3> exps) {
-  SurfTensionTMin = tMin;
-  SurfTensionTMax = tMax;
-  SurfTensionCoef = coef;
-  SurfTensionExp = exps;
-}
-
 void TReferenceFluid::SetGenericTransport(const std::array<Extended, 26>& coef) {
   TransportSet = 1;
   TransportCoef = coef;

@@ -1,7 +1,8 @@
 // What the reference-equation fluids (ammonia, methane, helium, nitrogen,
-// argon, oxygen, ethane, air, carbon dioxide) share as high-accuracy fluid
-// types: both Helmholtz parts come from one-pass evaluators, so every slot
-// and the engine's multi-derivative calls are served from them.
+// argon, oxygen, ethane, air, carbon dioxide, and water by IAPWS-95) share
+// as high-accuracy fluid types: both Helmholtz parts come from one-pass
+// evaluators, so every slot and the engine's multi-derivative calls are
+// served from them.
 #pragma once
 
 #include <array>
@@ -25,8 +26,6 @@ class TReferenceFluid : public THighAccuracyFluid {
 
  protected:
   TReferenceFluid(TPartFn ideal, TPartFn residual) : Ideal(ideal), Residual(residual) {}
-  void SetSurfaceTension(Extended tMin, Extended tMax, std::array<Extended, 3> coef,
-                         std::array<Extended, 3> exps);
   // Set A of the generic transport: gas conductivity (form, T range, A..D),
   // liquid conductivity (T range, A..D), the two-digit viscosity forms, gas
   // viscosity (T range, A..D), liquid viscosity (T range, A..D).

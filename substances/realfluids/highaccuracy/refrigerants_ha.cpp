@@ -291,23 +291,15 @@ THighAccuracyConstants WithTransport(THighAccuracyConstants k, L condMin, L cond
   return k;
 }
 
-TFluidEquations Model(const THighAccuracyConstants& k,
-                      TPhiResult (*ideal)(L, L, TPhiSelect), TPhiResult (*residual)(L, L, TPhiSelect),
-                      L (*ps)(L), L (*pl)(L), L (*pv)(L)) {
-  return {k.GasConstant, k.MolWeight, k.CriticalTemperature, k.CriticalVolume,
-          ideal, residual, ps, pl, pv};
-}
-
 const THighAccuracyFluidData& R134a() {
   static const THighAccuracyConstants k = WithTransport(
       Refrigerant(47, 220, 500, 170, 374.1L, 0.06015L, 1.2596L, 8.3144L, 374.1799L, 4059, 508,
                   102.032L, 169.85L, 455, 70000),
       230, 475, {-0.024142L, 0.00017633L, -1.6387e-07L, -6.7929e-13L}, 21, 230, 475,
       {-746310, 43317, 0.044895L, -0.013643L}, {50.74L, -7.48L, 0}, {1.74L, 0.74L});
-  static const THighAccuracyFluidData d{
-      "R134a", k,
-      Model(k, R134aIdeal, R134aResidual, R134aSatPressure, R134aSatLiquidDensity, R134aSatVaporDensity),
-      {}};
+  static const THighAccuracyFluidData d =
+      FluidRecord("R134a", k, &R134aIdeal, &R134aResidual, &R134aSatPressure,
+                  &R134aSatLiquidDensity, &R134aSatVaporDensity);
   return d;
 }
 
@@ -317,9 +309,9 @@ const THighAccuracyFluidData& R22() {
                   kR22Rhoc, 86.4686L, 116, 550.001L, 200000),
       220, 645, {-0.007L, 6e-05L, 0, 0}, 11, 220, 440, {6.1943e-07L, 0.000239551L, -0.00760574L, 0},
       {51.8L, -38.31L, 22.85L}, {1.62L, 0.44L});
-  static const THighAccuracyFluidData d{
-      "R22", k, Model(k, R22Ideal, R22Residual, R22SatPressure, R22SatLiquidEstimate, R22SatVaporEstimate),
-      {}, TRefine::Always, TRefine::Always};
+  static const THighAccuracyFluidData d =
+      FluidRecord("R22", k, &R22Ideal, &R22Residual, &R22SatPressure, &R22SatLiquidEstimate,
+                  &R22SatVaporEstimate, {}, TRefine::Always, TRefine::Always);
   return d;
 }
 
@@ -330,9 +322,9 @@ const THighAccuracyFluidData& R32() {
       190, 350, {0.00229059183L, 7.2935466e-06L, 1.26162096e-07L, -5.80680852e-11L}, 21, 190, 350,
       {575246.411L, 35421.9975L, 26.7145938L, -0.0503600143L}, {33.07L, -18.61L, 9.26L},
       {1.75L, 0.44L});
-  static const THighAccuracyFluidData d{
-      "R32", k, Model(k, R32Ideal, R32Residual, R32SatPressure, R32SatLiquidDensity, R32SatVaporDensity),
-      {}};
+  static const THighAccuracyFluidData d =
+      FluidRecord("R32", k, &R32Ideal, &R32Residual, &R32SatPressure, &R32SatLiquidDensity,
+                  &R32SatVaporDensity);
   return d;
 }
 
@@ -342,10 +334,9 @@ const THighAccuracyFluidData& R152a() {
                   kR152aRhoc, 66.051L, 213, 433.01L, 20000),
       160, 440, {-0.014942L, 9.733e-05L, 0, 0}, 21, 160, 440, {-469100, 35962, 0, 0},
       {47.63L, -16.91L, 5.67L}, {1.65L, 0.75L});
-  static const THighAccuracyFluidData d{
-      "R152a", k,
-      Model(k, R152aIdeal, R152aResidual, R152aSatPressure, R152aSatLiquidDensity, R152aSatVaporDensity),
-      {}};
+  static const THighAccuracyFluidData d =
+      FluidRecord("R152a", k, &R152aIdeal, &R152aResidual, &R152aSatPressure,
+                  &R152aSatLiquidDensity, &R152aSatVaporDensity);
   return d;
 }
 
@@ -355,10 +346,9 @@ const THighAccuracyFluidData& R123() {
                   kR123Rhoc, kR123M, 166, 525, 40000),
       220, 620, {-0.0011109L, 1.6959e-05L, 7.7341e-08L, -4.9502e-11L}, 21, 220, 620,
       {-390290, 35998, 5.0061L, -0.011163L}, {75.69L, -25.0L, 12.11L}, {1.55L, 0});
-  static const THighAccuracyFluidData d{
-      "R123", k,
-      Model(k, R123Ideal, R123Residual, R123SatPressure, R123SatLiquidEstimate, R123SatVaporEstimate),
-      {}, TRefine::Always, TRefine::Always};
+  static const THighAccuracyFluidData d =
+      FluidRecord("R123", k, &R123Ideal, &R123Residual, &R123SatPressure, &R123SatLiquidEstimate,
+                  &R123SatVaporEstimate, {}, TRefine::Always, TRefine::Always);
   return d;
 }
 

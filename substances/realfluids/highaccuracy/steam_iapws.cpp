@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kContextSpecHeat = 139;
 }  // namespace
 
-TSteamIAPWS::TSteamIAPWS() {
+TSteamIAPWS::TSteamIAPWS() : TReferenceFluid(&IAPWS95Ideal, &IAPWS95Residual) {
   FluidNumber = kSteamIAPWSFluidNumber;
   PlotTLow = 300;
   PlotTHigh = 900;
@@ -34,39 +34,6 @@ TSteamIAPWS::TSteamIAPWS() {
   MinTemperature = 273.15L;
   MaxTemperature = 5000;
   MaxPressure = 1000000;
-}
-
-Extended TSteamIAPWS::PhiIdeal(Extended tau, Extended delta) {
-  return IAPWS95Ideal(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
-}
-
-Extended TSteamIAPWS::PhiResidual(Extended tau, Extended delta) {
-  return IAPWS95Residual(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
-}
-
-Extended TSteamIAPWS::PhiResidualDelta(Extended tau, Extended delta) {
-  return IAPWS95Residual(tau, delta, PhiOnly(&TPhiSelect::D)).D;
-}
-
-Extended TSteamIAPWS::PhiIdealTau(Extended tau, Extended delta) {
-  return IAPWS95Ideal(tau, delta, PhiOnly(&TPhiSelect::T)).T;
-}
-
-Extended TSteamIAPWS::PhiResidualTau(Extended tau, Extended delta) {
-  return IAPWS95Residual(tau, delta, PhiOnly(&TPhiSelect::T)).T;
-}
-
-TPhiResult TSteamIAPWS::IdealParts(Extended tau, Extended delta, TPhiSelect sel) {
-  return IAPWS95Ideal(tau, delta, sel);
-}
-
-TPhiResult TSteamIAPWS::ResidualParts(Extended tau, Extended delta, TPhiSelect sel) {
-  return IAPWS95Residual(tau, delta, sel);
-}
-
-void TSteamIAPWS::AllParts(Extended tau, Extended delta, TPhiResult& ideal, TPhiResult& residual) {
-  ideal = IAPWS95Ideal(tau, delta, TPhiSelect::All());
-  residual = IAPWS95Residual(tau, delta, TPhiSelect::All());
 }
 
 Extended TSteamIAPWS::SatPressure(Extended T, Extended) { return IAPWS95SatPressure(T); }

@@ -2,11 +2,11 @@
 // saturation equations and IAPS 1985 transport.
 #pragma once
 
-#include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 
 namespace kyv {
 
-class TSteamIAPWS : public THighAccuracyFluid {
+class TSteamIAPWS : public TReferenceFluid {
  public:
   TSteamIAPWS();
 
@@ -16,18 +16,10 @@ class TSteamIAPWS : public THighAccuracyFluid {
   Extended Conductivity(TPropertyInputs& in) override;
   Extended SurfaceTension(TPropertyInputs& in) override;
 
-  Extended PhiIdeal(Extended tau, Extended delta) override;
-  Extended PhiResidual(Extended tau, Extended delta) override;
-  Extended PhiResidualDelta(Extended tau, Extended delta) override;
-  Extended PhiIdealTau(Extended tau, Extended delta) override;
-  Extended PhiResidualTau(Extended tau, Extended delta) override;
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatTemperatureStart(Extended P, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;
-  TPhiResult IdealParts(Extended tau, Extended delta, TPhiSelect sel) override;
-  TPhiResult ResidualParts(Extended tau, Extended delta, TPhiSelect sel) override;
-  void AllParts(Extended tau, Extended delta, TPhiResult& ideal, TPhiResult& residual) override;
 
   // cv of the last SpecHeat, in the user's units.
   Extended LastCv = 0;

@@ -3,14 +3,16 @@
 
 #include "substances/realfluids/highaccuracy/tabulated_fluids.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/property_units.h"
+#include "substances/realfluids/highaccuracy/alkane_reference_transport.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
-#include "substances/realfluids/highaccuracy/mbwr_form.h"
 #include "substances/realfluids/highaccuracy/neon_ethylene_methanol.h"
 #include "substances/realfluids/highaccuracy/r23_r125.h"
 
@@ -20,9 +22,12 @@ namespace {
 
 const THighAccuracyFluidData& Named(const char* name) { return *FindHighAccuracyFluid(name); }
 
-
-void Copy(std::array<Extended, 26>& c, int at, const long double* from, int n) {
-  for (int i = 0; i < n; ++i) c[at + i] = from[i];
+// One group of the layout from `at`: the temperature range, then A..D.
+void Group(std::array<Extended, 26>& c, int at, long double tMin, long double tMax,
+           const long double (&coef)[4]) {
+  c[at] = tMin;
+  c[at + 1] = tMax;
+  std::copy(std::begin(coef), std::end(coef), c.begin() + at + 2);
 }
 
 // The generic transport fields in the engine's layout (set A).
@@ -30,19 +35,11 @@ void UseGenericTransport(THighAccuracyFluid& f, const THighAccuracyConstants& k)
   f.TransportSet = 1;
   auto& c = f.TransportCoef;
   c[0] = k.GasCondForm;
-  c[1] = k.GasCondTMin;
-  c[2] = k.GasCondTMax;
-  Copy(c, 3, k.GasCondCoef, 4);
-  c[7] = k.LiqCondTMin;
-  c[8] = k.LiqCondTMax;
-  Copy(c, 9, k.LiqCondCoef, 4);
+  Group(c, 1, k.GasCondTMin, k.GasCondTMax, k.GasCondCoef);
+  Group(c, 7, k.LiqCondTMin, k.LiqCondTMax, k.LiqCondCoef);
   c[13] = k.ViscosityForms;
-  c[14] = k.GasViscTMin;
-  c[15] = k.GasViscTMax;
-  Copy(c, 16, k.GasViscCoef, 4);
-  c[20] = k.LiqViscTMin;
-  c[21] = k.LiqViscTMax;
-  Copy(c, 22, k.LiqViscCoef, 4);
+  Group(c, 14, k.GasViscTMin, k.GasViscTMax, k.GasViscCoef);
+  Group(c, 20, k.LiqViscTMin, k.LiqViscTMax, k.LiqViscCoef);
 }
 
 // The refrigerants: dilute gas from the generic fields, the liquid from the
@@ -57,24 +54,7 @@ void UseHardSphereTransport(THighAccuracyFluid& f, const THighAccuracyConstants&
 }  // namespace
 
 TTabulatedFluid::TTabulatedFluid(const THighAccuracyFluidData& data) : data_(data) {
-  const THighAccuracyConstants& k = data.Constants;
-  FluidNumber = k.FluidNumber;
-  PlotTLow = k.PlotTMin;
-  PlotTHigh = k.PlotTMax;
-  SurfTensionTMin = k.SurfTensionTMin;
-  SurfTensionTMax = k.SurfTensionTMax;
-  for (int i = 0; i < 3; ++i) {
-    SurfTensionCoef[i] = k.SurfTensionCoef[i];
-    SurfTensionExp[i] = k.SurfTensionExp[i];
-  }
-  GasConstant = k.GasConstant;
-  CritTemperature = k.CriticalTemperature;
-  CritPressure = k.CriticalPressure;
-  CritVolume = k.CriticalVolume;
-  MolWeight = k.MolWeight;
-  MinTemperature = k.MinTemperature;
-  MaxTemperature = k.MaxTemperature;
-  MaxPressure = k.MaxPressure;
+  UseConstants(*this, data.Constants);
 }
 
 Extended TTabulatedFluid::PhiIdeal(Extended tau, Extended delta) {
@@ -143,65 +123,22 @@ TR123::TR123() : TTabulatedFluid(Named("R123")) { UseHardSphereTransport(*this, 
 // ---- the alkanes ----------------------------------------------------------------
 
 TAlkaneFluid::TAlkaneFluid(const char* name)
-    : TTabulatedFluid(Named(name)),
-      Alkane(*FindAlkaneCoefficients(name)),
-      residual_(MbwrRows(Alkane.ResidualCoef)) {}
+    : TTabulatedFluid(Named(name)), Alkane(*FindAlkaneCoefficients(name)) {}
 
-Extended TAlkaneFluid::PhiIdeal(Extended tau, Extended delta) {
-  return AlkanePhiIdeal(Alkane, tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
-}
-Extended TAlkaneFluid::PhiResidual(Extended tau, Extended delta) {
-  return residual_.Evaluate(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
-}
-Extended TAlkaneFluid::PhiResidualDelta(Extended tau, Extended delta) {
-  return residual_.Evaluate(tau, delta, PhiOnly(&TPhiSelect::D)).D;
-}
-Extended TAlkaneFluid::PhiIdealTau(Extended tau, Extended delta) {
-  return AlkanePhiIdeal(Alkane, tau, delta, PhiOnly(&TPhiSelect::T)).T;
-}
-Extended TAlkaneFluid::PhiResidualTau(Extended tau, Extended delta) {
-  return residual_.Evaluate(tau, delta, PhiOnly(&TPhiSelect::T)).T;
-}
-Extended TAlkaneFluid::SatPressure(Extended T, Extended) {
+// The model's pressure is -999 at 0 K; the call says why.
+Extended TAlkaneFluid::SatPressure(Extended T, Extended x) {
   if (T == 0) {
     SetError(kErrDivisionByZero);
     return -999;
   }
-  return AlkaneSatPressure(Alkane, data_.Constants, T);
-}
-Extended TAlkaneFluid::SatLiquidDensity(Extended T) {
-  return AlkaneSatLiquidDensity(Alkane, data_.Constants, T);
-}
-Extended TAlkaneFluid::SatVaporDensity(Extended T) {
-  return AlkaneSatVaporDensity(Alkane, data_.Constants, T);
-}
-TPhiResult TAlkaneFluid::IdealParts(Extended tau, Extended delta, TPhiSelect sel) {
-  return AlkanePhiIdeal(Alkane, tau, delta, sel);
-}
-TPhiResult TAlkaneFluid::ResidualParts(Extended tau, Extended delta, TPhiSelect sel) {
-  return residual_.Evaluate(tau, delta, sel);
-}
-
-void TAlkaneFluid::AllParts(Extended tau, Extended delta, TPhiResult& ideal,
-                            TPhiResult& residual) {
-  ideal = AlkanePhiIdeal(Alkane, tau, delta, TPhiSelect::All());
-  residual = residual_.Evaluate(tau, delta, TPhiSelect::All());
+  return TTabulatedFluid::SatPressure(T, x);
 }
 
 Extended TAlkaneFluid::Viscosity(TPropertyInputs& in) {
-  Extended T, rho, P;
-  if (!GetTransportState(*this, "Viscosity", in, T, rho, P)) return -999;
-  Extended eta = AlkaneViscositySI(Alkane, data_.Constants, T, rho / MolWeight);
-  SIToUserUnits(9, eta);
-  return eta;
+  return AlkaneFluidViscosity(*this, Alkane, in);
 }
-
 Extended TAlkaneFluid::Conductivity(TPropertyInputs& in) {
-  Extended T, rho, P;
-  if (!GetTransportState(*this, "Conductivity", in, T, rho, P)) return -999;
-  Extended lambda = AlkaneConductivitySI(Alkane, data_.Constants, T, rho / MolWeight);
-  SIToUserUnits(10, lambda);
-  return lambda;
+  return AlkaneFluidConductivity(*this, Alkane, in);
 }
 
 TPropaneHA::TPropaneHA() : TAlkaneFluid("Propane") {}
@@ -210,28 +147,21 @@ TNButane::TNButane() : TAlkaneFluid("n-Butane") {}
 
 // ---- R23 and R125 -----------------------------------------------------------------
 
-namespace {
 // The correlations take the density in mol/L; GetTransportState gives it per
 // mass in every unit system, so one division serves both bases.
-template <long double (*Correlation)(long double, long double)>
-Extended OwnTransport(THighAccuracyFluid& f, const char* name, int32_t kind, TPropertyInputs& in) {
-  Extended T, rho, P;
-  if (!GetTransportState(f, name, in, T, rho, P)) return -999;
-  Extended value = Correlation(T, rho / f.MolWeight);
-  SIToUserUnits(kind, value);
-  return value;
-}
-}  // namespace
-
 TR23::TR23() : TTabulatedFluid(Named("R23")) {}
-Extended TR23::Viscosity(TPropertyInputs& in) { return OwnTransport<R23Viscosity>(*this, "Viscosity", 9, in); }
+Extended TR23::Viscosity(TPropertyInputs& in) {
+  return CorrelatedTransport(*this, "Viscosity", 9, in, R23Viscosity);
+}
 Extended TR23::Conductivity(TPropertyInputs& in) {
-  return OwnTransport<R23Conductivity>(*this, "Conductivity", 10, in);
+  return CorrelatedTransport(*this, "Conductivity", 10, in, R23Conductivity);
 }
 TR125::TR125() : TTabulatedFluid(Named("R125")) {}
-Extended TR125::Viscosity(TPropertyInputs& in) { return OwnTransport<R125Viscosity>(*this, "Viscosity", 9, in); }
+Extended TR125::Viscosity(TPropertyInputs& in) {
+  return CorrelatedTransport(*this, "Viscosity", 9, in, R125Viscosity);
+}
 Extended TR125::Conductivity(TPropertyInputs& in) {
-  return OwnTransport<R125Conductivity>(*this, "Conductivity", 10, in);
+  return CorrelatedTransport(*this, "Conductivity", 10, in, R125Conductivity);
 }
 
 // ---- generic transport ------------------------------------------------------------

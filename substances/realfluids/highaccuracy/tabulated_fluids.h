@@ -42,28 +42,16 @@ class TR32 : public TTabulatedFluid { public: TR32(); };
 class TR152a : public TTabulatedFluid { public: TR152a(); };
 class TR123 : public TTabulatedFluid { public: TR123(); };
 
-// Propane, isobutane and n-butane: the coefficients live in the instance.
+// Propane, isobutane and n-butane: the model of their records, with the
+// wide-range alkane transport of their coefficients.
 class TAlkaneFluid : public TTabulatedFluid {
  public:
   TAlkaneFluid(const char* name);
-  Extended PhiIdeal(Extended tau, Extended delta) override;
-  Extended PhiResidual(Extended tau, Extended delta) override;
-  Extended PhiResidualDelta(Extended tau, Extended delta) override;
-  Extended PhiIdealTau(Extended tau, Extended delta) override;
-  Extended PhiResidualTau(Extended tau, Extended delta) override;
   Extended SatPressure(Extended T, Extended x) override;
-  Extended SatLiquidDensity(Extended T) override;
-  Extended SatVaporDensity(Extended T) override;
-  TPhiResult IdealParts(Extended tau, Extended delta, TPhiSelect sel) override;
-  TPhiResult ResidualParts(Extended tau, Extended delta, TPhiSelect sel) override;
-  void AllParts(Extended tau, Extended delta, TPhiResult& ideal, TPhiResult& residual) override;
   Extended Viscosity(TPropertyInputs& in) override;
   Extended Conductivity(TPropertyInputs& in) override;
 
-  TAlkaneCoefficients Alkane;
-
- private:
-  THelmholtzTermTable residual_;
+  const TAlkaneCoefficients& Alkane;
 };
 class TPropaneHA : public TAlkaneFluid { public: TPropaneHA(); };
 class TIsobutane : public TAlkaneFluid { public: TIsobutane(); };

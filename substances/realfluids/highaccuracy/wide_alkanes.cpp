@@ -278,11 +278,6 @@ struct TAlkane {
   static L SatP(L T) { return AlkaneSatPressure(Coef(), Const(), T); }
   static L SatL(L T) { return AlkaneSatLiquidDensity(Coef(), Const(), T); }
   static L SatV(L T) { return AlkaneSatVaporDensity(Coef(), Const(), T); }
-  static TFluidEquations Model() {
-    const THighAccuracyConstants& k = Const();
-    return {k.GasConstant, k.MolWeight, k.CriticalTemperature, k.CriticalVolume,
-            &Ideal, &Residual, &SatP, &SatL, &SatV};
-  }
 };
 
 template <>
@@ -324,7 +319,9 @@ const THighAccuracyConstants& TAlkane<54>::Const() {
 
 template <int Id>
 const THighAccuracyFluidData& Data(const char* name) {
-  static const THighAccuracyFluidData d{name, TAlkane<Id>::Const(), TAlkane<Id>::Model(), {}};
+  using F = TAlkane<Id>;
+  static const THighAccuracyFluidData d =
+      FluidRecord(name, F::Const(), &F::Ideal, &F::Residual, &F::SatP, &F::SatL, &F::SatV);
   return d;
 }
 

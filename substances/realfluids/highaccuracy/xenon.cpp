@@ -146,54 +146,29 @@ L XeSatVaporDensity(L T) {
 }
 
 const THighAccuracyFluidData& Xenon() {
-  static const THighAccuracyFluidData d = [] {
-    THighAccuracyConstants k;
-    k.FluidNumber = 75;
-    k.PlotTMin = 150;
-    k.PlotTMax = 350;
-    // Neon's correlation and limits, as the fluid has always carried them:
-    // every xenon temperature lies outside them.
-    k.SurfTensionTMin = 24.55L;
-    k.SurfTensionTMax = 44.5L;
-    k.SurfTensionCoef[0] = 0.0120211L;
-    k.SurfTensionCoef[1] = -0.156265L;
-    k.SurfTensionCoef[2] = 0.3954992L;
-    k.SurfTensionExp[0] = 1.25L;
-    k.SurfTensionExp[1] = 2.25L;
-    k.SurfTensionExp[2] = 3.25L;
-    k.GasConstant = kXeR;
-    k.CriticalTemperature = kXeTc;
-    k.CriticalPressure = kXePc;
-    k.CriticalVolume = kXeVc;
-    k.MolWeight = kXeM;
-    k.MinTemperature = 161.4L;
-    k.MaxTemperature = 800;
-    k.MaxPressure = 350000;
-    k.GasCondForm = 2;
-    k.GasCondTMin = 200;
-    k.GasCondTMax = 1500;
-    k.GasCondCoef[0] = 0.0004123846L;
-    k.GasCondCoef[1] = 1.816733e-05L;
-    k.GasCondCoef[2] = -3.145182e-09L;
-    k.LiqCondTMin = 173;
-    k.LiqCondTMax = 175;
-    k.LiqCondCoef[0] = 0.068L;
-    k.ViscosityForms = 21;
-    k.GasViscTMin = 120;
-    k.GasViscTMax = 1500;
-    k.GasViscCoef[0] = 1167022;
-    k.GasViscCoef[1] = 78269.1L;
-    k.GasViscCoef[2] = -15.88055L;
-    k.LiqViscTMin = 173;
-    k.LiqViscTMax = 175;
-    k.LiqViscCoef[0] = 444.0L;
-    return THighAccuracyFluidData{"Xenon", k,
-                                  {kXeR, kXeM, kXeTc, kXeVc, &XeIdeal, &XeResidual, &XeSatPressure,
-                                   &XeSatLiquidDensity, &XeSatVaporDensity},
-                                  {},
-                                  TRefine::None,
-                                  TRefine::Always};
-  }();
+  // Neon's surface-tension correlation and limits, as the fluid has always
+  // carried them: every xenon temperature lies outside them.
+  static const THighAccuracyFluidData d =
+      FluidRecord("Xenon",
+                  WithGenericTransport(
+                      BasicConstants(75, 150, 350, 24.55L, 44.5L,
+                                     {0.0120211L, -0.156265L, 0.3954992L}, {1.25L, 2.25L, 3.25L},
+                                     kXeR, kXeTc, kXePc, kXeVc, kXeM, 161.4L, 800, 350000),
+                      {200,
+                       1500,
+                       {0.0004123846L, 1.816733e-05L, -3.145182e-09L},
+                       173,
+                       175,
+                       {0.068L},
+                       21,
+                       120,
+                       1500,
+                       {1167022, 78269.1L, -15.88055L},
+                       173,
+                       175,
+                       {444.0L}}),
+                  &XeIdeal, &XeResidual, &XeSatPressure, &XeSatLiquidDensity, &XeSatVaporDensity,
+                  {}, TRefine::None, TRefine::Always);
   return d;
 }
 
