@@ -478,40 +478,44 @@ bool ScanWetTemperatures(Residual&& residual, Accept&& accept) {
 
 // With `uGiven` h is the energy u, whose enthalpy at t is u + J' P v (v
 // the given one, or the mixture's of the quality from s).
+// The quality x where the two qualities' difference r at a root of the
+// scan vanishes, within rounding of the wet states' range: clamped to it.
+static bool WetQualityAtRoot(Extended r, Extended& x) {
+  if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
+  x = std::clamp<Extended>(x, 0, 1);
+  return true;
+}
+
 bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
-  Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
+  TSaturatedAt e{};
+  Extended sg = 0, x = 0;
   auto residual = [&](Extended t) {
-    p = VaporPressureMH(t);
-    if (Failed()) return kFailed;
-    vg = VolumeMH(t, p);
-    vf = Vf(t);
-    sg = EntropyMH(t, vg);
-    hfg = LatentHeatMH(t, vg, vf, p);
-    const Extended x2 = volume ? (second - vf) / (vg - vf) : (second - (sg - hfg / t)) / (hfg / t);
-    const Extended vx = volume ? second : (1 - x2) * vf + x2 * vg;
-    const Extended target = uGiven ? h + Jp * p * vx : h;
-    const Extended xh = (target - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
+    if (!SaturatedAt(t, 0, false, e)) return kFailed;
+    sg = EntropyMH(t, e.vg);
+    const Extended x2 = volume ? (second - e.vf) / (e.vg - e.vf)
+                               : (second - (sg - e.hfg / t)) / (e.hfg / t);
+    const Extended vx = volume ? second : (1 - x2) * e.vf + x2 * e.vg;
+    const Extended target = uGiven ? h + Jp * e.P * vx : h;
+    const Extended xh = (target - (EnthalpyMH(e.P, e.vg, t) - e.hfg)) / e.hfg;
     x = (xh + x2) / 2;
     return xh - x2;
   };
   auto accept = [&](Extended t) {
-    const Extended r = residual(t);
-    if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
-    x = std::clamp<Extended>(x, 0, 1);
+    if (!WetQualityAtRoot(residual(t), x)) return false;
     // The mixture's own volume is the input's: by quality alone, a liquid
     // compressed a hair above its vapour pressure at a cold temperature,
     // whose enthalpy its flow work moves by 5E-7, passed for the saturated
     // liquid of a temperature 5E-5 K away (the volume of a quality 1E-12
     // there moves by more than the liquid's does).
-    if (volume && !(std::fabs((1 - x) * vf + x * vg - second) <= 1e-9L * second)) return false;
+    const Extended vx = (1 - x) * e.vf + x * e.vg;
+    if (volume && !(std::fabs(vx - second) <= 1e-9L * second)) return false;
     W.T = t;
-    W.P = p;
+    W.P = e.P;
     W.x = x;
-    W.v = volume ? second : (1 - x) * vf + x * vg;
-    W.h = uGiven ? h + Jp * p * W.v : h;
-    W.s = volume ? sg - (1 - x) * hfg / t : second;
-    W.u = W.h - Jp * p * W.v;
-    if (uGiven) W.u = h;
+    W.v = volume ? second : vx;
+    W.h = uGiven ? h + Jp * e.P * W.v : h;
+    W.s = volume ? sg - (1 - x) * e.hfg / t : second;
+    W.u = uGiven ? h : W.h - Jp * e.P * W.v;
     return true;
   };
   return ScanWetTemperatures(residual, accept);
@@ -521,30 +525,25 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
 // of h and s or v: the secant of the (s, v) pair stops short of it near Tc,
 // where both qualities turn steeply (R500 at 0.999 Tc).
 bool WetOfEntropyVolume(Extended s, Extended v) {
-  Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
+  TSaturatedAt e{};
+  Extended x = 0;
   auto residual = [&](Extended t) {
-    p = VaporPressureMH(t);
-    if (Failed()) return kFailed;
-    vg = VolumeMH(t, p);
-    vf = Vf(t);
-    sg = EntropyMH(t, vg);
-    hfg = LatentHeatMH(t, vg, vf, p);
-    const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
-    const Extended xv = (v - vf) / (vg - vf);
+    if (!SaturatedAt(t, 0, false, e)) return kFailed;
+    const Extended sg = EntropyMH(t, e.vg);
+    const Extended xs = (s - (sg - e.hfg / t)) / (e.hfg / t);
+    const Extended xv = (v - e.vf) / (e.vg - e.vf);
     x = (xs + xv) / 2;
     return xs - xv;
   };
   auto accept = [&](Extended t) {
-    const Extended r = residual(t);
-    if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
-    x = std::clamp<Extended>(x, 0, 1);
+    if (!WetQualityAtRoot(residual(t), x)) return false;
     W.T = t;
-    W.P = p;
+    W.P = e.P;
     W.x = x;
     W.v = v;
     W.s = s;
-    W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
-    W.u = W.h - Jp * p * v;
+    W.h = EnthalpyMH(e.P, e.vg, t) - (1 - x) * e.hfg;
+    W.u = W.h - Jp * e.P * v;
     return true;
   };
   return ScanWetTemperatures(residual, accept);

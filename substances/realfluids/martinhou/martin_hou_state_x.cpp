@@ -124,6 +124,26 @@ void SettleSaturated(Residual&& residual, Extended x, Extended scale, bool refus
   if (refuse && x == 0 && code <= 0 && !(t > Tc() && t <= Tc() * (1 + 1e-6L))) AboveCritical();
 }
 
+// The wet state of quality x at t that a search of its entropy, enthalpy
+// or energy (`given`) settled: its other values from the (T, x) call's
+// saturated ends, the given one the input itself.
+static void StoreWetOf(Extended t, Extended x, int32_t given, Extended value) {
+  TSaturatedAt r;
+  if (!SaturatedAt(t, x, Glide(), r)) return;
+  W.T = t;
+  W.P = r.P;
+  W.v = r.vg - (1 - x) * (r.vg - r.vf);
+  if (given != kMhS) W.s = EntropyMH(t, r.vg) - (1 - x) * r.hfg / t;
+  if (given == kMhS) {
+    W.h = EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg;
+    W.u = W.h - Jp * r.P * W.v;
+  } else if (given == kMhH) {
+    W.u = value - Jp * r.P * W.v;
+  } else {
+    W.h = value + Jp * r.P * W.v;
+  }
+}
+
 void StateSX(Extended s, Extended x, bool alone) {
   W.s = s;
   W.x = x;
@@ -141,13 +161,7 @@ void StateSX(Extended s, Extended x, bool alone) {
   SettleSaturated(residual, x, std::max<Extended>(std::fabs(s), 1), alone, t);
   if (Failed()) return;
   if (t > Tc()) return AboveCritical();
-  TSaturatedAt r;
-  if (!SaturatedAt(t, x, Glide(), r)) return;
-  W.T = t;
-  W.P = r.P;
-  W.v = r.vg - (1 - x) * (r.vg - r.vf);
-  W.h = EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg;
-  W.u = W.h - Jp * r.P * W.v;
+  StoreWetOf(t, x, kMhS, s);
 }
 
 void StateHX(Extended h, Extended x, bool alone) {
@@ -169,13 +183,7 @@ void StateHX(Extended h, Extended x, bool alone) {
   // The correlations' extrapolation above Tc holds no wet state (the
   // saturated liquid a rounding above Tc is Tc's).
   if (x > 0 && t > Tc()) return AboveCritical();
-  TSaturatedAt r;
-  if (!SaturatedAt(t, x, Glide(), r)) return;
-  W.T = t;
-  W.P = r.P;
-  W.v = r.vg - (1 - x) * (r.vg - r.vf);
-  W.s = EntropyMH(t, r.vg) - (1 - x) * r.hfg / t;
-  W.u = h - Jp * r.P * W.v;
+  StoreWetOf(t, x, kMhH, h);
 }
 
 void StateUX(Extended u, Extended x, bool scanBelowTc) {
@@ -196,13 +204,7 @@ void StateUX(Extended u, Extended x, bool scanBelowTc) {
   SettleSaturated(residual, x, std::max<Extended>(std::fabs(u), 10), true, t, scanBelowTc);
   if (Failed()) return;
   if (x > 0 && t > Tc()) return AboveCritical();
-  TSaturatedAt r;
-  if (!SaturatedAt(t, x, Glide(), r)) return;
-  W.T = t;
-  W.P = r.P;
-  W.v = r.vg - (1 - x) * (r.vg - r.vf);
-  W.s = EntropyMH(t, r.vg) - (1 - x) * r.hfg / t;
-  W.h = u + Jp * r.P * W.v;
+  StoreWetOf(t, x, kMhU, u);
 }
 
 // Above Pc, the liquid between 0.9 Tc and Tc whose energy under p is u:
