@@ -492,8 +492,8 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
   auto residual = [&](Extended t) {
     if (!SaturatedAt(t, 0, false, e)) return kFailed;
     sg = EntropyMH(t, e.vg);
-    const Extended x2 = volume ? (second - e.vf) / (e.vg - e.vf)
-                               : (second - (sg - e.hfg / t)) / (e.hfg / t);
+    const Extended x2 =
+        volume ? (second - e.vf) / (e.vg - e.vf) : (second - (sg - e.hfg / t)) / (e.hfg / t);
     const Extended vx = volume ? second : (1 - x2) * e.vf + x2 * e.vg;
     const Extended target = uGiven ? h + Jp * e.P * vx : h;
     const Extended xh = (target - (EnthalpyMH(e.P, e.vg, t) - e.hfg)) / e.hfg;
