@@ -125,6 +125,31 @@ void StateUS(Extended u, Extended s) {
   Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
+// The secant steps of a wet search on the difference of its two
+// qualities, from the scan's start t0 and 1.05 t0 to a difference of 1E-5:
+// t1 and r1 the last step's; the count of steps, above 50 when it ran out.
+// A difference beyond any number stops it (210).
+template <class Residual>
+static int32_t WetSecant(Residual&& residual, Extended t0, Extended& t1, Extended& r1) {
+  t1 = 1.05L * t0;
+  Extended r0 = residual(t0);
+  r1 = residual(t1);
+  int32_t iteration = 0;
+  while (std::fabs(r1) >= 1e-5L && iteration <= 50 && !Failed()) {
+    ++iteration;
+    const Extended t = t1 - r1 * (t1 - t0) / (r1 - r0);
+    t0 = t1;
+    r0 = r1;
+    t1 = t;
+    r1 = residual(t);
+    if (!std::isfinite(r1)) {
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+      break;
+    }
+  }
+  return iteration;
+}
+
 void StateHVUV(Extended energy, Extended v, bool hGiven) {
   W.v = v;
   if (hGiven)
@@ -148,25 +173,11 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
   };
   Extended t0 = StartScan(residual, 0.05L, 16);
   int32_t iteration = 0;
-  Extended t1 = 1.05L * t0;
-  if (std::isfinite(t0)) {
-    Extended r0 = residual(t0);
-    Extended r1 = residual(t1);
-    while (std::fabs(r1) >= 1e-5L && iteration <= 50 && !Failed()) {
-      ++iteration;
-      const Extended t = t1 - r1 * (t1 - t0) / (r1 - r0);
-      t0 = t1;
-      r0 = r1;
-      t1 = t;
-      r1 = residual(t);
-      if (!std::isfinite(r1)) {
-        Err.CalcErrorCode = kErrPropertyNoConvergence;
-        break;
-      }
-    }
-  } else {
+  Extended t1 = 1.05L * t0, last = 0;
+  if (std::isfinite(t0))
+    iteration = WetSecant(residual, t0, t1, last);
+  else
     Err.CalcErrorCode = kErrPropertyNoConvergence;
-  }
   if (iteration <= 50 && t1 <= Tc() && W.x <= 1 && !Failed()) {
     // The secant stops at a quality difference of 1E-5: the qualities are
     // brought together to the last digits.
@@ -324,17 +335,8 @@ void StateSV(Extended s, Extended v) {
     return xs - xv;
   };
   Extended t0 = StartScan(residual, 0.05L, 16);
-  Extended t1 = 1.05L * t0;
-  Extended r0 = residual(t0), r1 = residual(t1);
-  int32_t iteration = 0;
-  while (std::fabs(r1) >= 1e-5L && iteration <= 50 && !Failed()) {
-    ++iteration;
-    const Extended t = t1 - r1 * (t1 - t0) / (r1 - r0);
-    t0 = t1;
-    r0 = r1;
-    t1 = t;
-    r1 = residual(t);
-  }
+  Extended t1 = 0, r1 = 0;
+  const int32_t iteration = WetSecant(residual, t0, t1, r1);
   // A secant that ran above Tc, on the vapour pressure's extrapolation there,
   // found no wet state.
   if (iteration > 50 || W.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1) || !(t1 < Tc())) {

@@ -144,67 +144,48 @@ static void StoreWetOf(Extended t, Extended x, int32_t given, Extended value) {
   }
 }
 
-void StateSX(Extended s, Extended x, bool alone) {
-  W.s = s;
+// The wet state of quality x whose entropy, enthalpy or energy (`code`)
+// is value; `refuse` and `scan` as SettleSaturated takes them.
+static void StateOfValueAndQuality(int32_t code, Extended value, Extended x, bool refuse,
+                                   bool scan) {
+  (code == kMhS ? W.s : code == kMhH ? W.h : W.u) = value;
   W.x = x;
   if (QualityError(x)) return;
   // The saturation pressure of x as the (T, x) call takes it: a set with a
   // dew curve but no glide (R508B) has the bubble pressure at every x.
   const bool two = Glide();
-  auto residual = [s, x, two](Extended t) {
+  auto residual = [code, value, x, two](Extended t) {
     TSaturatedAt r;
     if (!SaturatedAt(t, x, two, r)) return kFailed;
-    return EntropyMH(t, r.vg) - (1 - x) * r.hfg / t - s;
+    if (code == kMhS) return EntropyMH(t, r.vg) - (1 - x) * r.hfg / t - value;
+    const Extended h = EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg;
+    if (code == kMhH) return h - value;
+    const Extended vm = (1 - x) * r.vf + x * r.vg;
+    return h - (value + Jp * r.P * vm);
   };
-  Extended t = StartScan(residual, 0.05L, 16);
+  Extended t = code == kMhS   ? StartScan(residual, 0.05L, 16)
+               : code == kMhH ? StartScan(residual, 0.1L, 9)
+                              : 0.8L * Tc();
   SolveMartinHouRoot(t, residual, 1e-5L);
-  SettleSaturated(residual, x, std::max<Extended>(std::fabs(s), 1), alone, t);
+  const Extended scale = std::max<Extended>(std::fabs(value), code == kMhS ? 1 : 10);
+  SettleSaturated(residual, x, scale, refuse, t, scan);
   if (Failed()) return;
-  if (t > Tc()) return AboveCritical();
-  StoreWetOf(t, x, kMhS, s);
+  // The correlations' extrapolation above Tc holds no wet state (the
+  // saturated liquid a rounding above Tc is Tc's, but for its entropy).
+  if ((code == kMhS || x > 0) && t > Tc()) return AboveCritical();
+  StoreWetOf(t, x, code, value);
+}
+
+void StateSX(Extended s, Extended x, bool alone) {
+  StateOfValueAndQuality(kMhS, s, x, alone, true);
 }
 
 void StateHX(Extended h, Extended x, bool alone) {
-  W.h = h;
-  W.x = x;
-  if (QualityError(x)) return;
-  // The saturation pressure of x as the (T, x) call takes it: a set with a
-  // dew curve but no glide (R508B) has the bubble pressure at every x.
-  const bool two = Glide();
-  auto residual = [h, x, two](Extended t) {
-    TSaturatedAt r;
-    if (!SaturatedAt(t, x, two, r)) return kFailed;
-    return EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg - h;
-  };
-  Extended t = StartScan(residual, 0.1L, 9);
-  SolveMartinHouRoot(t, residual, 1e-5L);
-  SettleSaturated(residual, x, std::max<Extended>(std::fabs(h), 10), alone, t);
-  if (Failed()) return;
-  // The correlations' extrapolation above Tc holds no wet state (the
-  // saturated liquid a rounding above Tc is Tc's).
-  if (x > 0 && t > Tc()) return AboveCritical();
-  StoreWetOf(t, x, kMhH, h);
+  StateOfValueAndQuality(kMhH, h, x, alone, true);
 }
 
 void StateUX(Extended u, Extended x, bool scanBelowTc) {
-  W.u = u;
-  W.x = x;
-  if (QualityError(x)) return;
-  // The saturation pressure of x as the (T, x) call takes it: a set with a
-  // dew curve but no glide (R508B) has the bubble pressure at every x.
-  const bool two = Glide();
-  auto residual = [u, x, two](Extended t) {
-    TSaturatedAt r;
-    if (!SaturatedAt(t, x, two, r)) return kFailed;
-    const Extended vm = (1 - x) * r.vf + x * r.vg;
-    return EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg - (u + Jp * r.P * vm);
-  };
-  Extended t = 0.8L * Tc();
-  SolveMartinHouRoot(t, residual, 1e-5L);
-  SettleSaturated(residual, x, std::max<Extended>(std::fabs(u), 10), true, t, scanBelowTc);
-  if (Failed()) return;
-  if (x > 0 && t > Tc()) return AboveCritical();
-  StoreWetOf(t, x, kMhU, u);
+  StateOfValueAndQuality(kMhU, u, x, true, scanBelowTc);
 }
 
 // Above Pc, the liquid between 0.9 Tc and Tc whose energy under p is u:
