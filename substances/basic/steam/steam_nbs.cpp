@@ -888,18 +888,8 @@ Extended TSteamNBS::TCrit() {
 }
 
 Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
-  if (CheckOnly) return kNotAvailable;
-  const int32_t output = (InputCodes[0] == cU || InputCodes[1] == cU) ? cH : cU;
-  SolveState(output, in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  if (!TransportState(viscosity, kContextTwoPhase, in)) return kNotAvailable;
   const TLastState& s = SubstanceContext.WaterLastState;
-  const Extended x = s[6];
-  if (x > 0.001L && x < 0.999L) {
-    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity",
-             FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
-    Err.CalcErrorContext = kContextTwoPhase;
-    return kNotAvailable;
-  }
   Extended t = s[0], v = s[5];
   UserToSIUnits(cT, t);
   UserToSIUnits(cV, v);

@@ -945,18 +945,18 @@ Extended TWaterFluid::Quality(TPropertyInputs& in) {
   return StateValue(cX, in);
 }
 
-Extended TWaterFluid::Transport(bool viscosity, TPropertyInputs& in) {
-  if (CheckOnly) return kNotAvailable;
+bool TWaterFluid::TransportState(bool viscosity, int32_t conductivityContext, TPropertyInputs& in) {
+  if (CheckOnly) return false;
   SolveState(DerivedOutputCode(), in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  if (Err.CalcErrorCode > 0) return false;
+  return !RefuseTwoPhase(viscosity ? "Viscosity" : "Conductivity",
+                         SubstanceContext.WaterLastState[6],
+                         viscosity ? kContextTwoPhase : conductivityContext);
+}
+
+Extended TWaterFluid::Transport(bool viscosity, TPropertyInputs& in) {
+  if (!TransportState(viscosity, 0, in)) return kNotAvailable;
   const TLastState& s = SubstanceContext.WaterLastState;
-  const Extended x = s[6];
-  if (x > 0.001L && x < 0.999L) {
-    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity",
-             FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
-    if (viscosity) Err.CalcErrorContext = kContextTwoPhase;
-    return kNotAvailable;
-  }
   Extended t = s[0], v = s[5];
   UserToEnglishUnits(-1, t, kMolarMass);
   UserToEnglishUnits(6, v, kMolarMass);

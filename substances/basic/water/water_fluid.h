@@ -52,6 +52,9 @@ class TWaterFluid : public TSubstance {
   bool SolvePair(TStatePair& pair) override;
   void StoreState(TLastState& record, const TStatePair& pair) override;
   Extended Transport(bool viscosity, TPropertyInputs& in);
+  // The single-phase state of a transport call's inputs; false, with the
+  // refusal pending (the two-phase one with its help context), when none.
+  bool TransportState(bool viscosity, int32_t conductivityContext, TPropertyInputs& in);
   // Runs `body` with the inputs replaced, then puts the inputs back.
   template <typename Body>
   Extended WithInputs(TPropertyInputs& in, Body body);
