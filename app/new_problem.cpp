@@ -73,7 +73,7 @@ void NewProblem() {
     SubstanceState.WaterLastState[i] = -999;
     RealFluidState.MartinHouLastState[i] = -999;
   }
-  SubstanceState.WaterLastState[9] = 0;
+  SubstanceState.WaterLastState.Owner = 0;
 
   Solver.UseDiagramInput = true;
   TableRunSettings.UpdateGuesses = true;

@@ -212,7 +212,7 @@ void BM_DefaultTsPlot(benchmark::State& state) {
   for (auto _ : state) {
     TPlotValueList setup{};
     std::vector<TPropertyPlotLine> lines;
-    SubstanceContext.HighAccuracyLastState.fill(0);
+    SubstanceContext.HighAccuracyLastState.Forget(0);
     PropertyPlotLines(r, setup, lines);
     benchmark::DoNotOptimize(lines.size());
   }
@@ -370,7 +370,7 @@ void SolveHS(benchmark::State& state, const std::vector<THSPoint>& g) {
     const THSPoint& p = g[k++ % g.size()];
     Err.CalcErrorCode = 0;
     // A new state every call: the last one would answer the same inputs.
-    HighAccuracyLastState().fill(999);
+    HighAccuracyLastState().Forget(999);
     SolveHighAccuracyState(CarbonDioxide(), 2, 1, 3, 5, p.h, p.s);
     if (Err.CalcErrorCode == 0) ++solved;
     benchmark::DoNotOptimize(HighAccuracyLastState()[0]);

@@ -74,7 +74,7 @@ struct TFluidCalls {
   }
   // T (C) or P (kPa) of the pair, as a fresh model asks it.
   Extended Call(int32_t output, int32_t c1, Extended v1, int32_t c2, Extended v2) {
-    kyv::SubstanceContext.MartinHouLastFluid = 0;
+    kyv::SubstanceContext.MartinHouLastState.Owner = 0;
     kyv::ClearError();
     Fluid->InputCount = 2;
     Fluid->InputCodes = {c1, c2, 0};

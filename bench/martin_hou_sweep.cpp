@@ -80,7 +80,7 @@ class TFluidSweep {
 
   // One call as a fresh model makes it: nothing in the repeat cache.
   Extended Call(int32_t output, int32_t c1, Extended v1, int32_t c2, Extended v2) {
-    SubstanceContext.MartinHouLastFluid = 0;
+    SubstanceContext.MartinHouLastState.Owner = 0;
     ClearError();
     Fluid->InputCount = 2;
     Fluid->InputCodes = {c1, c2, 0};

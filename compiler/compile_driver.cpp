@@ -377,8 +377,8 @@ void DiscardCompiledEquations() {
   ++DiscardCount;
   Compile.EquationsCompiled = false;
   PurgeRoutines();
-  SubstanceState.WaterLastState.fill(EmptyValue);
-  RealFluidState.MartinHouLastState.fill(EmptyValue);
+  SubstanceState.WaterLastState.Forget(EmptyValue);
+  RealFluidState.MartinHouLastState.Forget(EmptyValue);
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit || !DisposedByReset(*unit)) continue;
     DisposeUnitEquations(*unit);

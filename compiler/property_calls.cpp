@@ -141,9 +141,10 @@ void TrialCall(TSubstance& object, int32_t opcode, int32_t subCode) {
   object.CheckOnly = true;
   // Only the family's refusal counts, not the value.
   const TPropertyMethod method = PropertyMethod(opcode, subCode);
-  if (method.OfState)
+  const bool refused = (method.OfState || method.Constant) && object.RefusesCall(opcode, subCode);
+  if (!refused && method.OfState)
     (object.*method.OfState)(inputs);
-  else if (method.Constant)
+  else if (!refused && method.Constant)
     (object.*method.Constant)();
   object.CheckOnly = false;
 }

@@ -29,7 +29,7 @@ void TPropPlotModel::ReferenceListChange(int32_t item) {
   // Objects already compiled carry the old offsets.
   DiscardCompiledEquations();
   table[substance].ReferenceOption = static_cast<uint8_t>(item);
-  SubstanceContext.HighAccuracyLastState.fill(999);
+  SubstanceContext.HighAccuracyLastState.Forget(999);
   ListBox1Click();
 }
 

@@ -211,9 +211,9 @@ void TUnitSysDlg::UnitSystemChanged() {
   }
 
   // The property families' cached states hold values in the old units.
-  SubstanceState.WaterLastState.fill(EmptyValue);
-  RealFluidState.MartinHouLastState.fill(EmptyValue);
-  RealFluidState.HighAccuracyLastState.fill(0);
+  SubstanceState.WaterLastState.Forget(EmptyValue);
+  RealFluidState.MartinHouLastState.Forget(EmptyValue);
+  RealFluidState.HighAccuracyLastState.Forget(0);
 
   if (EquationsChanged) EquationsChanged();
 }

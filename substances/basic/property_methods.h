@@ -87,6 +87,10 @@ constexpr TPropertyMethod PropertyMethod(int32_t opcode, int32_t subCode) {
 inline bool CallPropertyMethod(TSubstance& object, int32_t opcode, int32_t subCode,
                                TPropertyInputs& inputs, Extended& value) {
   const TPropertyMethod method = PropertyMethod(opcode, subCode);
+  if ((method.OfState || method.Constant) && object.RefusesCall(opcode, subCode)) {
+    value = -999;
+    return true;
+  }
   if (method.OfState) {
     value = (object.*method.OfState)(inputs);
     if (method.Reciprocal) value = 1 / value;

@@ -1,15 +1,83 @@
-// The substance root's answers where a family offers no surface tension,
+// The state protocol of every family with a state solver, the substance
+// root's answers where a family offers no surface tension,
 // expansion coefficient, fugacity or plot curve, and the shared substance state.
 
 #include "substances/basic/substance.h"
 
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 
 namespace kyv {
 
 TSubstanceState SubstanceState{SubstanceContext.WaterLastState};
+
+namespace {
+
+void ToSolverUnits(const TStateRules& rules, int32_t code, Extended& value) {
+  if (rules.Units == TSolverUnits::SI)
+    PairInputToSI(code, value, UnitSystem.Molar != 0 ? rules.MolarMass : 0);
+  else if (code != kPairX)
+    UserToEnglishUnits(rules.Units == TSolverUnits::EnglishR ? code : -code, value,
+                       rules.MolarMass);
+}
+
+Extended ToUserUnits(const TStateRules& rules, int32_t code, Extended value) {
+  if (rules.Units == TSolverUnits::SI)
+    return StateValueToUser(code, value, UnitSystem.Molar != 0 ? rules.MolarMass : 0);
+  EnglishToUserUnits(rules.Units == TSolverUnits::EnglishR ? code : -code, value, rules.MolarMass);
+  return value;
+}
+
+}  // namespace
+
+void TSubstance::SolvePropertyState(bool checkOnly, int32_t inputCount, int32_t outputCode,
+                                    int32_t code1, int32_t code2, Extended value1,
+                                    Extended value2) {
+  const TStateRules rules = StateRules();
+  const int32_t pending = Err.CalcErrorCode;
+  if (!rules.KeepsPendingCode) Err.CalcErrorCode = 0;
+  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, rules.Codes)) {
+    if (!checkOnly && rules.ForgetsOnFailure) rules.Record->Forget(999);
+    return;
+  }
+  if (checkOnly) return;
+  TStatePair pair{outputCode, code1, code2, value1, value2};
+  if (pair.Code2 < pair.Code1) {
+    std::swap(pair.Code1, pair.Code2);
+    std::swap(pair.Value1, pair.Value2);
+  }
+  if (!BeginSolve(pair)) return;
+  TLastState& record = *rules.Record;
+  if (RecordAnswers(record, pair)) {
+    if (!rules.KeepsPendingCode) Err.CalcErrorCode = pending;
+    return;
+  }
+  ToSolverUnits(rules, pair.Code1, pair.Value1);
+  ToSolverUnits(rules, pair.Code2, pair.Value2);
+  if (!SolvePair(pair)) {
+    if (rules.ForgetsOnFailure) record.Forget(999);
+    return;
+  }
+  for (int32_t code = kPairT; code <= kPairV; ++code)
+    record[code - 1] = ToUserUnits(rules, code, pair.Solved[code - 1]);
+  record[kPairX - 1] = pair.Solved[kPairX - 1];
+  StoreState(record, pair);
+  if (!rules.KeepsPendingCode && pending > 0) Err.CalcErrorCode = pending;
+}
+
+Extended TSubstance::StateValue(int32_t code, TPropertyInputs& in) {
+  static constexpr const char* kNames[] = {"",          "Temperature", "Pressure", "Enthalpy",
+                                           "IntEnergy", "Entropy",     "Volume",   "Quality"};
+  TLastState* record = StateRules().Record;
+  if (!record) return kNotAvailable;
+  if (!BeginStateCall(kNames[code])) return kNotAvailable;
+  SolveState(code, in);
+  return (*record)[code - 1];
+}
 
 Extended TSubstance::SurfaceTension(TPropertyInputs&) {
   SetError(kErrNoData, "Surface tension");

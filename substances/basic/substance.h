@@ -7,10 +7,14 @@
 // operation (BindCall), once at compile time to check the input
 // combination and then at every evaluation. The families of substances
 // derive from it and override the operations they support; the root
-// answers -999 for the rest.
+// answers -999 for the rest. A family with a state solver writes its part
+// of the state protocol (StateRules, SolvePair, StoreState and, where it
+// keeps a repeat cache, RecordAnswers): the root's sequence solves every
+// pair and its state getters read the family's record.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +25,93 @@ namespace kyv {
 // The values of a call's inputs, in the order of the object's InputCodes.
 using TPropertyInputs = std::array<Extended, 3>;
 
-// What a family's state solver leaves for its property getters:
-// [0] T, [1] P, [2] h, [3] u, [4] s, [5] v, [6] quality, [7..9] its own.
-using TLastState = std::array<Extended, 11>;
+// The quality that a single phase's state holds, and that Quality answers:
+// the side of the saturation line it lies on.
+inline constexpr Extended kLiquidQuality = -100;
+inline constexpr Extended kVapourQuality = 100;
+
+// What a family's state solver leaves for its property getters, and the key
+// of its one-entry repeat cache.
+struct TLastState {
+  // T, P, h, u, s and v in the user's units and basis, and the quality, at
+  // property code - 1.
+  std::array<Extended, 7> Values{};
+  // Whose state it is (a fluid number, or the family's own mark); 0 when
+  // none is held.
+  int32_t Owner = 0;
+  // What besides the owner the state stands on: the reference state of a
+  // high-accuracy fluid, the solid of "Ice".
+  int32_t Variant = 0;
+  // The unit system the state was stored in (high-accuracy: a state solved
+  // in kPa must not answer a call in bar); -1 none.
+  int32_t Units = -1;
+  // The first-curve saturation pressure (psia) of a Martin-Hou volume-only
+  // call, beside its volume.
+  Extended SaturationPressure = 0;
+
+  Extended& operator[](std::size_t index) { return Values[index]; }
+  const Extended& operator[](std::size_t index) const { return Values[index]; }
+  bool operator==(const TLastState&) const = default;
+  Extended Quality() const { return Values[6]; }
+  bool Liquid() const { return Values[6] == kLiquidQuality; }
+  // Holds no state: every value `fill`, which a getter answers with a
+  // failure's message.
+  void Forget(Extended fill) {
+    Values.fill(fill);
+    Owner = 0;
+    Variant = 0;
+    Units = -1;
+    SaturationPressure = fill;
+  }
+};
+
+// Where a family tells that the codes name no state of its own: the first
+// failing check's error is the one a bad call sees, so each family keeps
+// its order.
+enum class TPairCodes {
+  // Right after the count, the codes 1 to 7 (the water families: the moist
+  // air indicators index no state of water and are never read).
+  First,
+  // After the same-input and output checks, the codes 0 to 7 (the
+  // high-accuracy fluids, reached by the moist-air indicators only when
+  // the model runs).
+  Last,
+  // Not here: the family tells it after paths of its own (Martin-Hou's
+  // volume of (T, P)).
+  Later,
+};
+
+// The units a family's pair solver works in, per unit mass: SI (K, kPa,
+// kJ/kg, kJ/kg-K, m3/kg), or English with the temperature in F or in R
+// (psia, Btu/lbm, Btu/lbm-R, ft3/lbm).
+enum class TSolverUnits { SI, EnglishF, EnglishR };
+
+// How a family's state solve differs where the sequence lets it.
+struct TStateRules {
+  // The record the solver leaves its state in and the getters read.
+  TLastState* Record = nullptr;
+  TPairCodes Codes = TPairCodes::First;
+  TSolverUnits Units = TSolverUnits::SI;
+  // The molar mass that turns the user's molar basis into the solver's.
+  Extended MolarMass = 0;
+  // A code pending when the call begins stays pending through it; else it
+  // is put aside, and an error put back after a solve.
+  bool KeepsPendingCode = false;
+  // A refused pair or a failed solve leaves the record holding no state
+  // (its values 999), rather than the previous one.
+  bool ForgetsOnFailure = false;
+};
+
+// The pair of a state solve as the sequence hands it to the family: the
+// codes in order (Code1 < Code2) with their values in the solver's units,
+// and the state the family's pair solver found, in the same units on the
+// user's reference state (T, P, h, u, s, v, x at code - 1).
+struct TStatePair {
+  int32_t OutputCode = 0;
+  int32_t Code1 = 0, Code2 = 0;
+  Extended Value1 = 0, Value2 = 0;
+  std::array<Extended, 7> Solved{};
+};
 
 // The value list exchanged with PlotCurve: entries 1 to 10 (0 unused), so
 // that a line's ValueCount is the 1-based position of its value.
@@ -55,13 +143,15 @@ class TSubstance {
   virtual Extended TCrit() { return kNotAvailable; }
   virtual Extended PCrit() { return kNotAvailable; }
   virtual Extended VCrit() { return kNotAvailable; }
-  virtual Extended Temperature(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Pressure(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Enthalpy(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended IntEnergy(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Entropy(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Volume(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Quality(TPropertyInputs&) { return kNotAvailable; }
+  // The properties of the state the inputs fix: a family with a state
+  // solver answers them from its record (StateValue); the others override.
+  virtual Extended Temperature(TPropertyInputs& in) { return StateValue(1, in); }
+  virtual Extended Pressure(TPropertyInputs& in) { return StateValue(2, in); }
+  virtual Extended Enthalpy(TPropertyInputs& in) { return StateValue(3, in); }
+  virtual Extended IntEnergy(TPropertyInputs& in) { return StateValue(4, in); }
+  virtual Extended Entropy(TPropertyInputs& in) { return StateValue(5, in); }
+  virtual Extended Volume(TPropertyInputs& in) { return StateValue(6, in); }
+  virtual Extended Quality(TPropertyInputs& in) { return StateValue(7, in); }
   virtual Extended SpecHeat(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended Cv(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended Viscosity(TPropertyInputs&) { return kNotAvailable; }
@@ -81,8 +171,50 @@ class TSubstance {
   virtual Extended AcentricFactor() { return kNotAvailable; }
   virtual Extended Fugacity(TPropertyInputs&);
 
+  // True, with the refusal pending, where the object answers no call of the
+  // property opcode and sub-code (a user gas whose file could not be read):
+  // asked before every call the property table makes.
+  virtual bool RefusesCall(int32_t /*opcode*/, int32_t /*subCode*/) { return false; }
+
+  // The state of two inputs (codes 1 T .. 7 x, values in the user's units)
+  // into the family's record, in one order for every family: the pair's
+  // rules, the repeat test, the inputs into the solver's units, the
+  // family's pair solver (with its range checks and reference offsets),
+  // then the record. Failures through CalcErrorCode.
+  void SolvePropertyState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1,
+                          int32_t code2, Extended value1, Extended value2);
+
  protected:
   static constexpr Extended kNotAvailable = -999;
+
+  // The call's own inputs through SolvePropertyState.
+  void SolveState(int32_t outputCode, TPropertyInputs& in) {
+    SolvePropertyState(CheckOnly, InputCount, outputCode, InputCodes[0], InputCodes[1], in[0],
+                       in[1]);
+  }
+  // A state getter: the family's refusal, the state, the record's value.
+  Extended StateValue(int32_t code, TPropertyInputs& in);
+
+  // What a family with a state solver writes (substance.cpp has the
+  // sequence). Its rules; no record: the state getters answer -999.
+  virtual TStateRules StateRules() { return {}; }
+  // Before a getter's solve: false, with the refusal pending, where the
+  // object answers no call (a set without an equation, a file that could
+  // not be read); else the object made ready for it.
+  virtual bool BeginStateCall(const char* /*function*/) { return true; }
+  // Before the repeat test: false ends the call with what it left (a
+  // family's call that asks for no state of the pair).
+  virtual bool BeginSolve(const TStatePair& /*pair*/) { return true; }
+  // The record already holds the state of these inputs (user units).
+  virtual bool RecordAnswers(const TLastState& /*record*/, const TStatePair& /*pair*/) {
+    return false;
+  }
+  // The family's pair solver: the inputs checked against the family's
+  // range, then the state of the pair in pair.Solved with the family's
+  // checks of it; false, with the error pending, when there is none.
+  virtual bool SolvePair(TStatePair& /*pair*/) { return false; }
+  // After the values are in the record: its key, and what the state warns of.
+  virtual void StoreState(TLastState& /*record*/, const TStatePair& /*pair*/) {}
 };
 
 // The water family's last state, kept in the substance context

@@ -8,8 +8,8 @@ namespace kyv {
 // The records live in the substance context with the other families'.
 struct TRealFluidState {
   TLastState& MartinHouLastState;
-  // The high-accuracy family's last state; [9] the fluid index of the
-  // cached state. All 0 when nothing is cached.
+  // The high-accuracy family's last state, owned by the fluid number of the
+  // cached state; no owner when nothing is cached.
   TLastState& HighAccuracyLastState;
 };
 

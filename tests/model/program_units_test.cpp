@@ -147,7 +147,7 @@ TEST_F(ProgramUnitTest, NewProblemKeepsOnlyTheMainProgramAndWhatLibrariesBrought
   EXPECT_TRUE(AppState.ModelSaved);
   EXPECT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(SubstanceState.WaterLastState[0], -999);
-  EXPECT_EQ(SubstanceState.WaterLastState[9], 0);
+  EXPECT_EQ(SubstanceState.WaterLastState.Owner, 0);
   EXPECT_EQ(views.calls,
             (std::vector<std::string>{"diagram", "equations", "main window: Save ", "tables",
                                       "plots", "results", "dialogs", "activate"}));

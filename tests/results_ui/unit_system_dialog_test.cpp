@@ -124,9 +124,9 @@ TEST_F(UnitSystemDialogTest, OkWithoutAChangeStillCompilesEveryEquationAnew) {
   Compile.EquationsCompiled = true;
   // A mark that a record kept for reuse by the next compile would carry.
   Main().FirstEquation->Scale = 12345;
-  SubstanceState.WaterLastState.fill(1);
-  RealFluidState.MartinHouLastState.fill(1);
-  RealFluidState.HighAccuracyLastState.fill(1);
+  SubstanceState.WaterLastState.Forget(1);
+  RealFluidState.MartinHouLastState.Forget(1);
+  RealFluidState.HighAccuracyLastState.Forget(1);
   Plots.PropPlotFluidIndex = 3;
   Solver.SolutionConverged = true;
   AppState.ModelSaved = true;
@@ -139,8 +139,9 @@ TEST_F(UnitSystemDialogTest, OkWithoutAChangeStillCompilesEveryEquationAnew) {
   EXPECT_EQ(Main().FirstEquation, nullptr);
   for (auto& v : Main().Variables) EXPECT_EQ(v->Order, 0);
   EXPECT_EQ(SubstanceState.WaterLastState[0], EmptyValue);
-  EXPECT_EQ(RealFluidState.MartinHouLastState[9], EmptyValue);
-  EXPECT_EQ(RealFluidState.HighAccuracyLastState[9], 0);
+  EXPECT_EQ(RealFluidState.MartinHouLastState[0], EmptyValue);
+  EXPECT_EQ(RealFluidState.MartinHouLastState.Owner, 0);
+  EXPECT_EQ(RealFluidState.HighAccuracyLastState.Owner, 0);
   EXPECT_EQ(Plots.PropPlotFluidIndex, -1);
   EXPECT_FALSE(Solver.SolutionConverged);
   EXPECT_FALSE(AppState.ModelSaved);

@@ -178,12 +178,13 @@ TEST_F(SharedWaterStateTest, AFailedSteamSolveLeavesNothingToRepeat) {
   TLastState& last = SubstanceContext.WaterLastState;
   SolveSteamNBSState(false, 2, 3, 1, 7, 647.14L, 0.5L);
   EXPECT_EQ(Err.CalcErrorCode, 209);
-  for (Extended v : last) EXPECT_EQ(v, 999);
+  for (Extended v : last.Values) EXPECT_EQ(v, 999);
+  EXPECT_EQ(last.Owner, 0);
   ClearError();
   SolveSteamNBSState(false, 2, 3, 1, 7, 450, 0.5L);
   EXPECT_EQ(Err.CalcErrorCode, 0);
   EXPECT_NEAR(last[1], 931.375L, 1e-3L);
-  EXPECT_EQ(last[9], -1);
+  EXPECT_EQ(last.Owner, kSteamNBSOwner);
 }
 
 TEST_F(SharedWaterStateTest, WaterAndSteamDoNotServeEachOthersStates) {
@@ -193,11 +194,11 @@ TEST_F(SharedWaterStateTest, WaterAndSteamDoNotServeEachOthersStates) {
   const Extended tSteam = last[0];
   SolveWaterState(false, 2, 1, 2, 3, 1000, 3000);
   ASSERT_EQ(Err.CalcErrorCode, 0);
-  EXPECT_EQ(last[9], 1);
+  EXPECT_EQ(last.Owner, kWaterCorrelationsOwner);
   EXPECT_NE(last[0], tSteam);  // the Water correlations' own answer
   EXPECT_NEAR(last[0], tSteam, 1);
   SolveSteamNBSState(false, 2, 1, 2, 3, 1000, 3000);
-  EXPECT_EQ(last[9], -1);
+  EXPECT_EQ(last.Owner, kSteamNBSOwner);
   EXPECT_EQ(last[0], tSteam);
 }
 

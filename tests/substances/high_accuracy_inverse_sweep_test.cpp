@@ -40,7 +40,7 @@ constexpr auto& Typed = testing::TypedFrom12Digits;
 // The inputs of one call, the last state emptied first so that no earlier
 // solve answers it.
 TPropertyInputs SweepInputs(THighAccuracyFluid& f, int c1, long double v1, int c2, long double v2) {
-  HighAccuracyLastState().fill(999);
+  HighAccuracyLastState().Forget(999);
   f.InputCount = 2;
   f.InputCodes = {c1, c2, 0};
   ClearError();

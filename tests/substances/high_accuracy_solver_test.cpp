@@ -89,7 +89,7 @@ TEST_F(HighAccuracySolver, EveryPairGivesBackItsState) {
                                  std::to_string(static_cast<double>(s[cT])) + " x=" +
                                  std::to_string(static_cast<double>(s[cX]));
         // A fresh state each time, so that no call answers from the cache.
-        SubstanceContext.HighAccuracyLastState.fill(0);
+        SubstanceContext.HighAccuracyLastState.Forget(0);
         const int err = Solve(c1, s[c1], c2, s[c2]);
         const std::vector<Extended> r = State();
         ASSERT_EQ(err, 0) << what;
@@ -125,7 +125,7 @@ TEST_F(HighAccuracySolver, RobustnessSweep) {
     for (int c1 = cT; c1 <= cX; ++c1) {
       for (int c2 = c1 + 1; c2 <= cX; ++c2) {
         if (c1 == cH && c2 == cU) continue;
-        SubstanceContext.HighAccuracyLastState.fill(0);
+        SubstanceContext.HighAccuracyLastState.Forget(0);
         const int err = Solve(c1, s[c1], c2, s[c2]);
         const std::vector<Extended> r = State();
         const std::string what = std::string(kName[c1]) + "," + kName[c2] + " from T=" +
@@ -181,7 +181,8 @@ TEST_F(HighAccuracySolver, Refusals) {
     if (!c.text.empty()) {
       EXPECT_EQ(GetMessageText(c.code), c.text);
     }
-    for (int k = 0; k < 11; ++k) EXPECT_EQ(HighAccuracyLastState()[k], 999) << c.code;
+    for (Extended v : HighAccuracyLastState().Values) EXPECT_EQ(v, 999) << c.code;
+    EXPECT_EQ(HighAccuracyLastState().Owner, 0) << c.code;
   }
 }
 
@@ -230,13 +231,13 @@ TEST_F(HighAccuracySolver, CacheKeepsToItsReferenceOption) {
   ASSERT_EQ(Solve(cP, 101.3L, cX, 0), 0);
   const Extended own = State()[cH];
   EXPECT_NEAR(static_cast<double>(own), 419.03, 0.1);
-  EXPECT_EQ(HighAccuracyLastState()[10], kReferenceDFT);
+  EXPECT_EQ(HighAccuracyLastState().Variant, kReferenceDFT);
   entry.ReferenceOption = kReferenceNBP;
   ComputeReferenceOffsets(steam_);
   ASSERT_EQ(Solve(cP, 101.3L, cX, 0), 0);
   EXPECT_NEAR(static_cast<double>(State()[cH]), 0, 1e-9);
   EXPECT_NEAR(static_cast<double>(State()[cS]), 0, 1e-9);
-  EXPECT_EQ(HighAccuracyLastState()[10], kReferenceNBP);
+  EXPECT_EQ(HighAccuracyLastState().Variant, kReferenceNBP);
   entry.ReferenceOption = kReferenceDFT;
   ComputeReferenceOffsets(steam_);
   ASSERT_EQ(Solve(cP, 101.3L, cX, 0), 0);

@@ -56,7 +56,7 @@ class MartinHouFileTest : public MartinHouTest {
     f.InputCount = 2;
     f.InputCodes = {c1, c2, 0};
     TPropertyInputs in{v1, v2, 0};
-    SubstanceContext.MartinHouLastFluid = 0;
+    SubstanceContext.MartinHouLastState.Owner = 0;
     switch (out) {
       case kMhT: return f.Temperature(in);
       case kMhP: return f.Pressure(in);

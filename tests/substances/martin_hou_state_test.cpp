@@ -69,7 +69,7 @@ TEST_F(MartinHouState, PairsReturnTheStateTheyCameFrom) {
       if (!wet && (pair[1] == kMhX)) continue;
       SCOPED_TRACE(::testing::Message() << static_cast<double>(from.Value1) << " " << pair[0]
                                       << pair[1]);
-      SubstanceContext.MartinHouLastFluid = 0;
+      SubstanceContext.MartinHouLastState.Owner = 0;
       const int32_t output = pair[0] == kMhT ? kMhP : kMhT;
       const TLastState& back = Solve(pair[0], state[pair[0] - 1], pair[1], state[pair[1] - 1], output);
       ASSERT_EQ(Err.CalcErrorCode, 0);
@@ -133,7 +133,7 @@ TEST_F(MartinHouState, ASolveStopsAtItsBudgetOfWork) {
   const TLastState state = Solve(kMhT, 250, kMhP, 800, kMhH);  // above Tc
   ASSERT_EQ(Err.CalcErrorCode, 0);
   const Extended h = state[2], s = state[4];
-  SubstanceContext.MartinHouLastFluid = 0;  // no repeat from the cache
+  SubstanceContext.MartinHouLastState.Owner = 0;  // no repeat from the cache
   const int64_t before = SubstanceContext.MartinHouPressureEvaluations;
   Solve(kMhH, h, kMhS, s, kMhT);
   ASSERT_EQ(Err.CalcErrorCode, 0);
@@ -144,7 +144,7 @@ TEST_F(MartinHouState, ASolveStopsAtItsBudgetOfWork) {
 
   const int64_t budget = used / 10;
   SubstanceContext.MartinHouEvaluationBudget = budget;
-  SubstanceContext.MartinHouLastFluid = 0;  // no repeat from the cache
+  SubstanceContext.MartinHouLastState.Owner = 0;  // no repeat from the cache
   ClearError();
   const int64_t start = SubstanceContext.MartinHouPressureEvaluations;
   Solve(kMhH, h, kMhS, s, kMhT);
@@ -182,9 +182,9 @@ TEST_F(MartinHouState, VolumeOnlyCallForTheTransportMethods) {
   SolveMartinHouState(call, 2, kMhVolumeOnly, kMhT, kMhP, 500, 30);
   const TLastState& last = SubstanceContext.MartinHouLastState;
   EXPECT_TRUE(Near(VolumeMH(500, 30), last[5], 1e-12L));
-  EXPECT_TRUE(Near(50.09719L, last[7], 1e-6L));
+  EXPECT_TRUE(Near(50.09719L, last.SaturationPressure, 1e-6L));
   EXPECT_EQ(last[0], EmptyValue);
-  EXPECT_EQ(SubstanceContext.MartinHouLastFluid, -99);
+  EXPECT_EQ(SubstanceContext.MartinHouLastState.Owner, -99);
 }
 
 // The older sets in SI units (C, kPa): normal boiling points, and the

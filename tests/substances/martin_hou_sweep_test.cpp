@@ -53,7 +53,7 @@ class MartinHouSweep : public MartinHouTest {
   // One call as a fresh model makes it: nothing in the repeat cache.
   static Extended Call(TSubstance& o, int32_t output, int32_t c1, Extended v1, int32_t c2,
                        Extended v2) {
-    SubstanceContext.MartinHouLastFluid = 0;
+    SubstanceContext.MartinHouLastState.Owner = 0;
     ClearError();
     o.InputCount = 2;
     o.InputCodes = {c1, c2, 0};
@@ -780,7 +780,7 @@ TEST_F(MartinHouTest, PressureAndEnergyOfAWetStateWithGlide) {
     const TLastState state = Solve(kMhT, -20, kMhX, x, kMhU, true);
     ASSERT_LE(Err.CalcErrorCode, 0);
     const Extended p = state[1], u = state[3];
-    SubstanceContext.MartinHouLastFluid = 0;
+    SubstanceContext.MartinHouLastState.Owner = 0;
     const TLastState back = Solve(kMhP, p, kMhU, u, kMhT, true);
     ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
     EXPECT_NEAR(-20.0, static_cast<double>(back[0]), 1e-8);

@@ -154,7 +154,7 @@ TEST_F(PhaseEquilibrium, SteamBesideItsLineFromTemperatureAndAnother) {
     const TLastState state = HighAccuracyLastState();
     ASSERT_EQ(state[6], liquid ? -100 : 100) << (double)T << " " << (double)P;
     for (const int code : {cH, cS, cV}) {
-      HighAccuracyLastState().fill(999);  // solved, not answered from the record
+      HighAccuracyLastState().Forget(999);  // solved, not answered from the record
       const std::string at = std::to_string((double)T) + " K " + std::to_string((double)P) +
                              " kPa, code " + std::to_string(code);
       ASSERT_TRUE(Solve(steam, cT, typed(T), code, typed(state[code - 1]))) << at;
@@ -192,13 +192,13 @@ TEST_F(PhaseEquilibrium, SaturatedStateIsTheSameAfterOtherCalls) {
     auto& after = *dynamic_cast<THighAccuracyFluid*>(afterObject.get());
     auto& alone = *dynamic_cast<THighAccuracyFluid*>(aloneObject.get());
     Solve(after, cH, c.h, cS, c.s);
-    HighAccuracyLastState().fill(999);
+    HighAccuracyLastState().Forget(999);
     EXPECT_TRUE(Solve(after, cT, c.T, cS, c.s)) << c.fluid;
     for (const long double x : {0.0L, 1.0L}) {
-      HighAccuracyLastState().fill(999);
+      HighAccuracyLastState().Forget(999);
       ASSERT_TRUE(Solve(after, cT, c.T, cX, x)) << c.fluid;
       const TLastState got = HighAccuracyLastState();
-      HighAccuracyLastState().fill(999);
+      HighAccuracyLastState().Forget(999);
       ASSERT_TRUE(Solve(alone, cT, c.T, cX, x)) << c.fluid;
       const TLastState& want = HighAccuracyLastState();
       EXPECT_NEAR((double)(got[cP - 1] / want[cP - 1]), 1, 1e-9) << c.fluid << " P, x = " << (double)x;

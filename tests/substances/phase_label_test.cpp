@@ -32,9 +32,9 @@ struct TLabelState {
 // Each family answers a repeated call from its last state: forgotten, so
 // that every call below solves.
 void ForgetLastStates() {
-  SubstanceContext.HighAccuracyLastState.fill(999);
-  SubstanceContext.MartinHouLastFluid = 0;
-  SubstanceContext.WaterLastState[9] = 0;
+  SubstanceContext.HighAccuracyLastState.Forget(999);
+  SubstanceContext.MartinHouLastState.Owner = 0;
+  SubstanceContext.WaterLastState.Owner = 0;
 }
 
 TLabelState SolveLabelled(TSubstance& f, int c1, long double v1, int c2, long double v2) {

@@ -191,7 +191,7 @@ TEST(TabulatedFluids, PressureEnthalpyAndEntropyMeetTheTemperaturePressureState)
         const TLastState tp = HighAccuracyLastState();
         for (const int code : {3, 5}) {
           Err = TErrorState{};
-          HighAccuracyLastState().fill(0);  // solved, not the one-entry cache
+          HighAccuracyLastState().Forget(0);  // solved, not the one-entry cache
           SolveHighAccuracyState(*f, 2, 1, 2, code, P, tp[code - 1]);
           const TLastState& got = HighAccuracyLastState();
           const std::string at = std::to_string(row.index) + ": " + std::to_string(double(T)) +
@@ -211,7 +211,7 @@ TEST(TabulatedFluids, PressureEnthalpyAndEntropyMeetTheTemperaturePressureState)
     const TLastState mix = HighAccuracyLastState();
     for (const int code : {3, 5}) {
       Err = TErrorState{};
-      HighAccuracyLastState().fill(0);
+      HighAccuracyLastState().Forget(0);
       SolveHighAccuracyState(*f, 2, 1, 2, code, mix[1], mix[code - 1]);
       ASSERT_EQ(Err.CalcErrorCode, 0) << row.index;
       EXPECT_NEAR(double(HighAccuracyLastState()[6]), 0.4, 1e-6) << row.index;

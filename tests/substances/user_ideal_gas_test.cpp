@@ -1,6 +1,8 @@
 // Reading of user ideal-gas files: one file opening per gas and run, the
 // messages of a file that cannot be read, and an incomplete object.
 
+#include "substances/basic/idealgas/user_ideal_gas.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +16,7 @@
 #include "core/property_tables.h"
 #include "core/unit_system.h"
 #include "substances/basic/core/substance_context.h"
-#include "substances/basic/idealgas/user_ideal_gas.h"
+#include "substances/basic/property_methods.h"
 
 namespace kyv {
 namespace {
@@ -75,7 +77,15 @@ class UserIdealGasTest : public ::testing::Test {
     gas.InputCount = 1;
     gas.InputCodes = {1, 0, 0};
     TPropertyInputs in{t, 0, 0};
-    return gas.Enthalpy(in);
+    Extended h = 0;
+    CallPropertyMethod(gas, op::kEnthalpy, 0, in, h);
+    return h;
+  }
+  static Extended MolarMassOf(TSubstance& gas) {
+    TPropertyInputs none{0, 0, 0};
+    Extended m = 0;
+    CallPropertyMethod(gas, op::kSubstanceConstant, op::sub::kMolarMass, none, m);
+    return m;
   }
   fs::path dir_;
 };
@@ -109,7 +119,7 @@ TEST_F(UserIdealGasTest, IncompleteObjectAnswersWithTheReadErrorUntilTheFileIsMe
   EXPECT_EQ(EnthalpyAt(broken, 400), -999);
   EXPECT_EQ(Err.CalcErrorCode, 336);
   ClearError();
-  EXPECT_EQ(broken.MolarMass(), -999);
+  EXPECT_EQ(MolarMassOf(broken), -999);
   EXPECT_EQ(Err.CalcErrorCode, 336);
   ClearError();
 

@@ -1,9 +1,9 @@
-// The steps of the two-property protocol that every family's state solver
-// shares: the input-pair rules, the dispatch of a pair to the family's own
-// routines, the inputs taken into SI units and the state's values taken
-// back, the repeat-cache test and the temperature-range refusal. Each
-// family keeps its state solver and its last-state record; these are what
-// those solvers have in common.
+// The steps of the two-property protocol: the input-pair rules, the dispatch
+// of a pair to a family's own routines, the inputs taken into SI units and
+// the state's values taken back, the repeat-cache test and the
+// temperature-range refusal. The sequence of the substance base
+// (TSubstance::SolvePropertyState) runs them in their order; a family's
+// pair solver calls the ones of its own part.
 #pragma once
 
 #include <cstdint>
@@ -22,22 +22,6 @@ namespace kyv {
 // The codes of the state's properties in a pair: T, P, h, u, s, v, x.
 constexpr int32_t kPairT = 1, kPairP = 2, kPairH = 3, kPairU = 4, kPairS = 5, kPairV = 6,
                   kPairX = 7;
-
-// Where a family tells that the codes name no state of its own: the first
-// failing check's error is the one a bad call sees, so each family keeps
-// its order.
-enum class TPairCodes {
-  // Right after the count, the codes 1 to 7 (the water families: the moist
-  // air indicators index no state of water and are never read).
-  First,
-  // After the same-input and output checks, the codes 0 to 7 (the
-  // high-accuracy fluids, reached by the moist-air indicators only when
-  // the model runs).
-  Last,
-  // Not here: the family tells it after paths of its own (Martin-Hou's
-  // volume of (T, P)).
-  Later,
-};
 
 // True when the pair may be solved; otherwise the error is left pending.
 inline bool AcceptPropertyPair(int32_t inputCount, int32_t outputCode, int32_t code1, int32_t code2,

@@ -11,12 +11,10 @@ void ResetSubstanceContext() {
   for (auto& user : SubstanceContext.UserGasRecords) user = {};
   SubstanceContext.IdealGasConstructions = 0;
   SubstanceContext.GasFileOpens = 0;
-  SubstanceContext.WaterLastState.fill(-999);
-  SubstanceContext.WaterLastState[9] = 0;
-  SubstanceContext.MartinHouLastState.fill(-999);
+  SubstanceContext.WaterLastState.Forget(-999);
+  SubstanceContext.MartinHouLastState.Forget(-999);
   SubstanceContext.MartinHouCurrentFluid = 0;
   SubstanceContext.MartinHouCurrentCoefficients.fill(0);
-  SubstanceContext.MartinHouLastFluid = 0;
   for (auto& block : SubstanceContext.MartinHouCoefficientBlocks) block.reset();
   for (auto& path : SubstanceContext.MartinHouBlockPaths) path.clear();
   SubstanceContext.MartinHouRootSearches = 0;
@@ -25,8 +23,7 @@ void ResetSubstanceContext() {
   SubstanceContext.MartinHouEvaluationLimit = 0;
   SubstanceContext.MartinHouEvaluationBudget = kMartinHouEvaluationBudget;
   SubstanceContext.MartinHouWorkExhausted = false;
-  SubstanceContext.HighAccuracyLastState.fill(0);
-  SubstanceContext.HighAccuracyCacheUnits = -1;
+  SubstanceContext.HighAccuracyLastState.Forget(0);
   SubstanceContext.HelmholtzEvaluations = 0;
   SubstanceContext.HighAccuracyRandom = 0x2545F4914F6CDD1DULL;
 }

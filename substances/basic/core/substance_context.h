@@ -47,6 +47,12 @@ struct TMartinHouCoefficients {
 };
 static_assert(sizeof(TMartinHouCoefficients) == 784);
 
+// The work state of the Martin-Hou solve under way, in English units.
+struct TMartinHouWork {
+  Extended T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
+};
+struct TMartinHouCall;
+
 // Some 0.3 to 0.5 s of a call.
 inline constexpr int64_t kMartinHouEvaluationBudget = 3000000;
 
@@ -54,13 +60,15 @@ struct TSubstanceContext {
   // The last states of the families' state solvers with their one-entry
   // repeat caches: invalidated by a new problem, by discarding the compiled
   // equations and by a new unit system.
-  TLastState WaterLastState{};        // the water and NBS steam types
+  TLastState WaterLastState{};  // the water and NBS steam types
+  // Owner: the fluid of the state; 0 before the first call and for a state
+  // that answers no repeat call (a liquid whose pressure the inputs do not
+  // tell), -99 after a volume-only call.
   TLastState MartinHouLastState{};
-  TLastState HighAccuracyLastState{};  // [9] the fluid of the cached state
-  // The unit system the cached high-accuracy state was stored in (English,
-  // molar, absolute temperature and bar flags as bits): a state solved in
-  // kPa must not answer a call in bar.
-  int32_t HighAccuracyCacheUnits = -1;
+  // Owner: the fluid of the state; Variant its reference state; Units the
+  // English, molar, absolute temperature and bar flags as bits, with 1 << 8
+  // for a state solved without the range check.
+  TLastState HighAccuracyLastState{};
   // Helmholtz-part evaluations of the high-accuracy engine, to show repeated work.
   int64_t HelmholtzEvaluations = 0;
   // The fixed-seed generator of the saturated-density refinement, so that a
@@ -86,9 +94,15 @@ struct TSubstanceContext {
   // fluid's copy, so every operation makes its own fluid current first.
   int32_t MartinHouCurrentFluid = 0;
   std::array<double, kMartinHouEquationValues> MartinHouCurrentCoefficients{};
-  // The fluid of MartinHouLastState: the key of the solver's repeat cache;
-  // 0 before the first call, -99 after a volume-only call.
-  int32_t MartinHouLastFluid = 0;
+  // The solve under way: its work state, which carries over from one call
+  // to the next (a routine that sets no value of a quantity leaves the
+  // previous one), its call, and whether its inputs fixed a liquid's state
+  // but not its pressure (the (T, s), (T, u) and (T, v) routines: the
+  // incompressible liquid's entropy, energy and volume are the saturated
+  // liquid's of its temperature at any pressure).
+  TMartinHouWork MartinHouWork;
+  const TMartinHouCall* MartinHouCall = nullptr;
+  bool MartinHouPressureUntold = false;
   // One block per fluid number (1 to 140), shared by every object of the
   // fluid; a file fluid's block remembers the path it was read from.
   std::array<std::unique_ptr<TMartinHouCoefficients>, kMaxFluidTableSize + 1>

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
+#include "core/opcodes.h"
 #include "core/property_tables.h"
 #include "core/unit_system.h"
 #include "model/warnings.h"
@@ -289,35 +290,13 @@ bool TUserIdealGas::Incomplete() const {
   return true;
 }
 
-#define KYV_GUARDED(op)                                                      \
-  Extended TUserIdealGas::op() { return Incomplete() ? kNotAvailable : TIdealGas::op(); }
-#define KYV_GUARDED_IN(op)                                                   \
-  Extended TUserIdealGas::op(TPropertyInputs& in) {                          \
-    return Incomplete() ? kNotAvailable : TIdealGas::op(in);                 \
-  }
-KYV_GUARDED(MolarMass)
-KYV_GUARDED(TCrit)
-KYV_GUARDED(PCrit)
-KYV_GUARDED(VCrit)
-KYV_GUARDED(AcentricFactor)
-KYV_GUARDED_IN(Temperature)
-KYV_GUARDED_IN(Pressure)
-KYV_GUARDED_IN(Enthalpy)
-KYV_GUARDED_IN(IntEnergy)
-KYV_GUARDED_IN(Entropy)
-KYV_GUARDED_IN(Volume)
-KYV_GUARDED_IN(Quality)
-KYV_GUARDED_IN(SpecHeat)
-KYV_GUARDED_IN(Cv)
-KYV_GUARDED_IN(Viscosity)
-KYV_GUARDED_IN(Conductivity)
-KYV_GUARDED_IN(Prandtl)
-KYV_GUARDED_IN(SoundSpeed)
-KYV_GUARDED_IN(SurfaceTension)
-KYV_GUARDED_IN(VolExpCoef)
-KYV_GUARDED_IN(Fugacity)
-#undef KYV_GUARDED
-#undef KYV_GUARDED_IN
+bool TUserIdealGas::RefusesCall(int32_t opcode, int32_t subCode) {
+  // The humidity functions and IsIdealGas answer as any gas's do.
+  if ((opcode >= op::kWetBulb && opcode <= op::kRelHum) ||
+      (opcode == op::kSubstanceConstant && subCode == op::sub::kIsIdealGas))
+    return false;
+  return Incomplete();
+}
 
 void TUserIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values,
                               int32_t& pointCount, std::vector<Extended>& x,

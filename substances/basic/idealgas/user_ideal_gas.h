@@ -21,27 +21,7 @@ class TUserIdealGas : public TIdealGas {
 
   // A gas whose file could not be read answers every operation with -999
   // and the read error, never from its partial record.
-  Extended MolarMass() override;
-  Extended TCrit() override;
-  Extended PCrit() override;
-  Extended VCrit() override;
-  Extended AcentricFactor() override;
-  Extended Temperature(TPropertyInputs& in) override;
-  Extended Pressure(TPropertyInputs& in) override;
-  Extended Enthalpy(TPropertyInputs& in) override;
-  Extended IntEnergy(TPropertyInputs& in) override;
-  Extended Entropy(TPropertyInputs& in) override;
-  Extended Volume(TPropertyInputs& in) override;
-  Extended Quality(TPropertyInputs& in) override;
-  Extended SpecHeat(TPropertyInputs& in) override;
-  Extended Cv(TPropertyInputs& in) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
-  Extended Prandtl(TPropertyInputs& in) override;
-  Extended SoundSpeed(TPropertyInputs& in) override;
-  Extended SurfaceTension(TPropertyInputs& in) override;
-  Extended VolExpCoef(TPropertyInputs& in) override;
-  Extended Fugacity(TPropertyInputs& in) override;
+  bool RefusesCall(int32_t opcode, int32_t subCode) override;
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
 

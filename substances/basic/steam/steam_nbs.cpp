@@ -801,37 +801,47 @@ void RunPair(int c1, int c2) {
 
 void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1,
                         int32_t code2, Extended value1, Extended value2, bool ice) {
-  const int32_t pending = Err.CalcErrorCode;
-  Err.CalcErrorCode = 0;
-  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::First)) return;
-  if (checkOnly) return;
-  if (code2 < code1) {
-    std::swap(code1, code2);
-    std::swap(value1, value2);
+  TSteamNBS steam;
+  steam.IceFlag = ice ? 1 : 0;
+  steam.SolvePropertyState(checkOnly, inputCount, outputCode, code1, code2, value1, value2);
+}
+
+bool TSteamNBS::RecordAnswers(const TLastState& record, const TStatePair& pair) {
+  return record.Owner == kSteamNBSOwner && record.Variant == IceFlag &&
+         RepeatsLastState(record, pair.Code1, pair.Value1, pair.Code2, pair.Value2) &&
+         pair.Code2 > cP;
+}
+
+TStateRules TSteamNBS::StateRules() {
+  return {.Record = &SubstanceContext.WaterLastState,
+          .MolarMass = kNbsWaterMolarMass,
+          .ForgetsOnFailure = true};
+}
+
+bool TSteamNBS::SolvePair(TStatePair& pair) {
+  const int32_t code1 = pair.Code1, code2 = pair.Code2;
+  const Extended value1 = pair.Value1, value2 = pair.Value2;
+  if ((code1 == cP && value1 <= 0) || (code2 == cP && value2 <= 0)) {
+    Err.CalcErrorCode = kErrNegativeP;
+    return false;
   }
-  TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] < 0 && last[10] == (ice ? 1 : 0) &&
-      RepeatsLastState(last, code1, value1, code2, value2) && code2 > cP) {
-    Err.CalcErrorCode = pending;
-    return;
+  if (code1 == cT && value1 < kTMinIce) {
+    RefuseTemperature(kErrTemperatureRange, "T >= 100 K", value1);
+    return false;
   }
-  const Extended molarMass = UnitSystem.Molar != 0 ? kNbsWaterMolarMass : 0;
-  PairInputToSI(code1, value1, molarMass);
-  PairInputToSI(code2, value2, molarMass);
+  if (code1 == cP && value1 < kPFloor && code2 != cX) {
+    SetError(kErrPressureRange, "P >= 1E-10 kPa");
+    return false;
+  }
+  if ((code1 == cV && value1 <= 0) || (code2 == cV && value2 <= 0)) {
+    SetError(kErrPressureRange, "P <= 3000 MPa");  // a volume no compression reaches
+    return false;
+  }
   W = TWork{};
   W[code1] = value1;
   W[code2] = value2;
-  IceMode = ice;
-  if ((code1 == cP && value1 <= 0) || (code2 == cP && value2 <= 0))
-    Err.CalcErrorCode = kErrNegativeP;
-  else if (code1 == cT && value1 < kTMinIce)
-    RefuseTemperature(kErrTemperatureRange, "T >= 100 K", value1);
-  else if (code1 == cP && value1 < kPFloor && code2 != cX)
-    SetError(kErrPressureRange, "P >= 1E-10 kPa");
-  else if ((code1 == cV && value1 <= 0) || (code2 == cV && value2 <= 0))
-    SetError(kErrPressureRange, "P <= 3000 MPa");  // a volume no compression reaches
-  else
-    RunPair(code1, code2);
+  IceMode = IceFlag != 0;
+  RunPair(code1, code2);
   IceMode = false;
   if (Err.CalcErrorCode == 0) {
     for (Extended v : W.z)
@@ -846,14 +856,14 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   // Below 273.15 K the solid's correlations take over, fitted down to 100 K.
   else if (Err.CalcErrorCode == 0 && W[cT] < kTMinIce)
     RefuseTemperature(kErrTemperatureRange, "T >= 100 K", W[cT]);
-  if (Err.CalcErrorCode > 0) {
-    last.fill(999);
-    return;
-  }
-  for (int c = cT; c <= cV; ++c) last[c - 1] = StateValueToUser(c, W[c], molarMass);
-  last[6] = W[cX];
-  last[9] = -1.0L;
-  last[10] = ice ? 1 : 0;
+  if (Err.CalcErrorCode > 0) return false;
+  for (int c = cT; c <= cX; ++c) pair.Solved[c - 1] = W[c];
+  return true;
+}
+
+void TSteamNBS::StoreState(TLastState& record, const TStatePair&) {
+  record.Owner = kSteamNBSOwner;
+  record.Variant = IceFlag;
 }
 
 TSteamNBS::TSteamNBS() { EnsureHGKCoefficients(); }
@@ -877,30 +887,9 @@ Extended TSteamNBS::TCrit() {
   return t;
 }
 
-void TSteamNBS::SolveState(int32_t outputCode, TPropertyInputs& in) {
-  SolveSteamNBSState(CheckOnly, InputCount, outputCode, InputCodes[0], InputCodes[1], in[0], in[1],
-                     IceFlag != 0);
-}
-
-Extended TSteamNBS::Enthalpy(TPropertyInputs& in) {
-  const Extended h = Get(cH, in);
-  return Err.CalcErrorCode > 0 ? 999 : h;
-}
-
 Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
-  if (CheckOnly) return kNotAvailable;
-  const int32_t output = (InputCodes[0] == cU || InputCodes[1] == cU) ? cH : cU;
-  SolveSteamNBSState(CheckOnly, InputCount, output, InputCodes[0], InputCodes[1], in[0], in[1],
-                     IceFlag != 0);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  if (!TransportState(viscosity, kContextTwoPhase, in)) return kNotAvailable;
   const TLastState& s = SubstanceContext.WaterLastState;
-  const Extended x = s[6];
-  if (x > 0.001L && x < 0.999L) {
-    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity",
-             FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
-    Err.CalcErrorContext = kContextTwoPhase;
-    return kNotAvailable;
-  }
   Extended t = s[0], v = s[5];
   UserToSIUnits(cT, t);
   UserToSIUnits(cV, v);

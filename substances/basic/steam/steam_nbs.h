@@ -9,8 +9,8 @@
 namespace kyv {
 
 // Solves the state of two inputs (codes 1 T .. 7 x, values in the user's
-// units) into WaterLastState, marker -1, [10] the ice flag (a cached state
-// of "Steam_NBS" never answers for "Ice"). Errors in Err.CalcErrorCode.
+// units) into WaterLastState, its Variant the ice flag (a cached state of
+// "Steam_NBS" never answers for "Ice"). Errors in Err.CalcErrorCode.
 void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1,
                         int32_t code2, Extended value1, Extended value2, bool ice = false);
 
@@ -24,8 +24,7 @@ class TSteamNBS : public TWaterFluid {
   Extended TCrit() override;
   Extended PCrit() override;
   Extended VCrit() override;
-  Extended Enthalpy(TPropertyInputs& in) override;
-  Extended Quality(TPropertyInputs& in) override { return Get(7, in); }
+  Extended Quality(TPropertyInputs& in) override { return StateValue(7, in); }
   Extended Viscosity(TPropertyInputs& in) override { return SteamTransport(true, in); }
   Extended Conductivity(TPropertyInputs& in) override { return SteamTransport(false, in); }
   Extended SpecHeat(TPropertyInputs& in) override;
@@ -38,7 +37,11 @@ class TSteamNBS : public TWaterFluid {
   uint8_t IceFlag = 0;
 
  protected:
-  void SolveState(int32_t outputCode, TPropertyInputs& in) override;
+  // The equation's part of the state protocol.
+  TStateRules StateRules() override;
+  bool RecordAnswers(const TLastState& record, const TStatePair& pair) override;
+  bool SolvePair(TStatePair& pair) override;
+  void StoreState(TLastState& record, const TStatePair& pair) override;
   bool IncompressibleLiquid() const override { return false; }
 
  private:

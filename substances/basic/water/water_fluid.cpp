@@ -147,7 +147,7 @@ void Superheated(Extended t, Extended p, int given) {
     W.h = W.u + p * W.v * J;
   else
     W.u = W.h - p * W.v * J;
-  W.x = 100;
+  W.x = kVapourQuality;
 }
 
 void StateTP() {
@@ -160,7 +160,7 @@ void StateTP() {
     W.v = vf;
     W.u = WaterSatLiquidEnthalpy(W.T) - WaterSatPressure(W.T) * vf * J;
     W.h = W.u + W.P * vf * J;
-    W.x = -100;
+    W.x = kLiquidQuality;
     return;
   }
   Err.CalcErrorCode = kErrOnSaturation;
@@ -255,7 +255,7 @@ void StateTY(int y) {
     W.h = WaterSatLiquidEnthalpy(t);
     W.u = W.h - W.P * W.v * J;
   }
-  W.x = -100;
+  W.x = kLiquidQuality;
 }
 
 void StateTX() {
@@ -308,7 +308,7 @@ void StatePH() {
   W.s = WaterSatLiquidEntropy(W.T);
   W.v = WaterSatLiquidVolume(W.T);
   W.u = h - p * W.v * J;
-  W.x = -100;
+  W.x = kLiquidQuality;
 }
 
 void StatePY(int y) {
@@ -365,7 +365,7 @@ void StatePY(int y) {
     W.h = WaterSatLiquidEnthalpy(t);
     W.u = W.h - p * W.v * J;
   }
-  W.x = -100;
+  W.x = kLiquidQuality;
 }
 
 void StatePX() {
@@ -454,7 +454,7 @@ bool LiquidFromHS() {
   W.P = WaterSatPressure(t) + (h - hf) / (vf * J);
   W.v = vf;
   W.u = h - W.P * vf * J;
-  W.x = -100;
+  W.x = kLiquidQuality;
   return Err.CalcErrorCode <= 0;
 }
 
@@ -636,7 +636,7 @@ void StateHSUS(bool uGiven) {
     W.h = u + W.P * W.v * J;
   else
     W.u = W.h - W.P * W.v * J;
-  W.x = 100;
+  W.x = kVapourQuality;
 }
 
 void StateHVUV(bool uGiven) {
@@ -677,7 +677,7 @@ void StateHVUV(bool uGiven) {
     W.u = u;
   else
     W.u = W.h - W.P * v * J;
-  W.x = 100;
+  W.x = kVapourQuality;
 }
 
 void StateSV() {
@@ -747,7 +747,7 @@ void StateSV() {
   Err.CalcErrorCode = 0;
   W.P = r2.z;
   W.u = W.h - W.P * v * J;
-  W.x = 100;
+  W.x = kVapourQuality;
 }
 
 void StateYX(int y) {
@@ -865,28 +865,28 @@ void CheckWaterPressureLimit(Extended p) {
 
 void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1, int32_t code2,
                      Extended value1, Extended value2) {
-  const int32_t pending = Err.CalcErrorCode;
-  Err.CalcErrorCode = 0;
-  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::First)) return;
-  if (checkOnly) return;
-  if (code2 < code1) {
-    std::swap(code1, code2);
-    std::swap(value1, value2);
-  }
-  TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] > 0 && RepeatsLastState(last, code1, value1, code2, value2) && code2 > cP)
-    Err.CalcErrorCode = pending;
-  if (code1 != cX) UserToEnglishUnits(-code1, value1, kMolarMass);
-  if (code2 != cX) UserToEnglishUnits(-code2, value2, kMolarMass);
+  TWaterFluid water;
+  water.SolvePropertyState(checkOnly, inputCount, outputCode, code1, code2, value1, value2);
+}
+
+TStateRules TWaterFluid::StateRules() {
+  return {.Record = &SubstanceContext.WaterLastState,
+          .Units = TSolverUnits::EnglishF,
+          .MolarMass = kMolarMass};
+}
+
+bool TWaterFluid::SolvePair(TStatePair& pair) {
+  const int32_t code1 = pair.Code1, code2 = pair.Code2;
+  const Extended value1 = pair.Value1, value2 = pair.Value2;
   // A zero pressure is no more a state than a negative one.
   if ((code1 == cP && value1 == 0) || (code2 == cP && value2 == 0)) Err.CalcErrorCode = kErrNegativeP;
-  if (Err.CalcErrorCode > 0) return;
-  if (code1 == cT && !TemperatureInRange(value1)) return;
+  if (Err.CalcErrorCode > 0) return false;
+  if (code1 == cT && !TemperatureInRange(value1)) return false;
   // No state has a volume at or below zero: the liquid's smallest lies at
   // the top of the pressure range.
   if ((code1 == cV && value1 <= 0) || (code2 == cV && value2 <= 0)) {
     SetError(kErrPressureRange, "P <= 20 MPa (200 bar)");
-    return;
+    return false;
   }
   W = TWork{};
   W[code1] = value1;
@@ -896,29 +896,26 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
       (Err.CalcErrorCode == kErrPropertyNoConvergence || Err.CalcErrorCode == kErrLogOfNonPositive))
     RefuseBeyondTemperatureRange(value1, code2, value2);
   // Whatever pair reached it, a state beyond the equation's range is not stored.
-  if (Err.CalcErrorCode == 0 && !TemperatureInRange(W.T)) return;
+  if (Err.CalcErrorCode == 0 && !TemperatureInRange(W.T)) return false;
   // Below 32 F only ice and its vapour have correlations: no liquid there.
-  if (Err.CalcErrorCode == 0 && W.x == -100 && W.T < 32) {
+  if (Err.CalcErrorCode == 0 && W.x == kLiquidQuality && W.T < 32) {
     RefuseTemperature(kErrTemperatureRange, "T >= 273.15 K (32 F) for the liquid",
                       (W.T - 32) / 1.8L + 273.15L);
-    return;
+    return false;
   }
-  if (Err.CalcErrorCode == 0) {
-    for (int c = cT; c <= cV; ++c) {
-      Extended v = W[c];
-      EnglishToUserUnits(-c, v, kMolarMass);
-      last[c - 1] = v;
-    }
-    last[6] = W.x;
-    if (W.x < 0 && Err.CalcErrorCode == 0) {
-      Err.MessageArgs[0] = "Water";
-      Err.CalcErrorText = ComposeMessageText(GetMessageText(kMsgSubcooled));
-      AddWarning(Err.CalcErrorText, kMsgSubcooled);
-    }
-    last[9] = 1.0L;
-    CheckWaterPressureLimit(last[1]);
+  if (Err.CalcErrorCode != 0) return false;
+  for (int c = cT; c <= cX; ++c) pair.Solved[c - 1] = W[c];
+  return true;
+}
+
+void TWaterFluid::StoreState(TLastState& record, const TStatePair&) {
+  if (record.Quality() < 0 && Err.CalcErrorCode == 0) {
+    Err.MessageArgs[0] = "Water";
+    Err.CalcErrorText = ComposeMessageText(GetMessageText(kMsgSubcooled));
+    AddWarning(Err.CalcErrorText, kMsgSubcooled);
   }
-  if (pending > 0) Err.CalcErrorCode = pending;
+  record.Owner = kWaterCorrelationsOwner;
+  CheckWaterPressureLimit(record[1]);
 }
 
 Extended TWaterFluid::TCrit() {
@@ -939,36 +936,27 @@ Extended TWaterFluid::VCrit() {
   return v;
 }
 
-void TWaterFluid::SolveState(int32_t outputCode, TPropertyInputs& in) {
-  SolveWaterState(CheckOnly, InputCount, outputCode, InputCodes[0], InputCodes[1], in[0], in[1]);
-}
-
-Extended TWaterFluid::Get(int32_t code, TPropertyInputs& in) {
-  SolveState(code, in);
-  return SubstanceContext.WaterLastState[code - 1];
-}
-
 Extended TWaterFluid::Quality(TPropertyInputs& in) {
   if (CheckOnly && InputCount == 2 &&
       ((InputCodes[0] == cT && InputCodes[1] == cP) || (InputCodes[0] == cP && InputCodes[1] == cT))) {
     Err.CalcErrorCode = kErrOnSaturation;
     return -99;
   }
-  return Get(cX, in);
+  return StateValue(cX, in);
+}
+
+bool TWaterFluid::TransportState(bool viscosity, int32_t conductivityContext, TPropertyInputs& in) {
+  if (CheckOnly) return false;
+  SolveState(DerivedOutputCode(), in);
+  if (Err.CalcErrorCode > 0) return false;
+  return !RefuseTwoPhase(viscosity ? "Viscosity" : "Conductivity",
+                         SubstanceContext.WaterLastState[6],
+                         viscosity ? kContextTwoPhase : conductivityContext);
 }
 
 Extended TWaterFluid::Transport(bool viscosity, TPropertyInputs& in) {
-  if (CheckOnly) return kNotAvailable;
-  SolveState(DerivedOutputCode(), in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  if (!TransportState(viscosity, 0, in)) return kNotAvailable;
   const TLastState& s = SubstanceContext.WaterLastState;
-  const Extended x = s[6];
-  if (x > 0.001L && x < 0.999L) {
-    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity",
-             FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
-    if (viscosity) Err.CalcErrorContext = kContextTwoPhase;
-    return kNotAvailable;
-  }
   Extended t = s[0], v = s[5];
   UserToEnglishUnits(-1, t, kMolarMass);
   UserToEnglishUnits(6, v, kMolarMass);
@@ -1043,7 +1031,7 @@ bool TWaterFluid::RefuseTwoPhase(const char* function, Extended x, int32_t conte
 
 Extended TWaterFluid::SpecHeat(TPropertyInputs& in) {
   TLastState& last = SubstanceContext.WaterLastState;
-  last.fill(-999);
+  last.Forget(-999);
   if (InputCodes[0] == cH || InputCodes[1] == cH)
     IntEnergy(in);
   else

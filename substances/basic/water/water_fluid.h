@@ -3,14 +3,20 @@
 // temperature.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "substances/basic/substance.h"
 
 namespace kyv {
 
+// The owners of WaterLastState: the correlations of "Water" and the
+// equation of NBS steam.
+inline constexpr int32_t kWaterCorrelationsOwner = 1;
+inline constexpr int32_t kSteamNBSOwner = -1;
+
 // Solves the state of two inputs (codes 1 T .. 7 x, user units) into
-// WaterLastState, marker +1. A failed solution leaves the record alone.
+// WaterLastState. A failed solution leaves the record alone.
 void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1, int32_t code2,
                      Extended value1, Extended value2);
 
@@ -21,12 +27,6 @@ class TWaterFluid : public TSubstance {
   Extended TCrit() override;
   Extended PCrit() override;
   Extended VCrit() override;
-  Extended Temperature(TPropertyInputs& in) override { return Get(1, in); }
-  Extended Pressure(TPropertyInputs& in) override { return Get(2, in); }
-  Extended Enthalpy(TPropertyInputs& in) override { return Get(3, in); }
-  Extended IntEnergy(TPropertyInputs& in) override { return Get(4, in); }
-  Extended Entropy(TPropertyInputs& in) override { return Get(5, in); }
-  Extended Volume(TPropertyInputs& in) override { return Get(6, in); }
   Extended Quality(TPropertyInputs& in) override;
   Extended Viscosity(TPropertyInputs& in) override { return Transport(true, in); }
   Extended Conductivity(TPropertyInputs& in) override { return Transport(false, in); }
@@ -46,10 +46,15 @@ class TWaterFluid : public TSubstance {
  protected:
   // The output code of a derived property that is never one of the inputs.
   int32_t DerivedOutputCode() const { return (InputCodes[0] == 4 || InputCodes[1] == 4) ? 3 : 4; }
-  // The state of the inputs by this type's solver.
-  virtual void SolveState(int32_t outputCode, TPropertyInputs& in);
-  Extended Get(int32_t code, TPropertyInputs& in);
+  // The correlations' part of the state protocol. They solve every call
+  // again, so that a repeated call raises its warnings again.
+  TStateRules StateRules() override;
+  bool SolvePair(TStatePair& pair) override;
+  void StoreState(TLastState& record, const TStatePair& pair) override;
   Extended Transport(bool viscosity, TPropertyInputs& in);
+  // The single-phase state of a transport call's inputs; false, with the
+  // refusal pending (the two-phase one with its help context), when none.
+  bool TransportState(bool viscosity, int32_t conductivityContext, TPropertyInputs& in);
   // Runs `body` with the inputs replaced, then puts the inputs back.
   template <typename Body>
   Extended WithInputs(TPropertyInputs& in, Body body);

@@ -36,12 +36,6 @@ Extended THighAccuracyFluid::TCrit() { return CritTemperatureInUserUnits(CritTem
 Extended THighAccuracyFluid::PCrit() { return CritPressureInUserUnits(CritPressure); }
 Extended THighAccuracyFluid::VCrit() { return CritVolumeInUserUnits(CritVolume); }
 
-Extended THighAccuracyFluid::Get(int32_t code, TPropertyInputs& in) {
-  NoRangeCheck = 0;
-  SolveHighAccuracyState(*this, InputCount, code, InputCodes[0], InputCodes[1], in[0], in[1]);
-  return HighAccuracyLastState()[code - 1];
-}
-
 // Central differences divided by the difference of the arguments as
 // computed, so that rounding of the perturbed argument does not bias them.
 Extended THighAccuracyFluid::PhiResidualDelta(Extended tau, Extended delta) {

@@ -75,13 +75,6 @@ class THighAccuracyFluid : public TSubstance {
   Extended TCrit() override;
   Extended PCrit() override;
   Extended VCrit() override;
-  Extended Temperature(TPropertyInputs& in) override { return Get(1, in); }
-  Extended Pressure(TPropertyInputs& in) override { return Get(2, in); }
-  Extended Enthalpy(TPropertyInputs& in) override { return Get(3, in); }
-  Extended IntEnergy(TPropertyInputs& in) override { return Get(4, in); }
-  Extended Entropy(TPropertyInputs& in) override { return Get(5, in); }
-  Extended Volume(TPropertyInputs& in) override { return Get(6, in); }
-  Extended Quality(TPropertyInputs& in) override { return Get(7, in); }
   Extended SpecHeat(TPropertyInputs& in) override;
   Extended Cv(TPropertyInputs& in) override;
   Extended Viscosity(TPropertyInputs& in) override;
@@ -171,8 +164,17 @@ class THighAccuracyFluid : public TSubstance {
   Extended CritTemperatureInUserUnits(Extended t);
   Extended CritPressureInUserUnits(Extended p);
   Extended CritVolumeInUserUnits(Extended v);
-  // Solves the inputs and returns entry code - 1 of the last state.
-  Extended Get(int32_t code, TPropertyInputs& in);
+  // The family's part of the state protocol (high_accuracy_solver.cpp): a
+  // getter's call solves within the fluid's range; the inputs in SI, on
+  // the formulation's reference state while the pair is solved.
+  bool BeginStateCall(const char*) override {
+    NoRangeCheck = 0;
+    return true;
+  }
+  TStateRules StateRules() override;
+  bool RecordAnswers(const TLastState& record, const TStatePair& pair) override;
+  bool SolvePair(TStatePair& pair) override;
+  void StoreState(TLastState& record, const TStatePair& pair) override;
   // The output code of a derived property: never one of the inputs.
   int32_t DerivedOutputCode() const { return (InputCodes[0] == 4 || InputCodes[1] == 4) ? 3 : 4; }
   // Solves the inputs with the check-only flag cleared; false on an error.

@@ -302,14 +302,14 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     }
     if (given < yf) {
       rho0 = 1 / e.f.v;
-      x = -100;
+      x = kLiquidQuality;
     } else {
       rho0 = 0.9L / e.g.v;
-      x = 100;
+      x = kVapourQuality;
     }
   } else {
     rho0 = f.CritPressure / (f.R() * T);
-    x = 100;
+    x = kVapourQuality;
   }
   auto r = [&](Extended rho) {
     StateFromTV(f, f.CritVolume * rho, tau, st);
@@ -359,11 +359,11 @@ void StateTV(THighAccuracyFluid& f, THelmholtzState& st) {
       return;
     }
     StateFromTV(f, f.CritVolume / v, tau, st);
-    st.x = v <= e.g.v ? -100 : 100;
+    st.x = v <= e.g.v ? kLiquidQuality : kVapourQuality;
     return;
   }
   StateFromTV(f, f.CritVolume / v, tau, st);
-  st.x = 100;
+  st.x = kVapourQuality;
 }
 
 void StateTX(THighAccuracyFluid& f, THelmholtzState& st) {
@@ -477,14 +477,14 @@ bool SinglePhasePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   // Far beyond the range an equation's ideal part can meet the value again
   // (ammonia's entropy near 7800 K at a few Pa): the searches tell.
   if (!f.NoRangeCheck && (s.T < f.MinTemperature || s.T > f.MaxTemperature)) return false;
-  s.x = P < f.CritPressure ? 100 : AboveCriticalPressureLabel(f, s.T);
+  s.x = P < f.CritPressure ? kVapourQuality : AboveCriticalPressureLabel(f, s.T);
   if (s.T < Tc && P < f.CritPressure) {
     if (s.T > 0.98L * Tc) return false;
     const TTPPhase phase = PhaseAtTP(f, s.T, P);
     // Below 0.98 Tc the liquid branch lies above the critical density and
     // the vapour branch below it, metastable stretches included.
     if (Err.CalcErrorCode > 0 || phase.OnLine || phase.Liquid != (vc / s.v > 1)) return false;
-    if (phase.Liquid) s.x = -100;
+    if (phase.Liquid) s.x = kLiquidQuality;
   }
   st = s;
   return true;
@@ -620,7 +620,7 @@ bool BesideTheEndPY(THighAccuracyFluid& f, int y, Extended P, Extended given, TH
     if (Err.CalcErrorCode > 0 || phase.OnLine || phase.Liquid != (x == 0)) continue;
     met.P = P;
     Field(met, y) = given;
-    met.x = x == 0 ? -100 : 100;
+    met.x = x == 0 ? kLiquidQuality : kVapourQuality;
     st = met;
     return true;
   }
@@ -684,14 +684,14 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     }
     if (given < yf) {
       T0 = 0.95L * Ts;
-      x = -100;
+      x = kLiquidQuality;
     } else {
       T0 = 1.1L * (y == cS ? Tg : Ts);
-      x = 100;
+      x = kVapourQuality;
     }
   } else {
     T0 = f.CritTemperature;
-    x = 100;
+    x = kVapourQuality;
   }
   auto r = [&](Extended T) {
     SolveHighAccuracyTP(f, T, P, st);
@@ -750,7 +750,7 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   const TSearch s = RunSearch(tau0, 1.01L * tau0, true, r, kNoGuard);
   if (Err.CalcErrorCode <= 0 && s.Steps < 50) {
     st.x = QualityOfTV(f, st.T, v);
-    if (st.x > 1 && st.x < 100) st.x = 100;
+    if (st.x > 1 && st.x < kVapourQuality) st.x = kVapourQuality;
     MeetWetPressure(f, P, v, st);
   }
   bool failed = Err.CalcErrorCode > 0 || s.Steps >= 50;
@@ -758,7 +758,7 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   // beside the wet state of the inputs. A single-phase state whose pressure
   // no Newton step in its phase mends is no answer.
   bool missed = false;
-  if (!failed && std::fabs(st.x) == 100 && InputMiss(f, st, cP, P) > kInputTolerance) {
+  if (!failed && std::fabs(st.x) == kVapourQuality && InputMiss(f, st, cP, P) > kInputTolerance) {
     MeetInputs(f, cP, P, cV, v, st);
     failed = missed = InputMiss(f, st, cP, P) > kInputTolerance;
   }
@@ -1034,7 +1034,7 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
   // The (P, s) routine meets s to 1E-7 only: Newton on both inputs takes a
   // single-phase state the rest of the way.
   st = best;
-  if (std::fabs(st.x) == 100) MeetInputs(f, y, given, cS, s, st);
+  if (std::fabs(st.x) == kVapourQuality) MeetInputs(f, y, given, cS, s, st);
   return InputMiss(f, st, y, given) <= kInputTolerance && InputMiss(f, st, cS, s) <= kInputTolerance;
 }
 
@@ -1114,7 +1114,7 @@ bool SinglePhaseBesideTheLine(THighAccuracyFluid& f, int c1, Extended y1, int c2
     THelmholtzState tp;
     SolveHighAccuracyTP(f, met.T, met.P, tp);
     if (Err.CalcErrorCode > 0 || !(std::fabs(tp.v - met.v) <= 1e-6L * met.v)) continue;
-    met.x = x == 0 ? -100 : 100;
+    met.x = x == 0 ? kLiquidQuality : kVapourQuality;
     Field(met, c1) = y1;
     Field(met, c2) = y2;
     st = met;
@@ -1216,7 +1216,7 @@ void MeetWetYS(THighAccuracyFluid& f, int y, Extended given, Extended s, THelmho
 void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   const Extended given = Field(st, y), s = st.s;
   StateYSBySearch(f, y, st, v0);
-  if (Err.CalcErrorCode > 0 || std::fabs(st.x) == 100) return;
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) == kVapourQuality) return;
   if (!f.SeparateDewLine) return MeetWetYS(f, y, given, s, st);
   // A mixture's wet state of the volume search has both ends at its
   // temperature and the dew pressure, as (T, v) draws it: it can meet the
@@ -1352,11 +1352,11 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
   // A wet state inside the range met to the search's 1E-7 alone is taken to
   // the inputs along the line first (a vapour end near 222 K of n-Hexane
   // whose quality from s lies a rounding above 1 was refused).
-  if (Err.CalcErrorCode <= 0 && search.Steps <= 50 && std::fabs(st.x) != 100 &&
+  if (Err.CalcErrorCode <= 0 && search.Steps <= 50 && std::fabs(st.x) != kVapourQuality &&
       !f.SeparateDewLine && st.P >= 1e-6L && st.T >= f.MinTemperature && missed())
     MeetWetYS(f, y, given, s, st);
-  const bool wetMissed = Err.CalcErrorCode <= 0 && std::fabs(st.x) != 100 &&
-                         (missed() || st.P < 1e-6L);
+  const bool wetMissed =
+      Err.CalcErrorCode <= 0 && std::fabs(st.x) != kVapourQuality && (missed() || st.P < 1e-6L);
   // At a few kPa a liquid's u hardly moves with its pressure at constant s
   // (du = T ds - P dv): the volume search can stop at a liquid of another
   // pressure whose s misses by 1E-8, and Newton, whose Jacobian vanishes
@@ -1364,7 +1364,7 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
   // liquid stays the answer.
   bool singleMissed = false;
   THelmholtzState searched;
-  if (Err.CalcErrorCode <= 0 && search.Steps <= 50 && std::fabs(st.x) == 100 &&
+  if (Err.CalcErrorCode <= 0 && search.Steps <= 50 && std::fabs(st.x) == kVapourQuality &&
       st.T >= f.MinTemperature && st.T <= f.MaxTemperature && missed()) {
     MeetInputs(f, y, given, cS, s, st);
     if (Err.CalcErrorCode == kErrCancelled) return;
@@ -1540,7 +1540,7 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
 // the forward call, where the state stays in the phase it was labelled.
 void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
                 THelmholtzState& st) {
-  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != 100 || !(st.T > 0 && st.v > 0)) return;
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != kVapourQuality || !(st.T > 0 && st.v > 0)) return;
   const Extended Tc = f.CritTemperature;
   THelmholtzState met;
   if (!StateFromPair(f, c1, y1, c2, y2, Tc / st.T, f.CritVolume / st.v, met)) return;
@@ -1570,7 +1570,7 @@ void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, 
 // wet states: so does this one, the end itself.
 void EndOnTheLine(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
                   THelmholtzState& st) {
-  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != 100 || f.SeparateDewLine ||
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != kVapourQuality || f.SeparateDewLine ||
       !(st.T < f.CritTemperature && st.P < f.CritPressure))
     return;
   const TTPPhase phase = PhaseAtTP(f, st.T, st.P);
@@ -1600,7 +1600,8 @@ void EndOnTheLine(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y
 // volume is a state only where (T, P) gives it back; one that (T, P) cannot
 // tell is kept.
 bool DenseRootIsNoState(THighAccuracyFluid& f, const THelmholtzState& st) {
-  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != 100 || !(st.v < f.CritVolume)) return false;
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != kVapourQuality || !(st.v < f.CritVolume))
+    return false;
   THelmholtzState tp;
   SolveHighAccuracyTP(f, st.T, st.P, tp);
   const bool told = Err.CalcErrorCode <= 0;
@@ -1614,7 +1615,7 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
   const bool exact = (c1 == cT && (c2 == cP || c2 == cV)) || c2 == cX || (c1 == cH && c2 == cU);
   if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
   if (c1 != cT && c1 != cP && (c2 == cS || c2 == cV) && Err.CalcErrorCode <= 0 &&
-      std::fabs(st.x) == 100 &&
+      std::fabs(st.x) == kVapourQuality &&
       (InputMiss(f, st, c1, y1) > kInputTolerance || InputMiss(f, st, c2, y2) > kInputTolerance)) {
     const int32_t pending = Err.CalcErrorCode;
     THelmholtzState end;
@@ -1651,7 +1652,7 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
       THelmholtzState single;
       if ((SinglePhaseBesideTheLine(f, c1, y1, c2, y2, st, single) ||
            (Err.CalcErrorCode != kErrCancelled && c2 == cS &&
-            StateYSOnIsentrope(f, c1, y1, y2, single) && std::fabs(single.x) == 100 &&
+            StateYSOnIsentrope(f, c1, y1, y2, single) && std::fabs(single.x) == kVapourQuality &&
             told(single))) &&
           miss(single) < wetMiss)
         st = single;
@@ -1836,10 +1837,10 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
   auto finish = [&](Extended delta, bool firstTry) {
     SinglePhaseFromTV(f, delta, tau, st);
     st.P = P;
-    st.x = 100;
+    st.x = kVapourQuality;
     if (T < Tc) {
       // A search started from gas-like volumes may have found the vapour root.
-      if (firstTry ? liquid : liquid && st.v < 1 / vaporDensity()) st.x = -100;
+      if (firstTry ? liquid : liquid && st.v < 1 / vaporDensity()) st.x = kLiquidQuality;
     }
   };
   auto converged = [&] { return st.DensitySteps < 50 && Err.CalcErrorCode <= 0; };
@@ -1861,51 +1862,48 @@ void SolveHighAccuracyTV(THighAccuracyFluid& f, Extended T, Extended v, THelmhol
 
 void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t outputCode,
                             int32_t code1, int32_t code2, Extended value1, Extended value2) {
-  const int32_t pending = Err.CalcErrorCode;
-  Err.CalcErrorCode = 0;
-  // The moist-air indicators (W, R, D, B) reach a real fluid named by a
-  // string only when the model runs.
-  AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::Last);
-  if (f.CheckOnly) return;
-  if (Err.CalcErrorCode > 0) {
-    SubstanceContext.HighAccuracyLastState.fill(999);
-    return;
-  }
-  if (code2 < code1) {
-    std::swap(code1, code2);
-    std::swap(value1, value2);
-  }
-  TLastState& last = SubstanceContext.HighAccuracyLastState;
-  const int32_t option = ReferenceOptionOf(f);
-  // A state solved without the range check answers only calls made without it.
-  const int32_t cacheKey = UnitKey() | (f.NoRangeCheck ? 1 << 8 : 0);
-  if (last[9] == f.FluidNumber && SubstanceContext.HighAccuracyCacheUnits == cacheKey &&
-      last[10] == option && code1 >= 1 && RepeatsLastState(last, code1, value1, code2, value2) &&
-      !(code1 == cT && code2 == cP)) {
-    Err.CalcErrorCode = pending;
-    return;
-  }
-  const bool molar = UnitSystem.Molar != 0;
-  const Extended molarMass = molar ? f.MolWeight : 0;
-  PairInputToSI(code1, value1, molarMass);
-  PairInputToSI(code2, value2, molarMass);
-  if (!f.NoRangeCheck) {
-    CheckFluidInputRange(f, code1, value1);
-    if (Err.CalcErrorCode == 0) CheckFluidInputRange(f, code2, value2);
-    if (Err.CalcErrorCode != 0) {
-      last.fill(999);
-      return;
-    }
+  f.SolvePropertyState(f.CheckOnly, inputCount, outputCode, code1, code2, value1, value2);
+}
+
+TStateRules THighAccuracyFluid::StateRules() {
+  return {.Record = &SubstanceContext.HighAccuracyLastState,
+          .Codes = TPairCodes::Last,
+          .MolarMass = MolWeight,
+          .ForgetsOnFailure = true};
+}
+
+namespace {
+// The key of a stored state besides its fluid: a state solved without the
+// range check answers only calls made without it.
+int32_t StateUnits(const THighAccuracyFluid& f) {
+  return UnitKey() | (f.NoRangeCheck ? 1 << 8 : 0);
+}
+}  // namespace
+
+bool THighAccuracyFluid::RecordAnswers(const TLastState& record, const TStatePair& pair) {
+  return record.Owner == FluidNumber && record.Units == StateUnits(*this) &&
+         record.Variant == ReferenceOptionOf(*this) && pair.Code1 >= 1 &&
+         RepeatsLastState(record, pair.Code1, pair.Value1, pair.Code2, pair.Value2) &&
+         !(pair.Code1 == cT && pair.Code2 == cP);
+}
+
+bool THighAccuracyFluid::SolvePair(TStatePair& pair) {
+  const int32_t code1 = pair.Code1, code2 = pair.Code2;
+  Extended value1 = pair.Value1, value2 = pair.Value2;
+  if (!NoRangeCheck) {
+    CheckFluidInputRange(*this, code1, value1);
+    if (Err.CalcErrorCode == 0) CheckFluidInputRange(*this, code2, value2);
+    if (Err.CalcErrorCode != 0) return false;
   }
   THelmholtzState st, st0;
   if (code1 >= cT) {
     // Inputs moved from the user's reference state onto the formulation's own.
-    AddReferenceOffset(code1, value1, f);
-    AddReferenceOffset(code2, value2, f);
+    AddReferenceOffset(code1, value1, *this);
+    AddReferenceOffset(code2, value2, *this);
     Field(st, code1) = value1;
     Field(st, code2) = value2;
     st0 = st;
-    RunPair(f, code1, code2, st, molar);
+    RunPair(*this, code1, code2, st, UnitSystem.Molar != 0);
   }
   // A search that wandered where the ancillaries overflow has no answer.
   if (Err.CalcErrorCode <= 0)
@@ -1914,24 +1912,26 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   // A state found from other inputs answers only inside the range the
   // inputs of (T, P) must keep; where the search failed, inputs beyond the
   // range's edges are told as such.
-  if (!f.NoRangeCheck && code1 >= cT && !(code1 == cT && code2 == cP) &&
+  if (!NoRangeCheck && code1 >= cT && !(code1 == cT && code2 == cP) &&
       Err.CalcErrorCode != kErrCancelled) {
-    if (Err.CalcErrorCode <= 0) CheckResultRange(f, st);
-    else if (Err.CalcErrorCode != kErrQualityRange) CheckInputsBeyondRange(f, code1, code2, st0);
+    if (Err.CalcErrorCode <= 0)
+      CheckResultRange(*this, st);
+    else if (Err.CalcErrorCode != kErrQualityRange)
+      CheckInputsBeyondRange(*this, code1, code2, st0);
   }
-  if (Err.CalcErrorCode > 0) {
-    last.fill(999);
-    return;
+  if (Err.CalcErrorCode > 0) return false;
+  for (int c = cT; c <= cX; ++c) {
+    pair.Solved[c - 1] = Field(st, c);
+    // Back onto the user's reference state.
+    if (c <= cV) SubtractReferenceOffset(c, pair.Solved[c - 1], *this);
   }
-  for (int c = cT; c <= cV; ++c) {
-    Extended v = Field(st, c);
-    SubtractReferenceOffset(c, v, f);
-    last[c - 1] = StateValueToUser(c, v, molarMass);
-  }
-  last[6] = st.x;
-  last[9] = f.FluidNumber;
-  last[10] = option;
-  SubstanceContext.HighAccuracyCacheUnits = cacheKey;
+  return true;
+}
+
+void THighAccuracyFluid::StoreState(TLastState& record, const TStatePair&) {
+  record.Owner = FluidNumber;
+  record.Variant = ReferenceOptionOf(*this);
+  record.Units = StateUnits(*this);
 }
 
 }  // namespace kyv

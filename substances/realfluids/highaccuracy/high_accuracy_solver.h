@@ -1,9 +1,9 @@
 // The two-property state solver of the high-accuracy fluids: any two of
 // T, P, h, u, s, v, x (codes 1 to 7) in the user's units give the whole
 // state in HighAccuracyLastState (substances/basic/core/substance_context.h):
-// [0] T, [1] P, [2] h, [3] u, [4] s, [5] v in the user's units, [6] the
-// quality (-100 compressed liquid, +100 vapour or supercritical), [9] the
-// fluid number; 999 everywhere after a failure.
+// T, P, h, u, s, v in the user's units and the quality (kLiquidQuality a
+// compressed liquid, kVapourQuality a vapour or supercritical fluid), owned
+// by the fluid number; forgotten (999 everywhere) after a failure.
 #pragma once
 
 #include <cstdint>

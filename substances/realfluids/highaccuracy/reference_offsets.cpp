@@ -18,7 +18,7 @@ namespace {
 constexpr Extended kNormalPressure = 101.3L;  // kPa
 constexpr Extended kAshraeTemperature = 233.15L;
 constexpr Extended kIirTemperature = 273.15L;
-constexpr Extended kNoOption = 999;
+constexpr int32_t kNoOption = 999;
 
 TFluidEntry* EntryOf(const THighAccuracyFluid& fluid) {
   const int32_t index = fluid.FluidIndex;
@@ -53,7 +53,7 @@ void ComputeReferenceOffsets(THighAccuracyFluid& fluid) {
   TLastState& last = SubstanceContext.HighAccuracyLastState;
   entry->EnthalpyOffset = 0;
   entry->EntropyOffset = 0;
-  last[10] = kNoOption;
+  last.Variant = kNoOption;
 
   // The reference point, as (code, value) of saturated liquid in K or kPa.
   int32_t code = 0;
@@ -104,7 +104,7 @@ void ComputeReferenceOffsets(THighAccuracyFluid& fluid) {
   fluid.InputCount = savedCount;
   fluid.CheckOnly = savedCheckOnly;
   UnitSystem = saved;
-  last[10] = kNoOption;
+  last.Variant = kNoOption;
   if (Err.CalcErrorCode > 0) return;
   const bool iir = entry->ReferenceOption == kReferenceIIR;
   entry->EnthalpyOffset = iir ? h - 200 : h;

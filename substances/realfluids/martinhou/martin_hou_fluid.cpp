@@ -229,11 +229,11 @@ Extended TMartinHouFluid::VCrit() {
   return v;
 }
 
-Extended TMartinHouFluid::Get(int32_t code, const char* function, TPropertyInputs& in) {
-  if (Refused(function)) return kNone;
+bool TMartinHouFluid::BeginStateCall(const char* function) {
+  if (Refused(function)) return false;
   MakeCurrent();
-  SolveInputs(code, CheckOnly, in);
-  return SubstanceContext.MartinHouLastState[code - 1];
+  StateCall = CallRecord(CheckOnly);
+  return true;
 }
 
 bool TMartinHouFluid::CheckInputsOnly(TPropertyInputs& in) const {
@@ -288,7 +288,7 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
   const TLastState& last = SubstanceContext.MartinHouLastState;
   const Extended t0 = last[0], u0 = last[3], vol0 = last[5];
   Extended x0 = last[6];
-  if (x0 == -100) {
+  if (x0 == kLiquidQuality) {
     Extended t = t0, p = last[1], cv;
     UserToEnglishUnits(1, t, MolWeight);
     UserToEnglishUnits(2, p, MolWeight);
@@ -299,7 +299,7 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
     }
     if (Err.CalcErrorCode > 0) return kNone;
   }
-  if (x0 < 1e-6L) x0 = -100;
+  if (x0 < 1e-6L) x0 = kLiquidQuality;
   constexpr Extended dT = 0.01L;
   InputCount = 2;
   InputCodes[0] = kMhT;
@@ -315,16 +315,16 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
   // liquid there has no state at the fluid's volume.
   Extended tc = Coefficients->Values[mhTc];
   EnglishToUserUnits(1, tc, MolWeight);
-  FluidCvStep = x0 == 100 && t0 > tc && t0 - dT <= tc;
+  FluidCvStep = x0 == kVapourQuality && t0 > tc && t0 - dT <= tc;
   CvNeighbour = true;
   const Extended u1 = IntEnergy(in);
   CvNeighbour = false;
   FluidCvStep = false;
   Extended x1 = last[6];
-  if (x1 < 1e-6L) x1 = -100;
+  if (x1 < 1e-6L) x1 = kLiquidQuality;
   if (x1 == x0) return SpecificHeatFromUserEnergies((u0 - u1) / dT);
   in[0] = t0 + dT;
-  LiquidCvStep = x0 == -100;
+  LiquidCvStep = x0 == kLiquidQuality;
   CvNeighbour = true;
   const Extended u2 = IntEnergy(in);
   CvNeighbour = false;

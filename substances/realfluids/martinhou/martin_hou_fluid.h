@@ -24,7 +24,7 @@ struct TMartinHouTypeRecord {
   Extended SurfTensionTMin, SurfTensionTMax, SurfTensionCoef, SurfTensionExp;
 };
 
-class TMartinHouFluid : public TSubstance {
+class TMartinHouFluid : public TMartinHouStateFamily {
  public:
   explicit TMartinHouFluid(const TMartinHouTypeRecord& record);
 
@@ -33,13 +33,6 @@ class TMartinHouFluid : public TSubstance {
   Extended TCrit() override;
   Extended PCrit() override;
   Extended VCrit() override;
-  Extended Temperature(TPropertyInputs& in) override { return Get(kMhT, "Temperature", in); }
-  Extended Pressure(TPropertyInputs& in) override { return Get(kMhP, "Pressure", in); }
-  Extended Enthalpy(TPropertyInputs& in) override { return Get(kMhH, "Enthalpy", in); }
-  Extended IntEnergy(TPropertyInputs& in) override { return Get(kMhU, "IntEnergy", in); }
-  Extended Entropy(TPropertyInputs& in) override { return Get(kMhS, "Entropy", in); }
-  Extended Volume(TPropertyInputs& in) override { return Get(kMhV, "Volume", in); }
-  Extended Quality(TPropertyInputs& in) override { return Get(kMhX, "Quality", in); }
   Extended SpecHeat(TPropertyInputs& in) override;
   Extended Cv(TPropertyInputs& in) override;
   Extended Viscosity(TPropertyInputs& in) override;
@@ -73,7 +66,8 @@ class TMartinHouFluid : public TSubstance {
   TMartinHouCall CallRecord(bool checkOnly) const;
   void SolveInputs(int32_t outputCode, bool checkOnly, TPropertyInputs& in) const;
   int32_t DerivedOutputCode() const;
-  Extended Get(int32_t code, const char* function, TPropertyInputs& in);
+  // A getter's call: the object's refusal, else its fluid made current.
+  bool BeginStateCall(const char* function) override;
   // Solves the state and refuses a two-phase one with message 214.
   bool SolveSinglePhase(const char* function, int32_t context, TPropertyInputs& in, Extended& x);
   bool RefuseTwoPhase(const char* function, Extended x, int32_t context) const;

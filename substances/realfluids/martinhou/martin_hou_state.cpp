@@ -43,7 +43,7 @@ void SaturatedMixture(Extended t, Extended p, Extended x) {
 void SinglePhaseTV(Extended t, Extended v) {
   W.T = t;
   W.v = v;
-  W.x = 100;
+  W.x = kVapourQuality;
   W.P = MartinHouPressure(t, v);
   if (!Call->CvNeighbour) {
     Extended p = W.P;
@@ -447,10 +447,10 @@ bool SaturatedEndOfInputs(int32_t code1, Extended value1, int32_t code2, Extende
 
 void VolumeAtTP(Extended t, Extended p) {
   TLastState& last = SubstanceContext.MartinHouLastState;
-  last.fill(EmptyValue);
+  last.Forget(EmptyValue);
   W.P = p;
   last[5] = VolumeMH(t, p);
-  last[7] = t < Tc() ? VaporPressureMH(t) : 9.99E99L;
+  last.SaturationPressure = t < Tc() ? VaporPressureMH(t) : 9.99E99L;
 }
 
 const char* OutputName(int32_t code) {
@@ -539,52 +539,70 @@ class TWorkLimit {
 
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {
-  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::Later)) return;
-  if (call.CheckOnly) return;
-  TWorkLimit limit;
-  if (code2 < code1) {
-    std::swap(code1, code2);
-    std::swap(value1, value2);
+  TMartinHouStateFamily solver;
+  solver.StateCall = call;
+  solver.SolvePropertyState(call.CheckOnly, inputCount, outputCode, code1, code2, value1, value2);
+}
+
+TStateRules TMartinHouStateFamily::StateRules() {
+  return {.Record = &SubstanceContext.MartinHouLastState,
+          .Codes = TPairCodes::Later,
+          .Units = TSolverUnits::EnglishR,
+          .MolarMass = StateCall.MolWeight,
+          .KeepsPendingCode = true};
+}
+
+bool TMartinHouStateFamily::BeginSolve(const TStatePair& pair) {
+  Call = &StateCall;
+  if (pair.OutputCode >= kMhVolumeOnly) {
+    TWorkLimit limit;
+    VolumeAtTP(pair.Value1, pair.Value2);
+    SubstanceContext.MartinHouLastState.Owner = -99;
+    return false;
   }
-  Call = &call;
-  if (outputCode >= kMhVolumeOnly) {
-    VolumeAtTP(value1, value2);
-    SubstanceContext.MartinHouLastFluid = -99;
-    return;
-  }
-  if (code1 < 1 || code2 > kMhX) {
+  if (pair.Code1 < 1 || pair.Code2 > kMhX) {
     Err.CalcErrorCode = kErrPropertyIndicator;
-    return;
+    return false;
   }
-  TLastState& last = SubstanceContext.MartinHouLastState;
-  if (SubstanceContext.MartinHouLastFluid == SubstanceContext.MartinHouCurrentFluid &&
-      RepeatsLastState(last, code1, value1, code2, value2) && !(code1 == kMhT && code2 == kMhP) &&
-      last[6] >= 0 &&
-      // A wet state's (T, h) may be a compressed liquid's, which (T, h) answers.
-      !(code1 == kMhT && code2 == kMhH && last[6] <= 1))
-    return;
-  if (code1 != kMhX) UserToEnglishUnits(code1, value1, call.MolWeight);
-  if (code2 != kMhX) UserToEnglishUnits(code2, value2, call.MolWeight);
+  return true;
+}
+
+bool TMartinHouStateFamily::RecordAnswers(const TLastState& record, const TStatePair& pair) {
+  const int32_t code1 = pair.Code1, code2 = pair.Code2;
+  return record.Owner == SubstanceContext.MartinHouCurrentFluid &&
+         RepeatsLastState(record, code1, pair.Value1, code2, pair.Value2) &&
+         !(code1 == kMhT && code2 == kMhP) && record.Quality() >= 0 &&
+         // A wet state's (T, h) may be a compressed liquid's, which (T, h) answers.
+         !(code1 == kMhT && code2 == kMhH && record.Quality() <= 1);
+}
+
+bool TMartinHouStateFamily::SolvePair(TStatePair& pair) {
+  TWorkLimit limit;
+  const int32_t code1 = pair.Code1, code2 = pair.Code2, outputCode = pair.OutputCode;
+  const Extended value1 = pair.Value1, value2 = pair.Value2;
   // An absolute temperature below zero the conversion refused (143): no
   // search may run on it.
-  if (Err.CalcErrorCode == kErrNegativeT) return;
-  if (code1 == kMhT && Err.CalcErrorCode <= 0 && !TemperatureInRange(value1)) return;
+  if (Err.CalcErrorCode == kErrNegativeT) return false;
+  if (code1 == kMhT && Err.CalcErrorCode <= 0 && !TemperatureInRange(value1)) return false;
   // A volume at or below zero would take a pressure beyond any.
-  if ((code1 == kMhV && value1 <= 0) || (code2 == kMhV && value2 <= 0)) return PressureOutOfRange();
+  if ((code1 == kMhV && value1 <= 0) || (code2 == kMhV && value2 <= 0)) {
+    PressureOutOfRange();
+    return false;
+  }
   // Nor does any state of the equations have a volume beyond the thinnest
   // vapour's: the searches answered such a volume with their floor.
   if (Err.CalcErrorCode <= 0 && code2 == kMhV && value2 > MH(mhB0) + kMartinHouThinnestSpread) {
-    if (code1 == kMhT && BeyondThinnestVapour(value1, kMhV, value2)) return;
-    if (Err.CalcErrorCode <= 0 && BeyondEveryState(kMhV, value2)) return;
+    if (code1 == kMhT && BeyondThinnestVapour(value1, kMhV, value2)) return false;
+    if (Err.CalcErrorCode <= 0 && BeyondEveryState(kMhV, value2)) return false;
   }
   for (const auto& [code, value] : {std::pair{code1, value1}, std::pair{code2, value2}}) {
     if (code != kMhP || Err.CalcErrorCode > 0) continue;
     // No state has a pressure of zero; a negative one the conversion refused.
     if (value == 0) {
       Err.CalcErrorCode = kErrNegativeP;
-      return;
+      return false;
     }
-    if (!PressureInRange(value)) return;
+    if (!PressureInRange(value)) return false;
   }
   PressureUntold = false;
   const TErrorState before = Err;
@@ -629,38 +647,30 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
                          : code2 == kMhV && BeyondRangeAtVolume(code1, value1, value2))))
       Err = failed;
   }
-  if (Err.CalcErrorCode > 0) return;
+  if (Err.CalcErrorCode > 0) return false;
   // Whatever pair reached it, a state beyond the sets' range is not stored.
-  if (!TemperatureInRange(W.T) || !PressureInRange(W.P)) return;
+  if (!TemperatureInRange(W.T) || !PressureInRange(W.P)) return false;
   if (PressureUntold && (outputCode == kMhP || outputCode == kMhH)) {
     SetError(kErrNotForConditions, OutputName(outputCode));
-    return;
+    return false;
   }
-  TWork w = W;
-  EnglishToUserUnits(1, w.T, call.MolWeight);
-  if (call.MaxPressure > 0 && w.P > call.MaxPressure) {
-    Err.MessageArgs[0] =
-        "0 to " + FormatValue(PackDisplayFormat(kStyleAutomatic, 4), call.MaxPressure) + " [psia]";
+  pair.Solved = {W.T, W.P, W.h, W.u, W.s, W.v, W.x};
+  return true;
+}
+
+void TMartinHouStateFamily::StoreState(TLastState& record, const TStatePair& pair) {
+  const Extended psia = pair.Solved[kMhP - 1];
+  if (StateCall.MaxPressure > 0 && psia > StateCall.MaxPressure) {
+    Err.MessageArgs[0] = "0 to " +
+                         FormatValue(PackDisplayFormat(kStyleAutomatic, 4), StateCall.MaxPressure) +
+                         " [psia]";
     Err.CalcErrorText = GetMessageText(kErrPressureRange);
     AddWarning(Err.CalcErrorText, kErrPressureRange);
   }
-  EnglishToUserUnits(2, w.P, call.MolWeight);
-  EnglishToUserUnits(3, w.h, call.MolWeight);
-  EnglishToUserUnits(4, w.u, call.MolWeight);
-  EnglishToUserUnits(5, w.s, call.MolWeight);
-  EnglishToUserUnits(6, w.v, call.MolWeight);
-  last[0] = w.T;
-  last[1] = w.P;
-  last[2] = w.h;
-  last[3] = w.u;
-  last[4] = w.s;
-  last[5] = w.v;
-  last[6] = w.x;
   // A liquid whose pressure the inputs do not tell is not kept for a repeat
   // call, which may ask for the pressure.
-  SubstanceContext.MartinHouLastFluid =
-      PressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
-  if (w.x == -100 && Err.CalcErrorCode <= 0) {
+  record.Owner = PressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
+  if (record.Liquid() && Err.CalcErrorCode <= 0) {
     Err.MessageArgs[0] = MartinHouFluidName(SubstanceContext.MartinHouCurrentFluid);
     Err.CalcErrorText = GetMessageText(kMsgSubcooled);
     AddWarning(Err.CalcErrorText, kMsgSubcooled);

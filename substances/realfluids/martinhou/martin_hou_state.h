@@ -3,9 +3,11 @@
 // in MartinHouLastState, with a one-entry repeat cache.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/kyv_types.h"
+#include "substances/basic/substance.h"
 
 namespace kyv {
 
@@ -33,8 +35,24 @@ struct TMartinHouCall {
   bool CvNeighbour = false;
 };
 
-// The caller has made its fluid current. Failures through CalcErrorCode; a
-// failed call leaves the previous state and cache key.
+// The family's part of the state protocol: the pair solver of the current
+// fluid (English units), its record MartinHouLastState. A pending code
+// stays pending through a call; a failed call leaves the previous state
+// and cache key.
+class TMartinHouStateFamily : public TSubstance {
+ public:
+  // What the solve under way needs of its fluid.
+  TMartinHouCall StateCall;
+
+ protected:
+  TStateRules StateRules() override;
+  bool BeginSolve(const TStatePair& pair) override;
+  bool RecordAnswers(const TLastState& record, const TStatePair& pair) override;
+  bool SolvePair(TStatePair& pair) override;
+  void StoreState(TLastState& record, const TStatePair& pair) override;
+};
+
+// The caller has made its fluid current.
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2);
 

@@ -27,19 +27,14 @@ constexpr Extended Jp = kMartinHouJPair;
 constexpr Extended kPsiaPerKPa = 0.145084L;
 constexpr Extended kFailed = -999;
 
-struct TWork {
-  Extended T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
-};
-// The work state carries over from one call to the next, as a routine that
-// sets no value of a quantity leaves the previous one.
-inline TWork W;
-inline const TMartinHouCall* Call = nullptr;
-
-// Set by the (T, s), (T, u) and (T, v) routines for a liquid: the
-// incompressible liquid's entropy, energy and volume are those of the
-// saturated liquid of its temperature at any pressure, so these pairs fix
-// the state but not its pressure (nor the enthalpy, which follows it).
-inline bool PressureUntold = false;
+// The solve under way, in the family's record (substance_context.h), by
+// the names the routines of the pairs use.
+using TWork = TMartinHouWork;
+inline TWork& W = SubstanceContext.MartinHouWork;
+inline const TMartinHouCall*& Call = SubstanceContext.MartinHouCall;
+// Set by the (T, s), (T, u) and (T, v) routines for a liquid: these pairs
+// fix the state but not its pressure (nor the enthalpy, which follows it).
+inline bool& PressureUntold = SubstanceContext.MartinHouPressureUntold;
 
 // The compressed liquid as the (T, P) call makes it: the saturated liquid of
 // t (on the bubble curve of a blend) at its own volume, its enthalpy raised
