@@ -405,79 +405,6 @@ bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v) {
   return ScanFluidTemperatures(evaluate, found);
 }
 
-// The temperatures of the range where two qualities of a wet state agree:
-// residual(t) is their difference, accept(t) stores the state of a root.
-template <class Residual, class Accept>
-bool ScanWetTemperatures(Residual&& residual, Accept&& accept) {
-  const Extended tlo = LowestTemperature(), thi = Tc() * (1 - 1e-9L);
-  // Even steps, and in the last of them steps that halve towards Tc: there
-  // the latent heat vanishes, both qualities turn steeply, and a root lies
-  // between points closer than an even step.
-  constexpr int32_t kEven = 32, kHalvings = 24, kSteps = kEven + kHalvings;
-  Extended ts[kSteps + 1], rs[kSteps + 1];
-  bool valid[kSteps + 1];
-  for (int32_t i = 0; i <= kSteps; ++i) {
-    if (i < kEven)
-      ts[i] = tlo + (thi - tlo) * i / kEven;
-    else if (i < kSteps)
-      ts[i] = thi - (thi - ts[kEven - 1]) * std::ldexp(Extended{1}, -(i - kEven + 1));
-    else
-      ts[i] = thi;
-    rs[i] = residual(ts[i]);
-    valid[i] = !TrialFailed();
-    if (Cancelled()) return false;
-  }
-  // The residual may dip to zero and back between two points (near the
-  // liquid line of a cold state): a finer scan of the dip brackets it.
-  // Through fa, ra the scan's last point.
-  Extended fa = 0, ra = 0;
-  auto dip = [&](Extended lo, Extended rlo, Extended hi) {
-    constexpr int32_t kFine = 64;
-    fa = lo;
-    ra = rlo;
-    for (int32_t k = 1; k <= kFine; ++k) {
-      const Extended fb = lo + (hi - lo) * k / kFine, rb = residual(fb);
-      if (TrialFailed()) break;
-      Extended t;
-      if ((ra < 0) != (rb < 0) && BracketedRoot(residual, fa, ra, fb, rb, 1e-15L, t) && accept(t))
-        return true;
-      if (TrialFailed() && Cancelled()) return false;
-      fa = fb;
-      ra = rb;
-    }
-    return false;
-  };
-  // A dip at the bottom of the range, below the first even step (Propane_mh
-  // at x 0.004 and 181 K, 0.6 K above the bottom).
-  if (valid[0] && valid[1] && (rs[0] < 0) == (rs[1] < 0) && std::fabs(rs[0]) < std::fabs(rs[1])) {
-    if (dip(ts[0], rs[0], ts[1])) return true;
-    if (Cancelled()) return false;
-  }
-  for (int32_t i = 1; i <= kSteps; ++i) {
-    if (!valid[i - 1] || !valid[i]) continue;
-    if ((rs[i - 1] < 0) != (rs[i] < 0)) {
-      Extended t;
-      if (BracketedRoot(residual, ts[i - 1], rs[i - 1], ts[i], rs[i], 1e-15L, t) && accept(t))
-        return true;
-      if (TrialFailed() && Cancelled()) return false;
-      // A bracket that closed on a step of the values near Tc (R12 at x 0.8
-      // by (u, s): a root 0.1 K from a step in one interval) holds the root
-      // in a finer scan of it.
-      if (dip(ts[i - 1], rs[i - 1], ts[i])) return true;
-      if (Cancelled()) return false;
-    } else if (i < kSteps && valid[i + 1] && (rs[i] < 0) == (rs[i + 1] < 0) &&
-               std::fabs(rs[i]) < std::fabs(rs[i - 1]) && std::fabs(rs[i]) < std::fabs(rs[i + 1])) {
-      if (dip(ts[i - 1], rs[i - 1], ts[i + 1])) return true;
-      if (Cancelled()) return false;
-      if (accept(fa)) return true;
-      if (TrialFailed() && Cancelled()) return false;
-    }
-  }
-  return false;
-}
-
-// With `uGiven` h is the energy u, whose enthalpy at t is u + J' P v (v
-// the given one, or the mixture's of the quality from s).
 // The quality x where the two qualities' difference r at a root of the
 // scan vanishes, within rounding of the wet states' range: clamped to it.
 static bool WetQualityAtRoot(Extended r, Extended& x) {
@@ -486,6 +413,8 @@ static bool WetQualityAtRoot(Extended r, Extended& x) {
   return true;
 }
 
+// With `uGiven` h is the energy u, whose enthalpy at t is u + J' P v (v
+// the given one, or the mixture's of the quality from s).
 bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
   TSaturatedAt e{};
   Extended sg = 0, x = 0;

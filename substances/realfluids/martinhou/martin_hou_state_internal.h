@@ -315,63 +315,90 @@ void AddRootsOnGrid(F&& f, const std::vector<Extended>& grid, std::vector<Extend
   }
 }
 
-// The wet states of quality x whose residual meets the input, bracketed on
-// an even scan of the range's temperatures up to Tc, the coldest first: the
-// searches from 0.95 Tc down may run past Tc or stall where the value of a
-// quality turns with T, and so belongs to two temperatures (R12's entropy
-// at x 0.84 near the bottom of the range: 209). Near Tc, where a quality's
-// value turns, the steps halve towards Tc, so that two roots a step holds
-// (Propane_mh's enthalpy at x 0.12, 0.4 K below Tc) are bracketed apart;
-// where the value dips to the input and back within a step (Ammonia_mh's
-// enthalpy at x 0.95, 1.7 K below Tc, over 0.2 K), a finer scan around the
-// point nearer the input than both its neighbours brackets the dip.
-// True with t set.
-template <class Residual>
-bool WetOfValueOverRange(Residual&& residual, Extended scale, Extended& t) {
-  const Extended lo = LowestTemperature(), hi = Tc() * (1 - 1e-9L);
-  const std::vector<Extended> grid = GridHalvingTowards(lo, hi, 96, 24, true);
-  auto meets = [&](std::vector<Extended> roots) {
-    std::sort(roots.begin(), roots.end());
-    for (const Extended root : roots) {
-      const Extended r = residual(root);
-      if (!TrialFailed() && std::fabs(r) <= 1e-9L * scale) {
-        t = root;
-        return true;
-      }
-      if (Cancelled()) return false;
-    }
-    return false;
-  };
-  std::vector<Extended> roots;
-  AddRootsOnGrid(residual, grid, roots);
-  if (Cancelled()) return false;
-  if (meets(roots)) return true;
-  if (Cancelled()) return false;
-  const size_t n = grid.size();
+// The temperatures of the range where a wet state's residual vanishes
+// (two qualities' difference, or a quality's value less the input), the
+// coldest first: accept(t) stores the state of a root. `even` equal steps,
+// and in the last of them steps that halve towards Tc: there the latent
+// heat vanishes, the values turn steeply, and a root lies between points
+// closer than an even step.
+template <class Residual, class Accept>
+bool ScanWetTemperatures(Residual&& residual, Accept&& accept, int32_t even = 32) {
+  const std::vector<Extended> ts =
+      GridHalvingTowards(LowestTemperature(), Tc() * (1 - 1e-9L), even, 24, true);
+  const size_t n = ts.size();
   std::vector<Extended> rs(n);
   std::vector<bool> valid(n);
   for (size_t i = 0; i < n; ++i) {
-    rs[i] = residual(grid[i]);
+    rs[i] = residual(ts[i]);
     valid[i] = !TrialFailed();
     if (Cancelled()) return false;
   }
-  for (size_t i = 1; i + 1 < n; ++i) {
-    if (!valid[i - 1] || !valid[i] || !valid[i + 1]) continue;
-    const bool oneSign = (rs[i - 1] < 0) == (rs[i] < 0) && (rs[i] < 0) == (rs[i + 1] < 0);
-    if (!oneSign || !(std::fabs(rs[i]) < std::fabs(rs[i - 1])) ||
-        !(std::fabs(rs[i]) < std::fabs(rs[i + 1])))
-      continue;
+  // The residual may dip to zero and back between two points (near the
+  // liquid line of a cold state): a finer scan of the dip brackets it.
+  // Through fa, ra the scan's last point.
+  Extended fa = 0, ra = 0;
+  auto dip = [&](Extended lo, Extended rlo, Extended hi) {
     constexpr int32_t kFine = 64;
-    std::vector<Extended> fine;
-    for (int32_t k = 0; k <= kFine; ++k)
-      fine.push_back(grid[i - 1] + (grid[i + 1] - grid[i - 1]) * k / kFine);
-    std::vector<Extended> dip;
-    AddRootsOnGrid(residual, fine, dip);
-    if (Cancelled()) return false;
-    if (meets(dip)) return true;
+    fa = lo;
+    ra = rlo;
+    for (int32_t k = 1; k <= kFine; ++k) {
+      const Extended fb = lo + (hi - lo) * k / kFine, rb = residual(fb);
+      if (TrialFailed()) break;
+      Extended t;
+      if ((ra < 0) != (rb < 0) && BracketedRoot(residual, fa, ra, fb, rb, 1e-15L, t) && accept(t))
+        return true;
+      if (TrialFailed() && Cancelled()) return false;
+      fa = fb;
+      ra = rb;
+    }
+    return false;
+  };
+  // A dip at the bottom of the range, below the first even step (Propane_mh
+  // at x 0.004 and 181 K, 0.6 K above the bottom).
+  if (valid[0] && valid[1] && (rs[0] < 0) == (rs[1] < 0) && std::fabs(rs[0]) < std::fabs(rs[1])) {
+    if (dip(ts[0], rs[0], ts[1])) return true;
     if (Cancelled()) return false;
   }
+  for (size_t i = 1; i < n; ++i) {
+    if (!valid[i - 1] || !valid[i]) continue;
+    if ((rs[i - 1] < 0) != (rs[i] < 0)) {
+      Extended t;
+      if (BracketedRoot(residual, ts[i - 1], rs[i - 1], ts[i], rs[i], 1e-15L, t) && accept(t))
+        return true;
+      if (TrialFailed() && Cancelled()) return false;
+      // A bracket that closed on a step of the values near Tc (R12 at x 0.8
+      // by (u, s): a root 0.1 K from a step in one interval) holds the root
+      // in a finer scan of it.
+      if (dip(ts[i - 1], rs[i - 1], ts[i])) return true;
+      if (Cancelled()) return false;
+    } else if (i + 1 < n && valid[i + 1] && (rs[i] < 0) == (rs[i + 1] < 0) &&
+               std::fabs(rs[i]) < std::fabs(rs[i - 1]) && std::fabs(rs[i]) < std::fabs(rs[i + 1])) {
+      if (dip(ts[i - 1], rs[i - 1], ts[i + 1])) return true;
+      if (Cancelled()) return false;
+      if (accept(fa)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+  }
   return false;
+}
+
+// The wet states of quality x whose residual (the value less the input)
+// meets the input, on the scan of the range's temperatures above with 96
+// even steps: the searches from 0.95 Tc down may run past Tc or stall where
+// the value of a quality turns with T, and so belongs to two temperatures
+// (R12's entropy at x 0.84 near the bottom of the range: 209; Propane_mh's
+// enthalpy at x 0.12, two roots 0.4 K below Tc; Ammonia_mh's at x 0.95,
+// which dips to the input and back over 0.2 K, 1.7 K below Tc). True with
+// t set.
+template <class Residual>
+bool WetOfValueOverRange(Residual&& residual, Extended scale, Extended& t) {
+  auto meets = [&](Extended root) {
+    const Extended r = residual(root);
+    if (TrialFailed() || !(std::fabs(r) <= 1e-9L * scale)) return false;
+    t = root;
+    return true;
+  };
+  return ScanWetTemperatures(residual, meets, 96);
 }
 
 // The (T, P) call takes the fluid's volume from VolumeMH, whose iteration

@@ -126,23 +126,25 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
 void SinglePhaseTH(Extended t, Extended h, Extended dew) {
   W.x = 100;
   auto residual = [t, h](Extended pp) { return EnthalpyMH(pp, VolumeMH(t, pp), t) - h; };
-  Extended v, p1;
-  if (FluidVolumeOfEnthalpy(t, h, v)) {
-    p1 = MartinHouPressure(t, v);
-  } else {
+  Extended v, p1 = dew;
+  const bool fromDew = !FluidVolumeOfEnthalpy(t, h, v);
+  if (fromDew) {
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
-    p1 = dew;
-    // One within rounding of the dew line is the saturated vapour, which the
-    // caller's search of the saturated ends answers.
-    if (!(dew > 0) || !PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10)) ||
-        !(p1 < dew * (1 - 1e-9L))) {
-      if (Err.CalcErrorCode == kErrCancelled) return;
-      Err.CalcErrorCode = 0;
-      return PressureOutOfRange();
-    }
+    if (!(dew > 0)) return PressureOutOfRange();
+  } else {
+    p1 = MartinHouPressure(t, v);
   }
-  if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10))) {
+  const bool polished = PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10));
+  // From the dew line, no vapour, or one within rounding of the line, which
+  // is the saturated vapour that the caller's search of the saturated ends
+  // answers.
+  if (fromDew && (!polished || !(p1 < dew * (1 - 1e-9L)))) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    return PressureOutOfRange();
+  }
+  if (!polished) {
     if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
