@@ -904,5 +904,73 @@ TEST_F(MartinHouE2E, CvAndSoundSpeedOutOfRangeNameTheRange) {
   }
 }
 
+
+// A compressed liquid warmed up to Tc along its isobar, each call alone: h,
+// s and v rise with T. Ammonia_mh's liquid at Tc itself lost 8 kJ/kg (its
+// saturated vapour there took the liquid's root); Propane_mh's from 0.99949
+// Tc followed its liquid-density correlation, which turns denser again (v
+// 0.003636 to 0.003471 m3/kg, h 427.5 to 423.0 kJ/kg).
+TEST_F(MartinHouE2E, LiquidWarmsUpToTcAlongItsIsobar) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const struct {
+    const char* Fluid;
+    const char* P;
+    const char* T[3];
+  } cases[] = {
+      {"Ammonia_mh", "16961.1", {"132.077777778", "132.257777778", "T_Crit(Ammonia_mh)"}},
+      {"Propane_mh", "4278.7", {"96.4666666667", "96.6166666667", "96.6566666667"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* f : {"Enthalpy", "Entropy", "Volume"}) {
+      long double previous = 0;
+      for (int i = 0; i < 3; ++i) {
+        const std::string call =
+            std::string("q = ") + f + "(" + c.Fluid + ", T=" + c.T[i] + ", P=" + c.P + ")";
+        SCOPED_TRACE(call);
+        const Outcome run = Run(si + call + "\n");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const long double q = Values(run.output).at("q");
+        // The volume stays where the liquid's density is held.
+        if (i > 0) {
+          EXPECT_GE(q, previous * (1 - 1e-12L));
+          if (std::string(f) != "Volume") {
+            EXPECT_GT(q, previous);
+          }
+        }
+        previous = q;
+      }
+    }
+  }
+}
+
+// Fluids near Tc warmed by 2E-7 K along their isobars, each call alone: h
+// moves by a few thousandths of a kJ/kg. Near R22_mh's critical point the
+// iteration stopped short of the root, by an amount that changed from one
+// state to the next (0.05 kJ/kg).
+TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const struct {
+    const char* Fluid;
+    const char* P;
+    const char* T[2];
+  } cases[] = {
+      {"R22_mh", "4982.37214253", {"96.0678301211", "96.0678303426"}},
+  };
+  for (const auto& c : cases) {
+    long double h[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string call =
+          std::string("h = Enthalpy(") + c.Fluid + ", T=" + c.T[i] + ", P=" + c.P + ")";
+      SCOPED_TRACE(call);
+      const Outcome run = Run(si + call + "\n");
+      ASSERT_EQ(run.status, 0) << run.output;
+      h[i] = Values(run.output).at("h");
+    }
+    SCOPED_TRACE(std::string(c.Fluid) + " at " + c.P + " kPa");
+    EXPECT_GT(h[1], h[0] - 1e-9L * h[0]);
+    EXPECT_LT(h[1] - h[0], 0.01L);
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing

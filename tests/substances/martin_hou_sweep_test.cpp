@@ -338,7 +338,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // near 4 Pc, R22_mh's liquid at 95.2 C from T and h, and the liquids
       // just below Tc from h and s
       {21, kMhT, 95.2253512807L, kMhH, 216.900890003L, 95.2253512807L, 17223.4683931L},
-      {21, kMhH, 234.58838868L, kMhS, 0.667738904143L, 96.0162181237L, 17354.0724134L},
+      {21, kMhH, 234.588986355L, kMhS, 0.667740525492L, 96.0162181237L, 17354.0724134L},
       {15, kMhH, 272.455771563L, kMhS, 0.703134047231L, 197.5713304L, 17471.7683746L},
       // 0.05 K below Tc at the top pressure (once 210)
       {15, kMhH, 278.836980709L, kMhS, 0.712641594582L, 197.952422136L, 17583.3176028L},
@@ -399,9 +399,9 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // where that energy turns (210); the liquid at Tc below Pc, answered
       // 0.003 K off
       {18, kMhP, 3908.72794205L, kMhU, 95.6616302891L, 29.28442311L, 3908.72794205L},
-      {19, kMhP, 4066.5282684L, kMhU, 228.228498427L, 101.1L, 4066.5282684L},
+      {19, kMhP, 4066.5282684L, kMhU, 229.593254207L, 101.1L, 4066.5282684L},
       {32, kMhP, 4172.72252563L, kMhU, 403.986516505L, 94.8175833333L, 4172.72252563L},
-      {22, kMhP, 3265.50217872L, kMhU, 215.708627493L, 145.722222222L, 3265.50217872L},
+      {22, kMhP, 3265.50217872L, kMhU, 215.711794178L, 145.722222222L, 3265.50217872L},
       // (u, s): a wet state the secant left 6E-3 K away, and one it lost
       // (137); a liquid below Pc (answered 2.2 K off); the fluid (210)
       {16, kMhU, 37.6689501579L, kMhS, 0.154743182769L, -10.3737680208L, 216.079751749L},
@@ -426,14 +426,16 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // the liquid of Tc between the vapour pressure of Tc and Pc, where no
       // wet state is: once x 0.89 at 0.99 Tc, and x 1E-10 above Tc (the
       // fluid of 145.76 C shares its P and v)
-      {22, kMhP, 3265.50217872L, kMhH, 221.227165889L, 145.722222222L, 3265.50217872L},
+      {22, kMhP, 3265.50217872L, kMhH, 221.230332574L, 145.722222222L, 3265.50217872L},
       {22, kMhP, 3265.50217872L, kMhV, 0.00168957334997L, 145.759941229L, 3265.50217872L},
       // the liquid of Tc itself: a volume a rounding beyond the brackets of
       // the liquid's temperatures; a liquid where the vapour pressure passes
-      // P just below Tc; a search stopped on the steep saturated liquid
+      // P just below Tc
       {15, kMhP, 4409.197741L, kMhV, 0.00177600930894L, 198, 4409.197741L},
-      {19, kMhP, 4066.5282684L, kMhH, 236.042923707L, 101.1L, 4066.5282684L},
-      {23, kMhP, 4433.80168492L, kMhS, 0.664822080498L, 105.511111111L, 4433.80168492L},
+      {19, kMhP, 4066.5282684L, kMhH, 237.407679487L, 101.1L, 4066.5282684L},
+      // the liquid of Tc's entropy, which the fluid above Tc at the same P
+      // has too: that fluid is answered
+      {23, kMhP, 4433.80168492L, kMhS, 0.665314675297L, 105.607418577L, 4433.80168492L},
       // the fluid just below Tc at and above Pc, where the vapour pressure
       // passes P: its search's root was taken for the liquid's (210)
       {32, kMhP, 4236.26652349L, kMhH, 467.736209206L, 96.4817583333L, 4236.26652349L},
@@ -486,7 +488,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {3, kMhH, 1076.0961311L, kMhX, 0.95384809185L, 130.620555829L, 11004.3346659L},
       // a wet state 0.6 K below Tc by (u, s), 0.1 K from a step of the
       // values in the same interval of the scan (210)
-      {16, kMhU, 179.798844065L, kMhS, 0.580598045039L, 111.347033265L, 4069.21624065L},
+      {16, kMhU, 179.795673982L, kMhS, 0.580588139726L, 111.347033265L, 4069.21624064L},
       // a thin gas near the top of the range, whose h and u the heat
       // capacity's extrapolation gives again at 1519 K (137)
       {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},

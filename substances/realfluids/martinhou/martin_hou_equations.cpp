@@ -185,12 +185,44 @@ Extended DewPressureMH(Extended t) {
   return std::exp(a / t + b + c * t + d * RealPower(1 - t / MH(mhTc), 1.5L) + e * t * t);
 }
 
+namespace {
+
+// The saturated-liquid density correlation, and its slope in x = tau^(1/3).
+Extended LiquidDensityCorrelation(Extended tau) {
+  const Extended x = RealPower(tau, 1.0L / 3.0L);
+  return MH(mhD1) + MH(mhD1 + 1) * x + MH(mhD1 + 2) * x * x + MH(mhD1 + 3) * tau +
+         MH(mhD1 + 4) * x * x * x * x + MH(mhD1 + 5) * std::sqrt(tau) + MH(mhD1 + 6) * tau * tau;
+}
+Extended LiquidDensitySlope(Extended x) {
+  return MH(mhD1 + 1) + 2 * MH(mhD1 + 2) * x + 3 * MH(mhD1 + 3) * x * x +
+         4 * MH(mhD1 + 4) * x * x * x + 1.5L * MH(mhD1 + 5) * std::sqrt(x) +
+         6 * MH(mhD1 + 6) * x * x * x * x * x;
+}
+
+// Within this distance of Tc (as a fraction of it) a correlation may turn.
+constexpr Extended kLiquidDensityTurnBand = 0.01L;
+
+}  // namespace
+
 Extended SaturatedLiquidDensityMH(Extended t) {
   const Extended tau = std::max(1e-6L, 1 - t / MH(mhTc));
-  const Extended x = RealPower(tau, 1.0L / 3.0L);
-  const Extended rho = MH(mhD1) + MH(mhD1 + 1) * x + MH(mhD1 + 2) * x * x + MH(mhD1 + 3) * tau +
-                       MH(mhD1 + 4) * x * x * x * x + MH(mhD1 + 5) * std::sqrt(tau) +
-                       MH(mhD1 + 6) * tau * tau;
+  Extended rho = LiquidDensityCorrelation(tau);
+  // The saturated liquid thins as it warms. A correlation that turns denser
+  // again in the last tenths of a kelvin (Propane_mh from 0.99949 Tc, to 1.12
+  // times its least density at Tc) made the compressed liquid's volume,
+  // enthalpy and entropy fall with T along its isobars: from its turn up the
+  // density stays at its least.
+  if (tau < kLiquidDensityTurnBand && LiquidDensitySlope(std::cbrt(tau)) < 0) {
+    Extended lo = std::cbrt(tau), hi = std::cbrt(kLiquidDensityTurnBand);
+    if (LiquidDensitySlope(hi) > 0) {
+      for (int32_t i = 0; i < 200 && hi - lo > 1e-15L * hi; ++i) {
+        const Extended mid = (lo + hi) / 2;
+        (LiquidDensitySlope(mid) < 0 ? lo : hi) = mid;
+      }
+      const Extended least = (lo + hi) / 2;
+      rho = std::min(rho, LiquidDensityCorrelation(least * least * least));
+    }
+  }
   // The saturated liquid is never thinner than the fluid at its critical
   // point. A correlation fitted short of Tc may fall far below that density
   // in the last few tenths of a kelvin (Ammonia_mh: 1/30 of it at Tc), and
@@ -359,7 +391,12 @@ Extended VolumeMH(Extended t, Extended p) {
   return FluidVolumeMH(t, p);
 }
 
-Extended FluidVolumeMH(Extended t, Extended p) {
+namespace {
+
+// The equation's fluid at (t, p): the largest root on the branch that
+// reaches the dilute gas, or near Tc the scaled critical volume where the
+// iteration finds none.
+Extended EquationVolume(Extended t, Extended p) {
   const Extended tc = MH(mhTc);
   int32_t count = 0;
   Extended v = VolumeNewtonMH(t, p, 1.0L, count);
@@ -389,6 +426,54 @@ Extended FluidVolumeMH(Extended t, Extended p) {
     if (cutOff) Err.CalcErrorCode = kErrPropertyNoConvergence;
   }
   return v;
+}
+
+// Where the isotherm is nearly flat (near the critical point) the Newton
+// iteration's tolerance on the pressure leaves the volume up to 1E-3 from
+// its root, by an amount that changes from one state to the next, and the
+// volume, enthalpy and entropy stepped along isobars (R22_mh at 1.001 Pc,
+// 1.00014 Tc: h by 0.05 kJ/kg). There the root is bracketed beside the
+// iteration's volume and halved down to rounding.
+Extended PolishedRootOnFlatIsotherm(Extended t, Extended p, Extended v) {
+  // Isotherms flatten only near the critical point.
+  if (!(p > 0.5L * MH(mhPc)) || !(v > 0) || std::fabs(t / MH(mhTc) - 1) > 0.05L) return v;
+  const TIsotherm isotherm(t);
+  const Extended r = isotherm.Pressure(v) - p;
+  if (!(std::fabs(r) <= 2e-5L * p) || r == 0) return v;
+  const Extended slope = isotherm.DPDV(v);
+  if (!(slope < 0) || !(-slope * v < 0.05L * p)) return v;
+  // The root lies towards larger volumes where the pressure is above p.
+  const Extended direction = r > 0 ? 1 : -1;
+  Extended near = v, far = v;
+  bool bracketed = false;
+  for (Extended step = 1e-9L; step < 0.05L; step *= 2) {
+    far = v * (1 + direction * step);
+    if ((isotherm.Pressure(far) - p) * r <= 0) {
+      bracketed = true;
+      break;
+    }
+    near = far;
+  }
+  if (!bracketed) return v;
+  for (int32_t i = 0; i < 200 && std::fabs(far - near) > 1e-17L * v; ++i) {
+    const Extended mid = (near + far) / 2;
+    ((isotherm.Pressure(mid) - p) * r > 0 ? near : far) = mid;
+  }
+  return (near + far) / 2;
+}
+
+}  // namespace
+
+Extended FluidVolumeMH(Extended t, Extended p) {
+  const Extended v = EquationVolume(t, p);
+  if (Err.CalcErrorCode > 0) return v;
+  // The saturated vapour of Tc itself takes the scaled critical volume, as
+  // just below Tc, where the equation's largest root is a liquid's: the
+  // (T, P) call's liquid of Tc is built from it (Ammonia_mh's liquid lost
+  // 8 kJ/kg in the last 0.05 % below Tc, R500's entropy fell at Tc on Pc).
+  const Extended tc = MH(mhTc);
+  if (t == tc && v < MH(mhVc) && p == VaporPressureMH(tc)) return MH(mhVc) * (MH(mhPc) / p);
+  return PolishedRootOnFlatIsotherm(t, p, v);
 }
 
 Extended EnthalpyMH(Extended p, Extended v, Extended t) {
