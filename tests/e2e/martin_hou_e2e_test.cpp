@@ -904,7 +904,6 @@ TEST_F(MartinHouE2E, CvAndSoundSpeedOutOfRangeNameTheRange) {
   }
 }
 
-
 // A compressed liquid warmed up to Tc along its isobar, each call alone: h,
 // s and v rise with T. Ammonia_mh's liquid at Tc itself lost 8 kJ/kg (its
 // saturated vapour there took the liquid's root); Propane_mh's from 0.99949
@@ -943,10 +942,14 @@ TEST_F(MartinHouE2E, LiquidWarmsUpToTcAlongItsIsobar) {
   }
 }
 
-// Fluids near Tc warmed by 2E-7 K along their isobars, each call alone: h
-// moves by a few thousandths of a kJ/kg. Near R22_mh's critical point the
-// iteration stopped short of the root, by an amount that changed from one
-// state to the next (0.05 kJ/kg).
+// Vapours and fluids near Tc warmed by 2E-7 K along their isobars, each
+// call alone: h moves by a few thousandths of a kJ/kg, where it jumped
+// between the equation's roots. Just below Tc the vapour pressure of some
+// sets lies above the top of the isotherm's vapour branch (Ammonia_mh by 29
+// kJ/kg at 0.98 Pc, Propane_mh by 25 at 0.99 Pc); just above Tc their
+// isotherms keep a loop (Ammonia_mh by 64 kJ/kg at 1.001 Pc, Propane_mh by
+// 2.9); near R22_mh's critical point the iteration stopped short of the
+// root, by an amount that changed from one state to the next (0.05 kJ/kg).
 TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   const struct {
@@ -954,7 +957,11 @@ TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
     const char* P;
     const char* T[2];
   } cases[] = {
+      {"Ammonia_mh", "11081.2550576", {"131.286387414", "131.286387657"}},
+      {"Propane_mh", "4193.90385826", {"96.3560917861", "96.356092008"}},
       {"R22_mh", "4982.37214253", {"96.0678301211", "96.0678303426"}},
+      {"Ammonia_mh", "11318.7105231", {"132.668766606", "132.66876685"}},
+      {"Propane_mh", "4240.50279001", {"97.0752582928", "97.0752585147"}},
   };
   for (const auto& c : cases) {
     long double h[2];
@@ -969,6 +976,29 @@ TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
     SCOPED_TRACE(std::string(c.Fluid) + " at " + c.P + " kPa");
     EXPECT_GT(h[1], h[0] - 1e-9L * h[0]);
     EXPECT_LT(h[1] - h[0], 0.01L);
+  }
+}
+
+// A vapour just below Tc between the top of the equation's vapour branch
+// and the vapour pressure, typed back through its pairs, each call alone:
+// its volume from the (T, P) call was no root of the equation's pressure,
+// which the searches solve (131.598 C of volume 0.00624 for the vapour of
+// 0.00438; 140 or 210 for the others).
+TEST_F(MartinHouE2E, VapourJustBelowTcAnswersByItsPairs) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const struct {
+    const char* Call;
+    double Value, Tolerance;
+  } cases[] = {
+      {"Temperature(Ammonia_mh, P=11093.7621184, v=0.00438320390158)", 131.097086475, 1e-6},
+      {"Pressure(Ammonia_mh, T=131.796641387, u=1084.60801553)", 11184.7466856, 1e-4},
+      {"Pressure(Ammonia_mh, T=131.796641387, s=3.37391385373)", 11184.7466856, 1e-4},
+      {"Temperature(Ammonia_mh, h=1141.40176924, s=3.37391385373)", 131.796641387, 1e-6},
+      {"Temperature(Propane_mh, u=459.600370291, v=0.00593729231235)", 94.6736822199, 1e-6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    ExpectCallGives(Run(si + "a = " + c.Call + "\n"), "", c.Value, c.Tolerance);
   }
 }
 

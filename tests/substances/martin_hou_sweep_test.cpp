@@ -347,7 +347,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
       // and the latent heat is negative: no wet state (once x = 4.79), but
       // the gas of 11313 kPa whose entropy is the liquid's
-      {3, kMhT, 132.213849384L, kMhS, 3.21643620668L, 132.213849384L, 11313.33407L},
+      {3, kMhT, 132.213849384L, kMhS, 3.21643620668L, 132.213849384L, 11313.1343338L},
       // just below Tc the liquid's volume falls again with T: the liquid of
       // 93.7 C is larger than the one of Tc, and the fluid above Tc shares
       // its P and v, or its h and v (each answer's own values are checked).
@@ -437,16 +437,19 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // has too: that fluid is answered
       {23, kMhP, 4433.80168492L, kMhS, 0.665314675297L, 105.607418577L, 4433.80168492L},
       // the fluid just below Tc at and above Pc, where the vapour pressure
-      // passes P: its search's root was taken for the liquid's (210)
-      {32, kMhP, 4236.26652349L, kMhH, 467.736209206L, 96.4817583333L, 4236.26652349L},
-      {32, kMhP, 4236.26652349L, kMhV, 0.00505975324719L, 96.4817583333L, 4236.26652349L},
-      {32, kMhP, 4236.26652349L, kMhU, 446.661856168L, 96.629685L, 4236.26652349L},
-      {19, kMhP, 4066.5282684L, kMhV, 0.00195214350531L, 101.062575L, 4066.5282684L},
-      {3, kMhP, 11279.1346122L, kMhU, 1030.17080384L, 132.075063889L, 11279.1346122L},
-      // the vapour just below Tc of the scaled critical volume, whose
-      // temperature the search on the equation's pressure missed (131.82 C)
-      {3, kMhP, 11137.7920732L, kMhV, 0.00431124924644L, 131.466922222L, 11137.7920732L},
-      {19, kMhP, 4025.86298572L, kMhV, 0.00196929844944L, 100.57605L, 4025.86298572L},
+      // passes P: its search's root was taken for the liquid's (210); where
+      // the vapour below Tc shares its P and its value with the fluid above
+      // Tc, that fluid is answered
+      {32, kMhP, 4236.26652349L, kMhH, 468.186091712L, 96.4817583333L, 4236.26652349L},
+      {32, kMhP, 4236.26652349L, kMhV, 0.0050769983425L, 97.014436745618L, 4236.26652349L},
+      {32, kMhP, 4236.26652349L, kMhU, 449.663732402L, 97.014931979L, 4236.26652349L},
+      {19, kMhP, 4066.5282684L, kMhV, 0.00198686069247L, 101.112081866L, 4066.5282684L},
+      {3, kMhP, 11279.1346122L, kMhU, 1037.47434342L, 132.454620177L, 11279.1346122L},
+      // the vapour just below Tc between the top of the equation's vapour
+      // branch and the vapour pressure, whose temperature the search on the
+      // equation's pressure missed (131.82 C)
+      {3, kMhP, 11137.7920732L, kMhV, 0.00491937687456L, 131.466922222L, 11137.7920732L},
+      {19, kMhP, 4025.86298572L, kMhV, 0.00218605521311L, 100.57605L, 4025.86298572L},
       // liquids at 0.9999 Tc, where the liquid's values step from one piece
       // to the next: a search ended on a step (210, or 4E-4 K off); the
       // saturated liquid of u taken above the vapour pressure of P (210)
@@ -489,6 +492,27 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // a wet state 0.6 K below Tc by (u, s), 0.1 K from a step of the
       // values in the same interval of the scan (210)
       {16, kMhU, 179.795673982L, kMhS, 0.580588139726L, 111.347033265L, 4069.21624064L},
+      // vapours just below Tc between the top of the equation's vapour
+      // branch and the vapour pressure, within 1 % of the dew line: the (T,
+      // P) call's volume was no root of the equation's pressure, which the
+      // searches solve (140, 210, or another state: 131.598 C of volume
+      // 0.00624 for 0.00438)
+      {3, kMhT, 131.796641387L, kMhU, 1084.60801553L, 131.796641387L, 11184.7466856L},
+      {3, kMhT, 131.796641387L, kMhS, 3.37391385373L, 131.796641387L, 11184.7466856L},
+      {3, kMhT, 131.796641387L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
+      {3, kMhP, 11184.7466856L, kMhH, 1141.40176924L, 131.796641387L, 11184.7466856L},
+      {3, kMhP, 11184.7466856L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
+      {3, kMhH, 1141.40176924L, kMhS, 3.37391385373L, 131.796641387L, 11184.7466856L},
+      {3, kMhH, 1141.40176924L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
+      {3, kMhU, 1084.60801553L, kMhS, 3.37391385373L, 131.796641387L, 11184.7466856L},
+      {3, kMhU, 1084.60801553L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
+      {3, kMhS, 3.37391385373L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
+      {3, kMhP, 11093.7621184L, kMhV, 0.00438320390158L, 131.097086475L, 11093.7621184L},
+      {32, kMhT, 94.6736822199L, kMhH, 483.90923127L, 94.6736822199L, 4093.35243498L},
+      {32, kMhT, 94.6736822199L, kMhS, 1.51936856313L, 94.6736822199L, 4093.35243498L},
+      {32, kMhP, 4093.35243498L, kMhV, 0.00593729231235L, 94.6736822199L, 4093.35243498L},
+      {32, kMhH, 483.90923127L, kMhS, 1.51936856313L, 94.6736822199L, 4093.35243498L},
+      {32, kMhU, 459.600370291L, kMhV, 0.00593729231235L, 94.6736822199L, 4093.35243498L},
       // a thin gas near the top of the range, whose h and u the heat
       // capacity's extrapolation gives again at 1519 K (137)
       {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},

@@ -140,9 +140,65 @@ class TIsotherm {
 
 }  // namespace
 
-Extended MartinHouPressure(Extended t, Extended v) { return TIsotherm(t).Pressure(v); }
+namespace {
 
-Extended MartinHouDPDV(Extended t, Extended v) { return TIsotherm(t).DPDV(v); }
+// Near the critical point some sets' equation and correlations part. Just
+// below Tc the correlation's vapour pressure lies above the top of the
+// vapour branch of the equation's isotherm (Ammonia_mh and Propane_mh from
+// 0.994 Tc, R134a_mh from 0.998 Tc): between that top and the vapour
+// pressure the equation has no vapour, and the vapour took the scaled
+// critical volume or the liquid's root, stepping along isobars and
+// isotherms. Just above Tc their isotherms keep a loop up to the equation's
+// own critical point (Ammonia_mh to 1.0013 Tc), where the fluid jumped from
+// the vapour's root to the liquid's as P passed the loop's top. There the
+// fluid's isotherm crosses on a bridge, its pressure linear in v, from the
+// top of the vapour branch to the saturated vapour below Tc, and from the
+// vapour's root at the loop's bottom pressure to the liquid's at its top
+// pressure above Tc; the bridge is the fluid's pressure of (T, v), so that
+// the (T, P) call's volume and every search on that pressure meet the same
+// states. Its pressure falls as v grows, and it closes where the loop does.
+constexpr Extended kBridgeTemperatures[2] = {0.98L, 1.01L};  // of Tc
+constexpr Extended kBridgePressures[2] = {0.85L, 1.1L};      // of Pc
+constexpr Extended kBridgeVolumes[2] = {0.5L, 2};            // of vc
+
+// From (vDense, pDense) to (vThin, pThin), vDense < vThin, pDense > pThin.
+struct TBridge {
+  Extended vDense, pDense, vThin, pThin;
+  Extended PressureAt(Extended v) const {
+    return pDense + (v - vDense) / (vThin - vDense) * (pThin - pDense);
+  }
+  Extended VolumeAt(Extended p) const {
+    return vThin + (p - pThin) / (pDense - pThin) * (vDense - vThin);
+  }
+};
+
+bool WithinBridgeTemperatures(Extended t) {
+  const Extended tc = MH(mhTc);
+  return t >= kBridgeTemperatures[0] * tc && t <= kBridgeTemperatures[1] * tc;
+}
+
+bool BridgeAt(Extended t, TBridge& bridge);
+
+}  // namespace
+
+Extended MartinHouPressure(Extended t, Extended v) {
+  const TIsotherm isotherm(t);
+  const Extended vc = MH(mhVc);
+  TBridge bridge;
+  if (v > kBridgeVolumes[0] * vc && v < kBridgeVolumes[1] * vc && WithinBridgeTemperatures(t) &&
+      BridgeAt(t, bridge) && v > bridge.vDense && v < bridge.vThin)
+    return bridge.PressureAt(v);
+  return isotherm.Pressure(v);
+}
+
+Extended MartinHouDPDV(Extended t, Extended v) {
+  const Extended vc = MH(mhVc);
+  TBridge bridge;
+  if (v > kBridgeVolumes[0] * vc && v < kBridgeVolumes[1] * vc && WithinBridgeTemperatures(t) &&
+      BridgeAt(t, bridge) && v > bridge.vDense && v < bridge.vThin)
+    return (bridge.pThin - bridge.pDense) / (bridge.vThin - bridge.vDense);
+  return TIsotherm(t).DPDV(v);
+}
 
 Extended MartinHouDPDT(Extended t, Extended v) {
   const Extended y = Spread(v);
@@ -462,9 +518,9 @@ Extended PolishedRootOnFlatIsotherm(Extended t, Extended p, Extended v) {
   return (near + far) / 2;
 }
 
-}  // namespace
-
-Extended FluidVolumeMH(Extended t, Extended p) {
+// The equation's fluid at (t, p), its root polished where the isotherm is
+// flat; the saturated vapour of Tc as below.
+Extended EquationFluidVolume(Extended t, Extended p) {
   const Extended v = EquationVolume(t, p);
   if (Err.CalcErrorCode > 0) return v;
   // The saturated vapour of Tc itself takes the scaled critical volume, as
@@ -474,6 +530,132 @@ Extended FluidVolumeMH(Extended t, Extended p) {
   const Extended tc = MH(mhTc);
   if (t == tc && v < MH(mhVc) && p == VaporPressureMH(tc)) return MH(mhVc) * (MH(mhPc) / p);
   return PolishedRootOnFlatIsotherm(t, p, v);
+}
+
+// The top of the isotherm's vapour branch and the bottom of its liquid
+// branch below it.
+struct TCriticalLoop {
+  Extended pTop, vTop, pBottom, vBottom;
+};
+
+// The volume between lo and hi where the slope dP/dv of the isotherm
+// changes sign (`rising` from lo: positive at lo), halved down to rounding.
+Extended SlopeTurn(const TIsotherm& isotherm, Extended lo, Extended hi, bool rising) {
+  for (int32_t i = 0; i < 200 && hi - lo > 1e-17L * hi; ++i) {
+    const Extended mid = (lo + hi) / 2;
+    ((isotherm.DPDV(mid) > 0) == rising ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+// False where the isotherm falls all the way between the bridge's volumes.
+// The loop is found on the slope, whose greatest value (at the isotherm's
+// inflection) is positive while a loop remains, however small: just before
+// the loop closes its volumes span less than a step of any scan of the
+// pressures.
+bool CriticalLoopAt(const TIsotherm& isotherm, TCriticalLoop& loop) {
+  const Extended vc = MH(mhVc);
+  const Extended lo = std::max(kBridgeVolumes[0] * vc, MH(mhB0) + 1e-5L);
+  const Extended hi = kBridgeVolumes[1] * vc;
+  constexpr int32_t kSteps = 64;
+  const Extended factor = std::pow(hi / lo, 1.0L / kSteps);
+  int32_t best = 0;
+  Extended bestSlope = isotherm.DPDV(lo);
+  for (int32_t i = 1; i <= kSteps; ++i) {
+    const Extended slope = isotherm.DPDV(lo * std::pow(factor, i));
+    if (slope > bestSlope) {
+      best = i;
+      bestSlope = slope;
+    }
+  }
+  if (best == 0 || best == kSteps) return false;
+  // The greatest slope lies within a step of the greatest sample.
+  constexpr Extended kGolden = 0.6180339887498949L;
+  Extended a = lo * std::pow(factor, best - 1), b = lo * std::pow(factor, best + 1);
+  for (int32_t i = 0; i < 200 && b - a > 1e-15L * b; ++i) {
+    const Extended c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+    if (isotherm.DPDV(c) > isotherm.DPDV(d))
+      b = d;
+    else
+      a = c;
+  }
+  const Extended inflection = (a + b) / 2;
+  if (!(isotherm.DPDV(inflection) > 0)) return false;
+  Extended top = inflection, bottom = inflection;
+  while (top < hi && isotherm.DPDV(top) > 0) top *= 1.01L;
+  while (bottom > lo && isotherm.DPDV(bottom) > 0) bottom /= 1.01L;
+  if (!(isotherm.DPDV(top) < 0) || !(isotherm.DPDV(bottom) < 0)) return false;
+  loop.vTop = SlopeTurn(isotherm, inflection, top, true);
+  loop.vBottom = SlopeTurn(isotherm, bottom, inflection, false);
+  loop.pTop = isotherm.Pressure(loop.vTop);
+  loop.pBottom = isotherm.Pressure(loop.vBottom);
+  return loop.pTop > loop.pBottom && loop.vTop > loop.vBottom;
+}
+
+// The root of p on the isotherm stepped to from `from` by `factor` (below 1
+// towards the liquid, where the pressure rises above p; above 1 towards the
+// vapour, where it falls below p), halved down to rounding; 0 where none.
+Extended RootFrom(const TIsotherm& isotherm, Extended p, Extended from, Extended factor) {
+  const Extended floor = MH(mhB0) + 1e-5L;
+  const bool towardsLiquid = factor < 1;
+  auto beyond = [&](Extended v) {
+    const Extended pv = isotherm.Pressure(v);
+    return towardsLiquid ? pv > p : pv < p;
+  };
+  Extended near = from, far = from;
+  for (int32_t i = 0; i < 2000 && !beyond(far); ++i) {
+    near = far;
+    far *= factor;
+    if (far < floor) return 0;
+  }
+  if (!beyond(far)) return 0;
+  for (int32_t i = 0; i < 200 && std::fabs(far - near) > 1e-17L * far; ++i) {
+    const Extended mid = (near + far) / 2;
+    (beyond(mid) ? far : near) = mid;
+  }
+  return (near + far) / 2;
+}
+
+bool BridgeAt(Extended t, TBridge& bridge) {
+  if (!WithinBridgeTemperatures(t)) return false;
+  const TIsotherm isotherm(t);
+  TCriticalLoop loop;
+  if (!CriticalLoopAt(isotherm, loop)) return false;
+  const Extended tc = MH(mhTc);
+  if (t <= tc) {
+    const Extended ps = VaporPressureMH(t);
+    if (Err.CalcErrorCode > 0 || !(ps > loop.pTop)) return false;
+    const Extended saturated = EquationFluidVolume(t, ps);
+    if (Err.CalcErrorCode > 0 || !(saturated < loop.vTop) ||
+        !(saturated > kBridgeVolumes[0] * MH(mhVc)))
+      return false;
+    bridge = {saturated, ps, loop.vTop, loop.pTop};
+    return true;
+  }
+  const Extended liquid = RootFrom(isotherm, loop.pTop, loop.vBottom, 1 / 1.01L);
+  const Extended vapour = RootFrom(isotherm, loop.pBottom, loop.vTop, 1.01L);
+  if (Err.CalcErrorCode > 0 || !(liquid > 0) || !(vapour > liquid)) return false;
+  bridge = {liquid, loop.pTop, vapour, loop.pBottom};
+  return true;
+}
+
+}  // namespace
+
+Extended FluidVolumeMH(Extended t, Extended p) {
+  const Extended pc = MH(mhPc);
+  TBridge bridge;
+  if (p > kBridgePressures[0] * pc && p < kBridgePressures[1] * pc && WithinBridgeTemperatures(t) &&
+      (t > MH(mhTc) || p < VaporPressureMH(t)) && BridgeAt(t, bridge)) {
+    if (p > bridge.pThin && p < bridge.pDense) return bridge.VolumeAt(p);
+    // Beside the bridge the fluid is the root on the branch beyond it: the
+    // iteration may stop within its tolerance on the flat loop (Propane_mh
+    // at 1.001 Pc and 1.0011 Tc: v 3 % off, inside the loop).
+    const TIsotherm isotherm(t);
+    const Extended root = p < bridge.pDense ? RootFrom(isotherm, p, bridge.vThin, 1.01L)
+                                            : RootFrom(isotherm, p, bridge.vDense, 1 / 1.01L);
+    if (root > 0) return root;
+  }
+  return EquationFluidVolume(t, p);
 }
 
 Extended EnthalpyMH(Extended p, Extended v, Extended t) {
