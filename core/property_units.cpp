@@ -132,29 +132,49 @@ void UserToEnglishUnits(int32_t kind, Extended& x, Extended molarMass) {
   }
 }
 
+namespace {
+
+Extended TemperatureFromEnglish(const TUnitSystem& us, bool rankine, Extended x) {
+  if (rankine) {
+    if (us.English) return us.AbsTemperature ? x : x - 459.67L;
+    return us.AbsTemperature ? x / 1.8L : x / 1.8L - 273.15L;
+  }
+  if (us.English) return us.AbsTemperature ? x + 459.67L : x;
+  return us.AbsTemperature ? (x - 32) / 1.8L + 273.15L : (x - 32) / 1.8L;
+}
+
+// Btu/lbm, Btu/lbm-R and ft3/lbm (`kind` 3 to 6) into the user's SI unit,
+// `joules` per the user's energy unit.
+Extended SpecificFromEnglish(int32_t kind, Extended x, Extended joules) {
+  switch (kind) {
+    case 3:
+    case 4:
+      return x / 0.42992L * joules;
+    case 5:
+      return x / 0.238846L * joules;
+    default:
+      return x / 16.01846L;
+  }
+}
+
+}  // namespace
+
 void EnglishToUserUnits(int32_t kind, Extended& x, Extended molarMass) {
   const auto& us = UnitSystem;
   int32_t k = std::abs(kind);
   switch (k) {
     case 1:
-      if (kind > 0) {  // from R
-        if (us.English)
-          x = us.AbsTemperature ? x : x - 459.67L;
-        else
-          x = us.AbsTemperature ? x / 1.8L : x / 1.8L - 273.15L;
-      } else {  // from F
-        if (us.English)
-          x = us.AbsTemperature ? x + 459.67L : x;
-        else
-          x = us.AbsTemperature ? (x - 32) / 1.8L + 273.15L : (x - 32) / 1.8L;
-      }
+      x = TemperatureFromEnglish(us, kind > 0, x);
       break;
     case 2:
       x = x / PsiaPerPressureUnit(us);
       break;
-    case 3: case 4: if (!us.English) x = x / 0.42992L * JoulesPerEnergyUnit(us); break;
-    case 5: if (!us.English) x = x / 0.238846L * JoulesPerEnergyUnit(us); break;
-    case 6: if (!us.English) x = x / 16.01846L; break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      if (!us.English) x = SpecificFromEnglish(k, x, JoulesPerEnergyUnit(us));
+      break;
     case 9:
       if (kind > 0) { if (us.English) x = x * 2419.1L; }
       else if (!us.English) x = x / 2419.1L;
@@ -167,6 +187,18 @@ void EnglishToUserUnits(int32_t kind, Extended& x, Extended molarMass) {
     default: break;
   }
   if (k >= 3 && k <= 6 && us.Molar) x = x * molarMass;
+}
+
+void EnglishStateToUserUnits(bool rankine, std::array<Extended, 7>& values, Extended molarMass) {
+  const auto& us = UnitSystem;
+  values[0] = TemperatureFromEnglish(us, rankine, values[0]);
+  values[1] = values[1] / PsiaPerPressureUnit(us);
+  if (!us.English) {
+    const Extended joules = JoulesPerEnergyUnit(us);
+    for (int32_t k = 3; k <= 6; ++k) values[k - 1] = SpecificFromEnglish(k, values[k - 1], joules);
+  }
+  if (us.Molar)
+    for (int32_t k = 3; k <= 6; ++k) values[k - 1] = values[k - 1] * molarMass;
 }
 
 Extended SpecificHeatFromUserEnergies(Extended perDegree) {

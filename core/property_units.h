@@ -3,6 +3,7 @@
 // by the quantity kind of the value.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,11 @@ void SIToUserUnits(int32_t kind, Extended& value);
 // absolute temperature or pressure leaves code 143 or 144.
 void UserToEnglishUnits(int32_t kind, Extended& value, Extended molarMass);
 void EnglishToUserUnits(int32_t kind, Extended& value, Extended molarMass);
+// T, P, h, u, s and v of one state (at kind - 1; the seventh value, the
+// quality, is left alone) from English units, T in R where `rankine` else
+// in F, each to the bit as EnglishToUserUnits gives it: the unit system is
+// read once for the whole state.
+void EnglishStateToUserUnits(bool rankine, std::array<Extended, 7>& values, Extended molarMass);
 
 // A specific heat taken as a difference quotient of the user's enthalpies
 // or internal energies, in the user's specific-heat unit: specific heats

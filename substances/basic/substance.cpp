@@ -25,11 +25,15 @@ void ToSolverUnits(const TStateRules& rules, int32_t code, Extended& value) {
                        rules.MolarMass);
 }
 
-Extended ToUserUnits(const TStateRules& rules, int32_t code, Extended value) {
-  if (rules.Units == TSolverUnits::SI)
-    return StateValueToUser(code, value, UnitSystem.Molar != 0 ? rules.MolarMass : 0);
-  EnglishToUserUnits(rules.Units == TSolverUnits::EnglishR ? code : -code, value, rules.MolarMass);
-  return value;
+// T .. v of a solved state, in place, from the solver's units into the user's.
+void ToUserUnits(const TStateRules& rules, std::array<Extended, 7>& values) {
+  if (rules.Units == TSolverUnits::SI) {
+    const Extended molarMass = UnitSystem.Molar != 0 ? rules.MolarMass : 0;
+    for (int32_t code = kPairT; code <= kPairV; ++code)
+      values[code - 1] = StateValueToUser(code, values[code - 1], molarMass);
+    return;
+  }
+  EnglishStateToUserUnits(rules.Units == TSolverUnits::EnglishR, values, rules.MolarMass);
 }
 
 }  // namespace
@@ -37,7 +41,12 @@ Extended ToUserUnits(const TStateRules& rules, int32_t code, Extended value) {
 void TSubstance::SolvePropertyState(bool checkOnly, int32_t inputCount, int32_t outputCode,
                                     int32_t code1, int32_t code2, Extended value1,
                                     Extended value2) {
-  const TStateRules rules = StateRules();
+  SolveUnderRules(StateRules(), checkOnly, inputCount, outputCode, code1, code2, value1, value2);
+}
+
+void TSubstance::SolveUnderRules(const TStateRules& rules, bool checkOnly, int32_t inputCount,
+                                 int32_t outputCode, int32_t code1, int32_t code2, Extended value1,
+                                 Extended value2) {
   const int32_t pending = Err.CalcErrorCode;
   if (!rules.KeepsPendingCode) Err.CalcErrorCode = 0;
   if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, rules.Codes)) {
@@ -45,10 +54,20 @@ void TSubstance::SolvePropertyState(bool checkOnly, int32_t inputCount, int32_t 
     return;
   }
   if (checkOnly) return;
-  TStatePair pair{outputCode, code1, code2, value1, value2};
-  if (pair.Code2 < pair.Code1) {
-    std::swap(pair.Code1, pair.Code2);
-    std::swap(pair.Value1, pair.Value2);
+  // Default-initialised: the solved values are written by a pair solver
+  // that succeeds, and read only then.
+  TStatePair pair;
+  pair.OutputCode = outputCode;
+  if (code1 <= code2) {
+    pair.Code1 = code1;
+    pair.Code2 = code2;
+    pair.Value1 = value1;
+    pair.Value2 = value2;
+  } else {
+    pair.Code1 = code2;
+    pair.Code2 = code1;
+    pair.Value1 = value2;
+    pair.Value2 = value1;
   }
   if (!BeginSolve(pair)) return;
   TLastState& record = *rules.Record;
@@ -62,9 +81,8 @@ void TSubstance::SolvePropertyState(bool checkOnly, int32_t inputCount, int32_t 
     if (rules.ForgetsOnFailure) record.Forget(999);
     return;
   }
-  for (int32_t code = kPairT; code <= kPairV; ++code)
-    record[code - 1] = ToUserUnits(rules, code, pair.Solved[code - 1]);
-  record[kPairX - 1] = pair.Solved[kPairX - 1];
+  record.Values = pair.Solved;
+  ToUserUnits(rules, record.Values);
   StoreState(record, pair);
   if (!rules.KeepsPendingCode && pending > 0) Err.CalcErrorCode = pending;
 }
@@ -72,11 +90,13 @@ void TSubstance::SolvePropertyState(bool checkOnly, int32_t inputCount, int32_t 
 Extended TSubstance::StateValue(int32_t code, TPropertyInputs& in) {
   static constexpr const char* kNames[] = {"",          "Temperature", "Pressure", "Enthalpy",
                                            "IntEnergy", "Entropy",     "Volume",   "Quality"};
-  TLastState* record = StateRules().Record;
-  if (!record) return kNotAvailable;
+  // The family's rules are asked after its refusal: getting the call ready
+  // may set what they say (a Martin-Hou fluid's molar mass).
   if (!BeginStateCall(kNames[code])) return kNotAvailable;
-  SolveState(code, in);
-  return (*record)[code - 1];
+  const TStateRules rules = StateRules();
+  if (!rules.Record) return kNotAvailable;
+  SolveUnderRules(rules, CheckOnly, InputCount, code, InputCodes[0], InputCodes[1], in[0], in[1]);
+  return (*rules.Record)[code - 1];
 }
 
 Extended TSubstance::SurfaceTension(TPropertyInputs&) {

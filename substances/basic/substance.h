@@ -105,12 +105,13 @@ struct TStateRules {
 // The pair of a state solve as the sequence hands it to the family: the
 // codes in order (Code1 < Code2) with their values in the solver's units,
 // and the state the family's pair solver found, in the same units on the
-// user's reference state (T, P, h, u, s, v, x at code - 1).
+// user's reference state (T, P, h, u, s, v, x at code - 1). Solved holds
+// nothing until a pair solver that succeeds has filled it.
 struct TStatePair {
   int32_t OutputCode = 0;
   int32_t Code1 = 0, Code2 = 0;
   Extended Value1 = 0, Value2 = 0;
-  std::array<Extended, 7> Solved{};
+  std::array<Extended, 7> Solved;
 };
 
 // The value list exchanged with PlotCurve: entries 1 to 10 (0 unused), so
@@ -194,6 +195,10 @@ class TSubstance {
   }
   // A state getter: the family's refusal, the state, the record's value.
   Extended StateValue(int32_t code, TPropertyInputs& in);
+  // SolvePropertyState under the rules the family gave for this call.
+  void SolveUnderRules(const TStateRules& rules, bool checkOnly, int32_t inputCount,
+                       int32_t outputCode, int32_t code1, int32_t code2, Extended value1,
+                       Extended value2);
 
   // What a family with a state solver writes (substance.cpp has the
   // sequence). Its rules; no record: the state getters answer -999.

@@ -117,6 +117,33 @@ TEST_F(PropertyUnitsTest, UnitsLabels) {
   }
 }
 
+// A state's values converted at once are, to the bit, those of the
+// conversion one value at a time, in every unit system and from R and F.
+TEST_F(PropertyUnitsTest, AStateConvertsAsItsValuesOneByOne) {
+  const std::array<Extended, 7> solved{559.67L, 14.7L, 117.3L, 104.4L, 0.2231L, 1.37L, 0.4L};
+  constexpr Extended kMolarMass = 102.03L;
+  for (int english = 0; english <= 1; ++english)
+    for (int molar = 0; molar <= 1; ++molar)
+      for (int absT = 0; absT <= 1; ++absT)
+        for (int pressure = 0; pressure <= 3; ++pressure)
+          for (int kJ = 0; kJ <= 1; ++kJ)
+            for (const bool rankine : {true, false}) {
+              SCOPED_TRACE(::testing::Message()
+                           << "english " << english << " molar " << molar << " absT " << absT
+                           << " pressure " << pressure << " kJ " << kJ << " rankine " << rankine);
+              UnitSystem = Units(english, molar, absT, pressure);
+              UnitSystem.KJ = static_cast<uint8_t>(kJ);
+              std::array<Extended, 7> state = solved;
+              EnglishStateToUserUnits(rankine, state, kMolarMass);
+              for (int kind = 1; kind <= 6; ++kind) {
+                Extended one = solved[kind - 1];
+                EnglishToUserUnits(rankine ? kind : -kind, one, kMolarMass);
+                EXPECT_EQ(state[kind - 1], one) << "kind " << kind;
+              }
+              EXPECT_EQ(state[6], solved[6]);
+            }
+}
+
 }  // namespace
 }  // namespace kyv
 

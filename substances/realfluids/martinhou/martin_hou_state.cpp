@@ -658,24 +658,35 @@ bool TMartinHouStateFamily::SolvePair(TStatePair& pair) {
   return true;
 }
 
+namespace {
+
+// The warnings a stored state may raise, kept off the store's own path:
+// every call stores a state, few warn, and composing a text takes a frame
+// that the others would pay for.
+[[gnu::noinline, gnu::cold]] void WarnAboveStatedPressure(Extended maxPressure) {
+  Err.MessageArgs[0] =
+      "0 to " + FormatValue(PackDisplayFormat(kStyleAutomatic, 4), maxPressure) + " [psia]";
+  Err.CalcErrorText = GetMessageText(kErrPressureRange);
+  AddWarning(Err.CalcErrorText, kErrPressureRange);
+}
+
+[[gnu::noinline, gnu::cold]] void WarnSubcooled() {
+  Err.MessageArgs[0] = MartinHouFluidName(SubstanceContext.MartinHouCurrentFluid);
+  Err.CalcErrorText = GetMessageText(kMsgSubcooled);
+  AddWarning(Err.CalcErrorText, kMsgSubcooled);
+  Err.CalcErrorCode = 0;
+}
+
+}  // namespace
+
 void TMartinHouStateFamily::StoreState(TLastState& record, const TStatePair& pair) {
   const Extended psia = pair.Solved[kMhP - 1];
-  if (StateCall.MaxPressure > 0 && psia > StateCall.MaxPressure) {
-    Err.MessageArgs[0] = "0 to " +
-                         FormatValue(PackDisplayFormat(kStyleAutomatic, 4), StateCall.MaxPressure) +
-                         " [psia]";
-    Err.CalcErrorText = GetMessageText(kErrPressureRange);
-    AddWarning(Err.CalcErrorText, kErrPressureRange);
-  }
+  if (StateCall.MaxPressure > 0 && psia > StateCall.MaxPressure)
+    WarnAboveStatedPressure(StateCall.MaxPressure);
   // A liquid whose pressure the inputs do not tell is not kept for a repeat
   // call, which may ask for the pressure.
   record.Owner = PressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
-  if (record.Liquid() && Err.CalcErrorCode <= 0) {
-    Err.MessageArgs[0] = MartinHouFluidName(SubstanceContext.MartinHouCurrentFluid);
-    Err.CalcErrorText = GetMessageText(kMsgSubcooled);
-    AddWarning(Err.CalcErrorText, kMsgSubcooled);
-    Err.CalcErrorCode = 0;
-  }
+  if (record.Liquid() && Err.CalcErrorCode <= 0) WarnSubcooled();
 }
 
 }  // namespace kyv
