@@ -225,7 +225,6 @@ Extended TMartinHouFluid::VCrit() {
   if (FailedCode) return Refused("VCrit"), kNone;
   Extended v = Coefficients->Values[mhVc];
   EnglishToUserUnits(6, v, MolWeight);
-  if (UnitSystem.Molar) v *= MolWeight;
   return v;
 }
 
