@@ -72,6 +72,22 @@ TEST_F(MartinHouE2E, CompressedLiquidFromEnthalpyAndEntropy) {
   EXPECT_NEAR(1.39871723499, static_cast<double>(values.at("c")), 1e-10);
 }
 
+// The critical volume on a molar basis is the one per unit mass times the
+// molar mass, as every other substance gives it.
+TEST_F(MartinHouE2E, CriticalVolumeOnAMolarBasis) {
+  const char* model =
+      "v = V_Crit(R134a_mh)\n"
+      "m = MolarMass(R134a_mh)\n";
+  const Outcome mass = Solve(std::string("$UNITS SI K kPa MASS\n") + model);
+  const Outcome molar = Solve(std::string("$UNITS SI K kPa MOLAR\n") + model);
+  ASSERT_EQ(mass.status, 0) << mass.output;
+  ASSERT_EQ(molar.status, 0) << molar.output;
+  const auto perKg = Values(mass.output), perKmol = Values(molar.output);
+  EXPECT_NEAR(0.00195233873918, static_cast<double>(perKg.at("v")), 1e-14);
+  EXPECT_NEAR(static_cast<double>(perKg.at("v") * perKmol.at("m")),
+              static_cast<double>(perKmol.at("v")), 1e-11);
+}
+
 TEST_F(MartinHouE2E, AFluidWithoutCoefficientsIsRefusedAtCompileTime) {
   const Outcome run = Run("h = Enthalpy(R407C, T=40, x=0)\n", "--check ");
   EXPECT_EQ(run.status, 1);

@@ -2,8 +2,9 @@
 // shared by the families' bracketed searches (Steam's states, Water's
 // sublimation temperature, moist air's wet bulb and temperature of a
 // volume, an ideal gas's temperature of an entropy, a Martin-Hou fluid's
-// root above Tc). Each search keeps its own stopping test and trial rule:
-// the digits of its answers rest on them.
+// root above Tc), and the secant steps without a bracket. Each search keeps
+// its own stopping test and trial rule: the digits of its answers rest on
+// them.
 #pragma once
 
 #include <algorithm>
@@ -142,6 +143,22 @@ bool SecantToTheRounding(F&& f, Extended& t, Extended t0, Extended scale, Inside
   if (Err.CalcErrorCode == kErrCancelled) return false;
   Err.CalcErrorCode = 0;
   f(t);
+  return true;
+}
+
+// Secant steps on f from t0 and t1, without a bracket, while `missed(f1)`
+// and the last two values differ: each trial as `keep(trial, t1, step)`
+// makes it (step 1 first). t1 is left at the last trial; false where
+// `maxSteps` trials did not meet f.
+template <class F, class Missed, class Keep>
+bool OpenSecant(F&& f, Extended t0, Extended& t1, int32_t maxSteps, Missed&& missed, Keep&& keep) {
+  Extended f0 = f(t0), f1 = f(t1);
+  for (int32_t step = 1; missed(f1) && f1 != f0; ++step) {
+    if (step > maxSteps) return false;
+    const Extended t2 = keep(t1 - f1 * (t1 - t0) / (f1 - f0), t1, step);
+    t0 = t1, f0 = f1;
+    t1 = t2, f1 = f(t2);
+  }
   return true;
 }
 

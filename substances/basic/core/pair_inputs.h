@@ -114,6 +114,29 @@ inline void RefuseTemperature(int32_t error, const std::string& range, Extended 
            "");
 }
 
+// A temperature outside a correlation's range from `low` to `high` (K).
+inline void RefuseTemperatureRange(Extended low, Extended high, Extended kelvin) {
+  const auto inKelvin = [](Extended t) {
+    return FormatValue(PackDisplayFormat(kStyleAutomatic, 3), t) + " K";
+  };
+  RefuseTemperature(kErrTemperatureRange, inKelvin(low) + " < T < " + inKelvin(high), kelvin);
+}
+
+// The temperature (K) of a surface-tension call, whose one input is T:
+// false, with that refusal pending, for other inputs, and false during the
+// compile-time check, which knows no value yet.
+inline bool SurfaceTensionTemperature(const TSubstance& object, const TPropertyInputs& in,
+                                      Extended& kelvin) {
+  if (object.InputCount != 1 || object.InputCodes[0] != kPairT) {
+    SetError(kErrTemperatureOnly, "SurfaceTension");
+    return false;
+  }
+  if (object.CheckOnly) return false;
+  kelvin = in[0];
+  UserToSIUnits(kPairT, kelvin);
+  return true;
+}
+
 // A derived property (Cv, SoundSpeed) whose state another operation solved
 // names itself in the messages that name one (a two-phase state, no data for
 // the conditions or the substance); a range message keeps its range.

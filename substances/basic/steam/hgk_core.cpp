@@ -9,6 +9,7 @@
 #include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "substances/basic/core/bracketed_root.h"
 
 namespace kyv {
 
@@ -132,23 +133,14 @@ Extended SublimationTemperatureNBS(Extended p) {
   }
   const Extended lnP = std::log(p);
   auto f = [&](Extended t) { return std::log(SaturationPressureNBS(t)) - lnP; };
-  Extended t0 = 260, t1 = 258;
-  Extended f0 = f(t0), f1 = f(t1);
-  int32_t steps = 0;
-  while (std::fabs(f1) >= 1e-13L && f1 != f0 && Err.CalcErrorCode <= 0) {
-    if (++steps > 40) {
-      Err.CalcErrorCode = kErrPropertyNoConvergence;
-      break;
-    }
-    Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
-    // Below a few kelvin the correlation means nothing; keep the secant off zero.
-    if (t2 < 0.5L * t1) t2 = 0.5L * t1;
-    t0 = t1;
-    f0 = f1;
-    t1 = t2;
-    f1 = f(t1);
-  }
-  return t1;
+  auto missed = [](Extended miss) { return std::fabs(miss) >= 1e-13L && Err.CalcErrorCode <= 0; };
+  // Below a few kelvin the correlation means nothing; keep the secant off zero.
+  auto offZero = [](Extended trial, Extended last, int32_t) {
+    return std::max(trial, 0.5L * last);
+  };
+  Extended t = 258;
+  if (!OpenSecant(f, 260, t, 40, missed, offZero)) Err.CalcErrorCode = kErrPropertyNoConvergence;
+  return t;
 }
 
 Extended SaturationTemperatureNBS(Extended pKPa) {

@@ -39,16 +39,30 @@ Extended ResidualFactor(const Extended (&table)[Rows][Cols], Extended tb, Extend
 
 }  // namespace
 
+Extended Iaps85DiluteViscosity(Extended tb) {
+  return std::sqrt(tb) / (1 + 0.978197L / tb + 0.579829L / (tb * tb) - 0.202354L / (tb * tb * tb));
+}
+
+Extended Iaps85ResidualViscosity(Extended tb, Extended rb) {
+  return ResidualFactor(kIaps85Viscosity, tb, rb);
+}
+
+Extended Iaps85DiluteConductivity(Extended tb) {
+  return std::sqrt(tb) / (1 + 6.978267L / tb + 2.599096L / (tb * tb) - 0.998254L / (tb * tb * tb));
+}
+
+Extended Iaps85ResidualConductivity(Extended tb, Extended rb) {
+  return ResidualFactor(kIaps85Conductivity, tb, rb);
+}
+
 Extended Iaps85Viscosity(Extended t, Extended rho) {
   const Extended tb = t / kTStar, rb = rho / kRhoStar;
-  const Extended mu0 = std::sqrt(tb) / (1 + 0.978197L / tb + 0.579829L / (tb * tb) - 0.202354L / (tb * tb * tb));
-  return mu0 * ResidualFactor(kIaps85Viscosity, tb, rb) * 55.071e-6L;
+  return Iaps85DiluteViscosity(tb) * Iaps85ResidualViscosity(tb, rb) * 55.071e-6L;
 }
 
 Extended Iaps85Conductivity(Extended t, Extended rho) {
   const Extended tb = t / kTStar, rb = rho / kRhoStar;
-  const Extended l0 = std::sqrt(tb) / (1 + 6.978267L / tb + 2.599096L / (tb * tb) - 0.998254L / (tb * tb * tb));
-  return l0 * ResidualFactor(kIaps85Conductivity, tb, rb) * 0.4945L;
+  return Iaps85DiluteConductivity(tb) * Iaps85ResidualConductivity(tb, rb) * 0.4945L;
 }
 
 }  // namespace kyv

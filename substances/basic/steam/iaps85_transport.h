@@ -16,4 +16,12 @@ extern const Extended kIaps85Conductivity[kIaps85ConductivityRows][kIaps85Conduc
 Extended Iaps85Viscosity(Extended t, Extended rho);
 Extended Iaps85Conductivity(Extended t, Extended rho);
 
+// The factors the two correlations multiply, of the reduced temperature tb
+// and density rb: the dilute gas's and the residual one. A formulation with
+// a critical enhancement reduces by its own reference state and adds to them.
+Extended Iaps85DiluteViscosity(Extended tb);
+Extended Iaps85ResidualViscosity(Extended tb, Extended rb);
+Extended Iaps85DiluteConductivity(Extended tb);
+Extended Iaps85ResidualConductivity(Extended tb, Extended rb);
+
 }  // namespace kyv

@@ -672,17 +672,15 @@ Extended StartTemperatureVX(Extended v, Extended x) {
   if (x <= 0) return 350;
   const Extended vg = v / x;
   auto r = [&](Extended t) { return 1 - SaturationPressureNBS(t) * vg / (0.0004618888888888889L * t); };
-  Extended t0 = 350, t1 = 355, f0 = r(t0), f1 = r(t1);
-  for (int k = 1; k <= 16 && std::fabs(f1) >= 1e-4L && f1 != f0; ++k) {
-    Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
-    if (t2 < 273.15L) t2 = 273.15L + 0.1L * k;
-    if (t2 > kTCrit) t2 = kTCrit - 0.1L * k;
-    t0 = t1;
-    f0 = f1;
-    t1 = t2;
-    f1 = r(t1);
-  }
-  return t1;
+  auto missed = [](Extended miss) { return std::fabs(miss) >= 1e-4L; };
+  auto onTheLine = [](Extended trial, Extended, int32_t step) {
+    if (trial < 273.15L) trial = 273.15L + 0.1L * step;
+    if (trial > kTCrit) trial = kTCrit - 0.1L * step;
+    return trial;
+  };
+  Extended t = 355;
+  OpenSecant(r, 350, t, 16, missed, onTheLine);
+  return t;
 }
 
 // Temperature search on the saturation line for h, u, s or v with x.

@@ -969,13 +969,8 @@ Extended TWaterFluid::Transport(bool viscosity, TPropertyInputs& in) {
 }
 
 Extended TWaterFluid::SurfaceTension(TPropertyInputs& in) {
-  if (InputCount != 1 || InputCodes[0] != cT) {
-    SetError(kErrTemperatureOnly, "SurfaceTension");
-    return kNotAvailable;
-  }
-  if (CheckOnly) return kNotAvailable;
-  Extended t = in[0];
-  UserToSIUnits(cT, t);
+  Extended t;
+  if (!SurfaceTensionTemperature(*this, in, t)) return kNotAvailable;
   if (t < 273.15L || t > 647.1L) {
     RefuseTemperature(kErrTemperatureRange, "273.15 K < T < 647.09 K", t);
     return kNotAvailable;

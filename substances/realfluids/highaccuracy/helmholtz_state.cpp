@@ -141,6 +141,18 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
 
 namespace {
 
+// The isotherm's pressure less P (kPa) at a reduced density, from the
+// residual part's first derivative in delta there: what the density
+// searches at (T, P) drive to zero.
+auto PressureMiss(THighAccuracyFluid& f, Extended tau, Extended T, Extended P) {
+  TPhiSelect sel;
+  sel.D = true;
+  return [&f, tau, P, sel, RT = f.R() * T, vc = f.CritVolume](Extended delta) {
+    const Extended rd = Residual(f, tau, delta, sel).D;
+    return (1.0L + delta * rd) * RT * delta / vc - P;
+  };
+}
+
 // The secant search on the density, for a fluid whose residual part gives
 // no second derivative in delta. `rising` tells whether the pressure rises
 // with density at the root, as the secant through the step that met 1E-7
@@ -150,12 +162,7 @@ Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extend
                          Extended vs, THelmholtzState& st, const TPhiResult* atStart,
                          bool& rising) {
   const Extended RT = f.R() * T, vc = f.CritVolume;
-  TPhiSelect sel;
-  sel.D = true;
-  auto resid = [&](Extended delta) {
-    const Extended rd = Residual(f, tau, delta, sel).D;
-    return (1.0L + delta * rd) * RT * delta / vc - P;
-  };
+  const auto resid = PressureMiss(f, tau, T, P);
   Extended d1 = vc / vs;
   Extended r1 = atStart ? (1.0L + d1 * atStart->D) * RT * d1 / vc - P : resid(d1);
   Extended d2 = 0.98L * d1, r2 = resid(d2);
@@ -222,13 +229,7 @@ Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extend
 // critical density, past the densest liquid of any fluid.
 bool StableDensity(THighAccuracyFluid& f, Extended tau, Extended T, Extended P, bool liquid,
                    Extended reached, Extended& root) {
-  const Extended RT = f.R() * T, vc = f.CritVolume;
-  TPhiSelect sel;
-  sel.D = true;
-  auto resid = [&](Extended delta) {
-    const Extended rd = Residual(f, tau, delta, sel).D;
-    return (1.0L + delta * rd) * RT * delta / vc - P;
-  };
+  const auto resid = PressureMiss(f, tau, T, P);
   constexpr Extended kWalkStep = 0.02L;
   Extended a = liquid ? 1.0L : kWalkStep, ra = resid(a);
   Extended b = 0, rb = 0;

@@ -10,6 +10,7 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 
@@ -187,17 +188,10 @@ Extended THighAccuracyFluid::SurfaceTension(TPropertyInputs& in) {
     SetError(kErrNoData, "Surface tension");
     return -999;
   }
-  if (InputCount != 1 || InputCodes[0] != 1) {
-    SetError(kErrTemperatureOnly, "SurfaceTension");
-    return -999;
-  }
-  if (CheckOnly) return -999;
-  Extended T = in[0];
-  UserToSIUnits(1, T);
+  Extended T;
+  if (!SurfaceTensionTemperature(*this, in, T)) return -999;
   if (T < SurfTensionTMin || T > SurfTensionTMax) {
-    SetError(kErrTemperatureRange,
-             Format(3, SurfTensionTMin) + " K < T < " + Format(3, SurfTensionTMax) + " K",
-             Format(3, T) + " K", "");
+    RefuseTemperatureRange(SurfTensionTMin, SurfTensionTMax, T);
     if (HelpId >= 1) Err.CalcErrorContext = HelpId;
     return -999;
   }

@@ -29,32 +29,6 @@ const THighAccuracyFluidData* FindHighAccuracyFluid(std::string_view name) {
   return nullptr;
 }
 
-THighAccuracyConstants BasicConstants(int number, long double plotMin, long double plotMax,
-                                      long double surfMin, long double surfMax,
-                                      std::initializer_list<long double> surfCoef,
-                                      std::initializer_list<long double> surfExp, long double R,
-                                      long double Tc, long double Pc, long double vc,
-                                      long double M, long double Tmin, long double Tmax,
-                                      long double Pmax) {
-  THighAccuracyConstants k;
-  k.FluidNumber = number;
-  k.PlotTMin = plotMin;
-  k.PlotTMax = plotMax;
-  k.SurfTensionTMin = surfMin;
-  k.SurfTensionTMax = surfMax;
-  std::copy(surfCoef.begin(), surfCoef.end(), k.SurfTensionCoef);
-  std::copy(surfExp.begin(), surfExp.end(), k.SurfTensionExp);
-  k.GasConstant = R;
-  k.CriticalTemperature = Tc;
-  k.CriticalPressure = Pc;
-  k.CriticalVolume = vc;
-  k.MolWeight = M;
-  k.MinTemperature = Tmin;
-  k.MaxTemperature = Tmax;
-  k.MaxPressure = Pmax;
-  return k;
-}
-
 THighAccuracyConstants WithGenericTransport(THighAccuracyConstants k, const TGenericTransport& t) {
   auto range = [](long double& tMin, long double& tMax, long double(&coef)[4], long double from,
                   long double to, std::initializer_list<long double> c) {

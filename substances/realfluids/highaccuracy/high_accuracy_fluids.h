@@ -3,6 +3,7 @@
 // the state relations work on. Engine units: K, kPa, kg/m3, m3/kg.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,31 @@ struct THighAccuracyConstants {
 // The constants every record names: number, plot range, surface-tension
 // range and terms (as many as listed), gas constant, critical point, molar
 // mass and limits. Transport stays unset.
-THighAccuracyConstants BasicConstants(int number, long double plotMin, long double plotMax,
-                                      long double surfMin, long double surfMax,
-                                      std::initializer_list<long double> surfCoef,
-                                      std::initializer_list<long double> surfExp, long double R,
-                                      long double Tc, long double Pc, long double vc,
-                                      long double M, long double Tmin, long double Tmax,
-                                      long double Pmax);
+inline THighAccuracyConstants BasicConstants(int number, long double plotMin, long double plotMax,
+                                             long double surfMin, long double surfMax,
+                                             std::initializer_list<long double> surfCoef,
+                                             std::initializer_list<long double> surfExp,
+                                             long double R, long double Tc, long double Pc,
+                                             long double vc, long double M, long double Tmin,
+                                             long double Tmax, long double Pmax) {
+  THighAccuracyConstants k;
+  k.FluidNumber = number;
+  k.PlotTMin = plotMin;
+  k.PlotTMax = plotMax;
+  k.SurfTensionTMin = surfMin;
+  k.SurfTensionTMax = surfMax;
+  std::copy(surfCoef.begin(), surfCoef.end(), k.SurfTensionCoef);
+  std::copy(surfExp.begin(), surfExp.end(), k.SurfTensionExp);
+  k.GasConstant = R;
+  k.CriticalTemperature = Tc;
+  k.CriticalPressure = Pc;
+  k.CriticalVolume = vc;
+  k.MolWeight = M;
+  k.MinTemperature = Tmin;
+  k.MaxTemperature = Tmax;
+  k.MaxPressure = Pmax;
+  return k;
+}
 
 // The generic transport of a record: gas conductivity (form 2), liquid
 // conductivity, the two-digit viscosity forms, gas and liquid viscosity, each

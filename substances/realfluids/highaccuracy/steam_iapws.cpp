@@ -105,23 +105,14 @@ void TSteamIAPWS::Transport(const char* name, TPropertyInputs& in, Extended& vis
   const Extended Tb = T / Ts, rb = rho / rhos;
   const Extended chi = rb * rb * kT * Ps;
   const Extended dPdTb = dPdT * Ts / Ps;
-  auto residualFactor = [&](const auto& table, int rows, int cols) {
-    const Extended a = 1 / Tb - 1, c = rb - 1;
-    Extended sum = 0, ai = 1;
-    for (int i = 0; i < rows; ++i, ai *= a) {
-      Extended cj = 1;
-      for (int j = 0; j < cols; ++j, cj *= c) sum += table[i][j] * ai * cj;
-    }
-    return std::exp(rb * sum);
-  };
-  const Extended mu0 = std::sqrt(Tb) / (1 + 0.978197L / Tb + 0.579829L / (Tb * Tb) - 0.202354L / (Tb * Tb * Tb));
-  const Extended mu1 = residualFactor(kIaps85Viscosity, kIaps85ViscosityRows, kIaps85ViscosityCols);
+  const Extended mu0 = Iaps85DiluteViscosity(Tb);
+  const Extended mu1 = Iaps85ResidualViscosity(Tb, rb);
   Extended mu2 = 1;
   if (Tb >= 0.997L && Tb <= 1.0082L && rb - 1 >= -0.245L && rb - 1 <= 0.29L && chi > 21.93L)
     mu2 = 0.922L * std::pow(chi, 0.0263L);
   viscosity = mu0 * mu1 * mu2 * 5.5071e-05L;
-  const Extended l0 = std::sqrt(Tb) / (1 + 6.978267L / Tb + 2.599096L / (Tb * Tb) - 0.998254L / (Tb * Tb * Tb));
-  const Extended l1 = residualFactor(kIaps85Conductivity, kIaps85ConductivityRows, kIaps85ConductivityCols);
+  const Extended l0 = Iaps85DiluteConductivity(Tb);
+  const Extended l1 = Iaps85ResidualConductivity(Tb, rb);
   Extended l2 = 0;
   if (rb < 3) {
     const Extended g = dPdTb < 0 ? 0 : dPdTb;
@@ -150,13 +141,8 @@ Extended TSteamIAPWS::Conductivity(TPropertyInputs& in) {
 }
 
 Extended TSteamIAPWS::SurfaceTension(TPropertyInputs& in) {
-  if (InputCount != 1 || InputCodes[0] != 1) {
-    SetError(kErrTemperatureOnly, "SurfaceTension");
-    return -999;
-  }
-  if (CheckOnly) return -999;
-  Extended T = in[0];
-  UserToSIUnits(1, T);
+  Extended T;
+  if (!SurfaceTensionTemperature(*this, in, T)) return -999;
   if (T < MinTemperature || T > CritTemperature) {
     RefuseTemperature(kErrTemperatureRange, "273.15 K < T < 647.09 K", T);
     if (HelpId > 0) Err.CalcErrorContext = HelpId;

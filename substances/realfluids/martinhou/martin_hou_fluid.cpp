@@ -225,7 +225,6 @@ Extended TMartinHouFluid::VCrit() {
   if (FailedCode) return Refused("VCrit"), kNone;
   Extended v = Coefficients->Values[mhVc];
   EnglishToUserUnits(6, v, MolWeight);
-  if (UnitSystem.Molar) v *= MolWeight;
   return v;
 }
 
@@ -492,9 +491,7 @@ Extended TMartinHouFluid::SurfaceTension(TPropertyInputs& in) {
   Extended t = in[0];
   UserToSIUnits(1, t);
   if (t < SurfTensionTMin || t > SurfTensionTMax) {
-    SetError(kErrTemperatureRange,
-             Auto(3, SurfTensionTMin) + " K < T < " + Auto(3, SurfTensionTMax) + " K",
-             Auto(3, t) + " K", "");
+    RefuseTemperatureRange(SurfTensionTMin, SurfTensionTMax, t);
     Err.CalcErrorContext = HelpId;
     return kNone;
   }
