@@ -514,24 +514,41 @@ Extended PolishedRootOnFlatIsotherm(Extended t, Extended p, Extended v) {
   if (!(std::fabs(r) <= 2e-5L * p) || r == 0) return v;
   const Extended slope = isotherm.DPDV(v);
   if (!(slope < 0) || !(-slope * v < 0.05L * p)) return v;
-  // The root lies towards larger volumes where the pressure is above p.
+  // The root lies towards larger volumes where the pressure is above p;
+  // it is bracketed beside v, then taken by false position with the
+  // Illinois halving, each step inside the bracket, down to rounding.
   const Extended direction = r > 0 ? 1 : -1;
-  Extended near = v, far = v;
+  Extended near = v, far = v, fNear = r, fFar = r;
   bool bracketed = false;
-  for (Extended step = 1e-9L; step < 0.05L; step *= 2) {
+  for (Extended step = 1e-9L; step < 0.05L; step *= 4) {
     far = v * (1 + direction * step);
-    if ((isotherm.Pressure(far) - p) * r <= 0) {
+    fFar = isotherm.Pressure(far) - p;
+    if (fFar * r <= 0) {
       bracketed = true;
       break;
     }
     near = far;
+    fNear = fFar;
   }
   if (!bracketed) return v;
-  for (int32_t i = 0; i < 200 && std::fabs(far - near) > 1e-17L * v; ++i) {
-    const Extended mid = (near + far) / 2;
-    ((isotherm.Pressure(mid) - p) * r > 0 ? near : far) = mid;
+  int32_t kept = 0;  // the end kept by the last step: -1 near, 1 far
+  for (int32_t i = 0; i < 200 && std::fabs(far - near) > 1e-17L * v && fFar != 0; ++i) {
+    Extended mid = (near * fFar - far * fNear) / (fFar - fNear);
+    if (!(mid > std::min(near, far) && mid < std::max(near, far))) mid = (near + far) / 2;
+    const Extended fMid = isotherm.Pressure(mid) - p;
+    if (fMid * fNear > 0) {
+      near = mid;
+      fNear = fMid;
+      if (kept == 1) fFar /= 2;
+      kept = 1;
+    } else {
+      far = mid;
+      fFar = fMid;
+      if (kept == -1) fNear /= 2;
+      kept = -1;
+    }
   }
-  return (near + far) / 2;
+  return fFar == 0 ? far : (near + far) / 2;
 }
 
 // The equation's fluid at (t, p), its root polished where the isotherm is
