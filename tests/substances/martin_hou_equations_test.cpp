@@ -44,5 +44,46 @@ TEST_F(MartinHouEquations, CorrelationsOfTheBuiltInSets) {
   EXPECT_EQ(Err.CalcErrorCode, 0);
 }
 
+// What the curves near Tc are found to be (where the isotherms have
+// bridges, where the saturated-liquid density turns) is kept for the
+// coefficients in force: a block of other coefficients under the same
+// number, and the fluid made current again, answer as in a fresh context.
+TEST_F(MartinHouEquations, CurvesNearTcAreFoundForTheCoefficientsInForce) {
+  TMartinHouCoefficients ammonia = GetMartinHouCoefficients(10), other = ammonia;
+  // The vapour pressure 2 % higher: a bridge to another saturated vapour.
+  other.Values[mhA + 1] += std::log(1.02L);
+  TMartinHouCoefficients propane = GetMartinHouCoefficients(15), turned = propane;
+  turned.Values[mhD1 + 6] *= 1.5;
+  MakeMartinHouFluidCurrent(10, ammonia);
+  const Extended t = 0.997L * MH(mhTc), p = 0.978L * MH(mhPc), tl = 0.9999L * MH(mhTc);
+  auto fresh = [](int32_t number, const TMartinHouCoefficients& block, auto&& value) {
+    ResetSubstanceContext();
+    MakeMartinHouFluidCurrent(number, block);
+    return value();
+  };
+  auto volume = [&] { return FluidVolumeMH(t, p); };
+  auto liquid = [&] { return SaturatedLiquidDensityMH(tl); };
+  const Extended bridged = fresh(10, ammonia, volume);
+  const Extended otherBridged = fresh(10, other, volume);
+  const Extended least = fresh(15, propane, liquid);
+  const Extended otherLeast = fresh(15, turned, liquid);
+  ASSERT_NE(bridged, otherBridged);
+  ASSERT_NE(least, otherLeast);
+  // The bridge's volume is the root of the fluid's pressure.
+  MakeMartinHouFluidCurrent(10, ammonia);
+  EXPECT_TRUE(Near(p, MartinHouPressure(t, bridged), 1e-15L));
+  for (int32_t round = 0; round < 2; ++round) {
+    MakeMartinHouFluidCurrent(10, ammonia);
+    EXPECT_EQ(bridged, FluidVolumeMH(t, p));
+    MakeMartinHouFluidCurrent(10, other);
+    EXPECT_EQ(otherBridged, FluidVolumeMH(t, p));
+    MakeMartinHouFluidCurrent(15, propane);
+    EXPECT_EQ(least, SaturatedLiquidDensityMH(tl));
+    MakeMartinHouFluidCurrent(15, turned);
+    EXPECT_EQ(otherLeast, SaturatedLiquidDensityMH(tl));
+  }
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
 }  // namespace
 }  // namespace kyv

@@ -94,6 +94,23 @@ struct TSubstanceContext {
   // fluid's copy, so every operation makes its own fluid current first.
   int32_t MartinHouCurrentFluid = 0;
   std::array<double, kMartinHouEquationValues> MartinHouCurrentCoefficients{};
+  // What the current fluid's curves near Tc are found to be
+  // (martin_hou_equations.cpp), kept for the coefficients they were found
+  // with and forgotten when a fluid of other coefficients is made current:
+  // the cube root of 1 - T/Tc where its saturated-liquid density is least
+  // (0: nowhere short of its end), the temperatures between which its
+  // isotherms may have bridges, and the bridge at the temperature last asked
+  // for, which a search asks for again at every volume of one isotherm
+  // (from (v, P) dense to thin, where it exists).
+  struct TMartinHouCurvesMemo {
+    std::array<double, kMartinHouEquationValues> Coefficients{};
+    bool LiquidTurnKnown = false;
+    Extended LiquidTurn = 0;
+    bool Spanned = false;
+    Extended From = 0, To = 0;
+    bool Known = false, Exists = false;
+    Extended T = 0, vDense = 0, pDense = 0, vThin = 0, pThin = 0;
+  } MartinHouCurves;
   // The solve under way: its work state, which carries over from one call
   // to the next (a routine that sets no value of a quantity leaves the
   // previous one), its call, and whether its inputs fixed a liquid's state

@@ -64,6 +64,11 @@ void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& blo
   SubstanceContext.MartinHouCurrentFluid = number;
   std::memcpy(SubstanceContext.MartinHouCurrentCoefficients.data(), block.Values.data(),
               sizeof(double) * kMartinHouEquationValues);
+  auto& curves = SubstanceContext.MartinHouCurves;
+  if (curves.Coefficients != SubstanceContext.MartinHouCurrentCoefficients) {
+    curves = {};
+    curves.Coefficients = SubstanceContext.MartinHouCurrentCoefficients;
+  }
 }
 
 namespace {
@@ -258,6 +263,25 @@ Extended LiquidDensitySlope(Extended x) {
 // Within this distance of Tc (as a fraction of it) a correlation may turn.
 constexpr Extended kLiquidDensityTurnBand = 0.01L;
 
+// The cube root of 1 - T/Tc where the correlation, falling towards Tc,
+// turns denser again; 0 where it does not within the band.
+Extended LiquidDensityTurn() {
+  auto& memo = SubstanceContext.MartinHouCurves;
+  if (!memo.LiquidTurnKnown) {
+    Extended lo = std::cbrt(1e-6L), hi = std::cbrt(kLiquidDensityTurnBand);
+    memo.LiquidTurn = 0;
+    if (LiquidDensitySlope(lo) < 0 && LiquidDensitySlope(hi) > 0) {
+      for (int32_t i = 0; i < 200 && hi - lo > 1e-15L * hi; ++i) {
+        const Extended mid = (lo + hi) / 2;
+        (LiquidDensitySlope(mid) < 0 ? lo : hi) = mid;
+      }
+      memo.LiquidTurn = (lo + hi) / 2;
+    }
+    memo.LiquidTurnKnown = true;
+  }
+  return memo.LiquidTurn;
+}
+
 }  // namespace
 
 Extended SaturatedLiquidDensityMH(Extended t) {
@@ -268,17 +292,9 @@ Extended SaturatedLiquidDensityMH(Extended t) {
   // times its least density at Tc) made the compressed liquid's volume,
   // enthalpy and entropy fall with T along its isobars: from its turn up the
   // density stays at its least.
-  if (tau < kLiquidDensityTurnBand && LiquidDensitySlope(std::cbrt(tau)) < 0) {
-    Extended lo = std::cbrt(tau), hi = std::cbrt(kLiquidDensityTurnBand);
-    if (LiquidDensitySlope(hi) > 0) {
-      for (int32_t i = 0; i < 200 && hi - lo > 1e-15L * hi; ++i) {
-        const Extended mid = (lo + hi) / 2;
-        (LiquidDensitySlope(mid) < 0 ? lo : hi) = mid;
-      }
-      const Extended least = (lo + hi) / 2;
-      rho = std::min(rho, LiquidDensityCorrelation(least * least * least));
-    }
-  }
+  const Extended turn = tau < kLiquidDensityTurnBand ? LiquidDensityTurn() : 0;
+  if (turn > 0 && std::cbrt(tau) < turn)
+    rho = std::min(rho, LiquidDensityCorrelation(turn * turn * turn));
   // The saturated liquid is never thinner than the fluid at its critical
   // point. A correlation fitted short of Tc may fall far below that density
   // in the last few tenths of a kelvin (Ammonia_mh: 1/30 of it at Tc), and
@@ -498,24 +514,41 @@ Extended PolishedRootOnFlatIsotherm(Extended t, Extended p, Extended v) {
   if (!(std::fabs(r) <= 2e-5L * p) || r == 0) return v;
   const Extended slope = isotherm.DPDV(v);
   if (!(slope < 0) || !(-slope * v < 0.05L * p)) return v;
-  // The root lies towards larger volumes where the pressure is above p.
+  // The root lies towards larger volumes where the pressure is above p;
+  // it is bracketed beside v, then taken by false position with the
+  // Illinois halving, each step inside the bracket, down to rounding.
   const Extended direction = r > 0 ? 1 : -1;
-  Extended near = v, far = v;
+  Extended near = v, far = v, fNear = r, fFar = r;
   bool bracketed = false;
-  for (Extended step = 1e-9L; step < 0.05L; step *= 2) {
+  for (Extended step = 1e-9L; step < 0.05L; step *= 4) {
     far = v * (1 + direction * step);
-    if ((isotherm.Pressure(far) - p) * r <= 0) {
+    fFar = isotherm.Pressure(far) - p;
+    if (fFar * r <= 0) {
       bracketed = true;
       break;
     }
     near = far;
+    fNear = fFar;
   }
   if (!bracketed) return v;
-  for (int32_t i = 0; i < 200 && std::fabs(far - near) > 1e-17L * v; ++i) {
-    const Extended mid = (near + far) / 2;
-    ((isotherm.Pressure(mid) - p) * r > 0 ? near : far) = mid;
+  int32_t kept = 0;  // the end kept by the last step: -1 near, 1 far
+  for (int32_t i = 0; i < 200 && std::fabs(far - near) > 1e-17L * v && fFar != 0; ++i) {
+    Extended mid = (near * fFar - far * fNear) / (fFar - fNear);
+    if (!(mid > std::min(near, far) && mid < std::max(near, far))) mid = (near + far) / 2;
+    const Extended fMid = isotherm.Pressure(mid) - p;
+    if (fMid * fNear > 0) {
+      near = mid;
+      fNear = fMid;
+      if (kept == 1) fFar /= 2;
+      kept = 1;
+    } else {
+      far = mid;
+      fFar = fMid;
+      if (kept == -1) fNear /= 2;
+      kept = -1;
+    }
   }
-  return (near + far) / 2;
+  return fFar == 0 ? far : (near + far) / 2;
 }
 
 // The equation's fluid at (t, p), its root polished where the isotherm is
@@ -557,7 +590,7 @@ bool CriticalLoopAt(const TIsotherm& isotherm, TCriticalLoop& loop) {
   const Extended vc = MH(mhVc);
   const Extended lo = std::max(kBridgeVolumes[0] * vc, MH(mhB0) + 1e-5L);
   const Extended hi = kBridgeVolumes[1] * vc;
-  constexpr int32_t kSteps = 64;
+  constexpr int32_t kSteps = 32;
   const Extended factor = std::pow(hi / lo, 1.0L / kSteps);
   int32_t best = 0;
   Extended bestSlope = isotherm.DPDV(lo);
@@ -569,18 +602,32 @@ bool CriticalLoopAt(const TIsotherm& isotherm, TCriticalLoop& loop) {
     }
   }
   if (best == 0 || best == kSteps) return false;
-  // The greatest slope lies within a step of the greatest sample.
-  constexpr Extended kGolden = 0.6180339887498949L;
-  Extended a = lo * std::pow(factor, best - 1), b = lo * std::pow(factor, best + 1);
-  for (int32_t i = 0; i < 200 && b - a > 1e-15L * b; ++i) {
-    const Extended c = b - kGolden * (b - a), d = a + kGolden * (b - a);
-    if (isotherm.DPDV(c) > isotherm.DPDV(d))
-      b = d;
-    else
-      a = c;
+  // Any volume of a rising slope lies between the loop's turns; short of
+  // one, the greatest slope, within a step of the greatest sample, tells.
+  Extended inflection = lo * std::pow(factor, best);
+  if (!(bestSlope > 0)) {
+    constexpr Extended kGolden = 0.6180339887498949L;
+    Extended a = lo * std::pow(factor, best - 1), b = lo * std::pow(factor, best + 1);
+    Extended c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+    Extended sc = isotherm.DPDV(c), sd = isotherm.DPDV(d);
+    for (int32_t i = 0; i < 200 && b - a > 1e-13L * b && !(sc > 0) && !(sd > 0); ++i) {
+      if (sc > sd) {
+        b = d;
+        d = c;
+        sd = sc;
+        c = b - kGolden * (b - a);
+        sc = isotherm.DPDV(c);
+      } else {
+        a = c;
+        c = d;
+        sc = sd;
+        d = a + kGolden * (b - a);
+        sd = isotherm.DPDV(d);
+      }
+    }
+    inflection = sc > sd ? c : d;
+    if (!(std::max(sc, sd) > 0)) return false;
   }
-  const Extended inflection = (a + b) / 2;
-  if (!(isotherm.DPDV(inflection) > 0)) return false;
   Extended top = inflection, bottom = inflection;
   while (top < hi && isotherm.DPDV(top) > 0) top *= 1.01L;
   while (bottom > lo && isotherm.DPDV(bottom) > 0) bottom /= 1.01L;
@@ -616,8 +663,7 @@ Extended RootFrom(const TIsotherm& isotherm, Extended p, Extended from, Extended
   return (near + far) / 2;
 }
 
-bool BridgeAt(Extended t, TBridge& bridge) {
-  if (!WithinBridgeTemperatures(t)) return false;
+bool MakeBridge(Extended t, TBridge& bridge) {
   const TIsotherm isotherm(t);
   TCriticalLoop loop;
   if (!CriticalLoopAt(isotherm, loop)) return false;
@@ -636,6 +682,71 @@ bool BridgeAt(Extended t, TBridge& bridge) {
   const Extended vapour = RootFrom(isotherm, loop.pBottom, loop.vTop, 1.01L);
   if (Err.CalcErrorCode > 0 || !(liquid > 0) || !(vapour > liquid)) return false;
   bridge = {liquid, loop.pTop, vapour, loop.pBottom};
+  return true;
+}
+
+// The temperatures between which the current fluid's isotherms may have
+// bridges (a loop, and below Tc the vapour pressure above its top), from a
+// scan of the band with its edges halved down to 1E-12 of Tc: a bridge is
+// looked for only there. False where there is none.
+bool BridgeSpan(Extended& from, Extended& to) {
+  auto& memo = SubstanceContext.MartinHouCurves;
+  if (!memo.Spanned) {
+    constexpr int32_t kSteps = 24;
+    const Extended tc = MH(mhTc);
+    const Extended lo = kBridgeTemperatures[0] * tc, hi = kBridgeTemperatures[1] * tc;
+    auto at = [&](int32_t i) { return lo + (hi - lo) * i / kSteps; };
+    auto has = [tc](Extended t) {
+      TCriticalLoop loop;
+      if (!CriticalLoopAt(TIsotherm(t), loop)) return false;
+      return (t > tc || VaporPressureMH(t) > loop.pTop) && Err.CalcErrorCode <= 0;
+    };
+    // The edge between a temperature without a bridge and one with.
+    auto edge = [&](Extended without, Extended with) {
+      while (std::fabs(with - without) > 1e-12L * tc) {
+        const Extended mid = (with + without) / 2;
+        (has(mid) ? with : without) = mid;
+      }
+      return with;
+    };
+    int32_t first = -1, last = -1;
+    for (int32_t i = 0; i <= kSteps; ++i) {
+      if (!has(at(i))) continue;
+      if (first < 0) first = i;
+      last = i;
+    }
+    if (Err.CalcErrorCode > 0) return false;
+    memo.From = memo.To = 0;
+    if (first >= 0) {
+      memo.From = first > 0 ? edge(at(first - 1), at(first)) : at(0);
+      memo.To = last < kSteps ? edge(at(last + 1), at(last)) : at(kSteps);
+    }
+    if (Err.CalcErrorCode > 0) return false;
+    memo.Spanned = true;
+  }
+  from = memo.From;
+  to = memo.To;
+  return to > 0;
+}
+
+bool BridgeAt(Extended t, TBridge& bridge) {
+  Extended from, to;
+  if (!WithinBridgeTemperatures(t) || !BridgeSpan(from, to) || t < from || t > to) return false;
+  auto& memo = SubstanceContext.MartinHouCurves;
+  if (!(memo.Known && memo.T == t)) {
+    TBridge made{};
+    const bool exists = MakeBridge(t, made);
+    if (Err.CalcErrorCode > 0) return false;
+    memo.Known = true;
+    memo.Exists = exists;
+    memo.T = t;
+    memo.vDense = made.vDense;
+    memo.pDense = made.pDense;
+    memo.vThin = made.vThin;
+    memo.pThin = made.pThin;
+  }
+  if (!memo.Exists) return false;
+  bridge = {memo.vDense, memo.pDense, memo.vThin, memo.pThin};
   return true;
 }
 
