@@ -102,6 +102,11 @@ struct TSubstanceContext {
   // isotherms may have bridges, and the bridge at the temperature last asked
   // for, which a search asks for again at every volume of one isotherm
   // (from (v, P) dense to thin, where it exists).
+  // A bridge's ends: (v, P) where it meets the denser branch and the
+  // thinner one.
+  struct TMartinHouBridgeEnds {
+    Extended vDense = 0, pDense = 0, vThin = 0, pThin = 0;
+  };
   struct TMartinHouCurvesMemo {
     std::array<double, kMartinHouEquationValues> Coefficients{};
     bool LiquidTurnKnown = false;
@@ -109,7 +114,8 @@ struct TSubstanceContext {
     bool Spanned = false;
     Extended From = 0, To = 0;
     bool Known = false, Exists = false;
-    Extended T = 0, vDense = 0, pDense = 0, vThin = 0, pThin = 0;
+    Extended T = 0;
+    TMartinHouBridgeEnds Bridge;
   } MartinHouCurves;
   // The solve under way: its work state, which carries over from one call
   // to the next (a routine that sets no value of a quantity leaves the

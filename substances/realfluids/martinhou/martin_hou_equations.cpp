@@ -167,8 +167,7 @@ constexpr Extended kBridgePressures[2] = {0.85L, 1.1L};      // of Pc
 constexpr Extended kBridgeVolumes[2] = {0.5L, 2};            // of vc
 
 // From (vDense, pDense) to (vThin, pThin), vDense < vThin, pDense > pThin.
-struct TBridge {
-  Extended vDense, pDense, vThin, pThin;
+struct TBridge : TSubstanceContext::TMartinHouBridgeEnds {
   Extended PressureAt(Extended v) const {
     return pDense + (v - vDense) / (vThin - vDense) * (pThin - pDense);
   }
@@ -740,13 +739,10 @@ bool BridgeAt(Extended t, TBridge& bridge) {
     memo.Known = true;
     memo.Exists = exists;
     memo.T = t;
-    memo.vDense = made.vDense;
-    memo.pDense = made.pDense;
-    memo.vThin = made.vThin;
-    memo.pThin = made.pThin;
+    memo.Bridge = made;
   }
   if (!memo.Exists) return false;
-  bridge = {memo.vDense, memo.pDense, memo.vThin, memo.pThin};
+  bridge = {memo.Bridge};
   return true;
 }
 
