@@ -597,30 +597,47 @@ bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
   return false;
 }
 
-static void SearchFluidPS(Extended p, Extended s) {
+// The temperature from `t` at which the state of P has `target` as the
+// value `of` gives (of(T, v) on the fluid, `liquidValue` of a compressed
+// liquid, which `compressedLiquid` then solves); false where the search
+// ended otherwise, true with W.T and W.v of the fluid found.
+template <typename ValueOf, typename LiquidValue>
+static bool SearchFluidOfValue(Extended p, Extended target, Extended t, Extended least,
+                               ValueOf of, LiquidValue liquidValue,
+                               void (*compressedLiquid)(Extended, Extended, Extended)) {
   W.x = 100;
-  Extended t = Tc() + 10;
   TFluidVolumes volume(p);
-  auto residual = [p, s, &volume](Extended tt) {
+  auto residual = [p, target, &volume, &of, &liquidValue](Extended tt) {
     const bool liquid = IsCompressedLiquid(tt, p);
     if (Failed()) return kFailed;
-    if (!liquid) return EntropyMH(tt, volume.OfFluid(tt)) - s;
+    if (!liquid) return of(tt, volume.OfFluid(tt)) - target;
     TLiquidAt l;
     if (!LiquidAt(tt, p, l)) return kFailed;
-    return l.s - s;
+    return liquidValue(l) - target;
   };
   SolveMartinHouRoot(t, residual, 1e-5L);
   FluidRootAboveTc(p, t, residual);
-  if (Failed()) return;
-  if (IsCompressedLiquid(t, p)) return CompressedLiquidPS(t, p, s);
-  if (Failed()) return;
+  if (Failed()) return false;
+  if (IsCompressedLiquid(t, p)) {
+    compressedLiquid(t, p, target);
+    return false;
+  }
+  if (Failed()) return false;
   if (!FluidTemperatureMeets(
-          p, [&volume](Extended tt) { return EntropyMH(tt, volume(tt)); }, s,
-          std::max<Extended>(std::fabs(s), 0.1L), t))
-    return;
+          p, [&volume, &of](Extended tt) { return of(tt, volume(tt)); }, target,
+          std::max<Extended>(std::fabs(target), least), t))
+    return false;
   W.T = t;
   W.v = volume(t);
-  W.h = EnthalpyMH(p, W.v, t);
+  return true;
+}
+
+static void SearchFluidPS(Extended p, Extended s) {
+  if (!SearchFluidOfValue(
+          p, s, Tc() + 10, 0.1L, [](Extended tt, Extended v) { return EntropyMH(tt, v); },
+          [](const TLiquidAt& l) { return l.s; }, CompressedLiquidPS))
+    return;
+  W.h = EnthalpyMH(p, W.v, W.T);
   W.u = W.h - Jp * p * W.v;
 }
 
@@ -696,29 +713,11 @@ void StatePS(Extended p, Extended s) {
 }
 
 static void SearchFluidPH(Extended p, Extended h) {
-  W.x = 100;
-  Extended t = W.T;
-  TFluidVolumes volume(p);
-  auto residual = [p, h, &volume](Extended tt) {
-    const bool liquid = IsCompressedLiquid(tt, p);
-    if (Failed()) return kFailed;
-    if (!liquid) return EnthalpyMH(p, volume.OfFluid(tt), tt) - h;
-    TLiquidAt l;
-    if (!LiquidAt(tt, p, l)) return kFailed;
-    return l.h - h;
-  };
-  SolveMartinHouRoot(t, residual, 1e-5L);
-  FluidRootAboveTc(p, t, residual);
-  if (Failed()) return;
-  if (IsCompressedLiquid(t, p)) return CompressedLiquidPH(t, p, h);
-  if (Failed()) return;
-  if (!FluidTemperatureMeets(
-          p, [p, &volume](Extended tt) { return EnthalpyMH(p, volume(tt), tt); }, h,
-          std::max<Extended>(std::fabs(h), 10), t))
+  if (!SearchFluidOfValue(
+          p, h, W.T, 10, [p](Extended tt, Extended v) { return EnthalpyMH(p, v, tt); },
+          [](const TLiquidAt& l) { return l.h; }, CompressedLiquidPH))
     return;
-  W.T = t;
-  W.v = volume(t);
-  W.s = EntropyMH(t, W.v);
+  W.s = EntropyMH(W.T, W.v);
   W.u = h - Jp * p * W.v;
 }
 
