@@ -602,8 +602,8 @@ bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
 // liquid, which `compressedLiquid` then solves); false where the search
 // ended otherwise, true with W.T and W.v of the fluid found.
 template <typename ValueOf, typename LiquidValue>
-static bool SearchFluidOfValue(Extended p, Extended target, Extended t, Extended least,
-                               ValueOf of, LiquidValue liquidValue,
+static bool SearchFluidOfValue(Extended p, Extended target, Extended t, Extended least, ValueOf of,
+                               LiquidValue liquidValue,
                                void (*compressedLiquid)(Extended, Extended, Extended)) {
   W.x = 100;
   TFluidVolumes volume(p);
