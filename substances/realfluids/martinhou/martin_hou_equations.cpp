@@ -183,23 +183,24 @@ bool WithinBridgeTemperatures(Extended t) {
 
 bool BridgeAt(Extended t, TBridge& bridge);
 
+// True with the bridge where (t, v) lies on one.
+bool OnBridge(Extended t, Extended v, TBridge& bridge) {
+  const Extended vc = MH(mhVc);
+  return v > kBridgeVolumes[0] * vc && v < kBridgeVolumes[1] * vc && WithinBridgeTemperatures(t) &&
+         BridgeAt(t, bridge) && v > bridge.vDense && v < bridge.vThin;
+}
+
 }  // namespace
 
 Extended MartinHouPressure(Extended t, Extended v) {
-  const TIsotherm isotherm(t);
-  const Extended vc = MH(mhVc);
   TBridge bridge;
-  if (v > kBridgeVolumes[0] * vc && v < kBridgeVolumes[1] * vc && WithinBridgeTemperatures(t) &&
-      BridgeAt(t, bridge) && v > bridge.vDense && v < bridge.vThin)
-    return bridge.PressureAt(v);
-  return isotherm.Pressure(v);
+  if (OnBridge(t, v, bridge)) return bridge.PressureAt(v);
+  return TIsotherm(t).Pressure(v);
 }
 
 Extended MartinHouDPDV(Extended t, Extended v) {
-  const Extended vc = MH(mhVc);
   TBridge bridge;
-  if (v > kBridgeVolumes[0] * vc && v < kBridgeVolumes[1] * vc && WithinBridgeTemperatures(t) &&
-      BridgeAt(t, bridge) && v > bridge.vDense && v < bridge.vThin)
+  if (OnBridge(t, v, bridge))
     return (bridge.pThin - bridge.pDense) / (bridge.vThin - bridge.vDense);
   return TIsotherm(t).DPDV(v);
 }
