@@ -581,12 +581,12 @@ Extended SlopeTurn(const TIsotherm& isotherm, Extended lo, Extended hi, bool ris
   return (lo + hi) / 2;
 }
 
-// False where the isotherm falls all the way between the bridge's volumes.
-// The loop is found on the slope, whose greatest value (at the isotherm's
-// inflection) is positive while a loop remains, however small: just before
-// the loop closes its volumes span less than a step of any scan of the
-// pressures.
-bool CriticalLoopAt(const TIsotherm& isotherm, TCriticalLoop& loop) {
+// A volume between the loop's turns where the isotherm has a loop between
+// the bridge's volumes, else 0. The loop is found on the slope, whose
+// greatest value (at the isotherm's inflection) is positive while a loop
+// remains, however small: just before the loop closes its volumes span less
+// than a step of any scan of the pressures.
+Extended LoopInflection(const TIsotherm& isotherm) {
   const Extended vc = MH(mhVc);
   const Extended lo = std::max(kBridgeVolumes[0] * vc, MH(mhB0) + 1e-5L);
   const Extended hi = kBridgeVolumes[1] * vc;
@@ -601,33 +601,40 @@ bool CriticalLoopAt(const TIsotherm& isotherm, TCriticalLoop& loop) {
       bestSlope = slope;
     }
   }
-  if (best == 0 || best == kSteps) return false;
+  if (best == 0 || best == kSteps) return 0;
   // Any volume of a rising slope lies between the loop's turns; short of
   // one, the greatest slope, within a step of the greatest sample, tells.
-  Extended inflection = lo * std::pow(factor, best);
-  if (!(bestSlope > 0)) {
-    constexpr Extended kGolden = 0.6180339887498949L;
-    Extended a = lo * std::pow(factor, best - 1), b = lo * std::pow(factor, best + 1);
-    Extended c = b - kGolden * (b - a), d = a + kGolden * (b - a);
-    Extended sc = isotherm.DPDV(c), sd = isotherm.DPDV(d);
-    for (int32_t i = 0; i < 200 && b - a > 1e-13L * b && !(sc > 0) && !(sd > 0); ++i) {
-      if (sc > sd) {
-        b = d;
-        d = c;
-        sd = sc;
-        c = b - kGolden * (b - a);
-        sc = isotherm.DPDV(c);
-      } else {
-        a = c;
-        c = d;
-        sc = sd;
-        d = a + kGolden * (b - a);
-        sd = isotherm.DPDV(d);
-      }
+  if (bestSlope > 0) return lo * std::pow(factor, best);
+  constexpr Extended kGolden = 0.6180339887498949L;
+  Extended a = lo * std::pow(factor, best - 1), b = lo * std::pow(factor, best + 1);
+  Extended c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+  Extended sc = isotherm.DPDV(c), sd = isotherm.DPDV(d);
+  for (int32_t i = 0; i < 200 && b - a > 1e-13L * b && !(sc > 0) && !(sd > 0); ++i) {
+    if (sc > sd) {
+      b = d;
+      d = c;
+      sd = sc;
+      c = b - kGolden * (b - a);
+      sc = isotherm.DPDV(c);
+    } else {
+      a = c;
+      c = d;
+      sc = sd;
+      d = a + kGolden * (b - a);
+      sd = isotherm.DPDV(d);
     }
-    inflection = sc > sd ? c : d;
-    if (!(std::max(sc, sd) > 0)) return false;
   }
+  if (!(std::max(sc, sd) > 0)) return 0;
+  return sc > sd ? c : d;
+}
+
+// False where the isotherm falls all the way between the bridge's volumes.
+bool CriticalLoopAt(const TIsotherm& isotherm, TCriticalLoop& loop) {
+  const Extended inflection = LoopInflection(isotherm);
+  if (!(inflection > 0)) return false;
+  const Extended vc = MH(mhVc);
+  const Extended lo = std::max(kBridgeVolumes[0] * vc, MH(mhB0) + 1e-5L);
+  const Extended hi = kBridgeVolumes[1] * vc;
   Extended top = inflection, bottom = inflection;
   while (top < hi && isotherm.DPDV(top) > 0) top *= 1.01L;
   while (bottom > lo && isotherm.DPDV(bottom) > 0) bottom /= 1.01L;
@@ -687,8 +694,11 @@ bool MakeBridge(Extended t, TBridge& bridge) {
 
 // The temperatures between which the current fluid's isotherms may have
 // bridges (a loop, and below Tc the vapour pressure above its top), from a
-// scan of the band with its edges halved down to 1E-12 of Tc: a bridge is
-// looked for only there. False where there is none.
+// scan of the band: a bridge is looked for only there. The span reaches to
+// the scan's next temperature beyond its last with a bridge, where
+// MakeBridge decides isotherm by isotherm, as it does inside: halving the
+// edges here cost a fluid's first call near Tc more than its search. False
+// where there is none.
 bool BridgeSpan(Extended& from, Extended& to) {
   auto& memo = SubstanceContext.MartinHouCurves;
   if (!memo.Spanned) {
@@ -696,18 +706,13 @@ bool BridgeSpan(Extended& from, Extended& to) {
     const Extended tc = MH(mhTc);
     const Extended lo = kBridgeTemperatures[0] * tc, hi = kBridgeTemperatures[1] * tc;
     auto at = [&](int32_t i) { return lo + (hi - lo) * i / kSteps; };
+    // Above Tc a loop is all a bridge needs, and it shows on the slope alone.
     auto has = [tc](Extended t) {
+      const TIsotherm isotherm(t);
+      if (t > tc) return LoopInflection(isotherm) > 0;
       TCriticalLoop loop;
-      if (!CriticalLoopAt(TIsotherm(t), loop)) return false;
-      return (t > tc || VaporPressureMH(t) > loop.pTop) && Err.CalcErrorCode <= 0;
-    };
-    // The edge between a temperature without a bridge and one with.
-    auto edge = [&](Extended without, Extended with) {
-      while (std::fabs(with - without) > 1e-12L * tc) {
-        const Extended mid = (with + without) / 2;
-        (has(mid) ? with : without) = mid;
-      }
-      return with;
+      return CriticalLoopAt(isotherm, loop) && VaporPressureMH(t) > loop.pTop &&
+             Err.CalcErrorCode <= 0;
     };
     int32_t first = -1, last = -1;
     for (int32_t i = 0; i <= kSteps; ++i) {
@@ -718,10 +723,9 @@ bool BridgeSpan(Extended& from, Extended& to) {
     if (Err.CalcErrorCode > 0) return false;
     memo.From = memo.To = 0;
     if (first >= 0) {
-      memo.From = first > 0 ? edge(at(first - 1), at(first)) : at(0);
-      memo.To = last < kSteps ? edge(at(last + 1), at(last)) : at(kSteps);
+      memo.From = at(std::max(first - 1, 0));
+      memo.To = at(std::min(last + 1, kSteps));
     }
-    if (Err.CalcErrorCode > 0) return false;
     memo.Spanned = true;
   }
   from = memo.From;
