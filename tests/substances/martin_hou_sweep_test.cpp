@@ -514,7 +514,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhU, 460.923162411L, kMhV, 0.00601348175501L, 94.6736822199L, 4093.35243498L},
       // the fluid just above Tc between the loop's bottom and the vapour
       // pressure of Tc (Ammonia_mh at 1.0001 Tc and 0.999 Pc, Propane_mh at
-      // 1.0002 Tc and 0.997 Pc, R134a_mh at 1.00005 Tc and 0.999 Pc), where
+      // 1.0002 Tc and 0.997 Pc, R134a_mh at 1.00005 Tc and 1.0005 Pc), where
       // the equation's liquid stood for it; and the vapour of R134a_mh on
       // the bridge 1E-5 Tc below Tc at Pc, whose h once fell with T
       {3, kMhP, 11296.0957169L, kMhH, 1128.19742242L, 132.318320556L, 11296.0957169L},
@@ -526,8 +526,8 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhH, 486.591501352L, kMhS, 1.52456637875L, 96.74063L, 4223.55772391L},
       {32, kMhT, 96.74063L, kMhU, 461.996580952L, 96.74063L, 4223.55772391L},
       {32, kMhS, 1.52456637875L, kMhV, 0.00582196978508L, 96.74063L, 4223.55772391L},
-      {19, kMhP, 4062.46174013L, kMhS, 0.785375072332L, 101.1187125L, 4062.46174013L},
-      {19, kMhH, 250.155034431L, kMhV, 0.00235913238746L, 101.1187125L, 4062.46174013L},
+      {19, kMhP, 4068.56153253L, kMhS, 0.768737062344L, 101.1187125L, 4068.56153253L},
+      {19, kMhH, 243.941512435L, kMhV, 0.00213352685052L, 101.1187125L, 4068.56153253L},
       {19, kMhP, 4066.5282684L, kMhH, 244.238008702L, 101.0962575L, 4066.5282684L},
       {19, kMhU, 235.513983495L, kMhS, 0.769540850838L, 101.0962575L, 4066.5282684L},
       // a thin gas near the top of the range, whose h and u the heat
