@@ -530,6 +530,10 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {19, kMhH, 243.941512435L, kMhV, 0.00213352685052L, 101.1187125L, 4068.56153253L},
       {19, kMhP, 4066.5282684L, kMhH, 244.238008702L, 101.0962575L, 4066.5282684L},
       {19, kMhU, 235.513983495L, kMhS, 0.769540850838L, 101.0962575L, 4066.5282684L},
+      // the volume of Tc's liquid below the vapour pressure of Tc, where the
+      // (T, P) call gives the fluid at Tc: the coldest liquid whose volume
+      // is held at Tc's
+      {3, kMhP, 11310.6217012L, kMhV, 0.00425509068912L, 131.971105305L, 11310.6217012L},
       // a thin gas near the top of the range, whose h and u the heat
       // capacity's extrapolation gives again at 1519 K (137)
       {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},
