@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "core/checked_math.h"
 #include "core/message_ids.h"
@@ -204,6 +205,7 @@ struct TBand {
   bool HasBridge = false, HasLine = false;
   TBridge Bridge, Line;
   Extended LineWeight = 0;
+  std::optional<TIsotherm> AtTc;  // with the line
   // Where the band's pressure departs from the equation's.
   Extended vLo = 0, vHi = 0;
   bool Contains(Extended v) const { return v > vLo && v < vHi; }
@@ -218,7 +220,7 @@ struct TBand {
     const Extended equation = isotherm.Pressure(v);
     const Extended bridged = OnBridge(v) ? Bridge.PressureAt(v) : equation;
     const Extended lifted =
-        OnLine(v) ? equation + Line.PressureAt(v) - TIsotherm(MH(mhTc)).Pressure(v) : equation;
+        OnLine(v) ? equation + Line.PressureAt(v) - AtTc->Pressure(v) : equation;
     return bridged + LineWeight * (lifted - bridged);
   }
 
@@ -227,8 +229,7 @@ struct TBand {
     const Extended equation = isotherm.DPDV(v);
     const Extended bridged = OnBridge(v) ? BridgeSlope() : equation;
     const Extended lineSlope = (Line.pThin - Line.pDense) / (Line.vThin - Line.vDense);
-    const Extended lifted =
-        OnLine(v) ? equation + lineSlope - TIsotherm(MH(mhTc)).DPDV(v) : equation;
+    const Extended lifted = OnLine(v) ? equation + lineSlope - AtTc->DPDV(v) : equation;
     return bridged + LineWeight * (lifted - bridged);
   }
 };
@@ -242,6 +243,7 @@ bool BandAt(Extended t, TBand& band) {
     const Extended x = (t - tc) / (end - tc);
     band.LineWeight = 1 - x * x * (3 - 2 * x);
     band.HasLine = band.LineWeight > 0;
+    if (band.HasLine) band.AtTc.emplace(tc);
   }
   if (Err.CalcErrorCode > 0) return false;
   band.HasBridge = BridgeAt(t, band.Bridge);
@@ -769,7 +771,7 @@ bool MakeBridge(Extended t, TBridge& bridge) {
     Extended a = loop.vTop, b = kBridgeVolumes[1] * MH(mhVc);
     Extended c = b - kGolden * (b - a), d = a + kGolden * (b - a);
     Extended sc = slopeTo(c), sd = slopeTo(d);
-    for (int32_t i = 0; i < 200 && b - a > 1e-15L * b; ++i) {
+    for (int32_t i = 0; i < 200 && b - a > 1e-10L * b; ++i) {
       if (sc > sd) {
         b = d;
         d = c;
@@ -862,16 +864,20 @@ bool BridgeAt(Extended t, TBridge& bridge) {
 // bridge or the line meets no liquid within the band.
 bool MakeTcLine(TBridge& line, Extended& end) {
   const Extended tc = MH(mhTc);
+  // Made here rather than asked of the memo of the last isotherm, which the
+  // search under way keeps.
+  Extended from, to;
   TBridge below;
-  if (!BridgeAt(tc, below)) return false;
+  if (!BridgeSpan(from, to) || tc < from || tc > to || !MakeBridge(tc, below)) return false;
   const TIsotherm isotherm(tc);
-  TCriticalLoop loop;
-  if (!CriticalLoopAt(isotherm, loop)) return false;
   const Extended slope = (below.pThin - below.pDense) / (below.vThin - below.vDense);
   auto onLine = [&](Extended v) { return below.pDense + slope * (v - below.vDense); };
   auto aboveLine = [&](Extended v) { return isotherm.Pressure(v) > onLine(v); };
   const Extended floor = kBridgeVolumes[0] * MH(mhVc);
-  Extended near = loop.vBottom, far = near;
+  // Denser than the saturated vapour the line stands above the vapour
+  // pressure, and the equation's loop below the top of its vapour branch:
+  // the first volume where the equation passes the line is its liquid's.
+  Extended near = below.vDense, far = near;
   while (!aboveLine(far)) {
     near = far;
     far /= 1.01L;
@@ -934,7 +940,9 @@ Extended FluidVolumeMH(Extended t, Extended p) {
     }
     // Beside the bridge the fluid is the root on the branch beyond it: the
     // iteration may stop within its tolerance on the flat loop (Propane_mh
-    // at 1.001 Pc and 1.0011 Tc: v 3 % off, inside the loop).
+    // at 1.001 Pc and 1.0011 Tc: v 3 % off, inside the loop). Beside the
+    // line alone the equation falls all the way, and its root lies beyond.
+    if (!band.HasBridge) return EquationFluidVolume(t, p);
     const Extended root = p < pLo ? RootFrom(isotherm, p, band.vHi, 1.01L)
                                   : RootFrom(isotherm, p, band.vLo, 1 / 1.01L);
     if (root > 0) return root;
