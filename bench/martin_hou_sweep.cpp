@@ -1,8 +1,9 @@
 // The sweep of the Martin-Hou fluids, run by hand (bench/martin-hou-sweep):
 // random states of each fluid's range asked for again through every inverse
 // pair the functions accept, typed to 12 digits as a user copies them from
-// a solution; states within 1 % of the dew line; and the isobars and
-// isotherms through Pc from 0.85 to 1.05 Tc, scanned for steps and spikes.
+// a solution; states within 1 % of the dew line and near Tc about Pc; and
+// the isobars and isotherms through Pc from 0.85 to 1.05 Tc, and isobars
+// through Tc near Pc, scanned for steps and spikes.
 // Each run draws a fresh seed and prints it; --seed S (or KYV_SWEEP_SEED)
 // draws the same states again.
 
@@ -204,8 +205,11 @@ void CheckState(TFluidSweep& f, const TState& st, TTally (&tally)[19], bool verb
 
 // Random states of the fluid's range: general ones over its temperatures and
 // pressures down to a millionth of Pc, wet ones, liquids joining the fluid of
-// Tc above Pc, and states near the critical point.
-long SweepPairs(TFluidSweep& f, std::mt19937_64& random, int states, bool verbose) {
+// Tc above Pc, and states near the critical point; and, from a stream of
+// their own, states within 1E-7 to 1E-2 of Tc from 0.99 to 1.01 Pc, where
+// the saturated vapour of Tc meets the equation's fluid.
+long SweepPairs(TFluidSweep& f, std::mt19937_64& random, std::mt19937_64& nearTc, int states,
+                bool verbose) {
   std::uniform_real_distribution<double> unit(0, 1);
   TTally tally[19];
   const Extended tc = f.TcK, pc = f.Pc, tmin = f.TminK;
@@ -238,6 +242,13 @@ long SweepPairs(TFluidSweep& f, std::mt19937_64& random, int states, bool verbos
       }
     }
     if (ok) CheckState(f, st, tally, verbose);
+  }
+  for (int i = 0; i < states / 4; ++i) {
+    const Extended away = std::pow(10.0L, -7 + 5 * unit(nearTc));
+    const Extended t = tc * (unit(nearTc) < 0.5 ? 1 - away : 1 + away);
+    TState st;
+    if (f.StateOf(t - 273.15L, P, pc * (0.99L + 0.02L * unit(nearTc)), st))
+      CheckState(f, st, tally, verbose);
   }
   long bad = 0;
   std::printf("%-11s pairs:", f.Name);
@@ -285,8 +296,8 @@ struct TScanResult {
   int Steps = 0, Spikes = 0, Failed = 0;
 };
 
-TScanResult Scan(TFluidSweep& f, bool isobar, Extended fixed, Extended from, Extended to,
-                 int points, bool verbose) {
+TScanResult Scan(TFluidSweep& f, bool isobar, Extended fixed, const std::vector<Extended>& xs,
+                 bool verbose) {
   TScanResult r;
   struct TPoint {
     Extended x, q[4], phase;
@@ -306,9 +317,20 @@ TScanResult Scan(TFluidSweep& f, bool isobar, Extended fixed, Extended from, Ext
   };
   const Extended scale[4] = {100, 1, 100, 0};
   std::vector<TPoint> pts;
-  for (int i = 0; i <= points; ++i) pts.push_back(at(from + (to - from) * i / points));
+  for (const Extended x : xs) pts.push_back(at(x));
   const char* what = isobar ? "isobar" : "isotherm";
   const Extended show = isobar ? fixed / f.Pc : fixed / f.TcK;
+  // Warmed at one pressure, a vapour or a fluid never turns liquid again
+  // (the liquid of Tc among the vapours of its neighbours); such a point is
+  // counted, and its neighbours compared with each other.
+  for (size_t i = 1; isobar && i < pts.size(); ++i) {
+    if (!(pts[i - 1].ok && pts[i].ok && pts[i - 1].phase > 1 && pts[i].phase < 0)) continue;
+    ++r.Spikes;
+    if (verbose)
+      std::printf("SPIKE %s %s P/Pc=%.6Lg: a liquid at T/Tc=%.12Lg above a vapour at %.12Lg\n",
+                  f.Name, what, show, pts[i].x / f.TcK, pts[i - 1].x / f.TcK);
+    pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(i--));
+  }
   for (size_t i = 1; i < pts.size(); ++i) {
     const TPoint &a = pts[i - 1], &b = pts[i];
     if (!a.ok || !b.ok) {
@@ -371,6 +393,27 @@ TScanResult Scan(TFluidSweep& f, bool isobar, Extended fixed, Extended from, Ext
   return r;
 }
 
+// `points` + 1 points evenly from `from` to `to`.
+std::vector<Extended> Grid(Extended from, Extended to, int points) {
+  std::vector<Extended> xs;
+  for (int i = 0; i <= points; ++i) xs.push_back(from + (to - from) * i / points);
+  return xs;
+}
+
+// Temperatures through Tc for isobars near Pc: evenly from 0.99 to 1.01 Tc,
+// with Tc itself and its neighbours 1E-7 to 1E-3 of Tc away on either side,
+// where the correlations' saturated vapour of Tc meets the equation's fluid.
+std::vector<Extended> ThroughTc(Extended tc) {
+  std::vector<Extended> xs = Grid(0.99L * tc, 1.01L * tc, 400);
+  xs.push_back(tc);
+  for (Extended d = 1e-7L; d < 2e-3L; d *= std::sqrt(10.0L)) {
+    xs.push_back(tc * (1 - d));
+    xs.push_back(tc * (1 + d));
+  }
+  std::sort(xs.begin(), xs.end());
+  return xs;
+}
+
 long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
   std::uniform_real_distribution<double> unit(0, 1);
   std::vector<Extended> isobars = {0.9L,  0.95L, 0.98L, 0.99L, 0.995L, 0.999L, 1.001L, 1.005L,
@@ -387,10 +430,16 @@ long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
   for (const Extended q : isobars) {
     const Extended p = q * f.Pc;
     if (p > f.Pmax) continue;
-    add(Scan(f, true, p, 0.85L * f.TcK, 1.05L * f.TcK, 400, verbose));
+    add(Scan(f, true, p, Grid(0.85L * f.TcK, 1.05L * f.TcK, 400), verbose));
   }
   for (const Extended q : isotherms)
-    add(Scan(f, false, q * f.TcK, 0.8L * f.Pc, std::min(4 * f.Pc, f.Pmax), 400, verbose));
+    add(Scan(f, false, q * f.TcK, Grid(0.8L * f.Pc, std::min(4 * f.Pc, f.Pmax), 400), verbose));
+  // Isobars through Tc from 0.99 to 1.01 Pc, where the vapour pressure of
+  // Tc and the equation's loop lie.
+  std::vector<Extended> nearPc = {0.99L, 0.994L,  0.996L, 0.998L, 0.999L, 0.9995L,
+                                  1,     1.0005L, 1.001L, 1.002L, 1.003L, 1.005L};
+  for (int i = 0; i < 4; ++i) nearPc.push_back(0.99L + 0.02L * unit(random));
+  for (const Extended q : nearPc) add(Scan(f, true, q * f.Pc, ThroughTc(f.TcK), verbose));
   std::printf("%-11s scans: %d steps, %d spikes, %d failed\n", f.Name, total.Steps, total.Spikes,
               total.Failed);
   return total.Steps + total.Spikes + total.Failed;
@@ -453,7 +502,9 @@ int main(int argc, char** argv) {
     TFluidSweep f(fluid);
     // Each fluid's own stream, so that --fluid draws the same states.
     std::mt19937_64 random(o.Seed + static_cast<unsigned long long>(fluid.Index));
-    if (o.Pairs) bad += SweepPairs(f, random, o.States, o.Verbose);
+    std::mt19937_64 nearTc(o.Seed ^
+                           (0x9e3779b97f4a7c15ULL + static_cast<unsigned long long>(fluid.Index)));
+    if (o.Pairs) bad += SweepPairs(f, random, nearTc, o.States, o.Verbose);
     if (o.Dew) bad += SweepDewBand(f, random, o.States / 2, o.Verbose);
     if (o.Scans) bad += SweepScans(f, random, o.Verbose);
     std::fflush(stdout);

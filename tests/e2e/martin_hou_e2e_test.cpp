@@ -1006,15 +1006,48 @@ TEST_F(MartinHouE2E, VapourJustBelowTcAnswersByItsPairs) {
     const char* Call;
     double Value, Tolerance;
   } cases[] = {
-      {"Temperature(Ammonia_mh, P=11093.7621184, v=0.00438320390158)", 131.097086475, 1e-6},
-      {"Pressure(Ammonia_mh, T=131.796641387, u=1084.60801553)", 11184.7466856, 1e-4},
-      {"Pressure(Ammonia_mh, T=131.796641387, s=3.37391385373)", 11184.7466856, 1e-4},
-      {"Temperature(Ammonia_mh, h=1141.40176924, s=3.37391385373)", 131.796641387, 1e-6},
-      {"Temperature(Propane_mh, u=459.600370291, v=0.00593729231235)", 94.6736822199, 1e-6},
+      {"Temperature(Ammonia_mh, P=11093.7621184, v=0.00438943351926)", 131.097086475, 1e-6},
+      {"Pressure(Ammonia_mh, T=131.796641387, u=1093.8010106)", 11184.7466856, 1e-4},
+      {"Pressure(Ammonia_mh, T=131.796641387, s=3.40079141987)", 11184.7466856, 1e-4},
+      {"Temperature(Ammonia_mh, h=1152.28901244, s=3.40079141987)", 131.796641387, 1e-6},
+      {"Temperature(Propane_mh, u=460.923162411, v=0.00601348175501)", 94.6736822199, 1e-6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
     ExpectCallGives(Run(si + "a = " + c.Call + "\n"), "", c.Value, c.Tolerance);
+  }
+}
+
+// Isobars through Tc between the bottom of the equation's loop at Tc and
+// the vapour pressure of Tc, each call alone: h and v rise with T through
+// Tc itself (the equation's liquid stood above Tc for the vapour below it,
+// and Tc's own state was the liquid at every pressure).
+TEST_F(MartinHouE2E, IsobarsThroughTcRiseWithT) {
+  const struct {
+    const char* Fluid;
+    const char* P;
+  } isobars[] = {
+      {"Ammonia_mh", "11296.0957169"},  // 0.999 Pc
+      {"Propane_mh", "4223.55772391"},  // 0.997 Pc
+      {"R134a_mh", "4066.5282684"},     // Pc
+  };
+  const char* const away[] = {"-1e-4", "-1e-7", "0", "1e-7", "1e-4", "1e-3"};
+  for (const auto& c : isobars) {
+    for (const char* property : {"Enthalpy", "Volume"}) {
+      long double previous = 0;
+      for (const char* d : away) {
+        const std::string call = std::string("a = ") + property + "(" + c.Fluid + ", T=T_Crit(" +
+                                 c.Fluid + ")*(1+" + d + "), P=" + c.P + ")";
+        SCOPED_TRACE(call);
+        const Outcome run = Run("$UNITS SI K kPa MASS\n" + call + "\n");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const long double value = Values(run.output).at("a");
+        if (d != away[0]) {
+          EXPECT_GT(value, previous);
+        }
+        previous = value;
+      }
+    }
   }
 }
 

@@ -347,7 +347,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
       // and the latent heat is negative: no wet state (once x = 4.79), but
       // the gas of 11313 kPa whose entropy is the liquid's
-      {3, kMhT, 132.213849384L, kMhS, 3.21643620668L, 132.213849384L, 11313.1343338L},
+      {3, kMhT, 132.213849384L, kMhS, 3.21659181803L, 132.213849384L, 11313.1343338L},
       // just below Tc the liquid's volume falls again with T: the liquid of
       // 93.7 C is larger than the one of Tc, and the fluid above Tc shares
       // its P and v, or its h and v (each answer's own values are checked).
@@ -394,12 +394,12 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {76, kMhP, 907.338658456L, kMhU, 29.9443844771L, -38.2170718L, 907.338658456L},
       // (P, u) near the critical point: the liquid of Tc just above Pc, whose
       // energy the fluid above Tc keeps; the
-      // liquid of Tc at Pc, whose energy lies above the fluid's at Tc (210);
+      // fluid of Tc at Pc, below the vapour pressure of Tc;
       // a liquid below Pc whose saturated liquid of u was taken above Tc,
       // where that energy turns (210); the liquid at Tc below Pc, answered
       // 0.003 K off
       {18, kMhP, 3908.72794205L, kMhU, 95.6616302891L, 29.28442311L, 3908.72794205L},
-      {19, kMhP, 4066.5282684L, kMhU, 229.593254207L, 101.1L, 4066.5282684L},
+      {19, kMhP, 4066.5282684L, kMhU, 235.799787898L, 101.1L, 4066.5282684L},
       {32, kMhP, 4172.72252563L, kMhU, 403.986516505L, 94.8175833333L, 4172.72252563L},
       {22, kMhP, 3265.50217872L, kMhU, 215.711794178L, 145.722222222L, 3265.50217872L},
       // (u, s): a wet state the secant left 6E-3 K away, and one it lost
@@ -429,10 +429,9 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {22, kMhP, 3265.50217872L, kMhH, 221.230332574L, 145.722222222L, 3265.50217872L},
       {22, kMhP, 3265.50217872L, kMhV, 0.00168957334997L, 145.759941229L, 3265.50217872L},
       // the liquid of Tc itself: a volume a rounding beyond the brackets of
-      // the liquid's temperatures; a liquid where the vapour pressure passes
-      // P just below Tc
+      // the liquid's temperatures; the fluid of Tc below its vapour pressure
       {15, kMhP, 4409.197741L, kMhV, 0.00177600930894L, 198, 4409.197741L},
-      {19, kMhP, 4066.5282684L, kMhH, 237.407679487L, 101.1L, 4066.5282684L},
+      {19, kMhP, 4066.5282684L, kMhH, 244.569986599L, 101.1L, 4066.5282684L},
       // the liquid of Tc's entropy, which the fluid above Tc at the same P
       // has too: that fluid is answered
       {23, kMhP, 4433.80168492L, kMhS, 0.665314675297L, 105.607418577L, 4433.80168492L},
@@ -440,16 +439,16 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // passes P: its search's root was taken for the liquid's (210); where
       // the vapour below Tc shares its P and its value with the fluid above
       // Tc, that fluid is answered
-      {32, kMhP, 4236.26652349L, kMhH, 468.186091712L, 96.4817583333L, 4236.26652349L},
-      {32, kMhP, 4236.26652349L, kMhV, 0.0050769983425L, 97.014436745618L, 4236.26652349L},
-      {32, kMhP, 4236.26652349L, kMhU, 449.663732402L, 97.014931979L, 4236.26652349L},
-      {19, kMhP, 4066.5282684L, kMhV, 0.00198686069247L, 101.112081866L, 4066.5282684L},
-      {3, kMhP, 11279.1346122L, kMhU, 1037.47434342L, 132.454620177L, 11279.1346122L},
+      {32, kMhP, 4236.26652349L, kMhH, 468.586805961L, 96.4817583333L, 4236.26652349L},
+      {32, kMhP, 4236.26652349L, kMhV, 0.00589962715764L, 97.014436745618L, 4236.26652349L},
+      {32, kMhP, 4236.26652349L, kMhU, 463.980874655L, 97.014931979L, 4236.26652349L},
+      {19, kMhP, 4066.5282684L, kMhV, 0.00219190050759L, 101.112081866L, 4066.5282684L},
+      {3, kMhP, 11279.1346122L, kMhU, 1112.24372787L, 132.454620177L, 11279.1346122L},
       // the vapour just below Tc between the top of the equation's vapour
       // branch and the vapour pressure, whose temperature the search on the
       // equation's pressure missed (131.82 C)
-      {3, kMhP, 11137.7920732L, kMhV, 0.00491937687456L, 131.466922222L, 11137.7920732L},
-      {19, kMhP, 4025.86298572L, kMhV, 0.00218605521311L, 100.57605L, 4025.86298572L},
+      {3, kMhP, 11137.7920732L, kMhV, 0.005008729994L, 131.466922222L, 11137.7920732L},
+      {19, kMhP, 4025.86298572L, kMhV, 0.00220705668836L, 100.57605L, 4025.86298572L},
       // liquids at 0.9999 Tc, where the liquid's values step from one piece
       // to the next: a search ended on a step (210, or 4E-4 K off); the
       // saturated liquid of u taken above the vapour pressure of P (210)
@@ -497,22 +496,44 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // P) call's volume was no root of the equation's pressure, which the
       // searches solve (140, 210, or another state: 131.598 C of volume
       // 0.00624 for 0.00438)
-      {3, kMhT, 131.796641387L, kMhU, 1084.60801553L, 131.796641387L, 11184.7466856L},
-      {3, kMhT, 131.796641387L, kMhS, 3.37391385373L, 131.796641387L, 11184.7466856L},
-      {3, kMhT, 131.796641387L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
-      {3, kMhP, 11184.7466856L, kMhH, 1141.40176924L, 131.796641387L, 11184.7466856L},
-      {3, kMhP, 11184.7466856L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
-      {3, kMhH, 1141.40176924L, kMhS, 3.37391385373L, 131.796641387L, 11184.7466856L},
-      {3, kMhH, 1141.40176924L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
-      {3, kMhU, 1084.60801553L, kMhS, 3.37391385373L, 131.796641387L, 11184.7466856L},
-      {3, kMhU, 1084.60801553L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
-      {3, kMhS, 3.37391385373L, kMhV, 0.00507665185141L, 131.796641387L, 11184.7466856L},
-      {3, kMhP, 11093.7621184L, kMhV, 0.00438320390158L, 131.097086475L, 11093.7621184L},
-      {32, kMhT, 94.6736822199L, kMhH, 483.90923127L, 94.6736822199L, 4093.35243498L},
-      {32, kMhT, 94.6736822199L, kMhS, 1.51936856313L, 94.6736822199L, 4093.35243498L},
-      {32, kMhP, 4093.35243498L, kMhV, 0.00593729231235L, 94.6736822199L, 4093.35243498L},
-      {32, kMhH, 483.90923127L, kMhS, 1.51936856313L, 94.6736822199L, 4093.35243498L},
-      {32, kMhU, 459.600370291L, kMhV, 0.00593729231235L, 94.6736822199L, 4093.35243498L},
+      {3, kMhT, 131.796641387L, kMhU, 1093.8010106L, 131.796641387L, 11184.7466856L},
+      {3, kMhT, 131.796641387L, kMhS, 3.40079141987L, 131.796641387L, 11184.7466856L},
+      {3, kMhT, 131.796641387L, kMhV, 0.005228096462L, 131.796641387L, 11184.7466856L},
+      {3, kMhP, 11184.7466856L, kMhH, 1152.28901244L, 131.796641387L, 11184.7466856L},
+      {3, kMhP, 11184.7466856L, kMhV, 0.005228096462L, 131.796641387L, 11184.7466856L},
+      {3, kMhH, 1152.28901244L, kMhS, 3.40079141987L, 131.796641387L, 11184.7466856L},
+      {3, kMhH, 1152.28901244L, kMhV, 0.005228096462L, 131.796641387L, 11184.7466856L},
+      {3, kMhU, 1093.8010106L, kMhS, 3.40079141987L, 131.796641387L, 11184.7466856L},
+      {3, kMhU, 1093.8010106L, kMhV, 0.005228096462L, 131.796641387L, 11184.7466856L},
+      {3, kMhS, 3.40079141987L, kMhV, 0.005228096462L, 131.796641387L, 11184.7466856L},
+      {3, kMhP, 11093.7621184L, kMhV, 0.00438943351926L, 131.097086475L, 11093.7621184L},
+      {32, kMhT, 94.6736822199L, kMhH, 485.543963323L, 94.6736822199L, 4093.35243498L},
+      {32, kMhT, 94.6736822199L, kMhS, 1.52381270997L, 94.6736822199L, 4093.35243498L},
+      {32, kMhP, 4093.35243498L, kMhV, 0.00601348175501L, 94.6736822199L, 4093.35243498L},
+      {32, kMhH, 485.543963323L, kMhS, 1.52381270997L, 94.6736822199L, 4093.35243498L},
+      {32, kMhU, 460.923162411L, kMhV, 0.00601348175501L, 94.6736822199L, 4093.35243498L},
+      // the fluid just above Tc between the loop's bottom and the vapour
+      // pressure of Tc (Ammonia_mh at 1.0001 Tc and 0.999 Pc, Propane_mh at
+      // 1.0002 Tc and 0.997 Pc, R134a_mh at 1.00005 Tc and 1.0005 Pc), where
+      // the equation's liquid stood for it; and the vapour of R134a_mh on
+      // the bridge 1E-5 Tc below Tc at Pc, whose h once fell with T
+      {3, kMhP, 11296.0957169L, kMhH, 1128.19742242L, 132.318320556L, 11296.0957169L},
+      {3, kMhP, 11296.0957169L, kMhS, 3.33997883447L, 132.318320556L, 11296.0957169L},
+      {3, kMhH, 1128.19742242L, kMhS, 3.33997883447L, 132.318320556L, 11296.0957169L},
+      {3, kMhT, 132.318320556L, kMhV, 0.00486735476741L, 132.318320556L, 11296.0957169L},
+      {3, kMhU, 1073.20303035L, kMhV, 0.00486735476741L, 132.318320556L, 11296.0957169L},
+      {32, kMhP, 4223.55772391L, kMhH, 486.591501352L, 96.74063L, 4223.55772391L},
+      {32, kMhH, 486.591501352L, kMhS, 1.52456637875L, 96.74063L, 4223.55772391L},
+      {32, kMhT, 96.74063L, kMhU, 461.996580952L, 96.74063L, 4223.55772391L},
+      {32, kMhS, 1.52456637875L, kMhV, 0.00582196978508L, 96.74063L, 4223.55772391L},
+      {19, kMhP, 4068.56153253L, kMhS, 0.768737062344L, 101.1187125L, 4068.56153253L},
+      {19, kMhH, 243.941512435L, kMhV, 0.00213352685052L, 101.1187125L, 4068.56153253L},
+      {19, kMhP, 4066.5282684L, kMhH, 244.238008702L, 101.0962575L, 4066.5282684L},
+      {19, kMhU, 235.513983495L, kMhS, 0.769540850838L, 101.0962575L, 4066.5282684L},
+      // the volume of Tc's liquid below the vapour pressure of Tc, where the
+      // (T, P) call gives the fluid at Tc: the coldest liquid whose volume
+      // is held at Tc's
+      {3, kMhP, 11310.6217012L, kMhV, 0.00425509068912L, 131.971105305L, 11310.6217012L},
       // a thin gas near the top of the range, whose h and u the heat
       // capacity's extrapolation gives again at 1519 K (137)
       {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},

@@ -116,6 +116,11 @@ struct TSubstanceContext {
     bool Known = false, Exists = false;
     Extended T = 0;
     TMartinHouBridgeEnds Bridge;
+    // The line of Tc's isotherm that the fluid's isotherms above Tc carry
+    // up with T (the bridge of Tc prolonged to the equation's liquid).
+    bool TcLineKnown = false, TcLineExists = false;
+    TMartinHouBridgeEnds TcLine;
+    Extended TcLineEnd = 0;  // where it has faded out
   } MartinHouCurves;
   // The solve under way: its work state, which carries over from one call
   // to the next (a routine that sets no value of a quantity leaves the

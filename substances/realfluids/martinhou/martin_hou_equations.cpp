@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "core/checked_math.h"
 #include "core/message_ids.h"
@@ -157,7 +158,7 @@ namespace {
 // own critical point (Ammonia_mh to 1.0013 Tc), where the fluid jumped from
 // the vapour's root to the liquid's as P passed the loop's top. There the
 // fluid's isotherm crosses on a bridge, its pressure linear in v, from the
-// top of the vapour branch to the saturated vapour below Tc, and from the
+// vapour branch beyond its top to the saturated vapour below Tc, and from the
 // vapour's root at the loop's bottom pressure to the liquid's at its top
 // pressure above Tc; the bridge is the fluid's pressure of (T, v), so that
 // the (T, P) call's volume and every search on that pressure meet the same
@@ -182,26 +183,100 @@ bool WithinBridgeTemperatures(Extended t) {
 }
 
 bool BridgeAt(Extended t, TBridge& bridge);
+bool TcLine(TBridge& line, Extended& end);
 
-// True with the bridge where (t, v) lies on one.
-bool OnBridge(Extended t, Extended v, TBridge& bridge) {
+// Above Tc the fluid's isotherm fades from the structure of Tc's into the
+// equation's (with its bridge over the loop) by 1.01 Tc. At Tc the bridge
+// of Tc, from the vapour branch to the saturated vapour, is
+// prolonged on its line to the equation's liquid; the line, carried up by
+// the equation's own rise with T at each volume, weighs 1 at Tc and 0 at
+// the blend's end. The correlation's vapour pressure at Tc lies 0.01 Pc
+// above the equation's critical point, which is 0.0011 Tc warmer: without
+// the blend the equation's liquid takes over from the vapour on the bridge
+// as T passes Tc, and h, s and v fall along the isobars between the loop's
+// bottom and the vapour pressure (Ammonia_mh by 77 kJ/kg at 0.999 Pc). At
+// each volume P still rises with T, and so v along isobars: the equation's
+// (dP/dT)_v there, 6 to 13 Pc/Tc, outweighs the fading line's pull, at most
+// 1.5 times its 0.01 to 0.04 Pc over the blend's width. Both parts fall
+// with v, and so does their blend.
+constexpr Extended kTcBlendEnd = 1.01L;  // of Tc
+
+struct TBand {
+  bool HasBridge = false, HasLine = false;
+  TBridge Bridge, Line;
+  Extended LineWeight = 0;
+  std::optional<TIsotherm> AtTc;  // with the line
+  // Where the band's pressure departs from the equation's.
+  Extended vLo = 0, vHi = 0;
+  bool Contains(Extended v) const { return v > vLo && v < vHi; }
+  bool OnBridge(Extended v) const { return HasBridge && v > Bridge.vDense && v < Bridge.vThin; }
+  bool OnLine(Extended v) const { return HasLine && v > Line.vDense && v < Line.vThin; }
+  Extended BridgeSlope() const {
+    return (Bridge.pThin - Bridge.pDense) / (Bridge.vThin - Bridge.vDense);
+  }
+
+  Extended Pressure(const TIsotherm& isotherm, Extended v) const {
+    if (!HasLine) return Bridge.PressureAt(v);
+    const Extended equation = isotherm.Pressure(v);
+    const Extended bridged = OnBridge(v) ? Bridge.PressureAt(v) : equation;
+    const Extended lifted =
+        OnLine(v) ? equation + Line.PressureAt(v) - AtTc->Pressure(v) : equation;
+    return bridged + LineWeight * (lifted - bridged);
+  }
+
+  Extended DPDV(const TIsotherm& isotherm, Extended v) const {
+    if (!HasLine) return BridgeSlope();
+    const Extended equation = isotherm.DPDV(v);
+    const Extended bridged = OnBridge(v) ? BridgeSlope() : equation;
+    const Extended lineSlope = (Line.pThin - Line.pDense) / (Line.vThin - Line.vDense);
+    const Extended lifted = OnLine(v) ? equation + lineSlope - AtTc->DPDV(v) : equation;
+    return bridged + LineWeight * (lifted - bridged);
+  }
+};
+
+// False where the isotherm at t is the equation's at every volume.
+bool BandAt(Extended t, TBand& band) {
+  if (!WithinBridgeTemperatures(t)) return false;
+  const Extended tc = MH(mhTc);
+  Extended end = 0;
+  if (t > tc && t < kTcBlendEnd * tc && TcLine(band.Line, end) && t < end) {
+    const Extended x = (t - tc) / (end - tc);
+    band.LineWeight = 1 - x * x * (3 - 2 * x);
+    band.HasLine = band.LineWeight > 0;
+    if (band.HasLine) band.AtTc.emplace(tc);
+  }
+  if (Err.CalcErrorCode > 0) return false;
+  band.HasBridge = BridgeAt(t, band.Bridge);
+  if (Err.CalcErrorCode > 0) return false;
+  if (band.HasBridge) {
+    band.vLo = band.Bridge.vDense;
+    band.vHi = band.Bridge.vThin;
+  }
+  if (band.HasLine) {
+    band.vLo = band.HasBridge ? std::min(band.vLo, band.Line.vDense) : band.Line.vDense;
+    band.vHi = band.HasBridge ? std::max(band.vHi, band.Line.vThin) : band.Line.vThin;
+  }
+  return band.HasBridge || band.HasLine;
+}
+
+// True with the band where (t, v) lies in one.
+bool InBand(Extended t, Extended v, TBand& band) {
   const Extended vc = MH(mhVc);
-  return v > kBridgeVolumes[0] * vc && v < kBridgeVolumes[1] * vc && WithinBridgeTemperatures(t) &&
-         BridgeAt(t, bridge) && v > bridge.vDense && v < bridge.vThin;
+  return v > kBridgeVolumes[0] * vc && v < kBridgeVolumes[1] * vc && BandAt(t, band) &&
+         band.Contains(v);
 }
 
 }  // namespace
 
 Extended MartinHouPressure(Extended t, Extended v) {
-  TBridge bridge;
-  if (OnBridge(t, v, bridge)) return bridge.PressureAt(v);
+  TBand band;
+  if (InBand(t, v, band)) return band.Pressure(TIsotherm(t), v);
   return TIsotherm(t).Pressure(v);
 }
 
 Extended MartinHouDPDV(Extended t, Extended v) {
-  TBridge bridge;
-  if (OnBridge(t, v, bridge))
-    return (bridge.pThin - bridge.pDense) / (bridge.vThin - bridge.vDense);
+  TBand band;
+  if (InBand(t, v, band)) return band.DPDV(TIsotherm(t), v);
   return TIsotherm(t).DPDV(v);
 }
 
@@ -500,6 +575,32 @@ Extended EquationVolume(Extended t, Extended p) {
   return v;
 }
 
+// The root of f between near and far, whose values fNear and fFar differ in
+// sign, by false position with the Illinois halving, each step inside the
+// bracket, down to rounding of `scale`.
+template <class F>
+Extended FalsePositionRoot(F&& f, Extended near, Extended fNear, Extended far, Extended fFar,
+                           Extended scale) {
+  int32_t kept = 0;  // the end kept by the last step: -1 near, 1 far
+  for (int32_t i = 0; i < 200 && std::fabs(far - near) > 1e-17L * scale && fFar != 0; ++i) {
+    Extended mid = (near * fFar - far * fNear) / (fFar - fNear);
+    if (!(mid > std::min(near, far) && mid < std::max(near, far))) mid = (near + far) / 2;
+    const Extended fMid = f(mid);
+    if (fMid * fNear > 0) {
+      near = mid;
+      fNear = fMid;
+      if (kept == 1) fFar /= 2;
+      kept = 1;
+    } else {
+      far = mid;
+      fFar = fMid;
+      if (kept == -1) fNear /= 2;
+      kept = -1;
+    }
+  }
+  return fFar == 0 ? far : (near + far) / 2;
+}
+
 // Where the isotherm is nearly flat (near the critical point) the Newton
 // iteration's tolerance on the pressure leaves the volume up to 1E-3 from
 // its root, by an amount that changes from one state to the next, and the
@@ -531,24 +632,8 @@ Extended PolishedRootOnFlatIsotherm(Extended t, Extended p, Extended v) {
     fNear = fFar;
   }
   if (!bracketed) return v;
-  int32_t kept = 0;  // the end kept by the last step: -1 near, 1 far
-  for (int32_t i = 0; i < 200 && std::fabs(far - near) > 1e-17L * v && fFar != 0; ++i) {
-    Extended mid = (near * fFar - far * fNear) / (fFar - fNear);
-    if (!(mid > std::min(near, far) && mid < std::max(near, far))) mid = (near + far) / 2;
-    const Extended fMid = isotherm.Pressure(mid) - p;
-    if (fMid * fNear > 0) {
-      near = mid;
-      fNear = fMid;
-      if (kept == 1) fFar /= 2;
-      kept = 1;
-    } else {
-      far = mid;
-      fFar = fMid;
-      if (kept == -1) fNear /= 2;
-      kept = -1;
-    }
-  }
-  return fFar == 0 ? far : (near + far) / 2;
+  return FalsePositionRoot([&](Extended w) { return isotherm.Pressure(w) - p; }, near, fNear, far,
+                           fFar, v);
 }
 
 // The equation's fluid at (t, p), its root polished where the isotherm is
@@ -682,7 +767,34 @@ bool MakeBridge(Extended t, TBridge& bridge) {
     if (Err.CalcErrorCode > 0 || !(saturated < loop.vTop) ||
         !(saturated > kBridgeVolumes[0] * MH(mhVc)))
       return false;
-    bridge = {saturated, ps, loop.vTop, loop.pTop};
+    // The bridge meets the vapour branch where its line from the saturated
+    // vapour touches the branch, beyond the branch's top: near the
+    // equation's critical point that top runs in towards the loop's middle
+    // as T rises, and a bridge ending on it fell in pressure at each volume
+    // it swept (R134a_mh's vapour at Pc lost 0.05 kJ/kg over the last 3E-5
+    // Tc). The touching point moves smoothly with T.
+    auto slopeTo = [&](Extended v) { return (isotherm.Pressure(v) - ps) / (v - saturated); };
+    constexpr Extended kGolden = 0.6180339887498949L;
+    Extended a = loop.vTop, b = kBridgeVolumes[1] * MH(mhVc);
+    Extended c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+    Extended sc = slopeTo(c), sd = slopeTo(d);
+    for (int32_t i = 0; i < 200 && b - a > 1e-10L * b; ++i) {
+      if (sc > sd) {
+        b = d;
+        d = c;
+        sd = sc;
+        c = b - kGolden * (b - a);
+        sc = slopeTo(c);
+      } else {
+        a = c;
+        c = d;
+        sc = sd;
+        d = a + kGolden * (b - a);
+        sd = slopeTo(d);
+      }
+    }
+    const Extended touch = (a + b) / 2;
+    bridge = {saturated, ps, touch, isotherm.Pressure(touch)};
     return true;
   }
   const Extended liquid = RootFrom(isotherm, loop.pTop, loop.vBottom, 1 / 1.01L);
@@ -751,20 +863,92 @@ bool BridgeAt(Extended t, TBridge& bridge) {
   return true;
 }
 
+// The bridge of Tc on its line from the equation's liquid, where the line
+// meets the liquid branch, to the vapour branch; false where Tc has no
+// bridge or the line meets no liquid within the band.
+bool MakeTcLine(TBridge& line, Extended& end) {
+  const Extended tc = MH(mhTc);
+  // Made here rather than asked of the memo of the last isotherm, which the
+  // search under way keeps.
+  Extended from, to;
+  TBridge below;
+  if (!BridgeSpan(from, to) || tc < from || tc > to || !MakeBridge(tc, below)) return false;
+  const TIsotherm isotherm(tc);
+  const Extended slope = (below.pThin - below.pDense) / (below.vThin - below.vDense);
+  auto onLine = [&](Extended v) { return below.pDense + slope * (v - below.vDense); };
+  auto aboveLine = [&](Extended v) { return isotherm.Pressure(v) > onLine(v); };
+  const Extended floor = kBridgeVolumes[0] * MH(mhVc);
+  // Denser than the saturated vapour the line stands above the vapour
+  // pressure, and the equation's loop below the top of its vapour branch:
+  // the first volume where the equation passes the line is its liquid's.
+  Extended near = below.vDense, far = near;
+  while (!aboveLine(far)) {
+    near = far;
+    far /= 1.01L;
+    if (far < floor) return false;
+  }
+  for (int32_t i = 0; i < 200 && near - far > 1e-17L * near; ++i) {
+    const Extended mid = (near + far) / 2;
+    (aboveLine(mid) ? far : near) = mid;
+  }
+  const Extended v = (near + far) / 2;
+  if (Err.CalcErrorCode > 0 || !(v < below.vDense)) return false;
+  line = below;
+  line.vDense = v;
+  line.pDense = onLine(v);
+  // It fades out by 1.01 Tc, or sooner where the equation's liquid at its
+  // end would pass 1.1 Pc: no fluid beyond the band's pressures moves.
+  const Extended pMost = kBridgePressures[1] * MH(mhPc);
+  Extended lo = tc, hi = kTcBlendEnd * tc;
+  const bool passes = TIsotherm(hi).Pressure(v) > pMost;
+  for (int32_t i = 0; passes && i < 100 && hi - lo > 1e-15L * tc; ++i) {
+    const Extended mid = (lo + hi) / 2;
+    (TIsotherm(mid).Pressure(v) > pMost ? hi : lo) = mid;
+  }
+  end = passes ? lo : hi;
+  return line.pDense < pMost && end > tc;
+}
+
+bool TcLine(TBridge& line, Extended& end) {
+  auto& memo = SubstanceContext.MartinHouCurves;
+  if (!memo.TcLineKnown) {
+    TBridge made{};
+    Extended madeEnd = 0;
+    const bool exists = MakeTcLine(made, madeEnd);
+    if (Err.CalcErrorCode > 0) return false;
+    memo.TcLineKnown = true;
+    memo.TcLineExists = exists;
+    memo.TcLine = made;
+    memo.TcLineEnd = madeEnd;
+  }
+  if (!memo.TcLineExists) return false;
+  line = {memo.TcLine};
+  end = memo.TcLineEnd;
+  return true;
+}
+
 }  // namespace
 
 Extended FluidVolumeMH(Extended t, Extended p) {
   const Extended pc = MH(mhPc);
-  TBridge bridge;
+  TBand band;
   if (p > kBridgePressures[0] * pc && p < kBridgePressures[1] * pc && WithinBridgeTemperatures(t) &&
-      (t > MH(mhTc) || p < VaporPressureMH(t)) && BridgeAt(t, bridge)) {
-    if (p > bridge.pThin && p < bridge.pDense) return bridge.VolumeAt(p);
+      (t > MH(mhTc) || p < VaporPressureMH(t)) && BandAt(t, band)) {
+    const TIsotherm isotherm(t);
+    const Extended pLo = band.HasLine ? isotherm.Pressure(band.vLo) : band.Bridge.pDense;
+    const Extended pHi = band.HasLine ? isotherm.Pressure(band.vHi) : band.Bridge.pThin;
+    if (p > pHi && p < pLo) {
+      if (!band.HasLine) return band.Bridge.VolumeAt(p);
+      return FalsePositionRoot([&](Extended v) { return band.Pressure(isotherm, v) - p; }, band.vLo,
+                               pLo - p, band.vHi, pHi - p, band.vHi);
+    }
     // Beside the bridge the fluid is the root on the branch beyond it: the
     // iteration may stop within its tolerance on the flat loop (Propane_mh
-    // at 1.001 Pc and 1.0011 Tc: v 3 % off, inside the loop).
-    const TIsotherm isotherm(t);
-    const Extended root = p < bridge.pDense ? RootFrom(isotherm, p, bridge.vThin, 1.01L)
-                                            : RootFrom(isotherm, p, bridge.vDense, 1 / 1.01L);
+    // at 1.001 Pc and 1.0011 Tc: v 3 % off, inside the loop). Beside the
+    // line alone the equation falls all the way, and its root lies beyond.
+    if (!band.HasBridge) return EquationFluidVolume(t, p);
+    const Extended root = p < pLo ? RootFrom(isotherm, p, band.vHi, 1.01L)
+                                  : RootFrom(isotherm, p, band.vLo, 1 / 1.01L);
     if (root > 0) return root;
   }
   return EquationFluidVolume(t, p);

@@ -50,7 +50,7 @@ bool ForwardGivesLiquid(Extended t, Extended p) {
 // The (T, P) call's own test for the liquid: just below Tc the vapour
 // pressure may pass Pc, and the fluid is given below it.
 bool TPCallGivesLiquid(Extended t, Extended p) {
-  if (!(t < Tc())) return t <= Tc();
+  if (t > Tc()) return false;
   const Extended ps = VaporPressureMH(t);
   return !Failed() && p > ps;
 }

@@ -233,20 +233,37 @@ std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
   return roots;
 }
 
-// The liquid at Tc itself, which the (T, P) call gives at any pressure:
-// where the saturated liquid's volume turns below Tc, a volume typed from
-// the one of Tc lies a rounding beyond every bracket (R11 at Pc: 210).
-// True when stored.
+// The liquid of Tc's volume: where the saturated liquid's volume turns
+// below Tc, a volume typed from the one of Tc lies a rounding beyond every
+// bracket (R11 at Pc: 210). Above the vapour pressure of Tc it is the liquid
+// at Tc itself; below it the (T, P) call gives the fluid at Tc, and where the
+// saturated liquid's volume is held at Tc's over the last part below Tc
+// (Ammonia_mh) the coldest liquid of the volume answers. True when stored.
 static bool LiquidOfTcVolume(Extended p, Extended v) {
   if (Cancelled()) return false;
   const TErrorState failed = Err;
   Err.CalcErrorCode = 0;
-  const Extended vc = Vf(Tc());
-  if (Failed() || !(std::fabs(vc - v) <= 1e-9L * v)) {
+  const Extended tc = Tc();
+  auto held = [v](Extended t) { return std::fabs(Vf(t) - v) <= 1e-9L * v; };
+  if (Failed() || !held(tc)) {
     if (!Cancelled()) Err = failed;
     return false;
   }
-  CompressedLiquidTP(Tc(), p);
+  Extended t = tc;
+  if (!TPCallGivesLiquid(tc, p)) {
+    const Extended most = Vf(tc);
+    Extended lo = kNearTcFrom * tc;
+    if (Failed() || held(lo)) return false;
+    for (int32_t i = 0; i < 200 && t - lo > 1e-15L * tc; ++i) {
+      const Extended mid = (lo + t) / 2;
+      (Vf(mid) >= most ? t : lo) = mid;
+    }
+    if (Failed() || !TPCallGivesLiquid(t, p) || Failed()) {
+      if (!Cancelled()) Err = failed;
+      return false;
+    }
+  }
+  CompressedLiquidTP(t, p);
   return !Failed();
 }
 

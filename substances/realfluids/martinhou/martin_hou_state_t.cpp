@@ -41,7 +41,9 @@ void StateTP(Extended t, Extended p) {
   W.T = t;
   W.P = p;
   Extended ps = kFailed;
-  if (t < Tc()) {
+  // Tc itself too: below the vapour pressure of Tc its fluid is the vapour,
+  // as on either side of it (its liquid, at every P, stood among them).
+  if (t <= Tc()) {
     ps = VaporPressureMH(t);
     // On the curve to 1E-7 psia, or to 1E-7 of it below 1 psia: at 0.003
     // kPa a band of 1E-7 psia is 2E-4 of the pressure, and refused vapours
