@@ -978,6 +978,9 @@ TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
       {"R22_mh", "4982.37214253", {"96.0678301211", "96.0678303426"}},
       {"Ammonia_mh", "11318.7105231", {"132.668766606", "132.66876685"}},
       {"Propane_mh", "4240.50279001", {"97.0752582928", "97.0752585147"}},
+      // A loop that lasts 3E-7 of Tc above Tc, between two steps of any even
+      // scan of the band's temperatures.
+      {"R22_mh", "4977.39474778", {"96.016773725", "96.01677594"}},
   };
   for (const auto& c : cases) {
     long double h[2];

@@ -4,6 +4,7 @@
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -806,18 +807,28 @@ bool MakeBridge(Extended t, TBridge& bridge) {
 
 // The temperatures between which the current fluid's isotherms may have
 // bridges (a loop, and below Tc the vapour pressure above its top), from a
-// scan of the band: a bridge is looked for only there. The span reaches to
-// the scan's next temperature beyond its last with a bridge, where
-// MakeBridge decides isotherm by isotherm, as it does inside: halving the
-// edges here cost a fluid's first call near Tc more than its search. False
-// where there is none.
+// scan of the band: a bridge is looked for only there. The scan is closer
+// towards Tc, where some fluids' loops last only 1E-5 to 1E-4 of Tc on
+// either side (R22_mh, R500, R502, R12, R13), too short for an even step.
+// The span reaches to the scan's next temperature beyond its last with a
+// bridge, where MakeBridge decides isotherm by isotherm, as it does inside:
+// halving the edges here cost a fluid's first call near Tc more than its
+// search. False where there is none.
 bool BridgeSpan(Extended& from, Extended& to) {
   auto& memo = SubstanceContext.MartinHouCurves;
   if (!memo.Spanned) {
     constexpr int32_t kSteps = 24;
     const Extended tc = MH(mhTc);
     const Extended lo = kBridgeTemperatures[0] * tc, hi = kBridgeTemperatures[1] * tc;
-    auto at = [&](int32_t i) { return lo + (hi - lo) * i / kSteps; };
+    constexpr int32_t kNearTc = 4;  // 1E-7 to 1E-4 of Tc on either side
+    std::array<Extended, kSteps + 1 + 2 * kNearTc> scan{};
+    for (int32_t i = 0; i <= kSteps; ++i) scan[i] = lo + (hi - lo) * i / kSteps;
+    Extended d = 1e-7L;
+    for (int32_t i = 0; i < kNearTc; ++i, d *= 10) {
+      scan[kSteps + 1 + 2 * i] = tc * (1 - d);
+      scan[kSteps + 2 + 2 * i] = tc * (1 + d);
+    }
+    std::sort(scan.begin(), scan.end());
     // Above Tc a loop is all a bridge needs, and it shows on the slope alone.
     auto has = [tc](Extended t) {
       const TIsotherm isotherm(t);
@@ -826,17 +837,18 @@ bool BridgeSpan(Extended& from, Extended& to) {
       return CriticalLoopAt(isotherm, loop) && VaporPressureMH(t) > loop.pTop &&
              Err.CalcErrorCode <= 0;
     };
+    const auto n = static_cast<int32_t>(scan.size());
     int32_t first = -1, last = -1;
-    for (int32_t i = 0; i <= kSteps; ++i) {
-      if (!has(at(i))) continue;
+    for (int32_t i = 0; i < n; ++i) {
+      if (!has(scan[i])) continue;
       if (first < 0) first = i;
       last = i;
     }
     if (Err.CalcErrorCode > 0) return false;
     memo.From = memo.To = 0;
     if (first >= 0) {
-      memo.From = at(std::max(first - 1, 0));
-      memo.To = at(std::min(last + 1, kSteps));
+      memo.From = scan[std::max(first - 1, 0)];
+      memo.To = scan[std::min(last + 1, n - 1)];
     }
     memo.Spanned = true;
   }
