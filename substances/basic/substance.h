@@ -6,11 +6,13 @@
 // at a time: the call's opcode and inputs are copied into it before each
 // operation (BindCall), once at compile time to check the input
 // combination and then at every evaluation. The families of substances
-// derive from it and override the operations they support; the root
-// answers -999 for the rest. A family with a state solver writes its part
-// of the state protocol (StateRules, SolvePair, StoreState and, where it
-// keeps a repeat cache, RecordAnswers): the root's sequence solves every
-// pair and its state getters read the family's record.
+// derive from it: a family with a state solver writes its part of the
+// state protocol (StateRules, SolvePair, StoreState and, where it keeps a
+// repeat cache, RecordAnswers), so that the root's sequence solves every
+// pair and its state getters read the family's record; the others override
+// the state getters. Every family answers its derived properties and
+// constants through one hook each (DerivedProperty, ConstantProperty); the
+// root answers -999 for what a family leaves out.
 #pragma once
 
 #include <array>

@@ -1,7 +1,9 @@
 // The derived properties of the families with a state solver (Water and NBS
 // steam, the high-accuracy and the Martin-Hou fluids): each family writes
-// them as the functions of its TProperties and its transport as Transport,
-// and one dispatch from the property table's id serves them all.
+// them as the functions of a TProperties of its own (SpecHeat, CalcCv of the
+// state SpecHeat leaves, Cv, Prandtl, SoundSpeed, SurfaceTension, VolExpCoef,
+// Fugacity) and its transport as Transport, and one dispatch from the
+// property table's id serves them all.
 #pragma once
 
 #include "core/errors.h"
@@ -11,9 +13,8 @@
 
 namespace kyv {
 
-template <class Family>
+template <class TProperties, class Family>
 Extended AnswerDerivedProperty(Family& f, TDerivedId id, TPropertyInputs& in) {
-  using TProperties = typename Family::TProperties;
   switch (id) {
     case TDerivedId::SpecHeat:
       return TProperties::SpecHeat(f, in);
@@ -38,14 +39,14 @@ Extended AnswerDerivedProperty(Family& f, TDerivedId id, TPropertyInputs& in) {
   }
 }
 
-// cv of the state a SpecHeat call solves, by the family's CalcCv; the
-// messages of that state name Cv.
-template <class Family>
+// cv of the state a SpecHeat call solves, by the family's CalcCv of the
+// state it leaves; the messages of that state name Cv.
+template <class TProperties, class Family>
 Extended CvOfSpecHeatState(Family& f, TPropertyInputs& in) {
   f.SpecHeat(in);
   NameDerivedProperty("Cv");
   if (Err.CalcErrorCode > 0) return -999;
-  return f.CalcCv(in);
+  return TProperties::CalcCv(f, in);
 }
 
 // mu cp / k of the inputs' state, each from the object's own property: -999

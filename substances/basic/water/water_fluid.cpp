@@ -982,47 +982,48 @@ Extended OneSidedSlope(Extended f1, Extended f2, Extended f3, Extended step) {
 bool SinglePhase(Extended x) { return x < 0 || x > 1; }
 }  // namespace
 
-Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
-  TLastState& last = SubstanceContext.WaterLastState;
-  const TLastState copy = last;
-  if (CheckOnly || Err.CalcErrorCode > 0) {
-    last = copy;
-    return kNotAvailable;
-  }
-  const Extended t0 = last[0], vol0 = last[5];
-  Extended tAbs = t0;
-  UserToEnglishUnits(1, tAbs, kMolarMass);  // R
-  // Heating at constant volume leads away from the dome, except for the
-  // liquid below its density maximum: then cooling does.
-  const Extended dT = kRelativeStep * tAbs / (UnitSystem.English ? 1 : 1.8L);
-  bool ok = true;
-  auto probe = [&](Extended direction) {
-    Extended u[3];
-    ok = true;
-    for (int k = 0; k < 3; ++k) {
-      in = {t0 + direction * (k + 1) * dT, vol0, 0};
-      u[k] = IntEnergy(in);
-      ok = ok && Err.CalcErrorCode <= 0 && SinglePhase(last[6]);
-    }
-    return OneSidedSlope(u[0], u[1], u[2], direction * dT);
-  };
-  Extended cv = WithInputs(in, [&] {
-    InputCodes = {cT, cV, 0};
-    const Extended up = probe(1);
-    return ok ? up : probe(-1);
-  });
-  last = copy;
-  if (!ok || !std::isfinite(cv)) {
-    SetError(kErrNotForConditions, "Cv");
-    return kNotAvailable;
-  }
-  return SpecificHeatFromUserEnergies(cv);
-}
-
 // The derived properties of the correlations: differences of their states
 // at neighbouring temperatures, volumes or pressures, with the input codes
 // and values put back afterwards.
 struct TWaterFluid::TProperties {
+  // cv of the state that a preceding SpecHeat left in WaterLastState.
+  static Extended CalcCv(TWaterFluid& w, TPropertyInputs& in) {
+    TLastState& last = SubstanceContext.WaterLastState;
+    const TLastState copy = last;
+    if (w.CheckOnly || Err.CalcErrorCode > 0) {
+      last = copy;
+      return kNotAvailable;
+    }
+    const Extended t0 = last[0], vol0 = last[5];
+    Extended tAbs = t0;
+    UserToEnglishUnits(1, tAbs, kMolarMass);  // R
+    // Heating at constant volume leads away from the dome, except for the
+    // liquid below its density maximum: then cooling does.
+    const Extended dT = kRelativeStep * tAbs / (UnitSystem.English ? 1 : 1.8L);
+    bool ok = true;
+    auto probe = [&](Extended direction) {
+      Extended u[3];
+      ok = true;
+      for (int k = 0; k < 3; ++k) {
+        in = {t0 + direction * (k + 1) * dT, vol0, 0};
+        u[k] = w.IntEnergy(in);
+        ok = ok && Err.CalcErrorCode <= 0 && SinglePhase(last[6]);
+      }
+      return OneSidedSlope(u[0], u[1], u[2], direction * dT);
+    };
+    Extended cv = w.WithInputs(in, [&] {
+      w.InputCodes = {cT, cV, 0};
+      const Extended up = probe(1);
+      return ok ? up : probe(-1);
+    });
+    last = copy;
+    if (!ok || !std::isfinite(cv)) {
+      SetError(kErrNotForConditions, "Cv");
+      return kNotAvailable;
+    }
+    return SpecificHeatFromUserEnergies(cv);
+  }
+
   static Extended SurfaceTension(TWaterFluid& w, TPropertyInputs& in) {
     Extended t;
     if (!SurfaceTensionTemperature(w, in, t)) return kNotAvailable;
@@ -1097,7 +1098,9 @@ struct TWaterFluid::TProperties {
     return SpecificHeatFromUserEnergies(cp);
   }
 
-  static Extended Cv(TWaterFluid& w, TPropertyInputs& in) { return CvOfSpecHeatState(w, in); }
+  static Extended Cv(TWaterFluid& w, TPropertyInputs& in) {
+    return CvOfSpecHeatState<TProperties>(w, in);
+  }
 
   static Extended Prandtl(TWaterFluid& w, TPropertyInputs& in) {
     Err.MessageArgs[0] = "Prandtl";
@@ -1117,7 +1120,7 @@ struct TWaterFluid::TProperties {
     const Extended t = last[0], v = last[5], x = last[6];
     NameDerivedProperty("SoundSpeed");
     if (Err.CalcErrorCode > 0) return kNotAvailable;
-    const Extended cv = w.CalcCv(in);
+    const Extended cv = CalcCv(w, in);
     if (w.CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
     const TLastState copy = last;
     // (dP/dv)_T at the state's temperature, compressing a liquid (a saturated
@@ -1185,7 +1188,7 @@ struct TWaterFluid::TProperties {
 };
 
 Extended TWaterFluid::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
-  return AnswerDerivedProperty(*this, id, in);
+  return AnswerDerivedProperty<TProperties>(*this, id, in);
 }
 
 Extended TWaterFluid::ConstantProperty(TConstantId id) {

@@ -27,12 +27,8 @@ class TWaterFluid : public TSubstance {
   Extended ConstantProperty(TConstantId id) override;
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
-  // cv of the state that a preceding SpecHeat left in WaterLastState.
-  virtual Extended CalcCv(TPropertyInputs& in);
   // The viscosity or conductivity of the inputs' state.
   virtual Extended Transport(bool viscosity, TPropertyInputs& in);
-  // The other derived properties (water_fluid.cpp).
-  struct TProperties;
 
  protected:
   // The output code of a derived property that is never one of the inputs.
@@ -52,6 +48,10 @@ class TWaterFluid : public TSubstance {
   // The correlations estimate a compressed liquid at its saturation values:
   // such a liquid has no compressibility, hence no speed of sound.
   virtual bool IncompressibleLiquid() const { return true; }
+
+ private:
+  // The other derived properties, for AnswerDerivedProperty (water_fluid.cpp).
+  struct TProperties;
 };
 
 TSubstance* MakeWater(int32_t fluidIndex);

@@ -105,16 +105,16 @@ Extended HeatCapacityInUserUnits(Extended c, Extended molWeight) {
 
 }  // namespace
 
-// The state is the one SpecHeat left in the record.
-Extended THighAccuracyFluid::CalcCv(TPropertyInputs&) {
-  NoRangeCheck = 0;
-  if (CheckOnly || Err.CalcErrorCode > 0) return -999;
-  return HeatCapacityInUserUnits(DerivedOfLastState().cv, MolWeight);
-}
-
 // The derived properties of the equation: cp, cv, w and beta of the state
 // the inputs fix, from its derivatives there (DerivedOfLastState).
 struct THighAccuracyFluid::TProperties {
+  // cv of the state SpecHeat left in the record.
+  static Extended CalcCv(THighAccuracyFluid& f, TPropertyInputs&) {
+    f.NoRangeCheck = 0;
+    if (f.CheckOnly || Err.CalcErrorCode > 0) return -999;
+    return HeatCapacityInUserUnits(f.DerivedOfLastState().cv, f.MolWeight);
+  }
+
   static Extended SpecHeat(THighAccuracyFluid& f, TPropertyInputs& in) {
     if (f.CheckOnly) return 1;
     if (!f.SolveInputs(in)) return -1;
@@ -133,7 +133,7 @@ struct THighAccuracyFluid::TProperties {
     // message keeps the range it names.
     if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase) Err.MessageArgs[0] = "Cv";
     if (Err.CalcErrorCode > 0) return -1;
-    return f.CalcCv(in);
+    return CalcCv(f, in);
   }
 
   // In a compile-time check the inputs' values are not known yet: VolExpCoef
@@ -227,7 +227,7 @@ struct THighAccuracyFluid::TProperties {
 };
 
 Extended THighAccuracyFluid::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
-  return AnswerDerivedProperty(*this, id, in);
+  return AnswerDerivedProperty<TProperties>(*this, id, in);
 }
 
 Extended THighAccuracyFluid::ConstantProperty(TConstantId id) {

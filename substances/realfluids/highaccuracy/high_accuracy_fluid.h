@@ -84,10 +84,8 @@ class THighAccuracyFluid : public TSubstance {
   // The viscosity or conductivity of the inputs' state: by the generic
   // correlations of TransportSet, or a fluid's own.
   virtual Extended Transport(bool viscosity, TPropertyInputs& in);
-  // The other derived properties (high_accuracy_derived.cpp).
-  struct TProperties;
 
-  // Slots 28 to 39.
+  // Slots 28 to 38.
   virtual Extended PhiIdeal(Extended tau, Extended delta) = 0;
   virtual Extended PhiResidual(Extended tau, Extended delta) = 0;
   virtual Extended PhiResidualDelta(Extended tau, Extended delta);
@@ -99,7 +97,6 @@ class THighAccuracyFluid : public TSubstance {
   virtual Extended SatTemperature(Extended P, Extended x);
   virtual Extended SatLiquidDensity(Extended T) = 0;
   virtual Extended SatVaporDensity(Extended T) = 0;
-  virtual Extended CalcCv(TPropertyInputs& in);
 
   // Several derivatives of one part at one point. The defaults call slots
   // 28 to 32 and leave the second derivatives 0; a fluid with a one-pass
@@ -185,6 +182,8 @@ class THighAccuracyFluid : public TSubstance {
   TDerivedValues DerivedOfLastState();
 
  private:
+  // The other derived properties, for AnswerDerivedProperty (high_accuracy_derived.cpp).
+  struct TProperties;
   // Saturated states by temperature: the engine asks for the pressure and
   // both densities at one T in turn, and a cycle comes back to its few
   // temperatures between other states, so the last few solved are kept.

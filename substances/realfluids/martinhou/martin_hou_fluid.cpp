@@ -229,6 +229,57 @@ bool TMartinHouFluid::RefuseTwoPhase(const char* function, Extended x, int32_t c
 // The derived properties of the equation: differences of its states along
 // an isobar or an isochore, with the input codes and values put back.
 struct TMartinHouFluid::TProperties {
+  // cv of the state the preceding solve left in MartinHouLastState.
+  static Extended CalcCv(TMartinHouFluid& f, TPropertyInputs& in) {
+    TSavedInputs saved(f, in, true);
+    if (f.CheckOnly || Err.CalcErrorCode > 0) return kNone;
+    const TLastState& last = SubstanceContext.MartinHouLastState;
+    const Extended t0 = last[0], u0 = last[3], vol0 = last[5];
+    Extended x0 = last[6];
+    if (x0 == kLiquidQuality) {
+      Extended t = t0, p = last[1], cv;
+      UserToEnglishUnits(1, t, f.MolWeight);
+      UserToEnglishUnits(2, p, f.MolWeight);
+      f.MakeCurrent();
+      if (Err.CalcErrorCode <= 0 && MartinHouLiquidCvNearTc(t, p, cv)) {
+        EnglishToUserUnits(5, cv, f.MolWeight);
+        return SpecificHeatFromUserEnergies(cv);
+      }
+      if (Err.CalcErrorCode > 0) return kNone;
+    }
+    if (x0 < 1e-6L) x0 = kLiquidQuality;
+    constexpr Extended dT = 0.01L;
+    f.InputCount = 2;
+    f.InputCodes[0] = kMhT;
+    in[0] = t0 - dT;
+    if (std::fabs(x0) < 0.001L) {
+      f.InputCodes[1] = kMhX;
+      in[1] = 0;
+    } else {
+      f.InputCodes[1] = kMhV;
+      in[1] = vol0;
+    }
+    // Within dT above Tc the neighbour below is taken as the fluid too: the
+    // liquid there has no state at the fluid's volume.
+    Extended tc = f.Coefficients->Values[mhTc];
+    EnglishToUserUnits(1, tc, f.MolWeight);
+    f.FluidCvStep = x0 == kVapourQuality && t0 > tc && t0 - dT <= tc;
+    f.CvNeighbour = true;
+    const Extended u1 = f.IntEnergy(in);
+    f.CvNeighbour = false;
+    f.FluidCvStep = false;
+    Extended x1 = last[6];
+    if (x1 < 1e-6L) x1 = kLiquidQuality;
+    if (x1 == x0) return SpecificHeatFromUserEnergies((u0 - u1) / dT);
+    in[0] = t0 + dT;
+    f.LiquidCvStep = x0 == kLiquidQuality;
+    f.CvNeighbour = true;
+    const Extended u2 = f.IntEnergy(in);
+    f.CvNeighbour = false;
+    f.LiquidCvStep = false;
+    return SpecificHeatFromUserEnergies((u2 - u0) / dT);
+  }
+
   static Extended SpecHeat(TMartinHouFluid& f, TPropertyInputs& in) {
     f.MakeCurrent();
     if (f.CheckInputsOnly(in)) return kNone;
@@ -256,13 +307,15 @@ struct TMartinHouFluid::TProperties {
     return SpecificHeatFromUserEnergies((h2 - h1) / 0.001L);
   }
 
-  static Extended Cv(TMartinHouFluid& f, TPropertyInputs& in) { return CvOfSpecHeatState(f, in); }
+  static Extended Cv(TMartinHouFluid& f, TPropertyInputs& in) {
+    return CvOfSpecHeatState<TProperties>(f, in);
+  }
 
   static Extended SoundSpeed(TMartinHouFluid& f, TPropertyInputs& in) {
     const Extended cp = f.SpecHeat(in);
     NameDerivedProperty("SoundSpeed");
     if (Err.CalcErrorCode > 0 || f.CheckOnly) return kNone;
-    const Extended cv = f.CalcCv(in);
+    const Extended cv = CalcCv(f, in);
     if (Err.CalcErrorCode > 0) return kNone;
     const TLastState& last = SubstanceContext.MartinHouLastState;
     Extended t = last[0], p = last[1], v = last[5];
@@ -389,7 +442,7 @@ Extended TMartinHouFluid::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
       break;
   }
   if (Refused(DerivedPropertyName(id))) return kNone;
-  return AnswerDerivedProperty(*this, id, in);
+  return AnswerDerivedProperty<TProperties>(*this, id, in);
 }
 
 // The constants stand on the fluid's record: only a file that could not be
@@ -403,60 +456,10 @@ Extended TMartinHouFluid::ConstantProperty(TConstantId id) {
     const Extended omega = -1 - Log10Real(VaporPressureMH(0.7L * MH(mhTc)) / MH(mhPc));
     return omega < 0 ? 0 : omega;
   }
-  if (FailedCode) return Refused("constant"), kNone;
+  if (FailedCode) return Refused("constant"), kNone;  // the read error, naming no function
   if (id == TConstantId::MolarMass) return MolWeight;
   const auto& c = Coefficients->Values;
   return CriticalConstant(id, {c[mhTc], c[mhPc], c[mhVc]}, TSolverUnits::EnglishR, MolWeight);
-}
-
-Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
-  TSavedInputs saved(*this, in, true);
-  if (CheckOnly || Err.CalcErrorCode > 0) return kNone;
-  const TLastState& last = SubstanceContext.MartinHouLastState;
-  const Extended t0 = last[0], u0 = last[3], vol0 = last[5];
-  Extended x0 = last[6];
-  if (x0 == kLiquidQuality) {
-    Extended t = t0, p = last[1], cv;
-    UserToEnglishUnits(1, t, MolWeight);
-    UserToEnglishUnits(2, p, MolWeight);
-    MakeCurrent();
-    if (Err.CalcErrorCode <= 0 && MartinHouLiquidCvNearTc(t, p, cv)) {
-      EnglishToUserUnits(5, cv, MolWeight);
-      return SpecificHeatFromUserEnergies(cv);
-    }
-    if (Err.CalcErrorCode > 0) return kNone;
-  }
-  if (x0 < 1e-6L) x0 = kLiquidQuality;
-  constexpr Extended dT = 0.01L;
-  InputCount = 2;
-  InputCodes[0] = kMhT;
-  in[0] = t0 - dT;
-  if (std::fabs(x0) < 0.001L) {
-    InputCodes[1] = kMhX;
-    in[1] = 0;
-  } else {
-    InputCodes[1] = kMhV;
-    in[1] = vol0;
-  }
-  // Within dT above Tc the neighbour below is taken as the fluid too: the
-  // liquid there has no state at the fluid's volume.
-  Extended tc = Coefficients->Values[mhTc];
-  EnglishToUserUnits(1, tc, MolWeight);
-  FluidCvStep = x0 == kVapourQuality && t0 > tc && t0 - dT <= tc;
-  CvNeighbour = true;
-  const Extended u1 = IntEnergy(in);
-  CvNeighbour = false;
-  FluidCvStep = false;
-  Extended x1 = last[6];
-  if (x1 < 1e-6L) x1 = kLiquidQuality;
-  if (x1 == x0) return SpecificHeatFromUserEnergies((u0 - u1) / dT);
-  in[0] = t0 + dT;
-  LiquidCvStep = x0 == kLiquidQuality;
-  CvNeighbour = true;
-  const Extended u2 = IntEnergy(in);
-  CvNeighbour = false;
-  LiquidCvStep = false;
-  return SpecificHeatFromUserEnergies((u2 - u0) / dT);
 }
 
 bool TMartinHouFluid::SolveSinglePhase(const char* function, int32_t context, TPropertyInputs& in,

@@ -32,14 +32,10 @@ class TMartinHouFluid : public TMartinHouStateFamily {
   Extended ConstantProperty(TConstantId id) override;
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
-  // cv of the state the preceding solve left in MartinHouLastState.
-  virtual Extended CalcCv(TPropertyInputs& in);
   // The viscosity or conductivity of the inputs' single-phase state, once
   // the fluid's refusal is past: the corresponding-states correlations, or
   // a type's own.
   virtual Extended Transport(bool viscosity, TPropertyInputs& in);
-  // The other derived properties (martin_hou_fluid.cpp).
-  struct TProperties;
 
   bool GlideFlag = false;
   int32_t FluidNumber = 0;
@@ -78,6 +74,8 @@ class TMartinHouFluid : public TMartinHouStateFamily {
   std::array<std::string, 2> FailedArgs;
 
  private:
+  // The other derived properties, for AnswerDerivedProperty (martin_hou_fluid.cpp).
+  struct TProperties;
   // The plot curves of a fluid whose state can be solved.
   void PlotLines(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y);
