@@ -229,6 +229,53 @@ bool TMartinHouFluid::RefuseTwoPhase(const char* function, Extended x, int32_t c
 // The derived properties of the equation: differences of its states along
 // an isobar or an isochore, with the input codes and values put back.
 struct TMartinHouFluid::TProperties {
+  // How a saturated end's pressure moves into its own phase before a
+  // difference along its isobar: up by LiquidFactor for a quality up to
+  // LiquidBand, down by VapourFactor for one from VapourBand.
+  struct TEndShift {
+    Extended LiquidBand, LiquidFactor, VapourBand, VapourFactor;
+  };
+  // A property at the state and at its neighbour 0.001 degrees below on the
+  // isobar, or above where the one below lies in another phase: cp and the
+  // expansion coefficient difference on the state's own side.
+  struct TIsobarStep {
+    Extended At = 0, Neighbour = 0;
+    bool Below = true;
+  };
+
+  // The step of `value` from the inputs' single-phase state, a saturated end
+  // shifted, with the inputs and the state put back afterwards; false, with
+  // the refusal pending, where there is none, and in the compile-time check.
+  static bool IsobarStep(TMartinHouFluid& f, TPropertyInputs& in, const char* name, int32_t context,
+                         const TEndShift& shift, Extended (TSubstance::*value)(TPropertyInputs&),
+                         TIsobarStep& step) {
+    f.MakeCurrent();
+    if (f.CheckInputsOnly(in)) return false;
+    Extended x;
+    if (!f.SolveSinglePhase(name, context, in, x)) return false;
+    const TLastState& last = SubstanceContext.MartinHouLastState;
+    const Extended t0 = last[0];
+    Extended p0 = last[1];
+    if (x >= 0 && x <= shift.LiquidBand) p0 *= shift.LiquidFactor;
+    if (x >= shift.VapourBand && x <= 1) p0 *= shift.VapourFactor;
+    if (f.CheckOnly) return false;
+    TSavedInputs saved(f, in, true);
+    f.InputCount = 2;
+    f.InputCodes[0] = kMhT;
+    f.InputCodes[1] = kMhP;
+    in[0] = t0;
+    in[1] = p0;
+    step.At = (f.*value)(in);
+    const Extended x1 = f.Quality(in);
+    in[0] = t0 - 0.001L;
+    step.Neighbour = (f.*value)(in);
+    if (f.Quality(in) == x1) return true;
+    step.Below = false;
+    in[0] = t0 + 0.001L;
+    step.Neighbour = (f.*value)(in);
+    return true;
+  }
+
   // cv of the state the preceding solve left in MartinHouLastState.
   static Extended CalcCv(TMartinHouFluid& f, TPropertyInputs& in) {
     TSavedInputs saved(f, in, true);
@@ -281,30 +328,12 @@ struct TMartinHouFluid::TProperties {
   }
 
   static Extended SpecHeat(TMartinHouFluid& f, TPropertyInputs& in) {
-    f.MakeCurrent();
-    if (f.CheckInputsOnly(in)) return kNone;
-    Extended x;
-    if (!f.SolveSinglePhase("SpecHeat", kContextSpecHeat, in, x)) return kNone;
-    const TLastState& last = SubstanceContext.MartinHouLastState;
-    const Extended t0 = last[0];
-    Extended p0 = last[1];
-    if (x >= 0 && x <= 0.01L) p0 *= 1.0001L;
-    if (x >= 0.999L && x <= 1) p0 *= 0.9999L;
-    if (f.CheckOnly) return kNone;
-    TSavedInputs saved(f, in, true);
-    f.InputCodes[0] = kMhT;
-    f.InputCodes[1] = kMhP;
-    f.InputCount = 2;
-    in[0] = t0;
-    in[1] = p0;
-    const Extended h1 = f.Enthalpy(in), x1 = f.Quality(in);
-    in[0] = t0 - 0.001L;
-    Extended h2 = f.Enthalpy(in);
-    const Extended x2 = f.Quality(in);
-    if (x1 == x2) return SpecificHeatFromUserEnergies((h1 - h2) / 0.001L);
-    in[0] = t0 + 0.001L;
-    h2 = f.Enthalpy(in);
-    return SpecificHeatFromUserEnergies((h2 - h1) / 0.001L);
+    TIsobarStep h;
+    if (!IsobarStep(f, in, "SpecHeat", kContextSpecHeat, {0.01L, 1.0001L, 0.999L, 0.9999L},
+                    &TSubstance::Enthalpy, h))
+      return kNone;
+    if (h.Below) return SpecificHeatFromUserEnergies((h.At - h.Neighbour) / 0.001L);
+    return SpecificHeatFromUserEnergies((h.Neighbour - h.At) / 0.001L);
   }
 
   static Extended Cv(TMartinHouFluid& f, TPropertyInputs& in) {
@@ -371,29 +400,12 @@ struct TMartinHouFluid::TProperties {
   }
 
   static Extended VolExpCoef(TMartinHouFluid& f, TPropertyInputs& in) {
-    f.MakeCurrent();
-    if (f.CheckInputsOnly(in)) return kNone;
-    Extended x;
-    if (!f.SolveSinglePhase("VolExpCoef", kContextVolExp, in, x)) return kNone;
-    TSavedInputs saved(f, in, true);
-    const TLastState& last = SubstanceContext.MartinHouLastState;
-    const Extended t0 = last[0];
-    Extended p0 = last[1];
-    if (x >= 0 && x <= 0.001L) p0 *= 1.01L;
-    if (x >= 0.99L && x <= 1) p0 *= 0.99L;
-    if (f.CheckOnly) return kNone;
-    f.InputCount = 2;
-    f.InputCodes[0] = kMhT;
-    f.InputCodes[1] = kMhP;
-    in[0] = t0;
-    in[1] = p0;
-    const Extended rho1 = 1 / f.Volume(in), x1 = f.Quality(in);
-    in[0] = t0 - 0.001L;
-    Extended rho2 = 1 / f.Volume(in);
-    const Extended x2 = f.Quality(in);
-    if (x1 == x2) return -(rho1 - rho2) / (0.001L * rho1);
-    in[0] = t0 + 0.001L;
-    rho2 = 1 / f.Volume(in);
+    TIsobarStep v;
+    if (!IsobarStep(f, in, "VolExpCoef", kContextVolExp, {0.001L, 1.01L, 0.99L, 0.99L},
+                    &TSubstance::Volume, v))
+      return kNone;
+    const Extended rho1 = 1 / v.At, rho2 = 1 / v.Neighbour;
+    if (v.Below) return -(rho1 - rho2) / (0.001L * rho1);
     return (rho1 - rho2) / (0.001L * rho1);
   }
 
