@@ -140,12 +140,8 @@ void TrialCall(TSubstance& object, int32_t opcode, int32_t subCode) {
   TPropertyInputs inputs{1, 1, 1};
   object.CheckOnly = true;
   // Only the family's refusal counts, not the value.
-  const TPropertyMethod method = PropertyMethod(opcode, subCode);
-  const bool refused = (method.OfState || method.Constant) && object.RefusesCall(opcode, subCode);
-  if (!refused && method.OfState)
-    (object.*method.OfState)(inputs);
-  else if (!refused && method.Constant)
-    (object.*method.Constant)();
+  Extended value = 0;
+  CallPropertyMethod(object, opcode, subCode, inputs, value);
   object.CheckOnly = false;
 }
 

@@ -12,13 +12,29 @@
 namespace kyv {
 
 using TStateMethod = Extended (TSubstance::*)(TPropertyInputs&);
-using TConstantMethod = Extended (TSubstance::*)();
+
+// What answers a row: a getter of the state the inputs fix (T .. x), or the
+// family's hook for a derived property or a constant, with the id it is
+// asked for.
+enum class TPropertyKind : uint8_t { None, State, Derived, Constant };
 
 struct TPropertyMethod {
-  TStateMethod OfState = nullptr;      // a property of the state the inputs fix
-  TConstantMethod Constant = nullptr;  // a constant of the substance
-  bool Reciprocal = false;             // the value is one over the operation's
+  TPropertyKind Kind = TPropertyKind::None;
+  TStateMethod OfState = nullptr;
+  TDerivedId Derived{};
+  TConstantId Constant{};
+  bool Reciprocal = false;  // the value is one over the operation's
 };
+
+constexpr TPropertyMethod StateRow(TStateMethod method, bool reciprocal = false) {
+  return {TPropertyKind::State, method, {}, {}, reciprocal};
+}
+constexpr TPropertyMethod DerivedRow(TDerivedId id) {
+  return {TPropertyKind::Derived, nullptr, id};
+}
+constexpr TPropertyMethod ConstantRow(TConstantId id) {
+  return {TPropertyKind::Constant, nullptr, {}, id};
+}
 
 struct TPropertyMethodRow {
   int32_t Opcode;
@@ -27,34 +43,34 @@ struct TPropertyMethodRow {
 };
 
 inline constexpr TPropertyMethodRow kPropertyMethodRows[] = {
-    {op::kTemperature, 0, {&TSubstance::Temperature}},
-    {op::kPressure, 0, {&TSubstance::Pressure}},
-    {op::kEnthalpy, 0, {&TSubstance::Enthalpy}},
-    {op::kIntEnergy, 0, {&TSubstance::IntEnergy}},
-    {op::kEntropy, 0, {&TSubstance::Entropy}},
-    {op::kVolume, 0, {&TSubstance::Volume}},
-    {op::kQuality, 0, {&TSubstance::Quality}},
-    {op::kWetBulb, 0, {&TSubstance::WetBulb}},
-    {op::kDewPoint, 0, {&TSubstance::DewPoint}},
-    {op::kHumRat, 0, {&TSubstance::HumRat}},
-    {op::kRelHum, 0, {&TSubstance::RelHum}},
-    {op::kDensity, 0, {&TSubstance::Volume, nullptr, true}},
-    {op::kTransportProperty, op::sub::kSpecHeat, {&TSubstance::SpecHeat}},
-    {op::kTransportProperty, op::sub::kViscosity, {&TSubstance::Viscosity}},
-    {op::kTransportProperty, op::sub::kConductivity, {&TSubstance::Conductivity}},
-    {op::kTransportProperty, op::sub::kPrandtl, {&TSubstance::Prandtl}},
-    {op::kTransportProperty, op::sub::kSoundSpeed, {&TSubstance::SoundSpeed}},
-    {op::kTransportProperty, op::sub::kSurfaceTension, {&TSubstance::SurfaceTension}},
-    {op::kTransportProperty, op::sub::kVolExpCoef, {&TSubstance::VolExpCoef}},
-    {op::kTransportProperty, op::sub::kCp, {&TSubstance::SpecHeat}},
-    {op::kTransportProperty, op::sub::kCv, {&TSubstance::Cv}},
-    {op::kTransportProperty, op::sub::kFugacity, {&TSubstance::Fugacity}},
-    {op::kSubstanceConstant, op::sub::kMolarMass, {nullptr, &TSubstance::MolarMass}},
-    {op::kSubstanceConstant, op::sub::kTCrit, {nullptr, &TSubstance::TCrit}},
-    {op::kSubstanceConstant, op::sub::kPCrit, {nullptr, &TSubstance::PCrit}},
-    {op::kSubstanceConstant, op::sub::kVCrit, {nullptr, &TSubstance::VCrit}},
-    {op::kSubstanceConstant, op::sub::kIsIdealGas, {nullptr, &TSubstance::IsIdealGas}},
-    {op::kSubstanceConstant, op::sub::kAcentricFactor, {nullptr, &TSubstance::AcentricFactor}},
+    {op::kTemperature, 0, StateRow(&TSubstance::Temperature)},
+    {op::kPressure, 0, StateRow(&TSubstance::Pressure)},
+    {op::kEnthalpy, 0, StateRow(&TSubstance::Enthalpy)},
+    {op::kIntEnergy, 0, StateRow(&TSubstance::IntEnergy)},
+    {op::kEntropy, 0, StateRow(&TSubstance::Entropy)},
+    {op::kVolume, 0, StateRow(&TSubstance::Volume)},
+    {op::kQuality, 0, StateRow(&TSubstance::Quality)},
+    {op::kWetBulb, 0, DerivedRow(TDerivedId::WetBulb)},
+    {op::kDewPoint, 0, DerivedRow(TDerivedId::DewPoint)},
+    {op::kHumRat, 0, DerivedRow(TDerivedId::HumRat)},
+    {op::kRelHum, 0, DerivedRow(TDerivedId::RelHum)},
+    {op::kDensity, 0, StateRow(&TSubstance::Volume, true)},
+    {op::kTransportProperty, op::sub::kSpecHeat, DerivedRow(TDerivedId::SpecHeat)},
+    {op::kTransportProperty, op::sub::kViscosity, DerivedRow(TDerivedId::Viscosity)},
+    {op::kTransportProperty, op::sub::kConductivity, DerivedRow(TDerivedId::Conductivity)},
+    {op::kTransportProperty, op::sub::kPrandtl, DerivedRow(TDerivedId::Prandtl)},
+    {op::kTransportProperty, op::sub::kSoundSpeed, DerivedRow(TDerivedId::SoundSpeed)},
+    {op::kTransportProperty, op::sub::kSurfaceTension, DerivedRow(TDerivedId::SurfaceTension)},
+    {op::kTransportProperty, op::sub::kVolExpCoef, DerivedRow(TDerivedId::VolExpCoef)},
+    {op::kTransportProperty, op::sub::kCp, DerivedRow(TDerivedId::SpecHeat)},
+    {op::kTransportProperty, op::sub::kCv, DerivedRow(TDerivedId::Cv)},
+    {op::kTransportProperty, op::sub::kFugacity, DerivedRow(TDerivedId::Fugacity)},
+    {op::kSubstanceConstant, op::sub::kMolarMass, ConstantRow(TConstantId::MolarMass)},
+    {op::kSubstanceConstant, op::sub::kTCrit, ConstantRow(TConstantId::TCrit)},
+    {op::kSubstanceConstant, op::sub::kPCrit, ConstantRow(TConstantId::PCrit)},
+    {op::kSubstanceConstant, op::sub::kVCrit, ConstantRow(TConstantId::VCrit)},
+    {op::kSubstanceConstant, op::sub::kIsIdealGas, ConstantRow(TConstantId::IsIdealGas)},
+    {op::kSubstanceConstant, op::sub::kAcentricFactor, ConstantRow(TConstantId::AcentricFactor)},
 };
 
 namespace property_method_index {
@@ -73,8 +89,8 @@ inline constexpr auto kByCode = [] {
 
 }  // namespace property_method_index
 
-// The operation of a property opcode with its sub-code; none (both members
-// null) for a pair outside the table.
+// The operation of a property opcode with its sub-code; none for a pair
+// outside the table.
 constexpr TPropertyMethod PropertyMethod(int32_t opcode, int32_t subCode) {
   using namespace property_method_index;
   if (opcode < op::kTemperature || opcode > op::kDensity || subCode < 0 || subCode >= kSubCodes)
@@ -87,20 +103,24 @@ constexpr TPropertyMethod PropertyMethod(int32_t opcode, int32_t subCode) {
 inline bool CallPropertyMethod(TSubstance& object, int32_t opcode, int32_t subCode,
                                TPropertyInputs& inputs, Extended& value) {
   const TPropertyMethod method = PropertyMethod(opcode, subCode);
-  if ((method.OfState || method.Constant) && object.RefusesCall(opcode, subCode)) {
+  if (method.Kind == TPropertyKind::None) return false;
+  if (object.RefusesCall(opcode, subCode)) {
     value = -999;
     return true;
   }
-  if (method.OfState) {
-    value = (object.*method.OfState)(inputs);
-    if (method.Reciprocal) value = 1 / value;
-    return true;
+  switch (method.Kind) {
+    case TPropertyKind::State:
+      value = (object.*method.OfState)(inputs);
+      if (method.Reciprocal) value = 1 / value;
+      break;
+    case TPropertyKind::Derived:
+      value = object.DerivedProperty(method.Derived, inputs);
+      break;
+    default:
+      value = object.ConstantProperty(method.Constant);
+      break;
   }
-  if (method.Constant) {
-    value = (object.*method.Constant)();
-    return true;
-  }
-  return false;
+  return true;
 }
 
 }  // namespace kyv

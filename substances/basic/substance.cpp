@@ -1,6 +1,6 @@
 // The state protocol of every family with a state solver, the substance
-// root's answers where a family offers no surface tension,
-// expansion coefficient, fugacity or plot curve, and the shared substance state.
+// root's answers where a family offers no derived property, constant or
+// plot curve, and the shared substance state.
 
 #include "substances/basic/substance.h"
 
@@ -99,19 +99,36 @@ Extended TSubstance::StateValue(int32_t code, TPropertyInputs& in) {
   return (*rules.Record)[code - 1];
 }
 
-Extended TSubstance::SurfaceTension(TPropertyInputs&) {
-  SetError(kErrNoData, "Surface tension");
+const char* DerivedPropertyName(TDerivedId id) {
+  static constexpr const char* kNames[] = {
+      "SpecHeat",        "Cv",         "Viscosity", "Conductivity", "Prandtl",  "SoundSpeed",
+      "Surface tension", "VolExpCoef", "Fugacity",  "WetBulb",      "DewPoint", "HumRat",
+      "RelHum"};
+  return kNames[static_cast<int32_t>(id)];
+}
+
+Extended TSubstance::DerivedProperty(TDerivedId id, TPropertyInputs&) {
+  if (id == TDerivedId::SurfaceTension || id == TDerivedId::VolExpCoef ||
+      id == TDerivedId::Fugacity)
+    SetError(kErrNoData, DerivedPropertyName(id));
   return kNotAvailable;
 }
 
-Extended TSubstance::VolExpCoef(TPropertyInputs&) {
-  SetError(kErrNoData, "VolExpCoef");
-  return kNotAvailable;
+Extended TSubstance::CriticalConstant(TConstantId id, const TCriticalPoint& point,
+                                      TSolverUnits units, Extended molarMass) {
+  const int32_t code = id == TConstantId::TCrit   ? kPairT
+                       : id == TConstantId::PCrit ? kPairP
+                                                  : kPairV;
+  Extended value = code == kPairT ? point.T : code == kPairP ? point.P : point.v;
+  if (units == TSolverUnits::SI)
+    return StateValueToUser(code, value, UnitSystem.Molar != 0 ? molarMass : 0);
+  EnglishToUserUnits(code == kPairT && units == TSolverUnits::EnglishF ? -code : code, value,
+                     molarMass);
+  return value;
 }
 
-Extended TSubstance::Fugacity(TPropertyInputs&) {
-  SetError(kErrNoData, "Fugacity");
-  return kNotAvailable;
+Extended TSubstance::ConstantProperty(TConstantId id) {
+  return id == TConstantId::IsIdealGas ? 1.0L : kNotAvailable;
 }
 
 void TSubstance::PlotCurve(int32_t, int32_t&, TPlotValueList& values, int32_t&,

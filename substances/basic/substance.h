@@ -6,11 +6,13 @@
 // at a time: the call's opcode and inputs are copied into it before each
 // operation (BindCall), once at compile time to check the input
 // combination and then at every evaluation. The families of substances
-// derive from it and override the operations they support; the root
-// answers -999 for the rest. A family with a state solver writes its part
-// of the state protocol (StateRules, SolvePair, StoreState and, where it
-// keeps a repeat cache, RecordAnswers): the root's sequence solves every
-// pair and its state getters read the family's record.
+// derive from it: a family with a state solver writes its part of the
+// state protocol (StateRules, SolvePair, StoreState and, where it keeps a
+// repeat cache, RecordAnswers), so that the root's sequence solves every
+// pair and its state getters read the family's record; the others override
+// the state getters. Every family answers its derived properties and
+// constants through one hook each (DerivedProperty, ConstantProperty); the
+// root answers -999 for what a family leaves out.
 #pragma once
 
 #include <array>
@@ -114,6 +116,36 @@ struct TStatePair {
   std::array<Extended, 7> Solved;
 };
 
+// The properties of a state that a family derives beyond T, P, h, u, s, v
+// and x, and the constants of a substance, as the property table names them
+// to a family's hooks (TSubstance::DerivedProperty and ConstantProperty).
+enum class TDerivedId : uint8_t {
+  SpecHeat,
+  Cv,
+  Viscosity,
+  Conductivity,
+  Prandtl,
+  SoundSpeed,
+  SurfaceTension,
+  VolExpCoef,
+  Fugacity,
+  WetBulb,
+  DewPoint,
+  HumRat,
+  RelHum,
+};
+enum class TConstantId : uint8_t { IsIdealGas, MolarMass, TCrit, PCrit, VCrit, AcentricFactor };
+
+// The name of a derived property in its messages ("SpecHeat", "Surface
+// tension", ...).
+const char* DerivedPropertyName(TDerivedId id);
+
+// A substance's critical temperature, pressure and volume, per unit mass in
+// the units of its family's state solver.
+struct TCriticalPoint {
+  Extended T = 0, P = 0, v = 0;
+};
+
 // The value list exchanged with PlotCurve: entries 1 to 10 (0 unused), so
 // that a line's ValueCount is the 1-based position of its value.
 using TPlotValueList = std::array<Extended, 11>;
@@ -139,11 +171,11 @@ class TSubstance {
 
   // The operations in slot order (0 to 27); families append theirs.
   virtual void Done() {}
-  virtual Extended IsIdealGas() { return 1.0; }
-  virtual Extended MolarMass() { return kNotAvailable; }
-  virtual Extended TCrit() { return kNotAvailable; }
-  virtual Extended PCrit() { return kNotAvailable; }
-  virtual Extended VCrit() { return kNotAvailable; }
+  Extended IsIdealGas() { return ConstantProperty(TConstantId::IsIdealGas); }
+  Extended MolarMass() { return ConstantProperty(TConstantId::MolarMass); }
+  Extended TCrit() { return ConstantProperty(TConstantId::TCrit); }
+  Extended PCrit() { return ConstantProperty(TConstantId::PCrit); }
+  Extended VCrit() { return ConstantProperty(TConstantId::VCrit); }
   // The properties of the state the inputs fix: a family with a state
   // solver answers them from its record (StateValue); the others override.
   virtual Extended Temperature(TPropertyInputs& in) { return StateValue(1, in); }
@@ -153,24 +185,36 @@ class TSubstance {
   virtual Extended Entropy(TPropertyInputs& in) { return StateValue(5, in); }
   virtual Extended Volume(TPropertyInputs& in) { return StateValue(6, in); }
   virtual Extended Quality(TPropertyInputs& in) { return StateValue(7, in); }
-  virtual Extended SpecHeat(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Cv(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Viscosity(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Conductivity(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended WetBulb(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended DewPoint(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended HumRat(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended RelHum(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Prandtl(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended SoundSpeed(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended SurfaceTension(TPropertyInputs&);
-  virtual Extended VolExpCoef(TPropertyInputs&);
+  Extended SpecHeat(TPropertyInputs& in) { return DerivedProperty(TDerivedId::SpecHeat, in); }
+  Extended Cv(TPropertyInputs& in) { return DerivedProperty(TDerivedId::Cv, in); }
+  Extended Viscosity(TPropertyInputs& in) { return DerivedProperty(TDerivedId::Viscosity, in); }
+  Extended Conductivity(TPropertyInputs& in) {
+    return DerivedProperty(TDerivedId::Conductivity, in);
+  }
+  Extended WetBulb(TPropertyInputs& in) { return DerivedProperty(TDerivedId::WetBulb, in); }
+  Extended DewPoint(TPropertyInputs& in) { return DerivedProperty(TDerivedId::DewPoint, in); }
+  Extended HumRat(TPropertyInputs& in) { return DerivedProperty(TDerivedId::HumRat, in); }
+  Extended RelHum(TPropertyInputs& in) { return DerivedProperty(TDerivedId::RelHum, in); }
+  Extended Prandtl(TPropertyInputs& in) { return DerivedProperty(TDerivedId::Prandtl, in); }
+  Extended SoundSpeed(TPropertyInputs& in) { return DerivedProperty(TDerivedId::SoundSpeed, in); }
+  Extended SurfaceTension(TPropertyInputs& in) {
+    return DerivedProperty(TDerivedId::SurfaceTension, in);
+  }
+  Extended VolExpCoef(TPropertyInputs& in) { return DerivedProperty(TDerivedId::VolExpCoef, in); }
   // Line kinds hand their points over in `x` and `y`, which the caller owns
   // from then on; default kinds leave them empty.
   virtual void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values,
                          int32_t& pointCount, std::vector<Extended>& x, std::vector<Extended>& y);
-  virtual Extended AcentricFactor() { return kNotAvailable; }
-  virtual Extended Fugacity(TPropertyInputs&);
+  Extended AcentricFactor() { return ConstantProperty(TConstantId::AcentricFactor); }
+  Extended Fugacity(TPropertyInputs& in) { return DerivedProperty(TDerivedId::Fugacity, in); }
+
+  // What a family has beyond the state: one hook for the derived properties
+  // of a state and one for the constants, each answering the property the
+  // id names (the property table's, property_methods.h). The root answers
+  // -999, with the no-data message for surface tension, the expansion
+  // coefficient and fugacity, and calls a substance an ideal gas.
+  virtual Extended DerivedProperty(TDerivedId id, TPropertyInputs& in);
+  virtual Extended ConstantProperty(TConstantId id);
 
   // True, with the refusal pending, where the object answers no call of the
   // property opcode and sub-code (a user gas whose file could not be read):
@@ -195,6 +239,11 @@ class TSubstance {
   }
   // A state getter: the family's refusal, the state, the record's value.
   Extended StateValue(int32_t code, TPropertyInputs& in);
+  // TCrit, PCrit or VCrit of `point` in the user's units, converted as the
+  // family's state solver's values are (the volume molar on a molar basis
+  // where `molarMass` is given).
+  static Extended CriticalConstant(TConstantId id, const TCriticalPoint& point, TSolverUnits units,
+                                   Extended molarMass);
   // SolvePropertyState under the rules the family gave for this call.
   void SolveUnderRules(const TStateRules& rules, bool checkOnly, int32_t inputCount,
                        int32_t outputCode, int32_t code1, int32_t code2, Extended value1,

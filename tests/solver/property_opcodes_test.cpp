@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/substance_factory.h"
@@ -25,12 +26,23 @@ class TTestFluid : public TSubstance {
  public:
   explicit TTestFluid(Extended offset) : offset_(offset) {}
   static inline int Made = 0;
-  Extended MolarMass() override { return 100 + offset_; }
   Extended Enthalpy(TPropertyInputs& in) override { return offset_ + in[0]; }
   Extended Volume(TPropertyInputs& in) override { return in[0] / in[1]; }
-  Extended Viscosity(TPropertyInputs& in) override { return offset_ + 2 * in[0]; }
-  Extended Cv(TPropertyInputs& in) override { return offset_ + 3 * in[0]; }
-  Extended RelHum(TPropertyInputs& in) override { return in[0] * in[1] * in[2]; }
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs& in) override {
+    switch (id) {
+      case TDerivedId::Viscosity:
+        return offset_ + 2 * in[0];
+      case TDerivedId::Cv:
+        return offset_ + 3 * in[0];
+      case TDerivedId::RelHum:
+        return in[0] * in[1] * in[2];
+      default:
+        return TSubstance::DerivedProperty(id, in);
+    }
+  }
+  Extended ConstantProperty(TConstantId id) override {
+    return id == TConstantId::MolarMass ? 100 + offset_ : TSubstance::ConstantProperty(id);
+  }
 
  private:
   Extended offset_;
@@ -121,8 +133,6 @@ class TOperationFluid : public TSubstance {
   static inline std::vector<std::string> Checked;
 #define KYV_STATE_OPERATION(name, number) \
   Extended name(TPropertyInputs&) override { return Answer(#name, number); }
-#define KYV_CONSTANT_OPERATION(name, number) \
-  Extended name() override { return Answer(#name, number); }
   KYV_STATE_OPERATION(Temperature, 1)
   KYV_STATE_OPERATION(Pressure, 2)
   KYV_STATE_OPERATION(Enthalpy, 3)
@@ -130,27 +140,24 @@ class TOperationFluid : public TSubstance {
   KYV_STATE_OPERATION(Entropy, 5)
   KYV_STATE_OPERATION(Volume, 6)
   KYV_STATE_OPERATION(Quality, 7)
-  KYV_STATE_OPERATION(SpecHeat, 8)
-  KYV_STATE_OPERATION(Cv, 9)
-  KYV_STATE_OPERATION(Viscosity, 10)
-  KYV_STATE_OPERATION(Conductivity, 11)
-  KYV_STATE_OPERATION(WetBulb, 12)
-  KYV_STATE_OPERATION(DewPoint, 13)
-  KYV_STATE_OPERATION(HumRat, 14)
-  KYV_STATE_OPERATION(RelHum, 15)
-  KYV_STATE_OPERATION(Prandtl, 16)
-  KYV_STATE_OPERATION(SoundSpeed, 17)
-  KYV_STATE_OPERATION(SurfaceTension, 18)
-  KYV_STATE_OPERATION(VolExpCoef, 19)
-  KYV_STATE_OPERATION(Fugacity, 20)
-  KYV_CONSTANT_OPERATION(MolarMass, 21)
-  KYV_CONSTANT_OPERATION(TCrit, 22)
-  KYV_CONSTANT_OPERATION(PCrit, 23)
-  KYV_CONSTANT_OPERATION(VCrit, 24)
-  KYV_CONSTANT_OPERATION(IsIdealGas, 25)
-  KYV_CONSTANT_OPERATION(AcentricFactor, 26)
 #undef KYV_STATE_OPERATION
-#undef KYV_CONSTANT_OPERATION
+  // In the order of TDerivedId and TConstantId.
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs&) override {
+    static constexpr std::pair<const char*, int> kAnswers[] = {
+        {"SpecHeat", 8},  {"Cv", 9},          {"Viscosity", 10},      {"Conductivity", 11},
+        {"Prandtl", 16},  {"SoundSpeed", 17}, {"SurfaceTension", 18}, {"VolExpCoef", 19},
+        {"Fugacity", 20}, {"WetBulb", 12},    {"DewPoint", 13},       {"HumRat", 14},
+        {"RelHum", 15}};
+    const auto& [name, number] = kAnswers[static_cast<int>(id)];
+    return Answer(name, number);
+  }
+  Extended ConstantProperty(TConstantId id) override {
+    static constexpr std::pair<const char*, int> kAnswers[] = {
+        {"IsIdealGas", 25}, {"MolarMass", 21}, {"TCrit", 22},
+        {"PCrit", 23},      {"VCrit", 24},     {"AcentricFactor", 26}};
+    const auto& [name, number] = kAnswers[static_cast<int>(id)];
+    return Answer(name, number);
+  }
 
  private:
   Extended Answer(const char* name, Extended number) {

@@ -120,7 +120,9 @@ class TSetBSteam : public TSteamIAPWS {
     TransportCoef[16] = 1e-5L;
     SetBCoef = {10, 0, 0, -999, 0};
   }
-  Extended Viscosity(TPropertyInputs& in) override { return THighAccuracyFluid::Viscosity(in); }
+  Extended Transport(bool viscosity, TPropertyInputs& in) override {
+    return THighAccuracyFluid::Transport(viscosity, in);
+  }
 };
 
 TEST_F(HighAccuracyDerived, SetBLeavesTheSolvedQuality) {

@@ -424,27 +424,26 @@ TAirH2O::TAirH2O() : TIdealGas(TNoInit{}) {
 
 TSubstance* MakeAirH2O(int32_t) { return new TAirH2O; }
 
-Extended TAirH2O::MolarMass() {
-  SetError(kErrMolarMass);
+// A mixture of a varying composition: no molar mass, no critical point.
+Extended TAirH2O::ConstantProperty(TConstantId id) {
+  switch (id) {
+    case TConstantId::IsIdealGas:
+      return 1.0;
+    case TConstantId::MolarMass:
+      SetError(kErrMolarMass);
+      break;
+    default:
+      SetError(kErrNoCritical);
+      break;
+  }
   return kNotAvailable;
 }
-
-Extended TAirH2O::TCrit() {
-  SetError(kErrNoCritical);
-  return kNotAvailable;
-}
-Extended TAirH2O::PCrit() { return TCrit(); }
-Extended TAirH2O::VCrit() { return TCrit(); }
-Extended TAirH2O::AcentricFactor() { return TCrit(); }
 
 Extended TAirH2O::NotImplemented(const char* function) {
   SetError(kErrNotImplemented, function);
   return kNotAvailable;
 }
 Extended TAirH2O::Pressure(TPropertyInputs&) { return NotImplemented("Pressure"); }
-Extended TAirH2O::Prandtl(TPropertyInputs&) { return NotImplemented("Prandtl"); }
-Extended TAirH2O::SoundSpeed(TPropertyInputs&) { return NotImplemented("SoundSpeed"); }
-Extended TAirH2O::VolExpCoef(TPropertyInputs&) { return NotImplemented("VolExpCoef"); }
 
 bool TAirH2O::ReadPsychInputs(const char* function, const TPropertyInputs& in) {
   constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cW) | Bit(cR) | Bit(cB) | Bit(cD);
@@ -741,9 +740,6 @@ Extended TAirH2O::SpecHeatOf(const char* function, const TPropertyInputs& in, bo
   return (f(t + 1) - f(t - 1)) / 2;
 }
 
-Extended TAirH2O::SpecHeat(TPropertyInputs& in) { return SpecHeatOf("SpecHeat", in, false); }
-Extended TAirH2O::Cv(TPropertyInputs& in) { return SpecHeatOf("Cv", in, true); }
-
 Extended TAirH2O::TransportOf(const char* function, const TPropertyInputs& in, bool viscosity) {
   if (!ReadPsychInputs(function, in)) return kNotAvailable;
   auto& s = Psych;
@@ -773,10 +769,34 @@ Extended TAirH2O::TransportOf(const char* function, const TPropertyInputs& in, b
   return ya * fa / (ya + c1 * y) + y * fv / (y + c2 * ya);
 }
 
-Extended TAirH2O::Viscosity(TPropertyInputs& in) { return TransportOf("Viscosity", in, true); }
-Extended TAirH2O::Conductivity(TPropertyInputs& in) { return TransportOf("Conductivity", in, false); }
+// The psychrometric properties, cp, cv and transport of the mixture; the
+// surface tension and fugacity of an ideal gas.
+Extended TAirH2O::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
+  switch (id) {
+    case TDerivedId::SpecHeat:
+    case TDerivedId::Cv:
+      return SpecHeatOf(DerivedPropertyName(id), in, id == TDerivedId::Cv);
+    case TDerivedId::Viscosity:
+    case TDerivedId::Conductivity:
+      return TransportOf(DerivedPropertyName(id), in, id == TDerivedId::Viscosity);
+    case TDerivedId::HumRat:
+      return StateHumRat(in);
+    case TDerivedId::RelHum:
+      return StateRelHum(in);
+    case TDerivedId::DewPoint:
+      return StateDewPoint(in);
+    case TDerivedId::WetBulb:
+      return StateWetBulb(in);
+    case TDerivedId::Prandtl:
+    case TDerivedId::SoundSpeed:
+    case TDerivedId::VolExpCoef:
+      return NotImplemented(DerivedPropertyName(id));
+    default:
+      return TIdealGas::DerivedProperty(id, in);
+  }
+}
 
-Extended TAirH2O::HumRat(TPropertyInputs& in) {
+Extended TAirH2O::StateHumRat(TPropertyInputs& in) {
   constexpr uint32_t accepted =
       Bit(cT) | Bit(cP) | Bit(cH) | Bit(cB) | Bit(cD) | Bit(cR) | Bit(cV);
   if (!ReadInputs(*this, in, accepted, false, kErrHumRat)) return kNotAvailable;
@@ -797,7 +817,7 @@ Extended TAirH2O::HumRat(TPropertyInputs& in) {
   return kNotAvailable;
 }
 
-Extended TAirH2O::RelHum(TPropertyInputs& in) {
+Extended TAirH2O::StateRelHum(TPropertyInputs& in) {
   constexpr uint32_t accepted =
       Bit(cT) | Bit(cP) | Bit(cH) | Bit(cB) | Bit(cD) | Bit(cW) | Bit(cV);
   if (!ReadInputs(*this, in, accepted, false, kErrRelHum)) return kNotAvailable;
@@ -835,7 +855,7 @@ Extended TAirH2O::RelHum(TPropertyInputs& in) {
   return kNotAvailable;
 }
 
-Extended TAirH2O::DewPoint(TPropertyInputs& in) {
+Extended TAirH2O::StateDewPoint(TPropertyInputs& in) {
   constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cB) | Bit(cW) | Bit(cR) | Bit(cV);
   if (!ReadInputs(*this, in, accepted, false, kErrDewPoint)) return kNotAvailable;
   auto& s = Psych;
@@ -863,7 +883,7 @@ Extended TAirH2O::DewPoint(TPropertyInputs& in) {
   return UserTemperature(td);
 }
 
-Extended TAirH2O::WetBulb(TPropertyInputs& in) {
+Extended TAirH2O::StateWetBulb(TPropertyInputs& in) {
   constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cH) | Bit(cD) | Bit(cW) | Bit(cR);
   if (!ReadInputs(*this, in, accepted, true, kErrWetBulb)) return kNotAvailable;
   auto& s = Psych;

@@ -13,29 +13,14 @@ class TAirH2O : public TIdealGas {
   TAirH2O();
 
   void Done() override {}
-  Extended IsIdealGas() override { return 1.0; }
-  Extended MolarMass() override;
-  Extended TCrit() override;
-  Extended PCrit() override;
-  Extended VCrit() override;
-  Extended AcentricFactor() override;
   Extended Temperature(TPropertyInputs& in) override;
   Extended Pressure(TPropertyInputs& in) override;
   Extended Enthalpy(TPropertyInputs& in) override;
   Extended IntEnergy(TPropertyInputs& in) override;
   Extended Entropy(TPropertyInputs& in) override;
   Extended Volume(TPropertyInputs& in) override;
-  Extended SpecHeat(TPropertyInputs& in) override;
-  Extended Cv(TPropertyInputs& in) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
-  Extended WetBulb(TPropertyInputs& in) override;
-  Extended DewPoint(TPropertyInputs& in) override;
-  Extended HumRat(TPropertyInputs& in) override;
-  Extended RelHum(TPropertyInputs& in) override;
-  Extended Prandtl(TPropertyInputs& in) override;
-  Extended SoundSpeed(TPropertyInputs& in) override;
-  Extended VolExpCoef(TPropertyInputs& in) override;
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs& in) override;
+  Extended ConstantProperty(TConstantId id) override;
   // The psychrometric chart: kind 1 tests the top temperature, 50 gives the
   // defaults, 51 the saturation line, 52 a line of constant R and 53 a line
   // of constant wet-bulb temperature (x dry-bulb T, y humidity ratio).
@@ -62,6 +47,12 @@ class TAirH2O : public TIdealGas {
   // The common reader of the operations that need T, P and one of W and R;
   // false when the operation ends (an error, or the compile-time check).
   bool ReadPsychInputs(const char* function, const TPropertyInputs& in);
+  // The humidity ratio, relative humidity, dew point and wet bulb of the
+  // inputs' state.
+  Extended StateHumRat(TPropertyInputs& in);
+  Extended StateRelHum(TPropertyInputs& in);
+  Extended StateDewPoint(TPropertyInputs& in);
+  Extended StateWetBulb(TPropertyInputs& in);
   Extended SpecHeatOf(const char* function, const TPropertyInputs& in, bool internal);
   Extended TransportOf(const char* function, const TPropertyInputs& in, bool viscosity);
   Extended NotImplemented(const char* function);

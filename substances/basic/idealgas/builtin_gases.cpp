@@ -325,8 +325,9 @@ Extended TBuiltInIdealGas::EntropyT(Extended t) {
   return s + EntropyOffset;
 }
 
-Extended TBuiltInIdealGas::SpecHeat(TPropertyInputs& in) {
-  if (Gas.Form != TCpForm::Hyperbolic) return TIdealGas::SpecHeat(in);
+Extended TBuiltInIdealGas::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
+  if (id != TDerivedId::SpecHeat || Gas.Form != TCpForm::Hyperbolic)
+    return TIdealGas::DerivedProperty(id, in);
   if (InputCount != 1 || InputCodes[0] != 1) {
     SetError(kErrTemperatureOnly, "ideal gas SpecHeat");
     Err.CalcErrorContext = 139;

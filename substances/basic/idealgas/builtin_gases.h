@@ -16,7 +16,8 @@ class TBuiltInIdealGas : public TIdealGas {
  public:
   explicit TBuiltInIdealGas(const TBuiltInGasData& gas);
 
-  Extended SpecHeat(TPropertyInputs& in) override;
+  // cp of a gas whose correlation is hyperbolic: from its own derivative.
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs& in) override;
   Extended EnthalpyT(Extended t) override;
   Extended EntropyT(Extended t) override;
 

@@ -600,41 +600,10 @@ bool TIdealGas::TemperatureOnly(const TPropertyInputs& in, const char* function,
   return true;
 }
 
-Extended TIdealGas::SpecHeat(TPropertyInputs& in) {
-  Extended t;
-  if (!TemperatureOnly(in, "ideal gas SpecHeat", 139, t)) return 1.0L;
-  const Extended cp = (EnthalpyT(t + 0.1L) - EnthalpyT(t - 0.1L)) / 0.2L;
-  return ToUser(8, cp);
-}
-
 Extended TIdealGas::UserGasConstant() const {
   Extended r = UnitSystem.Molar ? kUniversalR : kUniversalR / GasMolarMass;
   if (UnitSystem.English) r /= 4.18689L;
   return r;
-}
-
-Extended TIdealGas::Cv(TPropertyInputs& in) {
-  Extended t;
-  if (!TemperatureOnly(in, "Cv (ideal gas)", 365, t)) return kNotAvailable;
-  const Extended cp = SpecHeat(in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  return cp - UserGasConstant();
-}
-
-Extended TIdealGas::Viscosity(TPropertyInputs& in) {
-  Extended t;
-  if (!TemperatureOnly(in, "ideal gas viscosity", 144, t)) return 1.0L;
-  const Extended mu = TransportValue(true, t);
-  if (Err.CalcErrorCode > 0) return 1.0L;
-  return ToUser(9, mu);
-}
-
-Extended TIdealGas::Conductivity(TPropertyInputs& in) {
-  Extended t;
-  if (!TemperatureOnly(in, "ideal gas Conductivity", 130, t)) return 1.0L;
-  const Extended k = TransportValue(false, t);
-  if (Err.CalcErrorCode > 0) return 1.0L;
-  return ToUser(10, k);
 }
 
 Extended TIdealGas::TransportValue(bool viscosity, Extended t) {
@@ -707,84 +676,102 @@ Extended TIdealGas::TransportValue(bool viscosity, Extended t) {
   return value;
 }
 
-Extended TIdealGas::Prandtl(TPropertyInputs& in) {
+// ---- Derived properties and constants --------------------------------------
+
+// Every property of a gas's state but VolExpCoef and Fugacity is a function
+// of the temperature alone; VolExpCoef and Fugacity are 1/T and P.
+Extended TIdealGas::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
   Extended t;
-  if (!TemperatureOnly(in, "ideal gas Prandtl", 326, t)) return kNotAvailable;
-  Extended cp = SpecHeat(in);
-  const Extended mu = Viscosity(in);
-  Extended k = Conductivity(in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  if (!UnitSystem.English) k /= 1000;
-  if (UnitSystem.Molar) cp /= GasMolarMass;
-  return cp * mu / k;
-}
-
-Extended TIdealGas::SoundSpeed(TPropertyInputs& in) {
-  Extended t;
-  if (!TemperatureOnly(in, "ideal gas SoundSpeed", 367, t)) return kNotAvailable;
-  const Extended cp = SpecHeat(in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  const Extended cv = cp - UserGasConstant();
-  const Extended c = std::sqrt(8314.34L / GasMolarMass * t * cp / cv);
-  return ToUser(18, c);
-}
-
-Extended TIdealGas::SurfaceTension(TPropertyInputs&) {
-  SetError(kErrNotApplicable, "Surface tension");
-  Err.CalcErrorContext = HelpId;
-  return kNotAvailable;
-}
-
-Extended TIdealGas::VolExpCoef(TPropertyInputs& in) {
-  if (CheckOnly) return kNotAvailable;
-  const Extended t = InputCount == 1 && InputCodes[0] == cT ? in[0] : Temperature(in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  if (UnitSystem.AbsTemperature) return 1 / t;
-  return 1 / (t + (UnitSystem.English ? 459.67L : 273.15L));
-}
-
-Extended TIdealGas::Fugacity(TPropertyInputs& in) {
-  for (int32_t i = 0; i < InputCount; ++i) {
-    if (InputCodes[i] != cP) continue;
-    if (!CheckOnly && in[i] <= 0) SetError(kErrNegativeP);
-    return in[i];
+  switch (id) {
+    case TDerivedId::SpecHeat: {
+      if (!TemperatureOnly(in, "ideal gas SpecHeat", 139, t)) return 1.0L;
+      const Extended cp = (EnthalpyT(t + 0.1L) - EnthalpyT(t - 0.1L)) / 0.2L;
+      return ToUser(8, cp);
+    }
+    case TDerivedId::Cv: {
+      if (!TemperatureOnly(in, "Cv (ideal gas)", 365, t)) return kNotAvailable;
+      const Extended cp = SpecHeat(in);
+      if (Err.CalcErrorCode > 0) return kNotAvailable;
+      return cp - UserGasConstant();
+    }
+    case TDerivedId::Viscosity:
+    case TDerivedId::Conductivity: {
+      const bool viscosity = id == TDerivedId::Viscosity;
+      if (!TemperatureOnly(in, viscosity ? "ideal gas viscosity" : "ideal gas Conductivity",
+                           viscosity ? 144 : 130, t))
+        return 1.0L;
+      const Extended value = TransportValue(viscosity, t);
+      if (Err.CalcErrorCode > 0) return 1.0L;
+      return ToUser(viscosity ? 9 : 10, value);
+    }
+    case TDerivedId::Prandtl: {
+      if (!TemperatureOnly(in, "ideal gas Prandtl", 326, t)) return kNotAvailable;
+      Extended cp = SpecHeat(in);
+      const Extended mu = Viscosity(in);
+      Extended k = Conductivity(in);
+      if (Err.CalcErrorCode > 0) return kNotAvailable;
+      if (!UnitSystem.English) k /= 1000;
+      if (UnitSystem.Molar) cp /= GasMolarMass;
+      return cp * mu / k;
+    }
+    case TDerivedId::SoundSpeed: {
+      if (!TemperatureOnly(in, "ideal gas SoundSpeed", 367, t)) return kNotAvailable;
+      const Extended cp = SpecHeat(in);
+      if (Err.CalcErrorCode > 0) return kNotAvailable;
+      const Extended cv = cp - UserGasConstant();
+      const Extended c = std::sqrt(8314.34L / GasMolarMass * t * cp / cv);
+      return ToUser(18, c);
+    }
+    case TDerivedId::SurfaceTension:
+      SetError(kErrNotApplicable, "Surface tension");
+      Err.CalcErrorContext = HelpId;
+      return kNotAvailable;
+    case TDerivedId::VolExpCoef:
+      if (CheckOnly) return kNotAvailable;
+      t = InputCount == 1 && InputCodes[0] == cT ? in[0] : Temperature(in);
+      if (Err.CalcErrorCode > 0) return kNotAvailable;
+      if (UnitSystem.AbsTemperature) return 1 / t;
+      return 1 / (t + (UnitSystem.English ? 459.67L : 273.15L));
+    case TDerivedId::Fugacity:
+      for (int32_t i = 0; i < InputCount; ++i) {
+        if (InputCodes[i] != cP) continue;
+        if (!CheckOnly && in[i] <= 0) SetError(kErrNegativeP);
+        return in[i];
+      }
+      return Pressure(in);
+    default:
+      return TSubstance::DerivedProperty(id, in);
   }
-  return Pressure(in);
 }
 
-// ---- Constants of the gas -------------------------------------------------
-
-Extended TIdealGas::TCrit() {
-  const Extended t = TransportData->CriticalTemperature;
-  if (t < 0.001L) {
-    SetError(kErrNoCritical);
-    return kNotAvailable;
+// The critical point and acentric factor come from the gas's record; a gas
+// without them refuses (PCrit answers all the same). The critical volume is
+// per unit mass on a molar basis too.
+Extended TIdealGas::ConstantProperty(TConstantId id) {
+  switch (id) {
+    case TConstantId::IsIdealGas:
+      return 1.0;
+    case TConstantId::MolarMass:
+      return GasMolarMass;
+    case TConstantId::AcentricFactor: {
+      const Extended w = TransportData->AcentricFactor;
+      if (w < 0) {
+        SetError(kErrNoCritical);
+        return kNotAvailable;
+      }
+      return w;
+    }
+    default:
+      break;
   }
-  return ToUser(1, t);
-}
-
-Extended TIdealGas::PCrit() {
-  const Extended p = TransportData->CriticalPressure;
-  if (p < 0.001L) SetError(kErrNoCritical);
-  return ToUser(2, p);
-}
-
-Extended TIdealGas::VCrit() {
-  const Extended v = TransportData->CriticalVolume;
-  if (v < 1e-9L) {
-    SetError(kErrNoCritical);
-    return kNotAvailable;
-  }
-  return ToUser(6, v);
-}
-
-Extended TIdealGas::AcentricFactor() {
-  const Extended w = TransportData->AcentricFactor;
-  if (w < 0) {
-    SetError(kErrNoCritical);
-    return kNotAvailable;
-  }
-  return w;
+  const TGasTransportRecord& r = *TransportData;
+  const TCriticalPoint point{r.CriticalTemperature, r.CriticalPressure, r.CriticalVolume};
+  const bool none = id == TConstantId::TCrit   ? point.T < 0.001L
+                    : id == TConstantId::PCrit ? point.P < 0.001L
+                                               : point.v < 1e-9L;
+  if (none) SetError(kErrNoCritical);
+  if (none && id != TConstantId::PCrit) return kNotAvailable;
+  return CriticalConstant(id, point, TSolverUnits::SI, 0);
 }
 
 }  // namespace kyv

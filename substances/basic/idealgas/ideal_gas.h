@@ -39,11 +39,6 @@ class TIdealGas : public TSubstance {
   static const TGasTransportRecord* FetchTransportRecord(int32_t gasNumber,
                                                          void (*fill)(TGasTransportRecord&));
 
-  Extended IsIdealGas() override { return 1.0; }
-  Extended MolarMass() override { return GasMolarMass; }
-  Extended TCrit() override;
-  Extended PCrit() override;
-  Extended VCrit() override;
   Extended Temperature(TPropertyInputs& in) override;
   Extended Pressure(TPropertyInputs& in) override;
   Extended Enthalpy(TPropertyInputs& in) override;
@@ -51,18 +46,12 @@ class TIdealGas : public TSubstance {
   Extended Entropy(TPropertyInputs& in) override;
   Extended Volume(TPropertyInputs& in) override;
   Extended Quality(TPropertyInputs& in) override;
-  Extended SpecHeat(TPropertyInputs& in) override;
-  Extended Cv(TPropertyInputs& in) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
-  Extended Prandtl(TPropertyInputs& in) override;
-  Extended SoundSpeed(TPropertyInputs& in) override;
-  Extended SurfaceTension(TPropertyInputs& in) override;
-  Extended VolExpCoef(TPropertyInputs& in) override;
+  // cp, cv, transport, Prandtl and the speed of sound of the temperature
+  // alone, the constants from the gas's record.
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs& in) override;
+  Extended ConstantProperty(TConstantId id) override;
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
-  Extended AcentricFactor() override;
-  Extended Fugacity(TPropertyInputs& in) override;
 
   // Turns the reference values into the basis of the unit system and fixes
   // the offsets so that h(RefTemperature) = RefEnthalpy and

@@ -866,26 +866,13 @@ void TSteamNBS::StoreState(TLastState& record, const TStatePair&) {
 
 TSteamNBS::TSteamNBS() { EnsureHGKCoefficients(); }
 
-Extended TSteamNBS::PCrit() {
-  Extended p = 22064;
-  SIToUserUnits(cP, p);
-  return p;
+Extended TSteamNBS::ConstantProperty(TConstantId id) {
+  if (id == TConstantId::TCrit || id == TConstantId::PCrit || id == TConstantId::VCrit)
+    return CriticalConstant(id, {kTCrit, 22064, 0.0031059L}, TSolverUnits::SI, kNbsWaterMolarMass);
+  return TWaterFluid::ConstantProperty(id);
 }
 
-Extended TSteamNBS::VCrit() {
-  Extended v = 0.0031059L;
-  SIToUserUnits(cV, v);
-  if (UnitSystem.Molar) v *= kNbsWaterMolarMass;
-  return v;
-}
-
-Extended TSteamNBS::TCrit() {
-  Extended t = kTCrit;
-  SIToUserUnits(cT, t);
-  return t;
-}
-
-Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
+Extended TSteamNBS::Transport(bool viscosity, TPropertyInputs& in) {
   if (!TransportState(viscosity, kContextTwoPhase, in)) return kNotAvailable;
   const TLastState& s = SubstanceContext.WaterLastState;
   Extended t = s[0], v = s[5];
@@ -931,31 +918,23 @@ Extended SpecificHeatInUserUnits(Extended c) {
 }
 }  // namespace
 
-Extended TSteamNBS::SpecHeat(TPropertyInputs& in) {
+// cp, cv and w from the equation's derivatives; a solid's from the
+// correlations' differences.
+Extended TSteamNBS::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
+  if (id != TDerivedId::SpecHeat && id != TDerivedId::Cv && id != TDerivedId::SoundSpeed)
+    return TWaterFluid::DerivedProperty(id, in);
   Extended cp, cv, w;
-  switch (Derived("SpecHeat", in, cp, cv, w)) {
-    case TDerived::Ice: return TWaterFluid::SpecHeat(in);
-    case TDerived::Failed: return -99;
-    default: return SpecificHeatInUserUnits(cp);
+  switch (Derived(DerivedPropertyName(id), in, cp, cv, w)) {
+    case TDerived::Ice:
+      return TWaterFluid::DerivedProperty(id, in);
+    case TDerived::Failed:
+      return id == TDerivedId::SpecHeat ? -99 : kNotAvailable;
+    default:
+      break;
   }
-}
-
-Extended TSteamNBS::Cv(TPropertyInputs& in) {
-  Extended cp, cv, w;
-  switch (Derived("Cv", in, cp, cv, w)) {
-    case TDerived::Ice: return TWaterFluid::Cv(in);
-    case TDerived::Failed: return kNotAvailable;
-    default: return SpecificHeatInUserUnits(cv);
-  }
-}
-
-Extended TSteamNBS::SoundSpeed(TPropertyInputs& in) {
-  Extended cp, cv, w;
-  switch (Derived("SoundSpeed", in, cp, cv, w)) {
-    case TDerived::Ice: return TWaterFluid::SoundSpeed(in);
-    case TDerived::Failed: return kNotAvailable;
-    default: SIToUserUnits(18, w); return w;
-  }
+  if (id != TDerivedId::SoundSpeed) return SpecificHeatInUserUnits(id == TDerivedId::Cv ? cv : cp);
+  SIToUserUnits(18, w);
+  return w;
 }
 
 TSubstance* MakeSteamNBS(int32_t) { return new TSteamNBS; }

@@ -21,15 +21,9 @@ inline constexpr Extended kNbsWaterMolarMass = 18.016L;
 class TSteamNBS : public TWaterFluid {
  public:
   TSteamNBS();
-  Extended TCrit() override;
-  Extended PCrit() override;
-  Extended VCrit() override;
   Extended Quality(TPropertyInputs& in) override { return StateValue(7, in); }
-  Extended Viscosity(TPropertyInputs& in) override { return SteamTransport(true, in); }
-  Extended Conductivity(TPropertyInputs& in) override { return SteamTransport(false, in); }
-  Extended SpecHeat(TPropertyInputs& in) override;
-  Extended Cv(TPropertyInputs& in) override;
-  Extended SoundSpeed(TPropertyInputs& in) override;
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs& in) override;
+  Extended ConstantProperty(TConstantId id) override;
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
 
@@ -43,9 +37,9 @@ class TSteamNBS : public TWaterFluid {
   bool SolvePair(TStatePair& pair) override;
   void StoreState(TLastState& record, const TStatePair& pair) override;
   bool IncompressibleLiquid() const override { return false; }
+  Extended Transport(bool viscosity, TPropertyInputs& in) override;
 
  private:
-  Extended SteamTransport(bool viscosity, TPropertyInputs& in);
   enum class TDerived { Done, Failed, Ice };
   // cp, cv and w of the inputs' state in SI units: Ice for a solid state,
   // which the base type's differences answer.

@@ -15,6 +15,7 @@
 #include "core/unit_system.h"
 #include "model/warnings.h"
 #include "substances/basic/core/bracketed_root.h"
+#include "substances/basic/core/derived_properties.h"
 #include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/steam/iaps85_transport.h"
@@ -918,24 +919,6 @@ void TWaterFluid::StoreState(TLastState& record, const TStatePair&) {
   CheckWaterPressureLimit(record[1]);
 }
 
-Extended TWaterFluid::TCrit() {
-  Extended t = 705.44L;
-  EnglishToUserUnits(-1, t, kMolarMass);
-  return t;
-}
-
-Extended TWaterFluid::PCrit() {
-  Extended p = 3200;
-  EnglishToUserUnits(2, p, kMolarMass);
-  return p;
-}
-
-Extended TWaterFluid::VCrit() {
-  Extended v = 0.05055L;
-  EnglishToUserUnits(6, v, kMolarMass);
-  return v;
-}
-
 Extended TWaterFluid::Quality(TPropertyInputs& in) {
   if (CheckOnly && InputCount == 2 &&
       ((InputCodes[0] == cT && InputCodes[1] == cP) || (InputCodes[0] == cP && InputCodes[1] == cT))) {
@@ -968,45 +951,6 @@ Extended TWaterFluid::Transport(bool viscosity, TPropertyInputs& in) {
   return result;
 }
 
-Extended TWaterFluid::SurfaceTension(TPropertyInputs& in) {
-  Extended t;
-  if (!SurfaceTensionTemperature(*this, in, t)) return kNotAvailable;
-  if (t < 273.15L || t > 647.1L) {
-    RefuseTemperature(kErrTemperatureRange, "273.15 K < T < 647.09 K", t);
-    return kNotAvailable;
-  }
-  const Extended tau = (0.999686L - t / 647.27L) / 0.999686L;
-  Extended sigma = 0.2358L * RealPower(tau, 1.256L) * (1 - 0.625L * tau);
-  SIToUserUnits(16, sigma);
-  return sigma;
-}
-
-Extended TWaterFluid::Fugacity(TPropertyInputs& in) {
-  // The compile-time call checks the inputs only: their values are not known yet.
-  SolveWaterState(CheckOnly, InputCount, DerivedOutputCode(), InputCodes[0], InputCodes[1], in[0], in[1]);
-  if (CheckOnly) return 1.0L;
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  const TLastState& s = SubstanceContext.WaterLastState;
-  const Extended h1 = s[2], s1 = s[4];
-  // The reference is the vapour at low pressure: below the saturation
-  // temperature of 1 psia (38.7 C) that pressure would be the liquid's, so
-  // the reference then lies at a tenth of the saturation pressure.
-  Extended tF = s[0];
-  UserToEnglishUnits(-1, tF, kMolarMass);
-  Extended pref = tF > WaterSatTemperature(1) ? 1 : WaterSatPressure(tF) / 10;
-  EnglishToUserUnits(2, pref, kMolarMass);
-  SolveWaterState(false, 2, 3, cT, cP, s[0], pref);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  const Extended h2 = s[2], s2 = s[4];
-  Extended r = 0.11022424511545294L;
-  EnglishToUserUnits(5, r, kMolarMass);
-  // h/T needs the absolute temperature, whatever scale the user reads.
-  Extended t = s[0];
-  UserToEnglishUnits(-1, t, kMolarMass);
-  t = UnitSystem.English ? t + 459.67L : (t - 32) / 1.8L + 273.15L;
-  return pref * std::exp(((h1 - h2) / t - (s1 - s2)) / r);
-}
-
 template <typename Body>
 Extended TWaterFluid::WithInputs(TPropertyInputs& in, Body body) {
   const auto savedCodes = InputCodes;
@@ -1024,40 +968,6 @@ bool TWaterFluid::RefuseTwoPhase(const char* function, Extended x, int32_t conte
   return true;
 }
 
-Extended TWaterFluid::SpecHeat(TPropertyInputs& in) {
-  TLastState& last = SubstanceContext.WaterLastState;
-  last.Forget(-999);
-  if (InputCodes[0] == cH || InputCodes[1] == cH)
-    IntEnergy(in);
-  else
-    Enthalpy(in);
-  if (Err.CalcErrorCode > 0) return -99;
-  const Extended x = last[6];
-  if (RefuseTwoPhase("SpecHeat", x, 139)) return -99;
-  const TLastState copy = last;
-  const Extended t0 = last[0];
-  Extended p0 = last[1];
-  if (x <= 0.01L) p0 *= 1.0001L;
-  if (x >= 0.999L) p0 *= 0.999L;
-  if (CheckOnly || Err.CalcErrorCode > 0) return -99;
-  const Extended cp = WithInputs(in, [&] {
-    InputCodes = {cT, cP, 0};
-    in = {t0, p0, 0};
-    const Extended h1 = Enthalpy(in);
-    Extended x1 = last[6];
-    if (x1 < 0.001L) x1 = -100;
-    in = {t0 - 0.001L, p0, 0};
-    const Extended h2 = Enthalpy(in);
-    Extended x2 = last[6];
-    if (x2 < 0.001L) x2 = -100;
-    if (x1 == x2) return (h1 - h2) / 0.001L;
-    in = {t0 + 0.001L, p0, 0};
-    return (Enthalpy(in) - h1) / 0.001L;
-  });
-  last = copy;
-  return SpecificHeatFromUserEnergies(cp);
-}
-
 // Three points on the state's own side of the saturation line, at steps
 // relative to the state: the derivative at the state from the parabola
 // through them. A step of fixed size, or one that starts at a saturated end
@@ -1072,142 +982,227 @@ Extended OneSidedSlope(Extended f1, Extended f2, Extended f3, Extended step) {
 bool SinglePhase(Extended x) { return x < 0 || x > 1; }
 }  // namespace
 
-Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
-  TLastState& last = SubstanceContext.WaterLastState;
-  const TLastState copy = last;
-  if (CheckOnly || Err.CalcErrorCode > 0) {
+// The derived properties of the correlations: differences of their states
+// at neighbouring temperatures, volumes or pressures, with the input codes
+// and values put back afterwards.
+struct TWaterFluid::TProperties {
+  // cv of the state that a preceding SpecHeat left in WaterLastState.
+  static Extended CalcCv(TWaterFluid& w, TPropertyInputs& in) {
+    TLastState& last = SubstanceContext.WaterLastState;
+    const TLastState copy = last;
+    if (w.CheckOnly || Err.CalcErrorCode > 0) {
+      last = copy;
+      return kNotAvailable;
+    }
+    const Extended t0 = last[0], vol0 = last[5];
+    Extended tAbs = t0;
+    UserToEnglishUnits(1, tAbs, kMolarMass);  // R
+    // Heating at constant volume leads away from the dome, except for the
+    // liquid below its density maximum: then cooling does.
+    const Extended dT = kRelativeStep * tAbs / (UnitSystem.English ? 1 : 1.8L);
+    bool ok = true;
+    auto probe = [&](Extended direction) {
+      Extended u[3];
+      ok = true;
+      for (int k = 0; k < 3; ++k) {
+        in = {t0 + direction * (k + 1) * dT, vol0, 0};
+        u[k] = w.IntEnergy(in);
+        ok = ok && Err.CalcErrorCode <= 0 && SinglePhase(last[6]);
+      }
+      return OneSidedSlope(u[0], u[1], u[2], direction * dT);
+    };
+    Extended cv = w.WithInputs(in, [&] {
+      w.InputCodes = {cT, cV, 0};
+      const Extended up = probe(1);
+      return ok ? up : probe(-1);
+    });
     last = copy;
-    return kNotAvailable;
-  }
-  const Extended t0 = last[0], vol0 = last[5];
-  Extended tAbs = t0;
-  UserToEnglishUnits(1, tAbs, kMolarMass);  // R
-  // Heating at constant volume leads away from the dome, except for the
-  // liquid below its density maximum: then cooling does.
-  const Extended dT = kRelativeStep * tAbs / (UnitSystem.English ? 1 : 1.8L);
-  bool ok = true;
-  auto probe = [&](Extended direction) {
-    Extended u[3];
-    ok = true;
-    for (int k = 0; k < 3; ++k) {
-      in = {t0 + direction * (k + 1) * dT, vol0, 0};
-      u[k] = IntEnergy(in);
-      ok = ok && Err.CalcErrorCode <= 0 && SinglePhase(last[6]);
+    if (!ok || !std::isfinite(cv)) {
+      SetError(kErrNotForConditions, "Cv");
+      return kNotAvailable;
     }
-    return OneSidedSlope(u[0], u[1], u[2], direction * dT);
-  };
-  Extended cv = WithInputs(in, [&] {
-    InputCodes = {cT, cV, 0};
-    const Extended up = probe(1);
-    return ok ? up : probe(-1);
-  });
-  last = copy;
-  if (!ok || !std::isfinite(cv)) {
-    SetError(kErrNotForConditions, "Cv");
-    return kNotAvailable;
+    return SpecificHeatFromUserEnergies(cv);
   }
-  return SpecificHeatFromUserEnergies(cv);
-}
 
-Extended TWaterFluid::Cv(TPropertyInputs& in) {
-  SpecHeat(in);
-  NameDerivedProperty("Cv");
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  return CalcCv(in);
-}
-
-Extended TWaterFluid::Prandtl(TPropertyInputs& in) {
-  Err.MessageArgs[0] = "Prandtl";
-  const bool tp = InputCount == 2 && (InputCodes[0] == cT || InputCodes[1] == cT) &&
-                  (InputCodes[0] == cP || InputCodes[1] == cP);
-  if (!tp) {
-    SetError(kErrNotForPrandtl, "Prandtl");
-    return kNotAvailable;
-  }
-  if (CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
-  const Extended mu = Viscosity(in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  Extended cp = SpecHeat(in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  Extended k = Conductivity(in);
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  if (!UnitSystem.English) k /= 1000;
-  if (UnitSystem.Molar) cp /= kMolarMass;
-  return mu * cp / k;
-}
-
-Extended TWaterFluid::SoundSpeed(TPropertyInputs& in) {
-  const Extended cp = SpecHeat(in);
-  TLastState& last = SubstanceContext.WaterLastState;
-  const Extended t = last[0], v = last[5], x = last[6];
-  NameDerivedProperty("SoundSpeed");
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  const Extended cv = CalcCv(in);
-  if (CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
-  const TLastState copy = last;
-  // (dP/dv)_T at the state's temperature, compressing a liquid (a saturated
-  // liquid end included) and expanding a vapour.
-  const Extended direction = (x <= 0.001L) ? -1 : 1;
-  bool ok = true;
-  const Extended slope = WithInputs(in, [&] {
-    InputCodes = {cT, cV, 0};
-    Extended p[3];
-    for (int k = 0; k < 3; ++k) {
-      in = {t, v * (1 + direction * (k + 1) * kRelativeStep), 0};
-      p[k] = Pressure(in);
-      ok = ok && Err.CalcErrorCode <= 0 && SinglePhase(last[6]);
-      UserToEnglishUnits(2, p[k], kMolarMass);
+  static Extended SurfaceTension(TWaterFluid& w, TPropertyInputs& in) {
+    Extended t;
+    if (!SurfaceTensionTemperature(w, in, t)) return kNotAvailable;
+    if (t < 273.15L || t > 647.1L) {
+      RefuseTemperature(kErrTemperatureRange, "273.15 K < T < 647.09 K", t);
+      return kNotAvailable;
     }
-    Extended dv = direction * kRelativeStep * v;
-    UserToEnglishUnits(6, dv, kMolarMass);
-    return OneSidedSlope(p[0], p[1], p[2], dv);
-  });
-  last = copy;
-  Extended vE = v;
-  UserToEnglishUnits(6, vE, kMolarMass);
-  const Extended radicand = -vE * vE * (cp / cv) * slope * 144 * 32.17L;
-  // A liquid estimated as incompressible, a positive slope or cv = 0 has no
-  // speed of sound: refused, not a NaN nor the ideal-gas slope.
-  const bool incompressible = IncompressibleLiquid() && direction < 0;
-  if (incompressible || !ok || !(radicand > 0) || cv == 0 || !std::isfinite(radicand)) {
-    ClearError();
-    SetError(kErrNotForConditions, "SoundSpeed");
-    return kNotAvailable;
+    const Extended tau = (0.999686L - t / 647.27L) / 0.999686L;
+    Extended sigma = 0.2358L * RealPower(tau, 1.256L) * (1 - 0.625L * tau);
+    SIToUserUnits(16, sigma);
+    return sigma;
   }
-  Extended c = std::sqrt(radicand);
-  EnglishToUserUnits(18, c, kMolarMass);
-  return c;
+
+  static Extended Fugacity(TWaterFluid& w, TPropertyInputs& in) {
+    // The compile-time call checks the inputs only: their values are not known yet.
+    SolveWaterState(w.CheckOnly, w.InputCount, w.DerivedOutputCode(), w.InputCodes[0],
+                    w.InputCodes[1], in[0], in[1]);
+    if (w.CheckOnly) return 1.0L;
+    if (Err.CalcErrorCode > 0) return kNotAvailable;
+    const TLastState& s = SubstanceContext.WaterLastState;
+    const Extended h1 = s[2], s1 = s[4];
+    // The reference is the vapour at low pressure: below the saturation
+    // temperature of 1 psia (38.7 C) that pressure would be the liquid's, so
+    // the reference then lies at a tenth of the saturation pressure.
+    Extended tF = s[0];
+    UserToEnglishUnits(-1, tF, kMolarMass);
+    Extended pref = tF > WaterSatTemperature(1) ? 1 : WaterSatPressure(tF) / 10;
+    EnglishToUserUnits(2, pref, kMolarMass);
+    SolveWaterState(false, 2, 3, cT, cP, s[0], pref);
+    if (Err.CalcErrorCode > 0) return kNotAvailable;
+    const Extended h2 = s[2], s2 = s[4];
+    Extended r = 0.11022424511545294L;
+    EnglishToUserUnits(5, r, kMolarMass);
+    // h/T needs the absolute temperature, whatever scale the user reads.
+    Extended t = s[0];
+    UserToEnglishUnits(-1, t, kMolarMass);
+    t = UnitSystem.English ? t + 459.67L : (t - 32) / 1.8L + 273.15L;
+    return pref * std::exp(((h1 - h2) / t - (s1 - s2)) / r);
+  }
+
+  static Extended SpecHeat(TWaterFluid& w, TPropertyInputs& in) {
+    TLastState& last = SubstanceContext.WaterLastState;
+    last.Forget(-999);
+    if (w.InputCodes[0] == cH || w.InputCodes[1] == cH)
+      w.IntEnergy(in);
+    else
+      w.Enthalpy(in);
+    if (Err.CalcErrorCode > 0) return -99;
+    const Extended x = last[6];
+    if (w.RefuseTwoPhase("SpecHeat", x, 139)) return -99;
+    const TLastState copy = last;
+    const Extended t0 = last[0];
+    Extended p0 = last[1];
+    if (x <= 0.01L) p0 *= 1.0001L;
+    if (x >= 0.999L) p0 *= 0.999L;
+    if (w.CheckOnly || Err.CalcErrorCode > 0) return -99;
+    const Extended cp = w.WithInputs(in, [&] {
+      w.InputCodes = {cT, cP, 0};
+      in = {t0, p0, 0};
+      const Extended h1 = w.Enthalpy(in);
+      Extended x1 = last[6];
+      if (x1 < 0.001L) x1 = -100;
+      in = {t0 - 0.001L, p0, 0};
+      const Extended h2 = w.Enthalpy(in);
+      Extended x2 = last[6];
+      if (x2 < 0.001L) x2 = -100;
+      if (x1 == x2) return (h1 - h2) / 0.001L;
+      in = {t0 + 0.001L, p0, 0};
+      return (w.Enthalpy(in) - h1) / 0.001L;
+    });
+    last = copy;
+    return SpecificHeatFromUserEnergies(cp);
+  }
+
+  static Extended Cv(TWaterFluid& w, TPropertyInputs& in) {
+    return CvOfSpecHeatState<TProperties>(w, in);
+  }
+
+  static Extended Prandtl(TWaterFluid& w, TPropertyInputs& in) {
+    Err.MessageArgs[0] = "Prandtl";
+    const bool tp = w.InputCount == 2 && (w.InputCodes[0] == cT || w.InputCodes[1] == cT) &&
+                    (w.InputCodes[0] == cP || w.InputCodes[1] == cP);
+    if (!tp) {
+      SetError(kErrNotForPrandtl, "Prandtl");
+      return kNotAvailable;
+    }
+    if (w.CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
+    return PrandtlOfState(w, in, kMolarMass);
+  }
+
+  static Extended SoundSpeed(TWaterFluid& w, TPropertyInputs& in) {
+    const Extended cp = w.SpecHeat(in);
+    TLastState& last = SubstanceContext.WaterLastState;
+    const Extended t = last[0], v = last[5], x = last[6];
+    NameDerivedProperty("SoundSpeed");
+    if (Err.CalcErrorCode > 0) return kNotAvailable;
+    const Extended cv = CalcCv(w, in);
+    if (w.CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
+    const TLastState copy = last;
+    // (dP/dv)_T at the state's temperature, compressing a liquid (a saturated
+    // liquid end included) and expanding a vapour.
+    const Extended direction = (x <= 0.001L) ? -1 : 1;
+    bool ok = true;
+    const Extended slope = w.WithInputs(in, [&] {
+      w.InputCodes = {cT, cV, 0};
+      Extended p[3];
+      for (int k = 0; k < 3; ++k) {
+        in = {t, v * (1 + direction * (k + 1) * kRelativeStep), 0};
+        p[k] = w.Pressure(in);
+        ok = ok && Err.CalcErrorCode <= 0 && SinglePhase(last[6]);
+        UserToEnglishUnits(2, p[k], kMolarMass);
+      }
+      Extended dv = direction * kRelativeStep * v;
+      UserToEnglishUnits(6, dv, kMolarMass);
+      return OneSidedSlope(p[0], p[1], p[2], dv);
+    });
+    last = copy;
+    Extended vE = v;
+    UserToEnglishUnits(6, vE, kMolarMass);
+    const Extended radicand = -vE * vE * (cp / cv) * slope * 144 * 32.17L;
+    // A liquid estimated as incompressible, a positive slope or cv = 0 has no
+    // speed of sound: refused, not a NaN nor the ideal-gas slope.
+    const bool incompressible = w.IncompressibleLiquid() && direction < 0;
+    if (incompressible || !ok || !(radicand > 0) || cv == 0 || !std::isfinite(radicand)) {
+      ClearError();
+      SetError(kErrNotForConditions, "SoundSpeed");
+      return kNotAvailable;
+    }
+    Extended c = std::sqrt(radicand);
+    EnglishToUserUnits(18, c, kMolarMass);
+    return c;
+  }
+
+  static Extended VolExpCoef(TWaterFluid& w, TPropertyInputs& in) {
+    const bool check = w.CheckOnly;
+    if (check) return kNotAvailable;  // the inputs have no values yet
+    w.SolveState(w.DerivedOutputCode(), in);
+    TLastState& last = SubstanceContext.WaterLastState;
+    const TLastState copy = last;
+    if (Err.CalcErrorCode > 0) return kNotAvailable;
+    const Extended x = last[6];
+    if (w.RefuseTwoPhase("VolExpCoef", x, 0)) return kNotAvailable;
+    const Extended t0 = last[0];
+    Extended p0 = last[1];
+    if (x >= 0 && x <= 0.001L) p0 *= 1.01L;
+    if (x >= 0.99L && x <= 1) p0 *= 0.99L;
+    const Extended beta = w.WithInputs(in, [&] {
+      w.InputCodes = {cT, cP, 0};
+      in = {t0, p0, 0};
+      const Extended rho1 = 1 / w.Volume(in);
+      const Extended x1 = last[6];
+      in = {t0 - 0.001L, p0, 0};
+      const Extended rho2 = 1 / w.Volume(in);
+      if (x1 == last[6]) return -(rho1 - rho2) / (0.001L * rho1);
+      in = {t0 + 0.001L, p0, 0};
+      const Extended rho3 = 1 / w.Volume(in);
+      return (rho1 - rho3) / (0.001L * rho1);
+    });
+    last = copy;
+    return beta;
+  }
+};
+
+Extended TWaterFluid::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
+  return AnswerDerivedProperty<TProperties>(*this, id, in);
 }
 
-Extended TWaterFluid::VolExpCoef(TPropertyInputs& in) {
-  const bool check = CheckOnly;
-  if (check) return kNotAvailable;  // the inputs have no values yet
-  SolveState(DerivedOutputCode(), in);
-  TLastState& last = SubstanceContext.WaterLastState;
-  const TLastState copy = last;
-  if (Err.CalcErrorCode > 0) return kNotAvailable;
-  const Extended x = last[6];
-  if (RefuseTwoPhase("VolExpCoef", x, 0)) return kNotAvailable;
-  const Extended t0 = last[0];
-  Extended p0 = last[1];
-  if (x >= 0 && x <= 0.001L) p0 *= 1.01L;
-  if (x >= 0.99L && x <= 1) p0 *= 0.99L;
-  const Extended beta = WithInputs(in, [&] {
-    InputCodes = {cT, cP, 0};
-    in = {t0, p0, 0};
-    const Extended rho1 = 1 / Volume(in);
-    const Extended x1 = last[6];
-    in = {t0 - 0.001L, p0, 0};
-    const Extended rho2 = 1 / Volume(in);
-    if (x1 == last[6]) return -(rho1 - rho2) / (0.001L * rho1);
-    in = {t0 + 0.001L, p0, 0};
-    const Extended rho3 = 1 / Volume(in);
-    return (rho1 - rho3) / (0.001L * rho1);
-  });
-  last = copy;
-  return beta;
+Extended TWaterFluid::ConstantProperty(TConstantId id) {
+  switch (id) {
+    case TConstantId::IsIdealGas:
+      return 0.0;
+    case TConstantId::MolarMass:
+      return kMolarMass;
+    case TConstantId::AcentricFactor:
+      return 0.344L;
+    default:
+      return CriticalConstant(id, {705.44L, 3200, 0.05055L}, TSolverUnits::EnglishF, kMolarMass);
+  }
 }
-
 TSubstance* MakeWater(int32_t) { return new TWaterFluid; }
 void FreeWater(TSubstance* object) { delete object; }
 

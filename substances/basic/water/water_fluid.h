@@ -22,26 +22,13 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
 
 class TWaterFluid : public TSubstance {
  public:
-  Extended IsIdealGas() override { return 0.0; }
-  Extended MolarMass() override { return 18.016L; }
-  Extended TCrit() override;
-  Extended PCrit() override;
-  Extended VCrit() override;
   Extended Quality(TPropertyInputs& in) override;
-  Extended Viscosity(TPropertyInputs& in) override { return Transport(true, in); }
-  Extended Conductivity(TPropertyInputs& in) override { return Transport(false, in); }
-  Extended SpecHeat(TPropertyInputs& in) override;
-  Extended Cv(TPropertyInputs& in) override;
-  Extended Prandtl(TPropertyInputs& in) override;
-  Extended SoundSpeed(TPropertyInputs& in) override;
-  Extended VolExpCoef(TPropertyInputs& in) override;
-  Extended SurfaceTension(TPropertyInputs& in) override;
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs& in) override;
+  Extended ConstantProperty(TConstantId id) override;
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
-  Extended AcentricFactor() override { return 0.344L; }
-  Extended Fugacity(TPropertyInputs& in) override;
-  // cv of the state that a preceding SpecHeat left in WaterLastState.
-  virtual Extended CalcCv(TPropertyInputs& in);
+  // The viscosity or conductivity of the inputs' state.
+  virtual Extended Transport(bool viscosity, TPropertyInputs& in);
 
  protected:
   // The output code of a derived property that is never one of the inputs.
@@ -51,7 +38,6 @@ class TWaterFluid : public TSubstance {
   TStateRules StateRules() override;
   bool SolvePair(TStatePair& pair) override;
   void StoreState(TLastState& record, const TStatePair& pair) override;
-  Extended Transport(bool viscosity, TPropertyInputs& in);
   // The single-phase state of a transport call's inputs; false, with the
   // refusal pending (the two-phase one with its help context), when none.
   bool TransportState(bool viscosity, int32_t conductivityContext, TPropertyInputs& in);
@@ -62,6 +48,10 @@ class TWaterFluid : public TSubstance {
   // The correlations estimate a compressed liquid at its saturation values:
   // such a liquid has no compressibility, hence no speed of sound.
   virtual bool IncompressibleLiquid() const { return true; }
+
+ private:
+  // The other derived properties, for AnswerDerivedProperty (water_fluid.cpp).
+  struct TProperties;
 };
 
 TSubstance* MakeWater(int32_t fluidIndex);

@@ -98,9 +98,11 @@ TAirHA::TAirHA() : TReferenceFluid(&AirIdeal, &AirResidual) {
 }
 
 // The reported critical point is the fluid's, not the reducing point.
-Extended TAirHA::TCrit() { return CritTemperatureInUserUnits(kTCritReported); }
-Extended TAirHA::PCrit() { return CritPressureInUserUnits(kPCritReported); }
-Extended TAirHA::VCrit() { return CritVolumeInUserUnits(kVCritReported); }
+Extended TAirHA::ConstantProperty(TConstantId id) {
+  if (id != TConstantId::TCrit && id != TConstantId::PCrit && id != TConstantId::VCrit)
+    return TReferenceFluid::ConstantProperty(id);
+  return CriticalInUserUnits(id, {kTCritReported, kPCritReported, kVCritReported});
+}
 
 Extended TAirHA::SatPressure(Extended T, Extended x) { return AirSatPressure(T, x); }
 Extended TAirHA::BubblePressure(Extended T) { return AirBubblePressure(T); }

@@ -37,9 +37,7 @@ class TAirHA : public TReferenceFluid {
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;
-  Extended TCrit() override;
-  Extended PCrit() override;
-  Extended VCrit() override;
+  Extended ConstantProperty(TConstantId id) override;
   Extended BubblePressure(Extended T) override;
   Extended DewPressure(Extended T) override;
 };

@@ -149,11 +149,8 @@ Extended ArgonTransport(TArgon& f, const char* name, TPropertyInputs& in,
 }
 }  // namespace
 
-Extended TArgon::Viscosity(TPropertyInputs& in) {
-  return ArgonTransport(*this, "Viscosity", in, &ArgonViscosityCorrelation, 9);
-}
-
-Extended TArgon::Conductivity(TPropertyInputs& in) {
+Extended TArgon::Transport(bool viscosity, TPropertyInputs& in) {
+  if (viscosity) return ArgonTransport(*this, "Viscosity", in, &ArgonViscosityCorrelation, 9);
   return ArgonTransport(*this, "Conductivity", in, &ArgonConductivityCorrelation, 10);
 }
 

@@ -34,8 +34,7 @@ class TArgon : public TReferenceFluid {
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
+  Extended Transport(bool viscosity, TPropertyInputs& in) override;
 };
 
 TSubstance* MakeArgon(int32_t fluidIndex);

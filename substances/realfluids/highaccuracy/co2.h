@@ -34,8 +34,7 @@ class TCarbonDioxide : public TReferenceFluid {
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
+  Extended Transport(bool viscosity, TPropertyInputs& in) override;
   Extended PhiResidual(Extended tau, Extended delta) override;
   Extended PhiResidualDelta(Extended tau, Extended delta) override;
   Extended PhiResidualTau(Extended tau, Extended delta) override;

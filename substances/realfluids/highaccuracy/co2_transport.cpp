@@ -52,25 +52,27 @@ Extended TCarbonDioxide::PhiResidualDelta(Extended tau, Extended delta) {
   return ResidualPart(2, tau, delta);
 }
 
-Extended TCarbonDioxide::Viscosity(TPropertyInputs& in) {
-  if (CheckOnly) return -999;
+namespace {
+
+Extended CarbonDioxideViscosity(TCarbonDioxide& f, TPropertyInputs& in) {
+  if (f.CheckOnly) return -999;
   Extended T, rho, P;
-  if (!GetTransportState(*this, "Viscosity", in, T, rho, P)) return -999;
-  if (!PressureInRange(*this, P)) return -999;
+  if (!GetTransportState(f, "Viscosity", in, T, rho, P)) return -999;
+  if (!PressureInRange(f, P)) return -999;
   int error = 0;
   Extended eta = CarbonDioxideViscosityCorrelation(rho, T, error);
   if (error) {
-    TemperatureError(*this, "200 K <= T <= 1500 K", T);
+    TemperatureError(f, "200 K <= T <= 1500 K", T);
     return -999;
   }
   SIToUserUnits(9, eta);
   return eta;
 }
 
-Extended TCarbonDioxide::Conductivity(TPropertyInputs& in) {
-  if (CheckOnly) return -999;
+Extended CarbonDioxideConductivity(TCarbonDioxide& f, TPropertyInputs& in) {
+  if (f.CheckOnly) return -999;
   Extended T, rho, P;
-  if (!GetTransportState(*this, "Conductivity", in, T, rho, P)) return -999;
+  if (!GetTransportState(f, "Conductivity", in, T, rho, P)) return -999;
   // Liquid side (a saturated liquid included) a little above, vapour side a
   // little below the state's pressure, so that the pressure derivatives of a
   // saturated state stay inside its phase.
@@ -80,10 +82,10 @@ Extended TCarbonDioxide::Conductivity(TPropertyInputs& in) {
   else if (x >= 0.999L)
     P -= UserPressureStep(0.001L);
   if (T < 200 || T > 1000) {
-    TemperatureError(*this, "200 K <= T <= 1000 K", T);
+    TemperatureError(f, "200 K <= T <= 1000 K", T);
     return -999;
   }
-  if (!PressureInRange(*this, P)) return -999;
+  if (!PressureInRange(f, P)) return -999;
   const Extended Pm = P / 1000;  // MPa
 
   // Zero-density part, mW/(m K).
@@ -113,24 +115,24 @@ Extended TCarbonDioxide::Conductivity(TPropertyInputs& in) {
 
   // Critical enhancement; every derivative goes through the state solver.
   const Extended xi0 = 1.5e-10L, Gamma = 0.052L, nu = 0.63L, gamma = 1.2415L, qD = 2.5e9L;
-  const Extended Tr = 450, Pc = 7.3721L, rhoc = 467.69L, Tc = CritTemperature;
+  const Extended Tr = 450, Pc = 7.3721L, rhoc = 467.69L, Tc = f.CritTemperature;
   const int32_t pending = Err.CalcErrorCode;
   // A liquid's side of the line lies above its saturation pressure, a
   // vapour's below.
   const bool liquidSide = x <= 0.001L;
   auto chi = [&](Extended Tx) {  // (d rho/d P)_T per MPa
     THelmholtzState hi, lo;
-    SolveHighAccuracyTP(*this, Tx, P * 1.0001L, hi);
-    SolveHighAccuracyTP(*this, Tx, P * 0.9999L, lo);
+    SolveHighAccuracyTP(f, Tx, P * 1.0001L, hi);
+    SolveHighAccuracyTP(f, Tx, P * 0.9999L, lo);
     if (hi.x == lo.x) return (1 / hi.v - 1 / lo.v) / (Pm * 0.0002L);
     // The steps straddle the saturation line (a state on it or within
     // 0.01 % of its pressure): the second-order difference on the state's
     // own side, away from the line.
     const Extended d = liquidSide ? 1 : -1;
     THelmholtzState at, far;
-    SolveHighAccuracyTP(*this, Tx, P, at);
+    SolveHighAccuracyTP(f, Tx, P, at);
     const THelmholtzState& near = liquidSide ? hi : lo;
-    SolveHighAccuracyTP(*this, Tx, P * (1 + d * 0.0002L), far);
+    SolveHighAccuracyTP(f, Tx, P * (1 + d * 0.0002L), far);
     return d * (-3 / at.v + 4 / near.v - 1 / far.v) / (Pm * 0.0002L);
   };
   Extended dchi;
@@ -145,26 +147,26 @@ Extended TCarbonDioxide::Conductivity(TPropertyInputs& in) {
     // cp at fixed P; across the saturation line one-sided, away from it.
     THelmholtzState up, dn;
     Extended Tup = T + 0.0001L, Tdn = T - 0.0001L;
-    SolveHighAccuracyTP(*this, Tup, P, up);
-    SolveHighAccuracyTP(*this, Tdn, P, dn);
+    SolveHighAccuracyTP(f, Tup, P, up);
+    SolveHighAccuracyTP(f, Tdn, P, dn);
     if (up.x != dn.x) {
       if (std::fabs(1 / up.v - rho) < std::fabs(1 / dn.v - rho)) {
         Tdn = T + 0.0002L;
-        SolveHighAccuracyTP(*this, Tdn, P, dn);
+        SolveHighAccuracyTP(f, Tdn, P, dn);
       } else {
         Tup = T - 0.0002L;
-        SolveHighAccuracyTP(*this, Tup, P, up);
+        SolveHighAccuracyTP(f, Tup, P, up);
       }
     }
     const Extended cp = (up.h - dn.h) / (Tup - Tdn);
     // cv at fixed volume.
     THelmholtzState a, bst;
-    SolveHighAccuracyTV(*this, T, 1 / rho, a);
+    SolveHighAccuracyTV(f, T, 1 / rho, a);
     Extended T2 = T - 0.00001L;
-    SolveHighAccuracyTV(*this, T2, 1 / rho, bst);
+    SolveHighAccuracyTV(f, T2, 1 / rho, bst);
     if (a.x != bst.x) {
       T2 = T + 0.00001L;
-      SolveHighAccuracyTV(*this, T2, 1 / rho, bst);
+      SolveHighAccuracyTV(f, T2, 1 / rho, bst);
     }
     const Extended cv = (a.u - bst.u) / (T - T2);
     int viscosityError = 0;
@@ -180,6 +182,12 @@ Extended TCarbonDioxide::Conductivity(TPropertyInputs& in) {
   Extended lambda = (lambda0 + excess + enhancement) / 1000;
   SIToUserUnits(10, lambda);
   return lambda;
+}
+
+}  // namespace
+
+Extended TCarbonDioxide::Transport(bool viscosity, TPropertyInputs& in) {
+  return viscosity ? CarbonDioxideViscosity(*this, in) : CarbonDioxideConductivity(*this, in);
 }
 
 }  // namespace kyv

@@ -65,24 +65,16 @@ const TResidualEquation& EthaneResidualEquation() {
   return equation;
 }
 
-
 TEthane::TEthane() : TReferenceFluid(&EthaneIdeal, &EthaneResidual) {
   UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 90.1L, 303.15L,
                                      {0.050666L, 0, 0}, {1.2334L, 1, 1}, kGasConstant, kTc, kPc,
                                      kVc, kMolWeight, kTMin, kTMax, kPMax));
+  AlkaneTransport = &ReferenceAlkaneTransport(kFluidNumber);
 }
 
 Extended TEthane::SatPressure(Extended T, Extended) { return EthaneSatPressure(T); }
 Extended TEthane::SatLiquidDensity(Extended T) { return EthaneSatLiquidDensity(T); }
 Extended TEthane::SatVaporDensity(Extended T) { return EthaneSatVaporDensity(T); }
-
-// The wide-range alkane correlations serve this fluid's transport.
-Extended TEthane::Viscosity(TPropertyInputs& in) {
-  return AlkaneFluidViscosity(*this, ReferenceAlkaneTransport(FluidNumber), in);
-}
-Extended TEthane::Conductivity(TPropertyInputs& in) {
-  return AlkaneFluidConductivity(*this, ReferenceAlkaneTransport(FluidNumber), in);
-}
 
 TSubstance* MakeEthane(int32_t) { return new TEthane; }
 

@@ -35,8 +35,6 @@ class TEthane : public TReferenceFluid {
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
 };
 
 TSubstance* MakeEthane(int32_t fluidIndex);

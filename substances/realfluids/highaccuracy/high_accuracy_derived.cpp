@@ -10,6 +10,7 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/derived_properties.h"
 #include "substances/basic/core/pair_inputs.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
@@ -104,131 +105,145 @@ Extended HeatCapacityInUserUnits(Extended c, Extended molWeight) {
 
 }  // namespace
 
-Extended THighAccuracyFluid::SpecHeat(TPropertyInputs& in) {
-  if (CheckOnly) return 1;
-  if (!SolveInputs(in)) return -1;
-  const TLastState& s = HighAccuracyLastState();
-  if (TwoPhase(s[6])) {
-    SetError(kErrTwoPhase, "SpecHeat", Format(4, s[6]));
-    Err.CalcErrorContext = kContextSpecHeat;
-    return -1;
+// The derived properties of the equation: cp, cv, w and beta of the state
+// the inputs fix, from its derivatives there (DerivedOfLastState).
+struct THighAccuracyFluid::TProperties {
+  // cv of the state SpecHeat left in the record.
+  static Extended CalcCv(THighAccuracyFluid& f, TPropertyInputs&) {
+    f.NoRangeCheck = 0;
+    if (f.CheckOnly || Err.CalcErrorCode > 0) return -999;
+    return HeatCapacityInUserUnits(f.DerivedOfLastState().cv, f.MolWeight);
   }
-  return HeatCapacityInUserUnits(DerivedOfLastState().cp, MolWeight);
-}
 
-Extended THighAccuracyFluid::Cv(TPropertyInputs& in) {
-  SpecHeat(in);
-  // A two-phase refusal names the function the user called; a range
-  // message keeps the range it names.
-  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase) Err.MessageArgs[0] = "Cv";
-  if (Err.CalcErrorCode > 0) return -1;
-  return CalcCv(in);
-}
-
-// The state is the one SpecHeat left in the record.
-Extended THighAccuracyFluid::CalcCv(TPropertyInputs&) {
-  NoRangeCheck = 0;
-  if (CheckOnly || Err.CalcErrorCode > 0) return -999;
-  return HeatCapacityInUserUnits(DerivedOfLastState().cv, MolWeight);
-}
-
-// In a compile-time check the inputs' values are not known yet: VolExpCoef
-// and Fugacity check the input pair only, where a solve of placeholder
-// values would refuse a sound model.
-Extended THighAccuracyFluid::VolExpCoef(TPropertyInputs& in) {
-  if (!SolveInputs(in)) return -1;
-  if (CheckOnly) return -1;
-  const TLastState& s = HighAccuracyLastState();
-  if (TwoPhase(s[6])) {
-    SetError(kErrTwoPhase, "VolExpCoef", Format(4, s[6]));
-    Err.CalcErrorContext = kContextVolExp;
-    return -1;
+  static Extended SpecHeat(THighAccuracyFluid& f, TPropertyInputs& in) {
+    if (f.CheckOnly) return 1;
+    if (!f.SolveInputs(in)) return -1;
+    const TLastState& s = HighAccuracyLastState();
+    if (TwoPhase(s[6])) {
+      SetError(kErrTwoPhase, "SpecHeat", Format(4, s[6]));
+      Err.CalcErrorContext = kContextSpecHeat;
+      return -1;
+    }
+    return HeatCapacityInUserUnits(f.DerivedOfLastState().cp, f.MolWeight);
   }
-  Extended beta = DerivedOfLastState().beta;  // 1/K
-  if (PropertyUnits.PropertyUnitConversion && UnitSystem.English) beta /= 1.8L;
-  return beta;
-}
 
-Extended THighAccuracyFluid::SoundSpeed(TPropertyInputs& in) {
-  SpecHeat(in);
-  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase) Err.MessageArgs[0] = "SoundSpeed";
-  if (Err.CalcErrorCode > 0) return -1;
-  if (CheckOnly) return 1;
-  const TDerivedValues d = DerivedOfLastState();
-  // Inside the spinodal (a metastable state far past the line) the equation
-  // has no real speed of sound.
-  if (!(d.w2 > 0) || !std::isfinite(d.w2)) {
-    SetError(kErrNotForConditions, "SoundSpeed");
-    return -1;
+  static Extended Cv(THighAccuracyFluid& f, TPropertyInputs& in) {
+    f.SpecHeat(in);
+    // A two-phase refusal names the function the user called; a range
+    // message keeps the range it names.
+    if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase) Err.MessageArgs[0] = "Cv";
+    if (Err.CalcErrorCode > 0) return -1;
+    return CalcCv(f, in);
   }
-  Extended c = std::sqrt(d.w2);
-  SIToUserUnits(18, c);
-  return c;
-}
 
-Extended THighAccuracyFluid::Prandtl(TPropertyInputs& in) {
-  Err.MessageArgs[0] = "Prandtl";
-  if (CheckOnly) return -999;
-  if (InputCount != 2) {
-    Err.CalcErrorCode = kErrNotForPrandtl;
-    return -999;
+  // In a compile-time check the inputs' values are not known yet: VolExpCoef
+  // and Fugacity check the input pair only, where a solve of placeholder
+  // values would refuse a sound model.
+  static Extended VolExpCoef(THighAccuracyFluid& f, TPropertyInputs& in) {
+    if (!f.SolveInputs(in)) return -1;
+    if (f.CheckOnly) return -1;
+    const TLastState& s = HighAccuracyLastState();
+    if (TwoPhase(s[6])) {
+      SetError(kErrTwoPhase, "VolExpCoef", Format(4, s[6]));
+      Err.CalcErrorContext = kContextVolExp;
+      return -1;
+    }
+    Extended beta = f.DerivedOfLastState().beta;  // 1/K
+    if (PropertyUnits.PropertyUnitConversion && UnitSystem.English) beta /= 1.8L;
+    return beta;
   }
-  Extended mu = 0, cp = 0, k = 0;
-  if (Err.CalcErrorCode <= 0) mu = Viscosity(in);
-  if (Err.CalcErrorCode <= 0) cp = SpecHeat(in);
-  if (Err.CalcErrorCode <= 0) k = Conductivity(in);
-  if (Err.CalcErrorCode > 0) return -999;
-  if (!UnitSystem.English) k /= 1000;
-  if (UnitSystem.Molar) cp /= MolWeight;
-  return mu * cp / k;
-}
 
-Extended THighAccuracyFluid::SurfaceTension(TPropertyInputs& in) {
-  if (SurfTensionTMin < 0) {
-    SetError(kErrNoData, "Surface tension");
-    return -999;
+  static Extended SoundSpeed(THighAccuracyFluid& f, TPropertyInputs& in) {
+    f.SpecHeat(in);
+    if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase)
+      Err.MessageArgs[0] = "SoundSpeed";
+    if (Err.CalcErrorCode > 0) return -1;
+    if (f.CheckOnly) return 1;
+    const TDerivedValues d = f.DerivedOfLastState();
+    // Inside the spinodal (a metastable state far past the line) the equation
+    // has no real speed of sound.
+    if (!(d.w2 > 0) || !std::isfinite(d.w2)) {
+      SetError(kErrNotForConditions, "SoundSpeed");
+      return -1;
+    }
+    Extended c = std::sqrt(d.w2);
+    SIToUserUnits(18, c);
+    return c;
   }
-  Extended T;
-  if (!SurfaceTensionTemperature(*this, in, T)) return -999;
-  if (T < SurfTensionTMin || T > SurfTensionTMax) {
-    RefuseTemperatureRange(SurfTensionTMin, SurfTensionTMax, T);
-    if (HelpId >= 1) Err.CalcErrorContext = HelpId;
-    return -999;
+
+  static Extended Prandtl(THighAccuracyFluid& f, TPropertyInputs& in) {
+    Err.MessageArgs[0] = "Prandtl";
+    if (f.CheckOnly) return -999;
+    if (f.InputCount != 2) {
+      Err.CalcErrorCode = kErrNotForPrandtl;
+      return -999;
+    }
+    if (Err.CalcErrorCode > 0) return -999;
+    return PrandtlOfState(f, in, f.MolWeight);
   }
-  const Extended base = 1 - T / CritTemperature;
-  Extended sigma = 0;
-  for (int i = 0; i < 3; ++i)
-    if (base > 0) sigma += SurfTensionCoef[i] * std::pow(base, SurfTensionExp[i]);
-  SIToUserUnits(16, sigma);
-  return sigma;
+
+  static Extended SurfaceTension(THighAccuracyFluid& f, TPropertyInputs& in) {
+    if (f.SurfTensionTMin < 0) {
+      SetError(kErrNoData, "Surface tension");
+      return -999;
+    }
+    Extended T;
+    if (!SurfaceTensionTemperature(f, in, T)) return -999;
+    if (T < f.SurfTensionTMin || T > f.SurfTensionTMax) {
+      RefuseTemperatureRange(f.SurfTensionTMin, f.SurfTensionTMax, T);
+      if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
+      return -999;
+    }
+    const Extended base = 1 - T / f.CritTemperature;
+    Extended sigma = 0;
+    for (int i = 0; i < 3; ++i)
+      if (base > 0) sigma += f.SurfTensionCoef[i] * std::pow(base, f.SurfTensionExp[i]);
+    SIToUserUnits(16, sigma);
+    return sigma;
+  }
+
+  static Extended Fugacity(THighAccuracyFluid& f, TPropertyInputs& in) {
+    if (!f.SolveInputs(in)) return -999;
+    if (f.CheckOnly) return 1;
+    TSavedCall saved(f, in);
+    saved.KeepNewState();
+    const TLastState& s = HighAccuracyLastState();
+    const Extended T = s[0], h = s[2], entropy = s[4];
+    Extended P0 = 0.001L;
+    SIToUserUnits(2, P0);
+    f.InputCount = 2;
+    f.InputCodes = {1, 2, 0};
+    TPropertyInputs ref{T, P0, 0};
+    if (!f.SolveInputs(ref)) return -999;
+    const Extended h0 = s[2], s0 = s[4];
+    Extended R = f.GasConstant;
+    SIToUserUnits(5, R);
+    if (!UnitSystem.Molar) R /= f.MolWeight;
+    Extended Tabs = T;
+    UserToSIUnits(1, Tabs);
+    if (UnitSystem.English) Tabs *= 1.8L;
+    return P0 * std::exp(((h - h0) / Tabs - (entropy - s0)) / R);
+  }
+};
+
+Extended THighAccuracyFluid::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
+  return AnswerDerivedProperty<TProperties>(*this, id, in);
 }
 
-Extended THighAccuracyFluid::AcentricFactor() {
-  const Extended w = -1 - std::log10(EquilibriumPressure(0.7L * CritTemperature, 0) / CritPressure);
-  return w < 0 ? 0 : w;
-}
-
-Extended THighAccuracyFluid::Fugacity(TPropertyInputs& in) {
-  if (!SolveInputs(in)) return -999;
-  if (CheckOnly) return 1;
-  TSavedCall saved(*this, in);
-  saved.KeepNewState();
-  const TLastState& s = HighAccuracyLastState();
-  const Extended T = s[0], h = s[2], entropy = s[4];
-  Extended P0 = 0.001L;
-  SIToUserUnits(2, P0);
-  InputCount = 2;
-  InputCodes = {1, 2, 0};
-  TPropertyInputs ref{T, P0, 0};
-  if (!SolveInputs(ref)) return -999;
-  const Extended h0 = s[2], s0 = s[4];
-  Extended R = GasConstant;
-  SIToUserUnits(5, R);
-  if (!UnitSystem.Molar) R /= MolWeight;
-  Extended Tabs = T;
-  UserToSIUnits(1, Tabs);
-  if (UnitSystem.English) Tabs *= 1.8L;
-  return P0 * std::exp(((h - h0) / Tabs - (entropy - s0)) / R);
+Extended THighAccuracyFluid::ConstantProperty(TConstantId id) {
+  switch (id) {
+    case TConstantId::IsIdealGas:
+      return 0;
+    case TConstantId::MolarMass:
+      return MolWeight;
+    case TConstantId::AcentricFactor: {
+      const Extended w =
+          -1 - std::log10(EquilibriumPressure(0.7L * CritTemperature, 0) / CritPressure);
+      return w < 0 ? 0 : w;
+    }
+    default:
+      return CriticalInUserUnits(id, {CritTemperature, CritPressure, CritVolume});
+  }
 }
 
 }  // namespace kyv

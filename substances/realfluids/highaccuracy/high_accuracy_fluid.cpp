@@ -15,26 +15,11 @@
 
 namespace kyv {
 
-Extended THighAccuracyFluid::CritTemperatureInUserUnits(Extended t) {
-  PropertyUnits.PropertyUnitConversion = true;
-  SIToUserUnits(1, t);
-  return t;
+Extended THighAccuracyFluid::CriticalInUserUnits(TConstantId id, const TCriticalPoint& point) {
+  // A critical temperature is converted even where property units are not.
+  if (id == TConstantId::TCrit) PropertyUnits.PropertyUnitConversion = true;
+  return CriticalConstant(id, point, TSolverUnits::SI, MolWeight);
 }
-
-Extended THighAccuracyFluid::CritPressureInUserUnits(Extended p) {
-  SIToUserUnits(2, p);
-  return p;
-}
-
-Extended THighAccuracyFluid::CritVolumeInUserUnits(Extended v) {
-  SIToUserUnits(6, v);
-  if (UnitSystem.Molar) v *= MolWeight;
-  return v;
-}
-
-Extended THighAccuracyFluid::TCrit() { return CritTemperatureInUserUnits(CritTemperature); }
-Extended THighAccuracyFluid::PCrit() { return CritPressureInUserUnits(CritPressure); }
-Extended THighAccuracyFluid::VCrit() { return CritVolumeInUserUnits(CritVolume); }
 
 // Central differences divided by the difference of the arguments as
 // computed, so that rounding of the perturbed argument does not bias them.

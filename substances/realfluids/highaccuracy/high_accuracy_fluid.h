@@ -15,8 +15,8 @@
 //     SatVaporDensity (which may sharpen their ancillary value with
 //     RefineSatDensity). Analytic PhiResidualDelta, PhiIdealTau and
 //     PhiResidualTau are optional (the base differentiates numerically).
-//     Own transport methods solve their state with GetTransportState
-//     (high_accuracy_transport.h).
+//     Own transport (an override of Transport) solves its state with
+//     GetTransportState (high_accuracy_transport.h).
 //  3. For speed, override IdealParts and ResidualParts to compute every
 //     selected derivative of a part in one pass; the engine calls those.
 //  4. Register a maker for the fluid index in app/substance_types.cpp.
@@ -32,6 +32,8 @@
 #include "substances/realfluids/highaccuracy/phi_parts.h"
 
 namespace kyv {
+
+struct TAlkaneCoefficients;
 
 class THighAccuracyFluid : public TSubstance {
  public:
@@ -66,29 +68,24 @@ class THighAccuracyFluid : public TSubstance {
   int32_t TransportSet = 0;
   std::array<Extended, 26> TransportCoef{};
   std::array<Extended, 5> SetBCoef{};
+  // In place of the generic correlations: the wide-range alkane transport of
+  // these coefficients (methane, ethane and the alkane records).
+  const TAlkaneCoefficients* AlkaneTransport = nullptr;
 
   Extended R() const { return GasConstant / MolWeight; }  // kJ/(kg K)
 
-  // Slots 0 to 27.
-  Extended IsIdealGas() override { return 0; }
-  Extended MolarMass() override { return MolWeight; }
-  Extended TCrit() override;
-  Extended PCrit() override;
-  Extended VCrit() override;
-  Extended SpecHeat(TPropertyInputs& in) override;
-  Extended Cv(TPropertyInputs& in) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
-  Extended Prandtl(TPropertyInputs& in) override;
-  Extended SoundSpeed(TPropertyInputs& in) override;
-  Extended SurfaceTension(TPropertyInputs& in) override;
-  Extended VolExpCoef(TPropertyInputs& in) override;
+  // Slots 0 to 27: the state getters of the base, and what the equation
+  // derives of a state (high_accuracy_derived.cpp) with the fluid's
+  // Transport.
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs& in) override;
+  Extended ConstantProperty(TConstantId id) override;
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
-  Extended AcentricFactor() override;
-  Extended Fugacity(TPropertyInputs& in) override;
+  // The viscosity or conductivity of the inputs' state: by the generic
+  // correlations of TransportSet, or a fluid's own.
+  virtual Extended Transport(bool viscosity, TPropertyInputs& in);
 
-  // Slots 28 to 39.
+  // Slots 28 to 38.
   virtual Extended PhiIdeal(Extended tau, Extended delta) = 0;
   virtual Extended PhiResidual(Extended tau, Extended delta) = 0;
   virtual Extended PhiResidualDelta(Extended tau, Extended delta);
@@ -100,7 +97,6 @@ class THighAccuracyFluid : public TSubstance {
   virtual Extended SatTemperature(Extended P, Extended x);
   virtual Extended SatLiquidDensity(Extended T) = 0;
   virtual Extended SatVaporDensity(Extended T) = 0;
-  virtual Extended CalcCv(TPropertyInputs& in);
 
   // Several derivatives of one part at one point. The defaults call slots
   // 28 to 32 and leave the second derivatives 0; a fluid with a one-pass
@@ -159,11 +155,9 @@ class THighAccuracyFluid : public TSubstance {
   // saturation line to the precision it is given in.
   uint8_t SolvesPhaseEquilibrium = 1;
 
-  // A critical temperature (K), pressure (kPa) or volume (m3/kg) in the
-  // user's units, molar where the user works in moles.
-  Extended CritTemperatureInUserUnits(Extended t);
-  Extended CritPressureInUserUnits(Extended p);
-  Extended CritVolumeInUserUnits(Extended v);
+  // TCrit, PCrit or VCrit of a critical point (K, kPa, m3/kg) in the user's
+  // units, the volume molar where the user works in moles.
+  Extended CriticalInUserUnits(TConstantId id, const TCriticalPoint& point);
   // The family's part of the state protocol (high_accuracy_solver.cpp): a
   // getter's call solves within the fluid's range; the inputs in SI, on
   // the formulation's reference state while the pair is solved.
@@ -188,6 +182,8 @@ class THighAccuracyFluid : public TSubstance {
   TDerivedValues DerivedOfLastState();
 
  private:
+  // The other derived properties, for AnswerDerivedProperty (high_accuracy_derived.cpp).
+  struct TProperties;
   // Saturated states by temperature: the engine asks for the pressure and
   // both densities at one T in turn, and a cycle comes back to its few
   // temperatures between other states, so the last few solved are kept.

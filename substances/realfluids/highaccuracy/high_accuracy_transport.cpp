@@ -10,6 +10,7 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/realfluids/highaccuracy/alkane_reference_transport.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 
 namespace kyv {
@@ -227,26 +228,26 @@ Extended DenseGasConductivity(THighAccuracyFluid& f, Extended lambda0, Extended 
   return -1;
 }
 
-Extended THighAccuracyFluid::Viscosity(TPropertyInputs& in) {
+Extended THighAccuracyFluid::Transport(bool viscosity, TPropertyInputs& in) {
+  if (AlkaneTransport)
+    return viscosity ? AlkaneFluidViscosity(*this, *AlkaneTransport, in)
+                     : AlkaneFluidConductivity(*this, *AlkaneTransport, in);
   Extended T, v, P, x;
-  if (!TransportState(*this, "Viscosity", in, T, v, P, x)) return -999;
+  if (!TransportState(*this, viscosity ? "Viscosity" : "Conductivity", in, T, v, P, x)) return -999;
   // Set B decides its phase on its own flag and leaves the solved quality
   // in the state record, where a later Quality call reads it.
-  const bool gas = TransportSet == 2 ? x >= 0.999L : x > 0.99L;
-  Extended eta;
-  if (gas) {
-    const Extended eta0 = GasViscosity(*this, T);
-    eta = Err.CalcErrorCode > 0 ? eta0 : DenseGasViscosity(*this, eta0, CritVolume / v);
-  } else {
-    eta = TransportSet == 2 ? LiquidViscosityB(*this, T, v) : LiquidViscosityA(*this, T);
+  if (viscosity) {
+    const bool gas = TransportSet == 2 ? x >= 0.999L : x > 0.99L;
+    Extended eta;
+    if (gas) {
+      const Extended eta0 = GasViscosity(*this, T);
+      eta = Err.CalcErrorCode > 0 ? eta0 : DenseGasViscosity(*this, eta0, CritVolume / v);
+    } else {
+      eta = TransportSet == 2 ? LiquidViscosityB(*this, T, v) : LiquidViscosityA(*this, T);
+    }
+    SIToUserUnits(9, eta);
+    return eta;
   }
-  SIToUserUnits(9, eta);
-  return eta;
-}
-
-Extended THighAccuracyFluid::Conductivity(TPropertyInputs& in) {
-  Extended T, v, P, x;
-  if (!TransportState(*this, "Conductivity", in, T, v, P, x)) return -999;
   const bool gas = TransportSet == 2 ? x >= 0.999L : x >= 0.99L;
   Extended lambda;
   if (gas) {

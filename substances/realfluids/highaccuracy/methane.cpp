@@ -60,24 +60,16 @@ const TResidualEquation& MethaneResidualEquation() {
   return equation;
 }
 
-
 TMethane::TMethane() : TReferenceFluid(&MethaneIdeal, &MethaneResidual) {
   UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 90.1L, 188.15L,
                                      {0.037555L, 0, 0}, {1.2102L, 1, 1}, kGasConstant, kTc, kPc,
                                      kVc, kMolWeight, kTMin, kTMax, kPMax));
+  AlkaneTransport = &ReferenceAlkaneTransport(kFluidNumber);
 }
 
 Extended TMethane::SatPressure(Extended T, Extended) { return MethaneSatPressure(T); }
 Extended TMethane::SatLiquidDensity(Extended T) { return MethaneSatLiquidDensity(T); }
 Extended TMethane::SatVaporDensity(Extended T) { return MethaneSatVaporDensity(T); }
-
-// The wide-range alkane correlations serve this fluid's transport.
-Extended TMethane::Viscosity(TPropertyInputs& in) {
-  return AlkaneFluidViscosity(*this, ReferenceAlkaneTransport(FluidNumber), in);
-}
-Extended TMethane::Conductivity(TPropertyInputs& in) {
-  return AlkaneFluidConductivity(*this, ReferenceAlkaneTransport(FluidNumber), in);
-}
 
 TSubstance* MakeMethane(int32_t) { return new TMethane; }
 

@@ -32,8 +32,6 @@ class TMethane : public TReferenceFluid {
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
 };
 
 TSubstance* MakeMethane(int32_t fluidIndex);

@@ -47,7 +47,7 @@ Extended TSteamIAPWS::SatTemperatureStart(Extended P, Extended) {
   return T;
 }
 
-Extended TSteamIAPWS::SpecHeat(TPropertyInputs& in) {
+Extended TSteamIAPWS::HeatCapacities(TPropertyInputs& in) {
   if (CheckOnly) return -999;
   NoRangeCheck = 0;
   SolveHighAccuracyState(*this, InputCount, DerivedOutputCode(), InputCodes[0], InputCodes[1],
@@ -75,17 +75,26 @@ Extended TSteamIAPWS::SpecHeat(TPropertyInputs& in) {
   return cp;
 }
 
-Extended TSteamIAPWS::Cv(TPropertyInputs& in) {
-  LastCv = -999;
-  SpecHeat(in);
-  // A two-phase refusal names the function the user called; a range
-  // message keeps the range it names.
-  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase) Err.MessageArgs[0] = "Cv";
-  return LastCv;
+Extended TSteamIAPWS::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
+  switch (id) {
+    case TDerivedId::SpecHeat:
+      return HeatCapacities(in);
+    case TDerivedId::Cv:
+      LastCv = -999;
+      SpecHeat(in);
+      // A two-phase refusal names the function the user called; a range
+      // message keeps the range it names.
+      if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase) Err.MessageArgs[0] = "Cv";
+      return LastCv;
+    case TDerivedId::SurfaceTension:
+      return SurfaceTensionOf(in);
+    default:
+      return TReferenceFluid::DerivedProperty(id, in);
+  }
 }
 
-void TSteamIAPWS::Transport(const char* name, TPropertyInputs& in, Extended& viscosity,
-                            Extended& conductivity) {
+void TSteamIAPWS::TransportValues(const char* name, TPropertyInputs& in, Extended& viscosity,
+                                  Extended& conductivity) {
   viscosity = conductivity = -999;
   Extended T, rho, P;
   if (!GetTransportState(*this, name, in, T, rho, P)) return;
@@ -124,23 +133,16 @@ void TSteamIAPWS::Transport(const char* name, TPropertyInputs& in, Extended& vis
   conductivity = (l0 * l1 + l2) * 0.4945L;
 }
 
-Extended TSteamIAPWS::Viscosity(TPropertyInputs& in) {
+Extended TSteamIAPWS::Transport(bool viscosity, TPropertyInputs& in) {
   Extended mu, k;
-  Transport("Viscosity", in, mu, k);
+  TransportValues(viscosity ? "Viscosity" : "Conductivity", in, mu, k);
   if (Err.CalcErrorCode > 0) return -999;
-  SIToUserUnits(9, mu);
-  return mu;
+  Extended value = viscosity ? mu : k;
+  SIToUserUnits(viscosity ? 9 : 10, value);
+  return value;
 }
 
-Extended TSteamIAPWS::Conductivity(TPropertyInputs& in) {
-  Extended mu, k;
-  Transport("Conductivity", in, mu, k);
-  if (Err.CalcErrorCode > 0) return -999;
-  SIToUserUnits(10, k);
-  return k;
-}
-
-Extended TSteamIAPWS::SurfaceTension(TPropertyInputs& in) {
+Extended TSteamIAPWS::SurfaceTensionOf(TPropertyInputs& in) {
   Extended T;
   if (!SurfaceTensionTemperature(*this, in, T)) return -999;
   if (T < MinTemperature || T > CritTemperature) {

@@ -10,11 +10,10 @@ class TSteamIAPWS : public TReferenceFluid {
  public:
   TSteamIAPWS();
 
-  Extended SpecHeat(TPropertyInputs& in) override;
-  Extended Cv(TPropertyInputs& in) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
-  Extended SurfaceTension(TPropertyInputs& in) override;
+  // cp and cv from the formulation's own derivatives, and the 1994
+  // surface tension; the rest as every high-accuracy fluid.
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs& in) override;
+  Extended Transport(bool viscosity, TPropertyInputs& in) override;
 
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatTemperatureStart(Extended P, Extended x) override;
@@ -25,8 +24,12 @@ class TSteamIAPWS : public TReferenceFluid {
   Extended LastCv = 0;
 
  private:
+  // cp of the inputs' state, leaving its cv in LastCv.
+  Extended HeatCapacities(TPropertyInputs& in);
+  Extended SurfaceTensionOf(TPropertyInputs& in);
   // Both transport values of the inputs' state (SI), or -999 with an error.
-  void Transport(const char* name, TPropertyInputs& in, Extended& viscosity, Extended& conductivity);
+  void TransportValues(const char* name, TPropertyInputs& in, Extended& viscosity,
+                       Extended& conductivity);
 };
 
 inline constexpr int32_t kSteamIAPWSFluidNumber = 56;

@@ -123,7 +123,9 @@ TR123::TR123() : TTabulatedFluid(Named("R123")) { UseHardSphereTransport(*this, 
 // ---- the alkanes ----------------------------------------------------------------
 
 TAlkaneFluid::TAlkaneFluid(const char* name)
-    : TTabulatedFluid(Named(name)), Alkane(*FindAlkaneCoefficients(name)) {}
+    : TTabulatedFluid(Named(name)), Alkane(*FindAlkaneCoefficients(name)) {
+  AlkaneTransport = &Alkane;
+}
 
 // The model's pressure is -999 at 0 K; the call says why.
 Extended TAlkaneFluid::SatPressure(Extended T, Extended x) {
@@ -132,13 +134,6 @@ Extended TAlkaneFluid::SatPressure(Extended T, Extended x) {
     return -999;
   }
   return TTabulatedFluid::SatPressure(T, x);
-}
-
-Extended TAlkaneFluid::Viscosity(TPropertyInputs& in) {
-  return AlkaneFluidViscosity(*this, Alkane, in);
-}
-Extended TAlkaneFluid::Conductivity(TPropertyInputs& in) {
-  return AlkaneFluidConductivity(*this, Alkane, in);
 }
 
 TPropaneHA::TPropaneHA() : TAlkaneFluid("Propane") {}
@@ -150,17 +145,13 @@ TNButane::TNButane() : TAlkaneFluid("n-Butane") {}
 // The correlations take the density in mol/L; GetTransportState gives it per
 // mass in every unit system, so one division serves both bases.
 TR23::TR23() : TTabulatedFluid(Named("R23")) {}
-Extended TR23::Viscosity(TPropertyInputs& in) {
-  return CorrelatedTransport(*this, "Viscosity", 9, in, R23Viscosity);
-}
-Extended TR23::Conductivity(TPropertyInputs& in) {
+Extended TR23::Transport(bool viscosity, TPropertyInputs& in) {
+  if (viscosity) return CorrelatedTransport(*this, "Viscosity", 9, in, R23Viscosity);
   return CorrelatedTransport(*this, "Conductivity", 10, in, R23Conductivity);
 }
 TR125::TR125() : TTabulatedFluid(Named("R125")) {}
-Extended TR125::Viscosity(TPropertyInputs& in) {
-  return CorrelatedTransport(*this, "Viscosity", 9, in, R125Viscosity);
-}
-Extended TR125::Conductivity(TPropertyInputs& in) {
+Extended TR125::Transport(bool viscosity, TPropertyInputs& in) {
+  if (viscosity) return CorrelatedTransport(*this, "Viscosity", 9, in, R125Viscosity);
   return CorrelatedTransport(*this, "Conductivity", 10, in, R125Conductivity);
 }
 
@@ -183,7 +174,9 @@ TMethanol::TMethanol() : TTabulatedFluid(Named("Methanol")) { UseGenericTranspor
 // Liquid only: saturated vapour, two-phase states and states the solver
 // marks as vapour (quality above 0) have no data, which replaces the
 // two-phase message.
-Extended TMethanol::Viscosity(TPropertyInputs& in) {
+// The liquid's viscosity; its conductivity by the generic correlations.
+Extended TMethanol::Transport(bool viscosity, TPropertyInputs& in) {
+  if (!viscosity) return TTabulatedFluid::Transport(false, in);
   if (CheckOnly) return -999;
   Extended T, rho, P;
   const bool ok = GetTransportState(*this, "Viscosity", in, T, rho, P);

@@ -48,8 +48,6 @@ class TAlkaneFluid : public TTabulatedFluid {
  public:
   TAlkaneFluid(const char* name);
   Extended SatPressure(Extended T, Extended x) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
 
   const TAlkaneCoefficients& Alkane;
 };
@@ -60,14 +58,12 @@ class TNButane : public TAlkaneFluid { public: TNButane(); };
 class TR23 : public TTabulatedFluid {
  public:
   TR23();
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
+  Extended Transport(bool viscosity, TPropertyInputs& in) override;
 };
 class TR125 : public TTabulatedFluid {
  public:
   TR125();
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
+  Extended Transport(bool viscosity, TPropertyInputs& in) override;
 };
 
 class TNPentane : public TTabulatedFluid { public: TNPentane(); };
@@ -83,7 +79,7 @@ class TEthylene : public TTabulatedFluid { public: TEthylene(); };
 class TMethanol : public TTabulatedFluid {
  public:
   TMethanol();
-  Extended Viscosity(TPropertyInputs& in) override;
+  Extended Transport(bool viscosity, TPropertyInputs& in) override;
 };
 class TXenon : public TTabulatedFluid { public: TXenon(); };
 

@@ -11,6 +11,7 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/derived_properties.h"
 #include "substances/basic/core/pair_inputs.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 #include "substances/realfluids/martinhou/martin_hou_sets.h"
@@ -202,32 +203,6 @@ int32_t TMartinHouFluid::DerivedOutputCode() const {
   return (InputCodes[0] == kMhU || InputCodes[1] == kMhU) ? kMhH : kMhU;
 }
 
-Extended TMartinHouFluid::MolarMass() {
-  if (FailedCode) return Refused("MolarMass"), kNone;
-  return MolWeight;
-}
-
-Extended TMartinHouFluid::TCrit() {
-  if (FailedCode) return Refused("TCrit"), kNone;
-  Extended t = Coefficients->Values[mhTc];
-  EnglishToUserUnits(1, t, MolWeight);
-  return t;
-}
-
-Extended TMartinHouFluid::PCrit() {
-  if (FailedCode) return Refused("PCrit"), kNone;
-  Extended p = Coefficients->Values[mhPc];
-  EnglishToUserUnits(2, p, MolWeight);
-  return p;
-}
-
-Extended TMartinHouFluid::VCrit() {
-  if (FailedCode) return Refused("VCrit"), kNone;
-  Extended v = Coefficients->Values[mhVc];
-  EnglishToUserUnits(6, v, MolWeight);
-  return v;
-}
-
 bool TMartinHouFluid::BeginStateCall(const char* function) {
   if (Refused(function)) return false;
   MakeCurrent();
@@ -251,121 +226,252 @@ bool TMartinHouFluid::RefuseTwoPhase(const char* function, Extended x, int32_t c
   return true;
 }
 
-Extended TMartinHouFluid::SpecHeat(TPropertyInputs& in) {
-  if (Refused("SpecHeat")) return kNone;
-  MakeCurrent();
-  if (CheckInputsOnly(in)) return kNone;
-  SolveInputs(DerivedOutputCode(), false, in);
-  if (Err.CalcErrorCode > 0) return kNone;
-  TLastState& last = SubstanceContext.MartinHouLastState;
-  const Extended x = last[6];
-  if (RefuseTwoPhase("SpecHeat", x, kContextSpecHeat)) return kNone;
-  const Extended t0 = last[0];
-  Extended p0 = last[1];
-  if (x >= 0 && x <= 0.01L) p0 *= 1.0001L;
-  if (x >= 0.999L && x <= 1) p0 *= 0.9999L;
-  if (CheckOnly) return kNone;
-  TSavedInputs saved(*this, in, true);
-  InputCodes[0] = kMhT;
-  InputCodes[1] = kMhP;
-  InputCount = 2;
-  in[0] = t0;
-  in[1] = p0;
-  const Extended h1 = Enthalpy(in), x1 = Quality(in);
-  in[0] = t0 - 0.001L;
-  Extended h2 = Enthalpy(in);
-  const Extended x2 = Quality(in);
-  if (x1 == x2) return SpecificHeatFromUserEnergies((h1 - h2) / 0.001L);
-  in[0] = t0 + 0.001L;
-  h2 = Enthalpy(in);
-  return SpecificHeatFromUserEnergies((h2 - h1) / 0.001L);
-}
+// The derived properties of the equation: differences of its states along
+// an isobar or an isochore, with the input codes and values put back.
+struct TMartinHouFluid::TProperties {
+  // How a saturated end's pressure moves into its own phase before a
+  // difference along its isobar: up by LiquidFactor for a quality up to
+  // LiquidBand, down by VapourFactor for one from VapourBand.
+  struct TEndShift {
+    Extended LiquidBand, LiquidFactor, VapourBand, VapourFactor;
+  };
+  // A property at the state and at its neighbour 0.001 degrees below on the
+  // isobar, or above where the one below lies in another phase: cp and the
+  // expansion coefficient difference on the state's own side.
+  struct TIsobarStep {
+    Extended At = 0, Neighbour = 0;
+    bool Below = true;
+  };
 
-Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
-  TSavedInputs saved(*this, in, true);
-  if (CheckOnly || Err.CalcErrorCode > 0) return kNone;
-  const TLastState& last = SubstanceContext.MartinHouLastState;
-  const Extended t0 = last[0], u0 = last[3], vol0 = last[5];
-  Extended x0 = last[6];
-  if (x0 == kLiquidQuality) {
-    Extended t = t0, p = last[1], cv;
-    UserToEnglishUnits(1, t, MolWeight);
-    UserToEnglishUnits(2, p, MolWeight);
-    MakeCurrent();
-    if (Err.CalcErrorCode <= 0 && MartinHouLiquidCvNearTc(t, p, cv)) {
-      EnglishToUserUnits(5, cv, MolWeight);
-      return SpecificHeatFromUserEnergies(cv);
+  // The step of `value` from the inputs' single-phase state, a saturated end
+  // shifted, with the inputs and the state put back afterwards; false, with
+  // the refusal pending, where there is none, and in the compile-time check.
+  static bool IsobarStep(TMartinHouFluid& f, TPropertyInputs& in, const char* name, int32_t context,
+                         const TEndShift& shift, Extended (TSubstance::*value)(TPropertyInputs&),
+                         TIsobarStep& step) {
+    f.MakeCurrent();
+    if (f.CheckInputsOnly(in)) return false;
+    Extended x;
+    if (!f.SolveSinglePhase(name, context, in, x)) return false;
+    const TLastState& last = SubstanceContext.MartinHouLastState;
+    const Extended t0 = last[0];
+    Extended p0 = last[1];
+    if (x >= 0 && x <= shift.LiquidBand) p0 *= shift.LiquidFactor;
+    if (x >= shift.VapourBand && x <= 1) p0 *= shift.VapourFactor;
+    if (f.CheckOnly) return false;
+    TSavedInputs saved(f, in, true);
+    f.InputCount = 2;
+    f.InputCodes[0] = kMhT;
+    f.InputCodes[1] = kMhP;
+    in[0] = t0;
+    in[1] = p0;
+    step.At = (f.*value)(in);
+    const Extended x1 = f.Quality(in);
+    in[0] = t0 - 0.001L;
+    step.Neighbour = (f.*value)(in);
+    if (f.Quality(in) == x1) return true;
+    step.Below = false;
+    in[0] = t0 + 0.001L;
+    step.Neighbour = (f.*value)(in);
+    return true;
+  }
+
+  // cv of the state the preceding solve left in MartinHouLastState.
+  static Extended CalcCv(TMartinHouFluid& f, TPropertyInputs& in) {
+    TSavedInputs saved(f, in, true);
+    if (f.CheckOnly || Err.CalcErrorCode > 0) return kNone;
+    const TLastState& last = SubstanceContext.MartinHouLastState;
+    const Extended t0 = last[0], u0 = last[3], vol0 = last[5];
+    Extended x0 = last[6];
+    if (x0 == kLiquidQuality) {
+      Extended t = t0, p = last[1], cv;
+      UserToEnglishUnits(1, t, f.MolWeight);
+      UserToEnglishUnits(2, p, f.MolWeight);
+      f.MakeCurrent();
+      if (Err.CalcErrorCode <= 0 && MartinHouLiquidCvNearTc(t, p, cv)) {
+        EnglishToUserUnits(5, cv, f.MolWeight);
+        return SpecificHeatFromUserEnergies(cv);
+      }
+      if (Err.CalcErrorCode > 0) return kNone;
     }
+    if (x0 < 1e-6L) x0 = kLiquidQuality;
+    constexpr Extended dT = 0.01L;
+    f.InputCount = 2;
+    f.InputCodes[0] = kMhT;
+    in[0] = t0 - dT;
+    if (std::fabs(x0) < 0.001L) {
+      f.InputCodes[1] = kMhX;
+      in[1] = 0;
+    } else {
+      f.InputCodes[1] = kMhV;
+      in[1] = vol0;
+    }
+    // Within dT above Tc the neighbour below is taken as the fluid too: the
+    // liquid there has no state at the fluid's volume.
+    Extended tc = f.Coefficients->Values[mhTc];
+    EnglishToUserUnits(1, tc, f.MolWeight);
+    f.FluidCvStep = x0 == kVapourQuality && t0 > tc && t0 - dT <= tc;
+    f.CvNeighbour = true;
+    const Extended u1 = f.IntEnergy(in);
+    f.CvNeighbour = false;
+    f.FluidCvStep = false;
+    Extended x1 = last[6];
+    if (x1 < 1e-6L) x1 = kLiquidQuality;
+    if (x1 == x0) return SpecificHeatFromUserEnergies((u0 - u1) / dT);
+    in[0] = t0 + dT;
+    f.LiquidCvStep = x0 == kLiquidQuality;
+    f.CvNeighbour = true;
+    const Extended u2 = f.IntEnergy(in);
+    f.CvNeighbour = false;
+    f.LiquidCvStep = false;
+    return SpecificHeatFromUserEnergies((u2 - u0) / dT);
+  }
+
+  static Extended SpecHeat(TMartinHouFluid& f, TPropertyInputs& in) {
+    TIsobarStep h;
+    if (!IsobarStep(f, in, "SpecHeat", kContextSpecHeat, {0.01L, 1.0001L, 0.999L, 0.9999L},
+                    &TSubstance::Enthalpy, h))
+      return kNone;
+    if (h.Below) return SpecificHeatFromUserEnergies((h.At - h.Neighbour) / 0.001L);
+    return SpecificHeatFromUserEnergies((h.Neighbour - h.At) / 0.001L);
+  }
+
+  static Extended Cv(TMartinHouFluid& f, TPropertyInputs& in) {
+    return CvOfSpecHeatState<TProperties>(f, in);
+  }
+
+  static Extended SoundSpeed(TMartinHouFluid& f, TPropertyInputs& in) {
+    const Extended cp = f.SpecHeat(in);
+    NameDerivedProperty("SoundSpeed");
+    if (Err.CalcErrorCode > 0 || f.CheckOnly) return kNone;
+    const Extended cv = CalcCv(f, in);
     if (Err.CalcErrorCode > 0) return kNone;
+    const TLastState& last = SubstanceContext.MartinHouLastState;
+    Extended t = last[0], p = last[1], v = last[5];
+    UserToEnglishUnits(1, t, f.MolWeight);
+    UserToEnglishUnits(2, p, f.MolWeight);
+    UserToEnglishUnits(6, v, f.MolWeight);
+    f.MakeCurrent();
+    const Extended square = -v * v * (cp / cv) * MartinHouDPDV(t, v) * 144 * 32.17L;
+    // The liquid (a saturated one included) is modelled as incompressible at
+    // the density correlation's volume, which need not lie on an isotherm of
+    // the equation: the slope there gave a quarter of the true speed for
+    // some fluids and a rising isotherm for others. The model has no liquid
+    // compressibility to take the speed from.
+    const bool liquid = last[6] < 0.5L;
+    if (liquid || !(square > 0)) {
+      SetError(kErrNotForConditions, "SoundSpeed");
+      return kNone;
+    }
+    Extended c = std::sqrt(square);
+    EnglishToUserUnits(18, c, f.MolWeight);
+    return c;
   }
-  if (x0 < 1e-6L) x0 = kLiquidQuality;
-  constexpr Extended dT = 0.01L;
-  InputCount = 2;
-  InputCodes[0] = kMhT;
-  in[0] = t0 - dT;
-  if (std::fabs(x0) < 0.001L) {
-    InputCodes[1] = kMhX;
-    in[1] = 0;
-  } else {
-    InputCodes[1] = kMhV;
-    in[1] = vol0;
+
+  static Extended Prandtl(TMartinHouFluid& f, TPropertyInputs& in) {
+    if (f.CheckOnly) return kNone;
+    return PrandtlOfState(f, in, f.MolWeight);
   }
-  // Within dT above Tc the neighbour below is taken as the fluid too: the
-  // liquid there has no state at the fluid's volume.
-  Extended tc = Coefficients->Values[mhTc];
-  EnglishToUserUnits(1, tc, MolWeight);
-  FluidCvStep = x0 == kVapourQuality && t0 > tc && t0 - dT <= tc;
-  CvNeighbour = true;
-  const Extended u1 = IntEnergy(in);
-  CvNeighbour = false;
-  FluidCvStep = false;
-  Extended x1 = last[6];
-  if (x1 < 1e-6L) x1 = kLiquidQuality;
-  if (x1 == x0) return SpecificHeatFromUserEnergies((u0 - u1) / dT);
-  in[0] = t0 + dT;
-  LiquidCvStep = x0 == kLiquidQuality;
-  CvNeighbour = true;
-  const Extended u2 = IntEnergy(in);
-  CvNeighbour = false;
-  LiquidCvStep = false;
-  return SpecificHeatFromUserEnergies((u2 - u0) / dT);
+
+  static Extended SurfaceTension(TMartinHouFluid& f, TPropertyInputs& in) {
+    if (f.SurfTensionTMin < 0) {
+      SetError(kErrNoData, "Surface tension");
+      Err.CalcErrorContext = f.HelpId;
+      return kNone;
+    }
+    if (f.InputCount != 1 || f.InputCodes[0] != kMhT) {
+      SetError(kErrTemperatureOnly, "SurfaceTension");
+      Err.CalcErrorContext = f.HelpId;
+      return kNone;
+    }
+    // The compile-time check knows the argument, not its value.
+    if (f.CheckOnly) return kNone;
+    Extended t = in[0];
+    UserToSIUnits(1, t);
+    if (t < f.SurfTensionTMin || t > f.SurfTensionTMax) {
+      RefuseTemperatureRange(f.SurfTensionTMin, f.SurfTensionTMax, t);
+      Err.CalcErrorContext = f.HelpId;
+      return kNone;
+    }
+    const Extended tcK = f.Coefficients->Values[mhTc] / 1.8L;
+    Extended sigma = t >= tcK ? 0 : f.SurfTensionCoef * RealPower(1 - t / tcK, f.SurfTensionExp);
+    SIToUserUnits(16, sigma);
+    return sigma;
+  }
+
+  static Extended VolExpCoef(TMartinHouFluid& f, TPropertyInputs& in) {
+    TIsobarStep v;
+    if (!IsobarStep(f, in, "VolExpCoef", kContextVolExp, {0.001L, 1.01L, 0.99L, 0.99L},
+                    &TSubstance::Volume, v))
+      return kNone;
+    const Extended rho1 = 1 / v.At, rho2 = 1 / v.Neighbour;
+    if (v.Below) return -(rho1 - rho2) / (0.001L * rho1);
+    return (rho1 - rho2) / (0.001L * rho1);
+  }
+
+  static Extended Fugacity(TMartinHouFluid& f, TPropertyInputs& in) {
+    f.MakeCurrent();
+    if (f.CheckInputsOnly(in)) return 1.0;
+    TSavedInputs saved(f, in, false);
+    f.SolveInputs(f.DerivedOutputCode(), false, in);
+    if (Err.CalcErrorCode > 0) return kNone;
+    const TLastState& last = SubstanceContext.MartinHouLastState;
+    const Extended h1 = last[2], s1 = last[4];
+    Extended pref = 1;
+    EnglishToUserUnits(2, pref, f.MolWeight);
+    f.InputCount = 2;
+    f.InputCodes[0] = kMhT;
+    f.InputCodes[1] = kMhP;
+    in[0] = last[0];
+    in[1] = pref;
+    f.SolveInputs(kMhH, false, in);
+    if (Err.CalcErrorCode > 0) return kNone;
+    const Extended h2 = last[2], s2 = last[4];
+    Extended r = 1.9858L / f.MolWeight;
+    EnglishToUserUnits(5, r, f.MolWeight);
+    // h/T needs the absolute temperature, whatever scale the user reads.
+    Extended t = last[0];
+    UserToEnglishUnits(1, t, f.MolWeight);
+    if (!UnitSystem.English) t /= 1.8L;
+    return pref * std::exp(((h1 - h2) / t - (s1 - s2)) / r);
+  }
+};
+
+// A fluid whose equation is not available answers no property of a state;
+// its surface tension stands on a correlation of its own, which only a file
+// that could not be read refuses.
+Extended TMartinHouFluid::DerivedProperty(TDerivedId id, TPropertyInputs& in) {
+  switch (id) {
+    case TDerivedId::SurfaceTension:
+      if (FailedCode) return Refused("Surface tension"), kNone;
+      return TProperties::SurfaceTension(*this, in);
+    case TDerivedId::WetBulb:
+    case TDerivedId::DewPoint:
+    case TDerivedId::HumRat:
+    case TDerivedId::RelHum:
+      return TSubstance::DerivedProperty(id, in);
+    default:
+      break;
+  }
+  if (Refused(DerivedPropertyName(id))) return kNone;
+  return AnswerDerivedProperty<TProperties>(*this, id, in);
 }
 
-Extended TMartinHouFluid::Cv(TPropertyInputs& in) {
-  if (Refused("Cv")) return kNone;
-  SpecHeat(in);
-  NameDerivedProperty("Cv");
-  if (Err.CalcErrorCode > 0) return kNone;
-  return CalcCv(in);
-}
-
-Extended TMartinHouFluid::SoundSpeed(TPropertyInputs& in) {
-  if (Refused("SoundSpeed")) return kNone;
-  const Extended cp = SpecHeat(in);
-  NameDerivedProperty("SoundSpeed");
-  if (Err.CalcErrorCode > 0 || CheckOnly) return kNone;
-  const Extended cv = CalcCv(in);
-  if (Err.CalcErrorCode > 0) return kNone;
-  const TLastState& last = SubstanceContext.MartinHouLastState;
-  Extended t = last[0], p = last[1], v = last[5];
-  UserToEnglishUnits(1, t, MolWeight);
-  UserToEnglishUnits(2, p, MolWeight);
-  UserToEnglishUnits(6, v, MolWeight);
-  MakeCurrent();
-  const Extended square = -v * v * (cp / cv) * MartinHouDPDV(t, v) * 144 * 32.17L;
-  // The liquid (a saturated one included) is modelled as incompressible at
-  // the density correlation's volume, which need not lie on an isotherm of
-  // the equation: the slope there gave a quarter of the true speed for
-  // some fluids and a rising isotherm for others. The model has no liquid
-  // compressibility to take the speed from.
-  const bool liquid = last[6] < 0.5L;
-  if (liquid || !(square > 0)) {
-    SetError(kErrNotForConditions, "SoundSpeed");
-    return kNone;
+// The constants stand on the fluid's record: only a file that could not be
+// read refuses them, but for the acentric factor, which the equation's
+// vapour pressure gives.
+Extended TMartinHouFluid::ConstantProperty(TConstantId id) {
+  if (id == TConstantId::IsIdealGas) return 0.0;
+  if (id == TConstantId::AcentricFactor) {
+    if (Refused("AcentricFactor")) return kNone;
+    MakeCurrent();
+    const Extended omega = -1 - Log10Real(VaporPressureMH(0.7L * MH(mhTc)) / MH(mhPc));
+    return omega < 0 ? 0 : omega;
   }
-  Extended c = std::sqrt(square);
-  EnglishToUserUnits(18, c, MolWeight);
-  return c;
+  if (FailedCode) return Refused("constant"), kNone;  // the read error, naming no function
+  if (id == TConstantId::MolarMass) return MolWeight;
+  const auto& c = Coefficients->Values;
+  return CriticalConstant(id, {c[mhTc], c[mhPc], c[mhVc]}, TSolverUnits::EnglishR, MolWeight);
 }
 
 bool TMartinHouFluid::SolveSinglePhase(const char* function, int32_t context, TPropertyInputs& in,
@@ -376,12 +482,8 @@ bool TMartinHouFluid::SolveSinglePhase(const char* function, int32_t context, TP
   return !RefuseTwoPhase(function, x, context);
 }
 
-Extended TMartinHouFluid::Viscosity(TPropertyInputs& in) { return TransportSingle(true, in); }
-Extended TMartinHouFluid::Conductivity(TPropertyInputs& in) { return TransportSingle(false, in); }
-
-Extended TMartinHouFluid::TransportSingle(bool viscosity, TPropertyInputs& in) {
+Extended TMartinHouFluid::Transport(bool viscosity, TPropertyInputs& in) {
   const char* name = viscosity ? "Viscosity" : "Conductivity";
-  if (Refused(name)) return kNone;
   MakeCurrent();
   if (CheckOnly) return kNone;
   Extended x = 0;
@@ -460,112 +562,6 @@ Extended TMartinHouFluid::TransportSingle(bool viscosity, TPropertyInputs& in) {
   return result;
 }
 
-Extended TMartinHouFluid::Prandtl(TPropertyInputs& in) {
-  if (Refused("Prandtl")) return kNone;
-  if (CheckOnly) return kNone;
-  const Extended mu = Viscosity(in);
-  if (Err.CalcErrorCode > 0) return kNone;
-  Extended cp = SpecHeat(in);
-  if (Err.CalcErrorCode > 0) return kNone;
-  Extended k = Conductivity(in);
-  if (Err.CalcErrorCode > 0) return kNone;
-  if (!UnitSystem.English) k /= 1000;
-  if (UnitSystem.Molar) cp /= MolWeight;
-  return mu * cp / k;
-}
-
-Extended TMartinHouFluid::SurfaceTension(TPropertyInputs& in) {
-  if (FailedCode) return Refused("Surface tension"), kNone;
-  if (SurfTensionTMin < 0) {
-    SetError(kErrNoData, "Surface tension");
-    Err.CalcErrorContext = HelpId;
-    return kNone;
-  }
-  if (InputCount != 1 || InputCodes[0] != kMhT) {
-    SetError(kErrTemperatureOnly, "SurfaceTension");
-    Err.CalcErrorContext = HelpId;
-    return kNone;
-  }
-  // The compile-time check knows the argument, not its value.
-  if (CheckOnly) return kNone;
-  Extended t = in[0];
-  UserToSIUnits(1, t);
-  if (t < SurfTensionTMin || t > SurfTensionTMax) {
-    RefuseTemperatureRange(SurfTensionTMin, SurfTensionTMax, t);
-    Err.CalcErrorContext = HelpId;
-    return kNone;
-  }
-  const Extended tcK = Coefficients->Values[mhTc] / 1.8L;
-  Extended sigma = t >= tcK ? 0 : SurfTensionCoef * RealPower(1 - t / tcK, SurfTensionExp);
-  SIToUserUnits(16, sigma);
-  return sigma;
-}
-
-Extended TMartinHouFluid::VolExpCoef(TPropertyInputs& in) {
-  if (Refused("VolExpCoef")) return kNone;
-  MakeCurrent();
-  if (CheckInputsOnly(in)) return kNone;
-  SolveInputs(DerivedOutputCode(), false, in);
-  if (Err.CalcErrorCode > 0) return kNone;
-  TSavedInputs saved(*this, in, true);
-  const TLastState& last = SubstanceContext.MartinHouLastState;
-  const Extended x = last[6];
-  if (RefuseTwoPhase("VolExpCoef", x, kContextVolExp)) return kNone;
-  const Extended t0 = last[0];
-  Extended p0 = last[1];
-  if (x >= 0 && x <= 0.001L) p0 *= 1.01L;
-  if (x >= 0.99L && x <= 1) p0 *= 0.99L;
-  if (CheckOnly) return kNone;
-  InputCount = 2;
-  InputCodes[0] = kMhT;
-  InputCodes[1] = kMhP;
-  in[0] = t0;
-  in[1] = p0;
-  const Extended rho1 = 1 / Volume(in), x1 = Quality(in);
-  in[0] = t0 - 0.001L;
-  Extended rho2 = 1 / Volume(in);
-  const Extended x2 = Quality(in);
-  if (x1 == x2) return -(rho1 - rho2) / (0.001L * rho1);
-  in[0] = t0 + 0.001L;
-  rho2 = 1 / Volume(in);
-  return (rho1 - rho2) / (0.001L * rho1);
-}
-
-Extended TMartinHouFluid::AcentricFactor() {
-  if (Refused("AcentricFactor")) return kNone;
-  MakeCurrent();
-  const Extended omega = -1 - Log10Real(VaporPressureMH(0.7L * MH(mhTc)) / MH(mhPc));
-  return omega < 0 ? 0 : omega;
-}
-
-Extended TMartinHouFluid::Fugacity(TPropertyInputs& in) {
-  if (Refused("Fugacity")) return kNone;
-  MakeCurrent();
-  if (CheckInputsOnly(in)) return 1.0;
-  TSavedInputs saved(*this, in, false);
-  SolveInputs(DerivedOutputCode(), false, in);
-  if (Err.CalcErrorCode > 0) return kNone;
-  const TLastState& last = SubstanceContext.MartinHouLastState;
-  const Extended h1 = last[2], s1 = last[4];
-  Extended pref = 1;
-  EnglishToUserUnits(2, pref, MolWeight);
-  InputCount = 2;
-  InputCodes[0] = kMhT;
-  InputCodes[1] = kMhP;
-  in[0] = last[0];
-  in[1] = pref;
-  SolveInputs(kMhH, false, in);
-  if (Err.CalcErrorCode > 0) return kNone;
-  const Extended h2 = last[2], s2 = last[4];
-  Extended r = 1.9858L / MolWeight;
-  EnglishToUserUnits(5, r, MolWeight);
-  // h/T needs the absolute temperature, whatever scale the user reads.
-  Extended t = last[0];
-  UserToEnglishUnits(1, t, MolWeight);
-  if (!UnitSystem.English) t /= 1.8L;
-  return pref * std::exp(((h1 - h2) / t - (s1 - s2)) / r);
-}
-
 void TMartinHouFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values,
                                 int32_t& pointCount, std::vector<Extended>& x,
                                 std::vector<Extended>& y) {
@@ -587,12 +583,8 @@ TMartinHouBlend::TMartinHouBlend(const TMartinHouTypeRecord& record,
       CondDilute(blend.CondDilute),
       CondDense(blend.CondDense) {}
 
-Extended TMartinHouBlend::Viscosity(TPropertyInputs& in) { return BlendTransport(true, in); }
-Extended TMartinHouBlend::Conductivity(TPropertyInputs& in) { return BlendTransport(false, in); }
-
-Extended TMartinHouBlend::BlendTransport(bool viscosity, TPropertyInputs& in) {
+Extended TMartinHouBlend::Transport(bool viscosity, TPropertyInputs& in) {
   const char* name = viscosity ? "Viscosity" : "Conductivity";
-  if (Refused(name)) return kNone;
   MakeCurrent();
   if (CheckOnly) return kNone;
   Extended x = 0;

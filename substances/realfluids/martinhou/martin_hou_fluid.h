@@ -28,25 +28,14 @@ class TMartinHouFluid : public TMartinHouStateFamily {
  public:
   explicit TMartinHouFluid(const TMartinHouTypeRecord& record);
 
-  Extended IsIdealGas() override { return 0.0; }
-  Extended MolarMass() override;
-  Extended TCrit() override;
-  Extended PCrit() override;
-  Extended VCrit() override;
-  Extended SpecHeat(TPropertyInputs& in) override;
-  Extended Cv(TPropertyInputs& in) override;
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
-  Extended Prandtl(TPropertyInputs& in) override;
-  Extended SoundSpeed(TPropertyInputs& in) override;
-  Extended SurfaceTension(TPropertyInputs& in) override;
-  Extended VolExpCoef(TPropertyInputs& in) override;
+  Extended DerivedProperty(TDerivedId id, TPropertyInputs& in) override;
+  Extended ConstantProperty(TConstantId id) override;
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
-  Extended AcentricFactor() override;
-  Extended Fugacity(TPropertyInputs& in) override;
-  // cv of the state the preceding solve left in MartinHouLastState.
-  virtual Extended CalcCv(TPropertyInputs& in);
+  // The viscosity or conductivity of the inputs' single-phase state, once
+  // the fluid's refusal is past: the corresponding-states correlations, or
+  // a type's own.
+  virtual Extended Transport(bool viscosity, TPropertyInputs& in);
 
   bool GlideFlag = false;
   int32_t FluidNumber = 0;
@@ -85,7 +74,8 @@ class TMartinHouFluid : public TMartinHouStateFamily {
   std::array<std::string, 2> FailedArgs;
 
  private:
-  Extended TransportSingle(bool viscosity, TPropertyInputs& in);
+  // The other derived properties, for AnswerDerivedProperty (martin_hou_fluid.cpp).
+  struct TProperties;
   // The plot curves of a fluid whose state can be solved.
   void PlotLines(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y);
@@ -103,8 +93,6 @@ struct TMartinHouBlendRecord {
 class TMartinHouBlend : public TMartinHouFluid {
  public:
   TMartinHouBlend(const TMartinHouTypeRecord& record, const TMartinHouBlendRecord& blend);
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
 
   Extended CondRefDensity = 0;
   std::array<Extended, 3> ViscDilute{};
@@ -112,8 +100,8 @@ class TMartinHouBlend : public TMartinHouFluid {
   std::array<Extended, 2> CondDilute{};
   std::array<Extended, 4> CondDense{};
 
- private:
-  Extended BlendTransport(bool viscosity, TPropertyInputs& in);
+ protected:
+  Extended Transport(bool viscosity, TPropertyInputs& in) override;
 };
 
 // The fluid of a ".MHE" file registered in the fluid table.

@@ -45,19 +45,9 @@ void SetRefrigerantCoefficients25(TMartinHouCoefficients& block) {
 
 TR508B::TR508B() : TMartinHouFluid(kR508BRecord) {}
 
-Extended TR508B::Viscosity(TPropertyInputs&) {
-  if (!Refused("Viscosity")) {
-    SetError(kErrNoData, "Viscosity");
-    Err.CalcErrorContext = kContextR508B;
-  }
-  return -999;
-}
-
-Extended TR508B::Conductivity(TPropertyInputs&) {
-  if (!Refused("Conductivity")) {
-    SetError(kErrNoData, "Conductivity");
-    Err.CalcErrorContext = kContextR508B;
-  }
+Extended TR508B::Transport(bool viscosity, TPropertyInputs&) {
+  SetError(kErrNoData, viscosity ? "Viscosity" : "Conductivity");
+  Err.CalcErrorContext = kContextR508B;
   return -999;
 }
 

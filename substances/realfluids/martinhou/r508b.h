@@ -17,8 +17,9 @@ void SetRefrigerantCoefficients25(TMartinHouCoefficients& block);
 class TR508B : public TMartinHouFluid {
  public:
   TR508B();
-  Extended Viscosity(TPropertyInputs& in) override;
-  Extended Conductivity(TPropertyInputs& in) override;
+
+ protected:
+  Extended Transport(bool viscosity, TPropertyInputs& in) override;
 };
 
 TSubstance* CreateRefrigerant76();
