@@ -2,9 +2,8 @@
 // shared by the families' bracketed searches (Steam's states, Water's
 // sublimation temperature, moist air's wet bulb and temperature of a
 // volume, an ideal gas's temperature of an entropy, a Martin-Hou fluid's
-// root above Tc), and the secant steps without a bracket. Each search keeps
-// its own stopping test and trial rule: the digits of its answers rest on
-// them.
+// root above Tc and its volume on a flat isotherm), and the secant steps without a bracket. Each
+// search keeps its own stopping test and trial rule: the digits of its answers rest on them.
 #pragma once
 
 #include <algorithm>
@@ -32,6 +31,7 @@ enum class TSecantFrom {
   LowInLogs,  // the Low secant in ln x, the geometric middle
   LowOnEnds,  // the Low secant even where rounding puts it on an end, which
               // is then tried again
+  Weighted,   // (Lo FHi - Hi FLo) / (FHi - FLo), for either order
 };
 
 // The end a trial's value replaces.
@@ -58,8 +58,9 @@ int32_t IllinoisSearch(TIllinois& b, int32_t maxSteps, TSecantFrom from, TSlope 
                        Closed&& closed) {
   for (int32_t i = 0; i < maxSteps; ++i) {
     Extended x;
-    if (from == TSecantFrom::High) {
-      x = b.Hi - b.FHi * (b.Hi - b.Lo) / (b.FHi - b.FLo);
+    if (from == TSecantFrom::High || from == TSecantFrom::Weighted) {
+      x = from == TSecantFrom::High ? b.Hi - b.FHi * (b.Hi - b.Lo) / (b.FHi - b.FLo)
+                                    : (b.Lo * b.FHi - b.Hi * b.FLo) / (b.FHi - b.FLo);
       if (!(x > std::min(b.Lo, b.Hi) && x < std::max(b.Lo, b.Hi))) x = (b.Lo + b.Hi) / 2;
     } else if (from == TSecantFrom::Low || from == TSecantFrom::LowOnEnds) {
       x = b.Lo - b.FLo * (b.Hi - b.Lo) / (b.FHi - b.FLo);

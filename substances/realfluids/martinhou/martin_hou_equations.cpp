@@ -11,6 +11,7 @@
 
 #include "core/checked_math.h"
 #include "core/message_ids.h"
+#include "substances/basic/core/bracketed_root.h"
 
 namespace kyv {
 
@@ -577,29 +578,25 @@ Extended EquationVolume(Extended t, Extended p) {
 }
 
 // The root of f between near and far, whose values fNear and fFar differ in
-// sign, by false position with the Illinois halving, each step inside the
-// bracket, down to rounding of `scale`.
+// sign, by the shared Illinois search, each step inside the bracket, down to
+// rounding of `scale`.
 template <class F>
 Extended FalsePositionRoot(F&& f, Extended near, Extended fNear, Extended far, Extended fFar,
                            Extended scale) {
-  int32_t kept = 0;  // the end kept by the last step: -1 near, 1 far
-  for (int32_t i = 0; i < 200 && std::fabs(far - near) > 1e-17L * scale && fFar != 0; ++i) {
-    Extended mid = (near * fFar - far * fNear) / (fFar - fNear);
-    if (!(mid > std::min(near, far) && mid < std::max(near, far))) mid = (near + far) / 2;
-    const Extended fMid = f(mid);
-    if (fMid * fNear > 0) {
-      near = mid;
-      fNear = fMid;
-      if (kept == 1) fFar /= 2;
-      kept = 1;
-    } else {
-      far = mid;
-      fFar = fMid;
-      if (kept == -1) fNear /= 2;
-      kept = -1;
-    }
-  }
-  return fFar == 0 ? far : (near + far) / 2;
+  if (fFar == 0) return far;
+  auto narrow = [scale](const TIllinois& b) { return !(std::fabs(b.Hi - b.Lo) > 1e-17L * scale); };
+  TIllinois b{near, fNear, far, fFar};
+  bool hit = false;  // a trial met the root itself
+  if (!narrow(b))
+    IllinoisSearch(
+        b, 200, TSecantFrom::Weighted, TSlope::AsFound,
+        [&](Extended x, Extended& fx) {
+          fx = f(x);
+          hit = fx == 0;
+          return hit ? TIllinoisTrial::Stop : TIllinoisTrial::Step;
+        },
+        [&](const TIllinois& bracket, bool) { return narrow(bracket); });
+  return hit ? b.X : (b.Lo + b.Hi) / 2;
 }
 
 // Where the isotherm is nearly flat (near the critical point) the Newton
@@ -667,6 +664,37 @@ Extended SlopeTurn(const TIsotherm& isotherm, Extended lo, Extended hi, bool ris
   return (lo + hi) / 2;
 }
 
+// Golden-section steps towards the greatest value of f between a and b,
+// at most 200, while `going` holds: the bracket [a, b] and its two inner
+// trials c < d with their values.
+struct TGoldenSection {
+  Extended a, b, c, d, fc, fd;
+};
+
+template <class F, class Going>
+TGoldenSection GoldenMaximum(F&& f, Extended a, Extended b, Going&& going) {
+  constexpr Extended kGolden = 0.6180339887498949L;
+  TGoldenSection g{a, b, b - kGolden * (b - a), a + kGolden * (b - a), 0, 0};
+  g.fc = f(g.c);
+  g.fd = f(g.d);
+  for (int32_t i = 0; i < 200 && going(g); ++i) {
+    if (g.fc > g.fd) {
+      g.b = g.d;
+      g.d = g.c;
+      g.fd = g.fc;
+      g.c = g.b - kGolden * (g.b - g.a);
+      g.fc = f(g.c);
+    } else {
+      g.a = g.c;
+      g.c = g.d;
+      g.fc = g.fd;
+      g.d = g.a + kGolden * (g.b - g.a);
+      g.fd = f(g.d);
+    }
+  }
+  return g;
+}
+
 // A volume between the loop's turns where the isotherm has a loop between
 // the bridge's volumes, else 0. The loop is found on the slope, whose
 // greatest value (at the isotherm's inflection) is positive while a loop
@@ -691,27 +719,14 @@ Extended LoopInflection(const TIsotherm& isotherm) {
   // Any volume of a rising slope lies between the loop's turns; short of
   // one, the greatest slope, within a step of the greatest sample, tells.
   if (bestSlope > 0) return lo * std::pow(factor, best);
-  constexpr Extended kGolden = 0.6180339887498949L;
-  Extended a = lo * std::pow(factor, best - 1), b = lo * std::pow(factor, best + 1);
-  Extended c = b - kGolden * (b - a), d = a + kGolden * (b - a);
-  Extended sc = isotherm.DPDV(c), sd = isotherm.DPDV(d);
-  for (int32_t i = 0; i < 200 && b - a > 1e-13L * b && !(sc > 0) && !(sd > 0); ++i) {
-    if (sc > sd) {
-      b = d;
-      d = c;
-      sd = sc;
-      c = b - kGolden * (b - a);
-      sc = isotherm.DPDV(c);
-    } else {
-      a = c;
-      c = d;
-      sc = sd;
-      d = a + kGolden * (b - a);
-      sd = isotherm.DPDV(d);
-    }
-  }
-  if (!(std::max(sc, sd) > 0)) return 0;
-  return sc > sd ? c : d;
+  const TGoldenSection g =
+      GoldenMaximum([&](Extended v) { return isotherm.DPDV(v); }, lo * std::pow(factor, best - 1),
+                    lo * std::pow(factor, best + 1),
+                    [](const TGoldenSection& at) {
+                      return at.b - at.a > 1e-13L * at.b && !(at.fc > 0) && !(at.fd > 0);
+                    });
+  if (!(std::max(g.fc, g.fd) > 0)) return 0;
+  return g.fc > g.fd ? g.c : g.d;
 }
 
 // False where the isotherm falls all the way between the bridge's volumes.
@@ -774,27 +789,11 @@ bool MakeBridge(Extended t, TBridge& bridge) {
     // as T rises, and a bridge ending on it fell in pressure at each volume
     // it swept (R134a_mh's vapour at Pc lost 0.05 kJ/kg over the last 3E-5
     // Tc). The touching point moves smoothly with T.
-    auto slopeTo = [&](Extended v) { return (isotherm.Pressure(v) - ps) / (v - saturated); };
-    constexpr Extended kGolden = 0.6180339887498949L;
-    Extended a = loop.vTop, b = kBridgeVolumes[1] * MH(mhVc);
-    Extended c = b - kGolden * (b - a), d = a + kGolden * (b - a);
-    Extended sc = slopeTo(c), sd = slopeTo(d);
-    for (int32_t i = 0; i < 200 && b - a > 1e-10L * b; ++i) {
-      if (sc > sd) {
-        b = d;
-        d = c;
-        sd = sc;
-        c = b - kGolden * (b - a);
-        sc = slopeTo(c);
-      } else {
-        a = c;
-        c = d;
-        sc = sd;
-        d = a + kGolden * (b - a);
-        sd = slopeTo(d);
-      }
-    }
-    const Extended touch = (a + b) / 2;
+    const TGoldenSection g =
+        GoldenMaximum([&](Extended v) { return (isotherm.Pressure(v) - ps) / (v - saturated); },
+                      loop.vTop, kBridgeVolumes[1] * MH(mhVc),
+                      [](const TGoldenSection& at) { return at.b - at.a > 1e-10L * at.b; });
+    const Extended touch = (g.a + g.b) / 2;
     bridge = {saturated, ps, touch, isotherm.Pressure(touch)};
     return true;
   }
