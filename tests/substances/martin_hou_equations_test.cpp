@@ -45,7 +45,8 @@ TEST_F(MartinHouEquations, CorrelationsOfTheBuiltInSets) {
 }
 
 // What the curves near Tc are found to be (where the isotherms have
-// bridges, where the saturated-liquid density turns) is kept for the
+// bridges, the line of Tc's bridge that the isotherms above Tc carry, where
+// the saturated-liquid density turns) is kept for the
 // coefficients in force: a block of other coefficients under the same
 // number, and the fluid made current again, answer as in a fresh context.
 TEST_F(MartinHouEquations, CurvesNearTcAreFoundForTheCoefficientsInForce) {
@@ -61,13 +62,19 @@ TEST_F(MartinHouEquations, CurvesNearTcAreFoundForTheCoefficientsInForce) {
     MakeMartinHouFluidCurrent(number, block);
     return value();
   };
+  // Above Tc, on the line of Tc's bridge.
+  const Extended ta = 1.002L * MH(mhTc), pa = 0.999L * MH(mhPc);
   auto volume = [&] { return FluidVolumeMH(t, p); };
+  auto above = [&] { return FluidVolumeMH(ta, pa); };
   auto liquid = [&] { return SaturatedLiquidDensityMH(tl); };
   const Extended bridged = fresh(10, ammonia, volume);
   const Extended otherBridged = fresh(10, other, volume);
+  const Extended lined = fresh(10, ammonia, above);
+  const Extended otherLined = fresh(10, other, above);
   const Extended least = fresh(15, propane, liquid);
   const Extended otherLeast = fresh(15, turned, liquid);
   ASSERT_NE(bridged, otherBridged);
+  ASSERT_NE(lined, otherLined);
   ASSERT_NE(least, otherLeast);
   // The bridge's volume is the root of the fluid's pressure.
   MakeMartinHouFluidCurrent(10, ammonia);
@@ -75,8 +82,10 @@ TEST_F(MartinHouEquations, CurvesNearTcAreFoundForTheCoefficientsInForce) {
   for (int32_t round = 0; round < 2; ++round) {
     MakeMartinHouFluidCurrent(10, ammonia);
     EXPECT_EQ(bridged, FluidVolumeMH(t, p));
+    EXPECT_EQ(lined, FluidVolumeMH(ta, pa));
     MakeMartinHouFluidCurrent(10, other);
     EXPECT_EQ(otherBridged, FluidVolumeMH(t, p));
+    EXPECT_EQ(otherLined, FluidVolumeMH(ta, pa));
     MakeMartinHouFluidCurrent(15, propane);
     EXPECT_EQ(least, SaturatedLiquidDensityMH(tl));
     MakeMartinHouFluidCurrent(15, turned);
