@@ -4,6 +4,8 @@
 
 #include "substances/basic/substance.h"
 
+#include <iterator>
+
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/property_units.h"
@@ -104,6 +106,8 @@ const char* DerivedPropertyName(TDerivedId id) {
       "SpecHeat",        "Cv",         "Viscosity", "Conductivity", "Prandtl",  "SoundSpeed",
       "Surface tension", "VolExpCoef", "Fugacity",  "WetBulb",      "DewPoint", "HumRat",
       "RelHum"};
+  static_assert(std::size(kNames) == static_cast<size_t>(TDerivedId::RelHum) + 1,
+                "a name for every derived property");
   return kNames[static_cast<int32_t>(id)];
 }
 
