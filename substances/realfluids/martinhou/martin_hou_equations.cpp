@@ -12,6 +12,7 @@
 #include "core/checked_math.h"
 #include "core/message_ids.h"
 #include "substances/basic/core/bracketed_root.h"
+#include "substances/basic/core/golden_section.h"
 
 namespace kyv {
 
@@ -664,37 +665,6 @@ Extended SlopeTurn(const TIsotherm& isotherm, Extended lo, Extended hi, bool ris
   return (lo + hi) / 2;
 }
 
-// Golden-section steps towards the greatest value of f between a and b,
-// at most 200, while `going` holds: the bracket [a, b] and its two inner
-// trials c < d with their values.
-struct TGoldenSection {
-  Extended a, b, c, d, fc, fd;
-};
-
-template <class F, class Going>
-TGoldenSection GoldenMaximum(F&& f, Extended a, Extended b, Going&& going) {
-  constexpr Extended kGolden = 0.6180339887498949L;
-  TGoldenSection g{a, b, b - kGolden * (b - a), a + kGolden * (b - a), 0, 0};
-  g.fc = f(g.c);
-  g.fd = f(g.d);
-  for (int32_t i = 0; i < 200 && going(g); ++i) {
-    if (g.fc > g.fd) {
-      g.b = g.d;
-      g.d = g.c;
-      g.fd = g.fc;
-      g.c = g.b - kGolden * (g.b - g.a);
-      g.fc = f(g.c);
-    } else {
-      g.a = g.c;
-      g.c = g.d;
-      g.fc = g.fd;
-      g.d = g.a + kGolden * (g.b - g.a);
-      g.fd = f(g.d);
-    }
-  }
-  return g;
-}
-
 // A volume between the loop's turns where the isotherm has a loop between
 // the bridge's volumes, else 0. The loop is found on the slope, whose
 // greatest value (at the isotherm's inflection) is positive while a loop
@@ -719,14 +689,14 @@ Extended LoopInflection(const TIsotherm& isotherm) {
   // Any volume of a rising slope lies between the loop's turns; short of
   // one, the greatest slope, within a step of the greatest sample, tells.
   if (bestSlope > 0) return lo * std::pow(factor, best);
-  const TGoldenSection g =
-      GoldenMaximum([&](Extended v) { return isotherm.DPDV(v); }, lo * std::pow(factor, best - 1),
-                    lo * std::pow(factor, best + 1),
-                    [](const TGoldenSection& at) {
-                      return at.b - at.a > 1e-13L * at.b && !(at.fc > 0) && !(at.fd > 0);
-                    });
-  if (!(std::max(g.fc, g.fd) > 0)) return 0;
-  return g.fc > g.fd ? g.c : g.d;
+  TGolden g{lo * std::pow(factor, best - 1), lo * std::pow(factor, best + 1)};
+  GoldenSection(
+      [&](Extended v) { return isotherm.DPDV(v); }, g,
+      [](Extended fc, Extended fd) { return fc > fd; }, 0,
+      [](const TGolden& at) { return !(at.Hi - at.Lo > 1e-13L * at.Hi) || at.Fc > 0 || at.Fd > 0; },
+      [] { return false; });
+  if (!(std::max(g.Fc, g.Fd) > 0)) return 0;
+  return g.Fc > g.Fd ? g.C : g.D;
 }
 
 // False where the isotherm falls all the way between the bridge's volumes.
@@ -789,11 +759,12 @@ bool MakeBridge(Extended t, TBridge& bridge) {
     // as T rises, and a bridge ending on it fell in pressure at each volume
     // it swept (R134a_mh's vapour at Pc lost 0.05 kJ/kg over the last 3E-5
     // Tc). The touching point moves smoothly with T.
-    const TGoldenSection g =
-        GoldenMaximum([&](Extended v) { return (isotherm.Pressure(v) - ps) / (v - saturated); },
-                      loop.vTop, kBridgeVolumes[1] * MH(mhVc),
-                      [](const TGoldenSection& at) { return at.b - at.a > 1e-10L * at.b; });
-    const Extended touch = (g.a + g.b) / 2;
+    TGolden g{loop.vTop, kBridgeVolumes[1] * MH(mhVc)};
+    GoldenSection([&](Extended v) { return (isotherm.Pressure(v) - ps) / (v - saturated); }, g,
+                  [](Extended fc, Extended fd) { return fc > fd; }, 0,
+                  [](const TGolden& at) { return !(at.Hi - at.Lo > 1e-10L * at.Hi); },
+                  [] { return false; });
+    const Extended touch = (g.Lo + g.Hi) / 2;
     bridge = {saturated, ps, touch, isotherm.Pressure(touch)};
     return true;
   }
