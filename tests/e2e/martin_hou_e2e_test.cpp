@@ -1009,11 +1009,11 @@ TEST_F(MartinHouE2E, VapourJustBelowTcAnswersByItsPairs) {
     const char* Call;
     double Value, Tolerance;
   } cases[] = {
-      {"Temperature(Ammonia_mh, P=11093.7621184, v=0.00438943351926)", 131.097086475, 1e-6},
-      {"Pressure(Ammonia_mh, T=131.796641387, u=1093.8010106)", 11184.7466856, 1e-4},
-      {"Pressure(Ammonia_mh, T=131.796641387, s=3.40079141987)", 11184.7466856, 1e-4},
-      {"Temperature(Ammonia_mh, h=1152.28901244, s=3.40079141987)", 131.796641387, 1e-6},
-      {"Temperature(Propane_mh, u=460.923162411, v=0.00601348175501)", 94.6736822199, 1e-6},
+      {"Temperature(Ammonia_mh, P=11093.7621184, v=0.00462462778153)", 131.097086475, 1e-6},
+      {"Pressure(Ammonia_mh, T=131.796641387, u=1094.31138285)", 11184.7466856, 1e-4},
+      {"Pressure(Ammonia_mh, T=131.796641387, s=3.40228791243)", 11184.7466856, 1e-4},
+      {"Temperature(Ammonia_mh, h=1152.8951824, s=3.40228791243)", 131.796641387, 1e-6},
+      {"Temperature(Propane_mh, u=460.923159839, v=0.00601348175501)", 94.6736822199, 1e-6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
@@ -1051,6 +1051,46 @@ TEST_F(MartinHouE2E, IsobarsThroughTcRiseWithT) {
         previous = value;
       }
     }
+  }
+}
+
+// Just below Tc, where the vapour pressure passes the top of the equation's
+// vapour branch, the saturated vapour runs on without a step: 1E-5 Tc
+// warmer it stood at another volume (R12: h 188.61 to 183.33 kJ/kg,
+// Ammonia_mh 1185.48 to 1071.69), and the compressed liquid at 1.01 Pc,
+// whose enthalpy takes the vapour's volume through Clapeyron, fell with T.
+TEST_F(MartinHouE2E, SaturatedVapourNearTcRunsOnWithoutAStep) {
+  const struct {
+    const char* Fluid;
+    const char* Cold;
+    const char* Warm;
+  } cases[] = {
+      {"R12", "0.99846", "0.99847"},        {"Ammonia_mh", "0.99344", "0.99345"},
+      {"Propane_mh", "0.99317", "0.99318"}, {"R134a_mh", "0.998", "0.99801"},
+      {"R13", "0.99988", "0.99989"},        {"R500", "0.99962", "0.99963"},
+      {"R11", "0.99978", "0.99979"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    const std::string f = c.Fluid;
+    const std::string at = ", T=T_Crit(" + f + ")*";
+    const Outcome run =
+        Run("$UNITS SI K kPa MASS\n"
+            "hg1 = Enthalpy(" +
+            f + at + c.Cold +
+            ", x=1)\n"
+            "hg2 = Enthalpy(" +
+            f + at + c.Warm +
+            ", x=1)\n"
+            "hl1 = Enthalpy(" +
+            f + at + c.Cold + ", P=P_Crit(" + f +
+            ")*1.01)\n"
+            "hl2 = Enthalpy(" +
+            f + at + c.Warm + ", P=P_Crit(" + f + ")*1.01)\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    EXPECT_LT(std::fabs(values.at("hg2") - values.at("hg1")), 0.5L);
+    EXPECT_GT(values.at("hl2"), values.at("hl1"));
   }
 }
 

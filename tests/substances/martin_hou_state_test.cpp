@@ -130,14 +130,14 @@ TEST_F(MartinHouState, OnTheSaturationCurveTheTemperatureAndPressureSayNothing) 
 // did not converge: a user's file of legal but absurd coefficients took
 // seconds a call. Under the usual budget the same call answers.
 TEST_F(MartinHouState, ASolveStopsAtItsBudgetOfWork) {
-  const TLastState state = Solve(kMhT, 250, kMhP, 800, kMhH);  // above Tc
+  const TLastState state = Solve(kMhT, 260, kMhP, 1200, kMhH);  // above Tc and Pc
   ASSERT_EQ(Err.CalcErrorCode, 0);
   const Extended h = state[2], s = state[4];
   SubstanceContext.MartinHouLastState.Owner = 0;  // no repeat from the cache
   const int64_t before = SubstanceContext.MartinHouPressureEvaluations;
   Solve(kMhH, h, kMhS, s, kMhT);
   ASSERT_EQ(Err.CalcErrorCode, 0);
-  EXPECT_TRUE(Near(250, SubstanceContext.MartinHouLastState[0], 1e-6L));
+  EXPECT_TRUE(Near(260, SubstanceContext.MartinHouLastState[0], 1e-6L));
   const int64_t used = SubstanceContext.MartinHouPressureEvaluations - before;
   ASSERT_GT(used, 400);
   EXPECT_EQ(SubstanceContext.MartinHouEvaluationLimit, 0);

@@ -188,6 +188,25 @@ bool WithinBridgeTemperatures(Extended t) {
 bool BridgeAt(Extended t, TBridge& bridge);
 bool TcLine(TBridge& line, Extended& end);
 
+// From the temperature where the vapour pressure passes the top of the
+// equation's vapour branch to Tc, the equation has no saturated vapour: its
+// largest root at the vapour pressure is a liquid's, or none, and the
+// iteration's answer (a liquid's root, the scaled critical volume, a point
+// near the branch's top within its tolerance) stepped from one temperature
+// to the next (R12 at 0.99846 to 0.99847 Tc: vg 0.0019986 to 0.0018068
+// m3/kg, hg 188.61 to 183.33 kJ/kg, and the liquid's h and s, which take vg
+// through Clapeyron, fell with T). There the saturated vapour's volume runs
+// linearly in T from the branch's top, where the two meet, to that of Tc,
+// and the bridge below Tc leaves from it.
+struct TJoin {
+  Extended From = 0, VolumeFrom = 0, VolumeAtTc = 0;
+  Extended VolumeAt(Extended t) const {
+    const Extended rest = (MH(mhTc) - t) / (MH(mhTc) - From);
+    return VolumeAtTc + rest * rest * (VolumeFrom - VolumeAtTc);
+  }
+};
+bool SaturatedJoin(TJoin& join);
+
 // Above Tc the fluid's isotherm fades from the structure of Tc's into the
 // equation's (with its bridge over the loop) by 1.01 Tc. At Tc the bridge
 // of Tc, from the vapour branch to the saturated vapour, is
@@ -744,13 +763,14 @@ Extended RootFrom(const TIsotherm& isotherm, Extended p, Extended from, Extended
 bool MakeBridge(Extended t, TBridge& bridge) {
   const TIsotherm isotherm(t);
   TCriticalLoop loop;
-  if (!CriticalLoopAt(isotherm, loop)) return false;
+  const bool looped = CriticalLoopAt(isotherm, loop);
   const Extended tc = MH(mhTc);
   if (t <= tc) {
+    TJoin join;
+    if (!SaturatedJoin(join) || !(t > join.From)) return false;
     const Extended ps = VaporPressureMH(t);
-    if (Err.CalcErrorCode > 0 || !(ps > loop.pTop)) return false;
-    const Extended saturated = EquationFluidVolume(t, ps);
-    if (Err.CalcErrorCode > 0 || !(saturated < loop.vTop) ||
+    const Extended saturated = join.VolumeAt(t);
+    if (Err.CalcErrorCode > 0 || !(isotherm.Pressure(saturated) < ps) ||
         !(saturated > kBridgeVolumes[0] * MH(mhVc)))
       return false;
     // The bridge meets the vapour branch where its line from the saturated
@@ -759,7 +779,8 @@ bool MakeBridge(Extended t, TBridge& bridge) {
     // as T rises, and a bridge ending on it fell in pressure at each volume
     // it swept (R134a_mh's vapour at Pc lost 0.05 kJ/kg over the last 3E-5
     // Tc). The touching point moves smoothly with T.
-    TGolden g{loop.vTop, kBridgeVolumes[1] * MH(mhVc)};
+    const Extended from = looped ? std::max(saturated, loop.vTop) : saturated;
+    TGolden g{from, kBridgeVolumes[1] * MH(mhVc)};
     GoldenSection([&](Extended v) { return (isotherm.Pressure(v) - ps) / (v - saturated); }, g,
                   [](Extended fc, Extended fd) { return fc > fd; }, 0,
                   [](const TGolden& at) { return !(at.Hi - at.Lo > 1e-10L * at.Hi); },
@@ -768,11 +789,47 @@ bool MakeBridge(Extended t, TBridge& bridge) {
     bridge = {saturated, ps, touch, isotherm.Pressure(touch)};
     return true;
   }
+  if (!looped) return false;
   const Extended liquid = RootFrom(isotherm, loop.pTop, loop.vBottom, 1 / 1.01L);
   const Extended vapour = RootFrom(isotherm, loop.pBottom, loop.vTop, 1.01L);
   if (Err.CalcErrorCode > 0 || !(liquid > 0) || !(vapour > liquid)) return false;
   bridge = {liquid, loop.pTop, vapour, loop.pBottom};
   return true;
+}
+
+// Where, between `lo` (below) and `hi` (above it), the vapour pressure
+// passes the top of the vapour branch; the volumes of the saturated vapour
+// there and at Tc.
+bool FindJoin(Extended lo, Extended hi, TJoin& join) {
+  auto passes = [](Extended t, TCriticalLoop& loop) {
+    return CriticalLoopAt(TIsotherm(t), loop) && VaporPressureMH(t) > loop.pTop;
+  };
+  TCriticalLoop loop;
+  if (passes(lo, loop) || !passes(hi, loop)) return false;
+  // Both ends of a loop move smoothly with T: the crossing is taken by false
+  // position where the loop lasts down to `lo`, else halved.
+  const Extended tc = MH(mhTc);
+  auto gap = [](Extended t) {
+    TCriticalLoop at;
+    if (!CriticalLoopAt(TIsotherm(t), at)) return Extended(-1);
+    return VaporPressureMH(t) - at.pTop;
+  };
+  const Extended gLo = gap(lo), gHi = gap(hi);
+  Extended from;
+  if (gLo > -1)
+    from = FalsePositionRoot(gap, lo, gLo, hi, gHi, tc);
+  else {
+    for (int32_t i = 0; i < 60 && hi - lo > 1e-15L * tc; ++i) {
+      const Extended mid = (lo + hi) / 2;
+      (passes(mid, loop) ? hi : lo) = mid;
+    }
+    from = hi;
+  }
+  if (Err.CalcErrorCode > 0 || !CriticalLoopAt(TIsotherm(from), loop)) return false;
+  join.From = from;
+  join.VolumeFrom = loop.vTop;
+  join.VolumeAtTc = EquationFluidVolume(tc, VaporPressureMH(tc));
+  return Err.CalcErrorCode <= 0 && join.VolumeAtTc > 0 && from < tc;
 }
 
 // The temperatures between which the current fluid's isotherms may have
@@ -816,15 +873,35 @@ bool BridgeSpan(Extended& from, Extended& to) {
     }
     if (Err.CalcErrorCode > 0) return false;
     memo.From = memo.To = 0;
+    memo.JoinExists = false;
     if (first >= 0) {
       memo.From = scan[std::max(first - 1, 0)];
       memo.To = scan[std::min(last + 1, n - 1)];
+      TJoin join;
+      if (first > 0 && scan[first] <= tc && FindJoin(scan[first - 1], scan[first], join)) {
+        memo.JoinExists = true;
+        memo.JoinFrom = join.From;
+        memo.JoinVolumeFrom = join.VolumeFrom;
+        memo.JoinVolumeAtTc = join.VolumeAtTc;
+        // Its bridges reach Tc.
+        memo.To = std::max(memo.To, tc);
+      }
+      if (Err.CalcErrorCode > 0) return false;
     }
     memo.Spanned = true;
   }
   from = memo.From;
   to = memo.To;
   return to > 0;
+}
+
+bool SaturatedJoin(TJoin& join) {
+  Extended from, to;
+  BridgeSpan(from, to);
+  const auto& memo = SubstanceContext.MartinHouCurves;
+  if (!memo.Spanned || !memo.JoinExists) return false;
+  join = {memo.JoinFrom, memo.JoinVolumeFrom, memo.JoinVolumeAtTc};
+  return true;
 }
 
 bool BridgeAt(Extended t, TBridge& bridge) {
@@ -913,6 +990,11 @@ bool TcLine(TBridge& line, Extended& end) {
 
 Extended FluidVolumeMH(Extended t, Extended p) {
   const Extended pc = MH(mhPc);
+  const Extended tc = MH(mhTc);
+  TJoin join;
+  if (t < tc && WithinBridgeTemperatures(t) && SaturatedJoin(join) && t > join.From &&
+      p == VaporPressureMH(t))
+    return join.VolumeAt(t);
   TBand band;
   if (p > kBridgePressures[0] * pc && p < kBridgePressures[1] * pc && WithinBridgeTemperatures(t) &&
       (t > MH(mhTc) || p < VaporPressureMH(t)) && BandAt(t, band)) {
