@@ -1094,5 +1094,32 @@ TEST_F(MartinHouE2E, SaturatedVapourNearTcRunsOnWithoutAStep) {
   }
 }
 
+// The compressed liquid's h and s rise with T in the last 3E-5 Tc below Tc,
+// above the vapour pressure of Tc, each call alone: the latent heat, whose
+// slope of the vapour pressure curves ever faster there, took them down
+// (Propane_mh by 0.014 kJ/kg, R134a_mh by 2E-5 kJ/kg in the last 3E-7 Tc).
+TEST_F(MartinHouE2E, LiquidJustBelowTcWarmsWithRisingValues) {
+  const char* const fluids[] = {"Propane_mh", "R134a_mh"};
+  const char* const away[] = {"3e-5", "1e-5", "3e-6", "1e-6", "3.2e-7", "1e-7", "0"};
+  for (const char* fluid : fluids) {
+    for (const char* property : {"Enthalpy", "Entropy"}) {
+      long double previous = 0;
+      for (const char* d : away) {
+        const std::string f = fluid;
+        const std::string call = std::string("a = ") + property + "(" + f + ", T=T_Crit(" + f +
+                                 ")*(1-" + d + "), P=P_Crit(" + f + ")*1.005)";
+        SCOPED_TRACE(call);
+        const Outcome run = Run("$UNITS SI K kPa MASS\n" + call + "\n");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const long double value = Values(run.output).at("a");
+        if (d != away[0]) {
+          EXPECT_GT(value, previous);
+        }
+        previous = value;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing

@@ -1064,9 +1064,18 @@ Extended LatentHeatMH(Extended t, Extended vg, Extended vf, Extended p) {
     const Extended lf = f - t > 0 ? f * LnChecked(f - t) / kLn10 : 0;
     slope = p * (-kLn10 * (b + e * lf) / (t * t) + (c - e) / t + kLn10 * d);
   } else {
-    Extended tau = 1 - t / tc;
-    if (tau <= 0) tau = 1e-6L;
-    slope = p * (-a / (t * t) + c - 1.5L * d * std::sqrt(tau) / tc + 2 * e * t);
+    // The correlation's tau^1.5 term gives the slope an infinite curvature
+    // at Tc, where the equation's saturated vapour and the correlation's
+    // liquid do not meet: the latent heat rose ever faster towards Tc, and
+    // the liquid's h, u and s, the vapour's less it, fell with T in the last
+    // 3E-5 Tc (Propane_mh, 0.014 kJ/kg; R134a_mh in the last 3E-7). Within
+    // kSlopeRoundedWithin of Tc the square root runs on its tangent.
+    constexpr Extended kSlopeRoundedWithin = 1e-4L;
+    const Extended tau = std::max<Extended>(0, 1 - t / tc);
+    const Extended root = tau < kSlopeRoundedWithin
+                              ? (tau + kSlopeRoundedWithin) / (2 * std::sqrt(kSlopeRoundedWithin))
+                              : std::sqrt(tau);
+    slope = p * (-a / (t * t) + c - 1.5L * d * root / tc + 2 * e * t);
   }
   return kMartinHouJ * t * (vg - vf) * slope;
 }
