@@ -165,8 +165,13 @@ class TFluidSweep {
     }
     // The incompressible liquid's entropy, energy and volume are its
     // saturated liquid's at any pressure: such a T and value do not tell
-    // the pressure.
-    if (!good && code == 142 && a == T && st.v[X] == -100 && (b == S || b == V || b == U)) {
+    // the pressure, and are refused with 142, or answered as the saturated
+    // liquid of T where the value, steep in T just below Tc, lies a
+    // rounding of the typed T beyond that liquid's own (R114 0.0015 K below
+    // Tc: v 2.5E-9 of itself below it).
+    const bool saturatedOfT = code <= 0 && last[6] == 0 && Typed(last[0]) == ia;
+    if (!good && (code == 142 || saturatedOfT) && a == T && st.v[X] == -100 &&
+        (b == S || b == V || b == U)) {
       const Extended saturated = Call(b, T, st.v[T], X, 0);
       const Extended scale = b == S ? 1 : b == U ? 100 : 0;
       good = Err.CalcErrorCode <= 0 &&

@@ -1014,6 +1014,10 @@ TEST_F(MartinHouE2E, VapourJustBelowTcAnswersByItsPairs) {
       {"Pressure(Ammonia_mh, T=131.796641387, s=3.40228791243)", 11184.7466856, 1e-4},
       {"Temperature(Ammonia_mh, h=1152.8951824, s=3.40228791243)", 131.796641387, 1e-6},
       {"Temperature(Propane_mh, u=460.923159839, v=0.00601348175501)", 94.6736822199, 1e-6},
+      // liquids by (P, v): the search's answer stopped 2E-6 K short of the
+      // volume; the liquid of Tc where the volume is held below it
+      {"Temperature(R114, P=3289.12816329, v=0.00131920312246)", 143.991796214, 1e-7},
+      {"Temperature(R508B, P=3935.59941774, v=0.00170721219751)", 13.9940826169, 1e-7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);

@@ -534,6 +534,12 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // (T, P) call gives the fluid at Tc: the coldest liquid whose volume
       // is held at Tc's
       {3, kMhP, 11310.6217012L, kMhV, 0.00425509068912L, 131.971105305L, 11310.6217012L},
+      // liquids just below Tc by (P, v): the search's 1E-5 of T left the
+      // answer's own volume 1E-7 from the input; the liquid of Tc itself
+      // where the volume is held over the last part below Tc, a state whose
+      // T typed back gives the fluid
+      {22, kMhP, 3289.12816329L, kMhV, 0.00131920312246L, 143.991796214L, 3289.12816329L},
+      {76, kMhP, 3935.59941774L, kMhV, 0.00170721219751L, 13.9940826169L, 3935.59941774L},
       // a thin gas near the top of the range, whose h and u the heat
       // capacity's extrapolation gives again at 1519 K (137)
       {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},

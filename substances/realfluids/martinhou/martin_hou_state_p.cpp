@@ -235,10 +235,13 @@ std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
 
 // The liquid of Tc's volume: where the saturated liquid's volume turns
 // below Tc, a volume typed from the one of Tc lies a rounding beyond every
-// bracket (R11 at Pc: 210). Above the vapour pressure of Tc it is the liquid
-// at Tc itself; below it the (T, P) call gives the fluid at Tc, and where the
-// saturated liquid's volume is held at Tc's over the last part below Tc
-// (Ammonia_mh) the coldest liquid of the volume answers. True when stored.
+// bracket (R11 at Pc: 210). The coldest liquid of the volume answers: where
+// the saturated liquid's volume is held at Tc's over the last part below Tc
+// (Ammonia_mh, R508B) the start of that part, else Tc itself. Below the
+// vapour pressure of Tc the (T, P) call gives the fluid at Tc; above it a
+// liquid at Tc typed back in the user's units may lie a rounding above Tc,
+// where that call gives the fluid too (R508B at 3935.6 kPa: 0.00288 m3/kg
+// for the liquid's 0.00171). True when stored.
 static bool LiquidOfTcVolume(Extended p, Extended v) {
   if (Cancelled()) return false;
   const TErrorState failed = Err;
@@ -250,18 +253,16 @@ static bool LiquidOfTcVolume(Extended p, Extended v) {
     return false;
   }
   Extended t = tc;
-  if (!TPCallGivesLiquid(tc, p)) {
-    const Extended most = Vf(tc);
-    Extended lo = kNearTcFrom * tc;
-    if (Failed() || held(lo)) return false;
-    for (int32_t i = 0; i < 200 && t - lo > 1e-15L * tc; ++i) {
-      const Extended mid = (lo + t) / 2;
-      (Vf(mid) >= most ? t : lo) = mid;
-    }
-    if (Failed() || !TPCallGivesLiquid(t, p) || Failed()) {
-      if (!Cancelled()) Err = failed;
-      return false;
-    }
+  const Extended most = Vf(tc);
+  Extended lo = kNearTcFrom * tc;
+  if (Failed() || held(lo)) return false;
+  for (int32_t i = 0; i < 200 && t - lo > 1e-15L * tc; ++i) {
+    const Extended mid = (lo + t) / 2;
+    (Vf(mid) >= most ? t : lo) = mid;
+  }
+  if (Failed() || !TPCallGivesLiquid(t, p) || Failed()) {
+    if (!Cancelled()) Err = failed;
+    return false;
   }
   CompressedLiquidTP(t, p);
   return !Failed();
@@ -395,6 +396,19 @@ void StatePV(Extended p, Extended v) {
     return;
   }
   StateVX(v, 0);
+  if (Cancelled()) return;
+  // The search stops on a step of 1E-5 of T: near Tc, where the saturated
+  // liquid's volume is steep in T, the answer's own volume missed v by 1E-7
+  // (R114 at 3289 kPa and 0.00131920312246 m3/kg: 143.9918 C). Its
+  // temperature is polished on that volume.
+  if (!Failed() && W.T < t1) {
+    Extended polished = W.T;
+    if (PolishOn([v](Extended tt) { return Vf(tt) - v; }, polished, v) && polished < t1 &&
+        polished != W.T)
+      StateTX(polished, 0);
+    else if (!Cancelled())
+      Err.CalcErrorCode = 0;
+  }
   if (Cancelled()) return;
   // Where the vapour pressure passes P just below Tc (R134a_mh at Pc) the
   // saturated liquid found may lie where the (T, P) call gives the fluid.
