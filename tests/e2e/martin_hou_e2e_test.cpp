@@ -1009,11 +1009,11 @@ TEST_F(MartinHouE2E, VapourJustBelowTcAnswersByItsPairs) {
     const char* Call;
     double Value, Tolerance;
   } cases[] = {
-      {"Temperature(Ammonia_mh, P=11093.7621184, v=0.00462462778153)", 131.097086475, 1e-6},
-      {"Pressure(Ammonia_mh, T=131.796641387, u=1094.31138285)", 11184.7466856, 1e-4},
-      {"Pressure(Ammonia_mh, T=131.796641387, s=3.40228791243)", 11184.7466856, 1e-4},
-      {"Temperature(Ammonia_mh, h=1152.8951824, s=3.40228791243)", 131.796641387, 1e-6},
-      {"Temperature(Propane_mh, u=460.923159839, v=0.00601348175501)", 94.6736822199, 1e-6},
+      {"Temperature(Ammonia_mh, P=11093.7621184, v=0.00454163276686)", 131.097086475, 1e-6},
+      {"Pressure(Ammonia_mh, T=131.796641387, u=1093.56783183)", 11184.7466856, 1e-4},
+      {"Pressure(Ammonia_mh, T=131.796641387, s=3.40010785626)", 11184.7466856, 1e-4},
+      {"Temperature(Ammonia_mh, h=1152.01212755, s=3.40010785626)", 131.796641387, 1e-6},
+      {"Temperature(Propane_mh, u=460.923160146, v=0.00601348175501)", 94.6736822199, 1e-6},
       // liquids by (P, v): the search's answer stopped 2E-6 K short of the
       // volume; the liquid of Tc where the volume is held below it
       {"Temperature(R114, P=3289.12816329, v=0.00131920312246)", 143.991796214, 1e-7},
@@ -1101,10 +1101,12 @@ TEST_F(MartinHouE2E, SaturatedVapourNearTcRunsOnWithoutAStep) {
 // The compressed liquid's h and s rise with T in the last 3E-5 Tc below Tc,
 // above the vapour pressure of Tc, each call alone: the latent heat, whose
 // slope of the vapour pressure curves ever faster there, took them down
-// (Propane_mh by 0.014 kJ/kg, R134a_mh by 2E-5 kJ/kg in the last 3E-7 Tc).
+// (Propane_mh by 0.014 kJ/kg, R134a_mh by 2E-5 kJ/kg in the last 3E-7 Tc);
+// and R502's, whose saturated vapour still moved where its liquid's volume is
+// held (3E-4 kJ/kg in the last 1E-6 Tc).
 TEST_F(MartinHouE2E, LiquidJustBelowTcWarmsWithRisingValues) {
-  const char* const fluids[] = {"Propane_mh", "R134a_mh"};
-  const char* const away[] = {"3e-5", "1e-5", "3e-6", "1e-6", "3.2e-7", "1e-7", "0"};
+  const char* const fluids[] = {"Propane_mh", "R134a_mh", "R502"};
+  const char* const away[] = {"3e-5", "1e-5", "3e-6", "1e-6", "6e-7", "3.2e-7", "1e-7", "0"};
   for (const char* fluid : fluids) {
     for (const char* property : {"Enthalpy", "Entropy"}) {
       long double previous = 0;
@@ -1123,6 +1125,44 @@ TEST_F(MartinHouE2E, LiquidJustBelowTcWarmsWithRisingValues) {
       }
     }
   }
+}
+
+// Near Tc, each call alone: between the vapour pressure of Tc and Pc no wet
+// state (the correlation's saturation temperature lies above Tc there); a
+// wet state where the equation has no saturated vapour, by (P, h) (210);
+// and along a flat isotherm just above Tc the fluid's volume without the
+// step that the iteration's tolerance made (R11: 1.7 % over 1E-11 Tc).
+TEST_F(MartinHouE2E, StatesNearTcWithoutAStepOrAFalseWetState) {
+  const struct {
+    const char* Call;
+    const char* Message;
+    double Value, Tolerance;
+  } cases[] = {
+      {"Temperature(R500, P=4427.03018345, u=205.095765087)", "", 105.511452643, 1e-6},
+      {"Temperature(R500, P=4440, x=0.5)", "A two-phase condition can not exist.", 0, 0},
+      {"Temperature(Ammonia_mh, P=10902.8192335, h=1089.68593143)", "", 130.088759604, 1e-6},
+      {"Quality(Ammonia_mh, P=10902.8192335, h=1089.68593143)", "", 0.620972, 1e-5},
+      // the fluid 1E-4 K above Tc by (u, s), between two steps of the scan
+      {"Temperature(Ammonia_mh, u=1026.0993288, s=3.20531097609)", "", 132.277878944, 1e-6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    ExpectCallGives(Run(std::string("$UNITS SI C kPa MASS\na = ") + c.Call + "\n"), c.Message,
+                    c.Value, c.Tolerance);
+  }
+  const Outcome run =
+      Run("$UNITS SI K kPa MASS\n"
+          "P = P_Crit(R11)*1.00009395885794\n"
+          "v1 = Volume(R11, T=T_Crit(R11)*1.00001085463, P=P)\n"
+          "v2 = Volume(R11, T=T_Crit(R11)*1.00001085464, P=P)\n"
+          "v3 = Volume(R11, T=T_Crit(R11)*1.0000006, P=P_Crit(R11)*1.00003)\n"
+          "v4 = Volume(R11, T=T_Crit(R11)*1.0000007, P=P_Crit(R11)*1.00003)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  EXPECT_NEAR(static_cast<double>(values.at("v1")), static_cast<double>(values.at("v2")),
+              1e-5 * static_cast<double>(values.at("v1")));
+  EXPECT_NEAR(static_cast<double>(values.at("v3")), static_cast<double>(values.at("v4")),
+              1e-3 * static_cast<double>(values.at("v3")));
 }
 
 }  // namespace

@@ -122,10 +122,10 @@ struct TSubstanceContext {
     TMartinHouBridgeEnds TcLine;
     Extended TcLineEnd = 0;  // where it has faded out
     // Where the vapour pressure passes the top of the equation's vapour
-    // branch below Tc, and the saturated vapour's volumes there and at Tc,
-    // between which it is carried on.
+    // branch below Tc, where the saturated vapour reaches its volume of Tc,
+    // and the two volumes, between which it is carried on.
     bool JoinExists = false;
-    Extended JoinFrom = 0, JoinVolumeFrom = 0, JoinVolumeAtTc = 0;
+    Extended JoinFrom = 0, JoinTo = 0, JoinVolumeFrom = 0, JoinVolumeAtTc = 0;
   } MartinHouCurves;
   // The solve under way: its work state, which carries over from one call
   // to the next (a routine that sets no value of a quantity leaves the

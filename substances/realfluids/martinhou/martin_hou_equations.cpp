@@ -196,12 +196,17 @@ bool TcLine(TBridge& line, Extended& end);
 // to the next (R12 at 0.99846 to 0.99847 Tc: vg 0.0019986 to 0.0018068
 // m3/kg, hg 188.61 to 183.33 kJ/kg, and the liquid's h and s, which take vg
 // through Clapeyron, fell with T). There the saturated vapour's volume runs
-// linearly in T from the branch's top, where the two meet, to that of Tc,
-// and the bridge below Tc leaves from it.
+// from the branch's top, where the two meet, to that of Tc, and the bridge
+// below Tc leaves from it. It arrives without a slope (its slope in T moves
+// the liquid's h through Clapeyron: linear in T, Ammonia_mh's liquid fell in
+// the last 4E-4 Tc), and where the saturated liquid's volume is held over
+// the last part below Tc it arrives where the hold starts (R502's liquid
+// fell by 3E-4 kJ/kg in the last 1E-6 Tc).
 struct TJoin {
-  Extended From = 0, VolumeFrom = 0, VolumeAtTc = 0;
+  Extended From = 0, To = 0, VolumeFrom = 0, VolumeAtTc = 0;
   Extended VolumeAt(Extended t) const {
-    const Extended rest = (MH(mhTc) - t) / (MH(mhTc) - From);
+    if (!(t < To)) return VolumeAtTc;
+    const Extended rest = (To - t) / (To - From);
     return VolumeAtTc + rest * rest * (VolumeFrom - VolumeAtTc);
   }
 };
@@ -620,17 +625,21 @@ Extended FalsePositionRoot(F&& f, Extended near, Extended fNear, Extended far, E
 }
 
 // Where the isotherm is nearly flat (near the critical point) the Newton
-// iteration's tolerance on the pressure leaves the volume up to 1E-3 from
-// its root, by an amount that changes from one state to the next, and the
-// volume, enthalpy and entropy stepped along isobars (R22_mh at 1.001 Pc,
-// 1.00014 Tc: h by 0.05 kJ/kg). There the root is bracketed beside the
-// iteration's volume and halved down to rounding.
+// iteration's tolerance on the pressure leaves the volume up to some per
+// cent from its root, by an amount that changes from one state to the next,
+// and the volume, enthalpy and entropy stepped along isobars (R22_mh at
+// 1.001 Pc, 1.00014 Tc: h by 0.05 kJ/kg; R11 at 1.00009 Pc, 1.0000109 Tc:
+// v by 1.7 %), and the iteration's last step, taken after the residual met
+// the tolerance, may leave the root further still on so flat a slope (R11
+// at 1.00003 Pc, 1.0000007 Tc: v 3 % off, P 9E-5 of itself). There the
+// root is bracketed beside the iteration's volume, up to a quarter of it
+// away, and halved down to rounding.
 Extended PolishedRootOnFlatIsotherm(Extended t, Extended p, Extended v) {
   // Isotherms flatten only near the critical point.
   if (!(p > 0.5L * MH(mhPc)) || !(v > 0) || std::fabs(t / MH(mhTc) - 1) > 0.05L) return v;
   const TIsotherm isotherm(t);
   const Extended r = isotherm.Pressure(v) - p;
-  if (!(std::fabs(r) <= 2e-5L * p) || r == 0) return v;
+  if (!(std::fabs(r) <= 1e-3L * p) || r == 0) return v;
   const Extended slope = isotherm.DPDV(v);
   if (!(slope < 0) || !(-slope * v < 0.05L * p)) return v;
   // The root lies towards larger volumes where the pressure is above p;
@@ -639,7 +648,7 @@ Extended PolishedRootOnFlatIsotherm(Extended t, Extended p, Extended v) {
   const Extended direction = r > 0 ? 1 : -1;
   Extended near = v, far = v, fNear = r, fFar = r;
   bool bracketed = false;
-  for (Extended step = 1e-9L; step < 0.05L; step *= 4) {
+  for (Extended step = 1e-9L; step < 0.3L; step *= 4) {
     far = v * (1 + direction * step);
     fFar = isotherm.Pressure(far) - p;
     if (fFar * r <= 0) {
@@ -770,7 +779,9 @@ bool MakeBridge(Extended t, TBridge& bridge) {
     if (!SaturatedJoin(join) || !(t > join.From)) return false;
     const Extended ps = VaporPressureMH(t);
     const Extended saturated = join.VolumeAt(t);
-    if (Err.CalcErrorCode > 0 || !(isotherm.Pressure(saturated) < ps) ||
+    // Where the saturated vapour is the equation's own root (R11 at Tc, to
+    // rounding) no bridge leaves it, and no line of Tc.
+    if (Err.CalcErrorCode > 0 || !(isotherm.Pressure(saturated) < ps * (1 - 1e-9L)) ||
         !(saturated > kBridgeVolumes[0] * MH(mhVc)))
       return false;
     // The bridge meets the vapour branch where its line from the saturated
@@ -828,8 +839,21 @@ bool FindJoin(Extended lo, Extended hi, TJoin& join) {
   if (Err.CalcErrorCode > 0 || !CriticalLoopAt(TIsotherm(from), loop)) return false;
   join.From = from;
   join.VolumeFrom = loop.vTop;
-  join.VolumeAtTc = EquationFluidVolume(tc, VaporPressureMH(tc));
-  return Err.CalcErrorCode <= 0 && join.VolumeAtTc > 0 && from < tc;
+  const Extended held = 1 / SaturatedLiquidDensityMH(tc);
+  Extended below = from;
+  join.To = tc;
+  if (!(1 / SaturatedLiquidDensityMH(below) >= held)) {
+    for (int32_t i = 0; i < 200 && join.To - below > 1e-15L * tc; ++i) {
+      const Extended mid = (below + join.To) / 2;
+      (1 / SaturatedLiquidDensityMH(mid) >= held ? join.To : below) = mid;
+    }
+  }
+  // Never denser than the liquid of Tc: the equation's root at the vapour
+  // pressure of Tc may be (R502: 0.973 vc for the liquid's 0.985 vc), and
+  // the latent heat, negative over the last 1E-5 Tc, took the liquid's h
+  // and s down with T.
+  join.VolumeAtTc = std::max(EquationFluidVolume(tc, VaporPressureMH(tc)), 1.001L * held);
+  return Err.CalcErrorCode <= 0 && join.VolumeAtTc > 0 && from < join.To;
 }
 
 // The temperatures between which the current fluid's isotherms may have
@@ -881,6 +905,7 @@ bool BridgeSpan(Extended& from, Extended& to) {
       if (first > 0 && scan[first] <= tc && FindJoin(scan[first - 1], scan[first], join)) {
         memo.JoinExists = true;
         memo.JoinFrom = join.From;
+        memo.JoinTo = join.To;
         memo.JoinVolumeFrom = join.VolumeFrom;
         memo.JoinVolumeAtTc = join.VolumeAtTc;
         // Its bridges reach Tc.
@@ -900,7 +925,7 @@ bool SaturatedJoin(TJoin& join) {
   BridgeSpan(from, to);
   const auto& memo = SubstanceContext.MartinHouCurves;
   if (!memo.Spanned || !memo.JoinExists) return false;
-  join = {memo.JoinFrom, memo.JoinVolumeFrom, memo.JoinVolumeAtTc};
+  join = {memo.JoinFrom, memo.JoinTo, memo.JoinVolumeFrom, memo.JoinVolumeAtTc};
   return true;
 }
 
@@ -991,10 +1016,15 @@ bool TcLine(TBridge& line, Extended& end) {
 Extended FluidVolumeMH(Extended t, Extended p) {
   const Extended pc = MH(mhPc);
   const Extended tc = MH(mhTc);
+  // The saturated vapour where the equation has none, to the rounding of a
+  // pressure typed from it or a temperature solved from that pressure:
+  // just above it lies no vapour of the equation, and the liquid's root
+  // stood in (Ammonia_mh at 10902.8 kPa: 210 from (P, h) of a wet state).
   TJoin join;
-  if (t < tc && WithinBridgeTemperatures(t) && SaturatedJoin(join) && t > join.From &&
-      p == VaporPressureMH(t))
-    return join.VolumeAt(t);
+  if (t <= tc && WithinBridgeTemperatures(t) && SaturatedJoin(join) && t > join.From) {
+    const Extended ps = VaporPressureMH(t);
+    if (std::fabs(p - ps) <= 1e-9L * ps) return join.VolumeAt(t);
+  }
   TBand band;
   if (p > kBridgePressures[0] * pc && p < kBridgePressures[1] * pc && WithinBridgeTemperatures(t) &&
       (t > MH(mhTc) || p < VaporPressureMH(t)) && BandAt(t, band)) {

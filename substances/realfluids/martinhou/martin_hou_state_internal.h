@@ -718,7 +718,14 @@ bool ScanFluidTemperatures(Evaluate&& evaluate, Found&& found) {
   std::vector<TPoint> points;
   for (int32_t i = 0; i <= kSteps; ++i) {
     const Extended t = tlo + (thi - tlo) * i / kSteps;
-    if (!points.empty() && points.back().T < Tc() && t > Tc()) points.push_back(point(Tc()));
+    // Tc, and from 1E-7 to 1E-3 of it above: the fluid there runs on from
+    // Tc's line, which it leaves within a step of the even scan (Ammonia_mh
+    // at 1.0000002 Tc and 1.0017 Pc by (u, s): 210).
+    if (!points.empty() && points.back().T < Tc() && t > Tc()) {
+      points.push_back(point(Tc()));
+      for (Extended d = 1e-7L; d < 2e-3L && Tc() * (1 + d) < t; d *= 10)
+        points.push_back(point(Tc() * (1 + d)));
+    }
     points.push_back(point(t));
     if (Cancelled()) return false;
   }

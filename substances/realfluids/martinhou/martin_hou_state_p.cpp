@@ -82,6 +82,10 @@ void StatePX(Extended p, Extended x) {
   Extended t1, t2;
   SaturationTemperaturesMH(p, Glide(), t1, t2);
   if (Failed()) return;
+  // Between the vapour pressure of Tc and Pc the correlation's saturation
+  // temperature lies above Tc, where no wet state is (R500 at 4440 kPa:
+  // x 0.5 at 105.67 C, 0.16 K above Tc).
+  if (t1 > Tc()) return AboveCritical();
   const Extended t = t1 + x * (t2 - t1);
   const Extended vf = Vf(t1);
   const Extended vg = VolumeMH(t, p);

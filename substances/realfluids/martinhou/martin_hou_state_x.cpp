@@ -408,6 +408,10 @@ void StatePU(Extended p, Extended u) {
         Err.CalcErrorCode = kErrPropertyNoConvergence;
         return;
       }
+      // As for (P, h): above the vapour pressure of Tc no wet state (R500 at
+      // 4427.03 kPa: x 0.038 at 105.5157 C, above Tc, for its fluid at
+      // 105.5115 C).
+      if (wet && t1 > Tc()) return SupercriticalPU(p, u);
       if (wet) {
         SaturatedMixture(t1, p, std::clamp<Extended>(x, 0, 1));
         W.u = u;
