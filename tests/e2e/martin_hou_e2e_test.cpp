@@ -1144,6 +1144,10 @@ TEST_F(MartinHouE2E, StatesNearTcWithoutAStepOrAFalseWetState) {
       {"Quality(Ammonia_mh, P=10902.8192335, h=1089.68593143)", "", 0.620972, 1e-5},
       // the fluid 1E-4 K above Tc by (u, s), between two steps of the scan
       {"Temperature(Ammonia_mh, u=1026.0993288, s=3.20531097609)", "", 132.277878944, 1e-6},
+      // the fluid above Tc just below Pc by (P, h), whose search ended in the
+      // liquid below Tc, where no liquid has that h (210)
+      {"Temperature(R508B, P=3924.79623386, h=130.928542511)", "", 15.3873344412, 1e-6},
+      {"Quality(R508B, P=3924.79623386, h=130.928542511)", "", 100, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);

@@ -653,15 +653,27 @@ static bool SearchFluidOfValue(Extended p, Extended target, Extended t, Extended
   SolveMartinHouRoot(t, residual, 1e-5L);
   FluidRootAboveTc(p, t, residual);
   if (Failed()) return false;
-  if (IsCompressedLiquid(t, p)) {
+  TErrorState noLiquid{};
+  const bool liquid = IsCompressedLiquid(t, p);
+  if (liquid) {
     compressedLiquid(t, p, target);
-    return false;
+    if (!Failed() || Cancelled()) return false;
+    // No liquid has the value: just below Pc the search may have ended in
+    // the liquid below Tc for the fluid above it (R508B at 0.9997 Pc and
+    // 1.005 Tc by (P, h): 210), which is looked for from Tc up; failing
+    // that, the liquid's error stands.
+    noLiquid = Err;
+    Err.CalcErrorCode = 0;
+    W.x = 100;
+    t = Tc() * (1 + 1e-7L);
   }
   if (Failed()) return false;
   if (!FluidTemperatureMeets(
           p, [&volume, &of](Extended tt) { return of(tt, volume(tt)); }, target,
-          std::max<Extended>(std::fabs(target), least), t))
+          std::max<Extended>(std::fabs(target), least), t)) {
+    if (liquid && !Cancelled()) Err = noLiquid;
     return false;
+  }
   W.T = t;
   W.v = volume(t);
   return true;
