@@ -1148,6 +1148,9 @@ TEST_F(MartinHouE2E, StatesNearTcWithoutAStepOrAFalseWetState) {
       // liquid below Tc, where no liquid has that h (210)
       {"Temperature(R508B, P=3924.79623386, h=130.928542511)", "", 15.3873344412, 1e-6},
       {"Quality(R508B, P=3924.79623386, h=130.928542511)", "", 100, 0},
+      // the vapour of Tc itself by (P, u): the iteration's root above Tc lay
+      // 2E-7 of v from the exact one below (210)
+      {"Temperature(R13, P=3841.00245791, u=107.960270478)", "", 28.8611111111, 1e-5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);

@@ -1039,8 +1039,9 @@ Extended FluidVolumeMH(Extended t, Extended p) {
     // Beside the bridge the fluid is the root on the branch beyond it: the
     // iteration may stop within its tolerance on the flat loop (Propane_mh
     // at 1.001 Pc and 1.0011 Tc: v 3 % off, inside the loop). Beside the
-    // line alone the equation falls all the way, and its root lies beyond.
-    if (!band.HasBridge) return EquationFluidVolume(t, p);
+    // line alone the equation falls all the way, and its root lies beyond
+    // too, taken as exactly as beside Tc's bridge just below Tc (the
+    // iteration's root, 2E-7 of v away, stepped there: R13 at 0.9925 Pc).
     const Extended root = p < pLo ? RootFrom(isotherm, p, band.vHi, 1.01L)
                                   : RootFrom(isotherm, p, band.vLo, 1 / 1.01L);
     if (root > 0) return root;
