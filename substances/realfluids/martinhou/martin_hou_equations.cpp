@@ -1021,7 +1021,8 @@ Extended FluidVolumeMH(Extended t, Extended p) {
   // just above it lies no vapour of the equation, and the liquid's root
   // stood in (Ammonia_mh at 10902.8 kPa: 210 from (P, h) of a wet state).
   TJoin join;
-  if (t <= tc && WithinBridgeTemperatures(t) && SaturatedJoin(join) && t > join.From) {
+  if (p > kBridgePressures[0] * pc && t <= tc && WithinBridgeTemperatures(t) &&
+      SaturatedJoin(join) && t > join.From) {
     const Extended ps = VaporPressureMH(t);
     if (std::fabs(p - ps) <= 1e-9L * ps) return join.VolumeAt(t);
   }
