@@ -233,15 +233,19 @@ TEST_F(HighAccuracyInverseSolve, MixtureBubblePointsFromTheirEnthalpyAndEntropy)
 // P was found to 1E-6 kPa, some 1E-3 K at 0.008 kPa, so that R123's wet
 // state of quality 0.9999987 seemed a vapour; R32's vapour lies 7E-5 K above
 // its line, 5E-7 kPa from it, where every trial of the (T, P) searches about
-// it lay within the 1E-7 kPa that tells no phase (204).
+// it lay within the 1E-7 kPa that tells no phase (204); and so n-Butane's
+// liquid by (P, u), 2.3E-3 K below its line at 0.0022 kPa (204).
 TEST_F(HighAccuracyInverseSolve, PressureAndEntropyBesideTheVapourEnd) {
-  ExpectRows(testing::kSI,
-             {{"t1 = Temperature(R123, P=0.00807401598471, s=1.85591733694)", 170.513127257L, 1e-10L},
-              {"x1 = Quality(R123, P=0.00807401598471, s=1.85591733694)", 0.999998696426L, 1e-9L},
-              {"t2 = Temperature(R123, P=0.00807401598471, x=1)", 170.513127257L, 1e-10L},
-              {"p2 = Pressure(R123, T=170.513127257, x=1)", 0.00807401598471L, 1e-9L},
-              {"t3 = Temperature(R32, P=0.050293550646, s=3.28767818948)", 136.64006808L, 1e-10L},
-              {"x3 = Quality(R32, P=0.050293550646, s=3.28767818948)", 100, -1e-12L}});
+  ExpectRows(
+      testing::kSI,
+      {{"t1 = Temperature(R123, P=0.00807401598471, s=1.85591733694)", 170.513127257L, 1e-10L},
+       {"x1 = Quality(R123, P=0.00807401598471, s=1.85591733694)", 0.999998696426L, 1e-9L},
+       {"t2 = Temperature(R123, P=0.00807401598471, x=1)", 170.513127257L, 1e-10L},
+       {"p2 = Pressure(R123, T=170.513127257, x=1)", 0.00807401598471L, 1e-9L},
+       {"t3 = Temperature(R32, P=0.050293550646, s=3.28767818948)", 136.64006808L, 1e-10L},
+       {"x3 = Quality(R32, P=0.050293550646, s=3.28767818948)", 100, -1e-12L},
+       {"t4 = Temperature(n-Butane, P=0.00222547262187, u=-75.3128919649)", 141.484289246L, 1e-8L},
+       {"x4 = Quality(n-Butane, P=0.00222547262187, u=-75.3128919649)", -100, -1e-12L}});
 }
 
 }  // namespace

@@ -599,11 +599,12 @@ bool SaturatedEndOfValue(THighAccuracyFluid& f, int y, Extended P, Extended give
 // point) at a few Pa: the (T, P) states the searches try about it lie
 // within 1E-7 kPa of the line, where (T, P) tells no phase, though the
 // state itself lies clear of it (R123's vapour 2.5E-4 K above its line at
-// 0.008 kPa, 2.6E-7 kPa from it). Newton on both inputs from the equation's
+// 0.008 kPa, 2.6E-7 kPa from it; n-Butane's liquid by (P, u) 2.3E-3 K below
+// its line at 0.0022 kPa: 204). Newton on both inputs from the equation's
 // end on the side of the given value meets it, kept where (T, P) at its
 // temperature tells that side.
 bool BesideTheEndPY(THighAccuracyFluid& f, int y, Extended P, Extended given, THelmholtzState& st) {
-  if (f.SeparateDewLine || (y != cH && y != cS) || !(P < f.CritPressure)) return false;
+  if (f.SeparateDewLine || (y != cH && y != cU && y != cS) || !(P < f.CritPressure)) return false;
   for (int x = 0; x <= 1; ++x) {
     Err.CalcErrorCode = 0;
     const Extended Ts = f.SatTemperature(P, x);
