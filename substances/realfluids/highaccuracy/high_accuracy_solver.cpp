@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/checked_math.h"
 #include "core/errors.h"
@@ -14,6 +15,7 @@
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "substances/basic/core/bracketed_root.h"
+#include "substances/basic/core/golden_section.h"
 #include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/highaccuracy/reference_offsets.h"
@@ -203,14 +205,29 @@ bool MeetInStretch(const TWalkPoint& p, const TWalkPoint& q, At at, THelmholtzSt
 // sign of the residual within one phase. At a change of phase the boundary
 // is closed in on by halving, so that the stretches on both sides are
 // walked to its edge; a change of sign across it (the given value lies in
-// the dome) is left to `across`, given the points on either side.
+// the dome) is left to `across`, given the points on either side. The edge
+// of the states the equation gives at all is closed in on alike, and the
+// stretch beside it walked from there (Helium at 100 MPa has none below
+// 10 K, and its state at 10.008 K lay between a step without one and the
+// next: 210).
 template <typename At, typename Across>
 bool WalkForState(Extended zLo, Extended zHi, At at, Across across, THelmholtzState& st) {
   constexpr int kSteps = 64;
   TWalkPoint prev = at(zLo);
   for (int i = 1; i <= kSteps; ++i) {
     if (Err.CalcErrorCode == kErrCancelled) return false;
-    const TWalkPoint next = at(zLo + (zHi - zLo) * i / kSteps);
+    TWalkPoint next = at(zLo + (zHi - zLo) * i / kSteps);
+    if (prev.ok != next.ok) {
+      TWalkPoint good = prev.ok ? prev : next, bad = prev.ok ? next : prev;
+      for (int k = 0;
+           k < 64 && std::fabs(good.z - bad.z) > 1e-13L * std::max<Extended>(1, std::fabs(good.z));
+           ++k) {
+        if (Err.CalcErrorCode == kErrCancelled) return false;
+        const TWalkPoint m = at((good.z + bad.z) / 2);
+        (m.ok ? good : bad) = m;
+      }
+      (prev.ok ? next : prev) = good;
+    }
     if (prev.ok && next.ok && prev.x != next.x) {
       TWalkPoint a = prev, b = next;
       for (int k = 0; k < 64 && std::fabs(b.z - a.z) > 1e-13L * std::max<Extended>(1, std::fabs(a.z));
@@ -1425,31 +1442,66 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
 // The root of r (a residual along the saturation line) by a scan of
 // 200 steps in T from the lowest temperature to just below the critical
 // one, then the bracketed search in the first bracket whose ends both
-// evaluate; false where none is found.
+// evaluate; false where none is found. A value near the turn of the line's
+// values has its two roots within one step (Methanol's wet enthalpy of
+// quality 0.55 peaks 5 K below Tc, its roots 0.1 K apart: 210): where no
+// step brackets a root, each turn of the residual is sought and, where it
+// passes zero, bracketed beside it.
 template <typename Residual>
 bool BracketOnTheLine(THighAccuracyFluid& f, Residual& r, Extended& T) {
   constexpr int kSteps = 200;
   const Extended lo = f.MinTemperature, hi = f.CritTemperature * (1 - 1e-6L);
   if (!(hi > lo)) return false;
-  Extended tPrev = 0, rPrev = 0;
-  bool prevOk = false;
+  struct TPoint {
+    Extended t, r;
+    bool ok;
+  };
+  std::vector<TPoint> scan;
+  auto bracketed = [&](const TPoint& a, const TPoint& b) {
+    Extended root = 0;
+    const bool found = SolveBracketed([&](Extended x) { return r(x); }, a.t, a.r, b.t, b.r, root);
+    if (found) T = root;
+    return found;
+  };
   for (int k = 0; k <= kSteps; ++k) {
     const Extended t = lo + (hi - lo) * k / kSteps;
     Err.CalcErrorCode = 0;
     const Extended rt = r(t);
     if (Err.CalcErrorCode == kErrCancelled) return false;
-    const bool ok = Err.CalcErrorCode <= 0 && std::isfinite(rt);
-    if (ok && prevOk && (rt > 0) != (rPrev > 0)) {
-      Extended root = 0;
-      const bool found =
-          SolveBracketed([&](Extended x) { return r(x); }, tPrev, rPrev, t, rt, root);
+    scan.push_back({t, rt, Err.CalcErrorCode <= 0 && std::isfinite(rt)});
+    const TPoint& a = scan[scan.size() > 1 ? scan.size() - 2 : 0];
+    if (k > 0 && a.ok && scan.back().ok && (rt > 0) != (a.r > 0)) {
+      if (bracketed(a, scan.back())) return true;
       if (Err.CalcErrorCode == kErrCancelled) return false;
-      if (found) {
-        T = root;
-        return true;
-      }
     }
-    tPrev = t, rPrev = rt, prevOk = ok;
+  }
+  for (size_t k = 1; k + 1 < scan.size(); ++k) {
+    const TPoint &a = scan[k - 1], &m = scan[k], &b = scan[k + 1];
+    if (!a.ok || !m.ok || !b.ok || !((m.r - a.r) * (b.r - m.r) < 0)) continue;
+    // The residual's turn towards zero: its least value where it is
+    // positive, its largest where negative.
+    const bool positive = m.r > 0;
+    TGolden g{a.t, b.t};
+    GoldenSection(
+        [&](Extended t) {
+          Err.CalcErrorCode = 0;
+          const Extended v = r(t);
+          return Err.CalcErrorCode <= 0 && std::isfinite(v) ? v : m.r;
+        },
+        g, [positive](Extended fc, Extended fd) { return positive ? fc < fd : fc > fd; }, 0,
+        [](const TGolden& at) { return !(at.Hi - at.Lo > 1e-12L * at.Hi); },
+        [] { return Err.CalcErrorCode == kErrCancelled; });
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+    Err.CalcErrorCode = 0;
+    const TPoint turn{(g.Lo + g.Hi) / 2, r((g.Lo + g.Hi) / 2), true};
+    if (Err.CalcErrorCode > 0 || !std::isfinite(turn.r)) continue;
+    if (turn.r == 0) {
+      T = turn.t;
+      return true;
+    }
+    if ((turn.r > 0) == positive) continue;
+    if (bracketed(a, turn) || bracketed(turn, b)) return true;
+    if (Err.CalcErrorCode == kErrCancelled) return false;
   }
   return false;
 }
