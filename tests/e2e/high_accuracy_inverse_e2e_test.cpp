@@ -252,14 +252,17 @@ TEST_F(HighAccuracyInverseSolve, PressureAndEntropyBesideTheVapourEnd) {
 // temperatures 0.1 K apart within one step of the scan along the line; and
 // Helium at 100 MPa, whose equation gives no state below 10 K, from (P, h),
 // (P, s), (P, u) of its state at 10.008 K, between a step of the walk along
-// the isobar without a state and the next (210 each).
+// the isobar without a state and the next (210 each); and Air_ha's wet
+// mixture by (u, v), whose u the search met only to 1E-9 of itself (its h
+// then 1.1E-7 kJ/kg off).
 TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
   ExpectRows(
       testing::kSI,
       {{"t1 = Temperature(Methanol, h=-175.773816434, x=0.552571718176)", 508.059843312L, 1e-6L},
        {"t2 = Temperature(Helium, P=100000, h=-1187.8908177)", 10.0076742526L, 1e-8L},
        {"t3 = Temperature(Helium, P=100000, s=-31.276740741)", 10.0076742526L, 1e-8L},
-       {"t4 = Temperature(Helium, P=100000, u=-1497.12770121)", 10.0076742526L, 1e-8L}});
+       {"t4 = Temperature(Helium, P=100000, u=-1497.12770121)", 10.0076742526L, 1e-8L},
+       {"h5 = Enthalpy(Air_ha, u=-103.231349402, v=1.07883223819)", -98.4100261277L, -3e-9L}});
 }
 
 }  // namespace

@@ -838,10 +838,11 @@ void StateYVOrIsochore(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   StateYV(f, y, st);
   if (Err.CalcErrorCode <= 0) {
     // The search stops on a miss of 1E-7 (kJ/kg, kJ/(kg K)): a wet state
-    // that misses the input by more than its forward call would is taken
-    // there by secant steps on the same residual (no Newton after it
-    // mends a wet state).
-    if (st.x < 0 || st.x > 1 || InputMiss(f, st, y, given) <= kInputTolerance) return;
+    // is taken to the rounding by secant steps on the same residual (no
+    // Newton after it mends a wet state); one within the tolerance too, as
+    // a miss of 1E-9 of the value is more than its typed digits (Air_ha's
+    // mixture at 62.4 K by (u, v)).
+    if (st.x < 0 || st.x > 1 || InputMiss(f, st, y, given) <= 1e-15L) return;
     const THelmholtzState found = st;
     auto r = [&](Extended tau) {
       StateFromTV(f, delta, tau, st);
