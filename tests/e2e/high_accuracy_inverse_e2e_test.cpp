@@ -254,7 +254,10 @@ TEST_F(HighAccuracyInverseSolve, PressureAndEntropyBesideTheVapourEnd) {
 // (P, s), (P, u) of its state at 10.008 K, between a step of the walk along
 // the isobar without a state and the next (210 each); and Air_ha's wet
 // mixture by (u, v), whose u the search met only to 1E-9 of itself (its h
-// then 1.1E-7 kJ/kg off).
+// then 1.1E-7 kJ/kg off); Argon's liquid at 295 MPa by (T, u), whose energy
+// turns with P above it (its own u 5E-8 kJ/kg off); and Neon's thin gas by
+// (T, u), whose energy hardly tells its pressure, once taken beyond the
+// range's lowest pressure (140).
 TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
   ExpectRows(
       testing::kSI,
@@ -262,7 +265,9 @@ TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
        {"t2 = Temperature(Helium, P=100000, h=-1187.8908177)", 10.0076742526L, 1e-8L},
        {"t3 = Temperature(Helium, P=100000, s=-31.276740741)", 10.0076742526L, 1e-8L},
        {"t4 = Temperature(Helium, P=100000, u=-1497.12770121)", 10.0076742526L, 1e-8L},
-       {"h5 = Enthalpy(Air_ha, u=-103.231349402, v=1.07883223819)", -98.4100261277L, -3e-9L}});
+       {"h5 = Enthalpy(Air_ha, u=-103.231349402, v=1.07883223819)", -98.4100261277L, -3e-9L},
+       {"p6 = Pressure(Argon, T=140.070082301, u=-257.127554891)", 295388.535003L, 1e-9L},
+       {"p7 = Pressure(Neon, T=660.109456471, u=100.873478423)", 0.00258140565592L, 1e-6L}});
 }
 
 }  // namespace

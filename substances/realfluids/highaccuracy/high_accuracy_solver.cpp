@@ -350,6 +350,22 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     if (!StateTYOnIsotherm(f, y, T, given, st)) Fail(kErrPropertyNoConvergence);
     return;
   }
+  // The search stops on a miss of 1E-7 in the value's unit: a liquid at
+  // hundreds of MPa, whose energy turns with P there, missed its own by 5E-8
+  // kJ/kg (Argon at 140 K and 295 MPa by (T, u)). Secant steps on the
+  // density take it to the rounding, kept where they stay in the range's
+  // pressures (a thin gas's energy hardly tells its density).
+  const THelmholtzState found = st;
+  Extended rho = s.Z;
+  const Extended scale = y == cS ? std::max(std::fabs(given), f.R())
+                                 : std::max(std::fabs(given), f.R() * f.CritTemperature);
+  if (!SecantToTheRounding(r, rho, rho * (1 + 1e-8L), scale, [](Extended z) { return z > 0; }))
+    return;
+  if (Err.CalcErrorCode > 0 || !(st.P >= 1e-6L && st.P <= f.MaxPressure)) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    st = found;
+  }
   st.x = x;
   // The search can meet the value at a density beyond the range's
   // pressures (Nitrogen's s at 109 K near 2500 MPa, its h at 740 K at a
@@ -1602,6 +1618,13 @@ void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
       std::fabs(met.P - st.P) <= kMetTolerance * std::fabs(st.P) &&
       InputMiss(f, st, c1, y1) <= kInputTolerance && InputMiss(f, st, c2, y2) <= kInputTolerance)
     return;
+  // A thin gas's energy hardly tells its pressure (Neon at 660 K from 1E-6
+  // to 1E-4 kPa): Newton from a state inside the range's pressures may end
+  // beyond them, and that state stands (140 for a state inside the range).
+  auto inRange = [&f](Extended P) {
+    return P >= 1e-6L * (1 - kResultSlack) && P <= f.MaxPressure * (1 + kResultSlack);
+  };
+  if (!f.NoRangeCheck && inRange(st.P) && !inRange(met.P)) return;
   if (met.T < Tc && met.P < f.CritPressure) {
     const TTPPhase phase = PhaseAtTP(f, met.T, met.P);
     const bool unknown = Err.CalcErrorCode > 0;
