@@ -1207,7 +1207,8 @@ bool SaturatedEndOfHS(THighAccuracyFluid& f, int y, Extended given, Extended s,
 // only to 1E-3 K: its quality from s at that temperature then gives
 // another h. Secant steps on T, the quality at each the one of s, take it
 // to the temperature at which the lever rule gives both values.
-void MeetWetYS(THighAccuracyFluid& f, int y, Extended given, Extended s, THelmholtzState& st) {
+void MeetWetYS(THighAccuracyFluid& f, int y, Extended given, Extended s, THelmholtzState& st,
+               bool atDewPressure = false) {
   const Extended scale = std::max(std::fabs(given), f.R() * f.CritTemperature);
   TEnds e;
   Extended q = 0;
@@ -1218,7 +1219,8 @@ void MeetWetYS(THighAccuracyFluid& f, int y, Extended given, Extended s, THelmho
   };
   const THelmholtzState found = st;
   Extended t1 = st.T, r1 = r(t1);
-  if (Err.CalcErrorCode > 0 || std::fabs(r1) <= kInputTolerance * scale) {
+  if (Err.CalcErrorCode > 0 ||
+      std::fabs(r1) <= (atDewPressure ? 1e-13L : kInputTolerance) * scale) {
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
     return;
   }
@@ -1226,7 +1228,7 @@ void MeetWetYS(THighAccuracyFluid& f, int y, Extended given, Extended s, THelmho
   for (int k = 0; k < 30 && Err.CalcErrorCode <= 0 && r1 != r0 && std::fabs(r1) > 1e-13L * scale;
        ++k) {
     const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
-    if (!(t2 > 0 && t2 < f.CritTemperature)) break;
+    if (!(t2 > 0 && t2 < f.CritTemperature) || (atDewPressure && !(t2 >= f.MinTemperature))) break;
     t0 = t1, r0 = r1;
     t1 = t2, r1 = r(t2);
   }
@@ -1239,7 +1241,7 @@ void MeetWetYS(THighAccuracyFluid& f, int y, Extended given, Extended s, THelmho
     st = found;
     return;
   }
-  Mix(e, q, f.EquilibriumPressure(t1, q), st);
+  Mix(e, q, atDewPressure ? e.g.P : f.EquilibriumPressure(t1, q), st);
   st.T = t1;
   st.s = s;
   Field(st, y) = given;
@@ -1253,6 +1255,11 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   StateYSBySearch(f, y, st, v0);
   if (Err.CalcErrorCode > 0 || std::fabs(st.x) == kVapourQuality) return;
   if (!f.SeparateDewLine) return MeetWetYS(f, y, given, s, st);
+  // Its u and s mix the ends' as (T, v) mixes them, at the dew pressure:
+  // the search met u only to 1E-9 of itself, more than its typed digits
+  // (Air_ha at 70.3 K, 5E-8 kJ/kg), and is taken to the rounding.
+  if (y == cU) MeetWetYS(f, y, given, s, st, true);
+  if (Err.CalcErrorCode == kErrCancelled) return;
   // A mixture's wet state of the volume search has both ends at its
   // temperature and the dew pressure, as (T, v) draws it: it can meet the
   // h and s of a bubble point at another temperature (Air_ha's at 65.1 K
