@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -16,7 +17,29 @@
 namespace kyv::testing {
 namespace {
 
-using MartinHouE2E = KyvSolveModelTest;
+class MartinHouE2E : public KyvSolveModelTest {
+ protected:
+  // Each call alone, in SI with K: `property` of `fluid` under `pressure`
+  // at T_Crit times each factor (in rising order) rises with T.
+  void ExpectRisesWithT(const std::string& fluid, const std::string& pressure, const char* property,
+                        std::initializer_list<const char*> factors) {
+    long double previous = 0;
+    bool first = true;
+    for (const char* factor : factors) {
+      const std::string call = std::string("a = ") + property + "(" + fluid + ", T=T_Crit(" +
+                               fluid + ")*(" + factor + "), P=" + pressure + ")";
+      SCOPED_TRACE(call);
+      const Outcome run = Run("$UNITS SI K kPa MASS\n" + call + "\n");
+      ASSERT_EQ(run.status, 0) << run.output;
+      const long double value = Values(run.output).at("a");
+      if (!first) {
+        EXPECT_GT(value, previous);
+      }
+      first = false;
+      previous = value;
+    }
+  }
+};
 
 // A one-call model's outcome: the message its case expects (status 1), or
 // its one value within `tolerance`.
@@ -1038,24 +1061,10 @@ TEST_F(MartinHouE2E, IsobarsThroughTcRiseWithT) {
       {"Propane_mh", "4223.55772391"},  // 0.997 Pc
       {"R134a_mh", "4066.5282684"},     // Pc
   };
-  const char* const away[] = {"-1e-4", "-1e-7", "0", "1e-7", "1e-4", "1e-3"};
-  for (const auto& c : isobars) {
-    for (const char* property : {"Enthalpy", "Volume"}) {
-      long double previous = 0;
-      for (const char* d : away) {
-        const std::string call = std::string("a = ") + property + "(" + c.Fluid + ", T=T_Crit(" +
-                                 c.Fluid + ")*(1+" + d + "), P=" + c.P + ")";
-        SCOPED_TRACE(call);
-        const Outcome run = Run("$UNITS SI K kPa MASS\n" + call + "\n");
-        ASSERT_EQ(run.status, 0) << run.output;
-        const long double value = Values(run.output).at("a");
-        if (d != away[0]) {
-          EXPECT_GT(value, previous);
-        }
-        previous = value;
-      }
-    }
-  }
+  for (const auto& c : isobars)
+    for (const char* property : {"Enthalpy", "Volume"})
+      ExpectRisesWithT(c.Fluid, c.P, property,
+                       {"1+-1e-4", "1+-1e-7", "1+0", "1+1e-7", "1+1e-4", "1+1e-3"});
 }
 
 // Just below Tc, where the vapour pressure passes the top of the equation's
@@ -1105,26 +1114,11 @@ TEST_F(MartinHouE2E, SaturatedVapourNearTcRunsOnWithoutAStep) {
 // and R502's, whose saturated vapour still moved where its liquid's volume is
 // held (3E-4 kJ/kg in the last 1E-6 Tc).
 TEST_F(MartinHouE2E, LiquidJustBelowTcWarmsWithRisingValues) {
-  const char* const fluids[] = {"Propane_mh", "R134a_mh", "R502"};
-  const char* const away[] = {"3e-5", "1e-5", "3e-6", "1e-6", "6e-7", "3.2e-7", "1e-7", "0"};
-  for (const char* fluid : fluids) {
-    for (const char* property : {"Enthalpy", "Entropy"}) {
-      long double previous = 0;
-      for (const char* d : away) {
-        const std::string f = fluid;
-        const std::string call = std::string("a = ") + property + "(" + f + ", T=T_Crit(" + f +
-                                 ")*(1-" + d + "), P=P_Crit(" + f + ")*1.005)";
-        SCOPED_TRACE(call);
-        const Outcome run = Run("$UNITS SI K kPa MASS\n" + call + "\n");
-        ASSERT_EQ(run.status, 0) << run.output;
-        const long double value = Values(run.output).at("a");
-        if (d != away[0]) {
-          EXPECT_GT(value, previous);
-        }
-        previous = value;
-      }
-    }
-  }
+  for (const std::string fluid : {"Propane_mh", "R134a_mh", "R502"})
+    for (const char* property : {"Enthalpy", "Entropy"})
+      ExpectRisesWithT(
+          fluid, "P_Crit(" + fluid + ")*1.005", property,
+          {"1-3e-5", "1-1e-5", "1-3e-6", "1-1e-6", "1-6e-7", "1-3.2e-7", "1-1e-7", "1-0"});
 }
 
 // Near Tc, each call alone: between the vapour pressure of Tc and Pc no wet

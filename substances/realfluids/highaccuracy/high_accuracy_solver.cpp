@@ -49,6 +49,12 @@ Extended& Field(THelmholtzState& st, int code) {
 // outside it.
 constexpr Extended kResultSlack = 1e-6L;
 
+// Within the range's pressures (from 1E-6 kPa to the fluid's highest), to
+// the slack of a result.
+bool WithinRangePressures(const THighAccuracyFluid& f, Extended P) {
+  return P >= 1e-6L * (1 - kResultSlack) && P <= f.MaxPressure * (1 + kResultSlack);
+}
+
 // The top of the walks and searches over ln P: a state at the highest
 // pressure itself, whose typed value is met there only to its rounding, is
 // bracketed only from a little above it (within the slack of the result's
@@ -361,7 +367,7 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
                                  : std::max(std::fabs(given), f.R() * f.CritTemperature);
   if (!SecantToTheRounding(r, rho, rho * (1 + 1e-8L), scale, [](Extended z) { return z > 0; }))
     return;
-  if (Err.CalcErrorCode > 0 || !(st.P >= 1e-6L && st.P <= f.MaxPressure)) {
+  if (Err.CalcErrorCode > 0 || !WithinRangePressures(f, st.P)) {
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
     st = found;
@@ -370,8 +376,7 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   // The search can meet the value at a density beyond the range's
   // pressures (Nitrogen's s at 109 K near 2500 MPa, its h at 740 K at a
   // negative pressure) where the isotherm meets it at the highest pressure.
-  if (!f.NoRangeCheck &&
-      (st.P > f.MaxPressure * (1 + kResultSlack) || !(st.P >= 1e-6L * (1 - kResultSlack)))) {
+  if (!f.NoRangeCheck && !WithinRangePressures(f, st.P)) {
     THelmholtzState walked;
     if (StateTYOnIsotherm(f, y, T, given, walked)) st = walked;
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
@@ -1628,10 +1633,7 @@ void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
   // A thin gas's energy hardly tells its pressure (Neon at 660 K from 1E-6
   // to 1E-4 kPa): Newton from a state inside the range's pressures may end
   // beyond them, and that state stands (140 for a state inside the range).
-  auto inRange = [&f](Extended P) {
-    return P >= 1e-6L * (1 - kResultSlack) && P <= f.MaxPressure * (1 + kResultSlack);
-  };
-  if (!f.NoRangeCheck && inRange(st.P) && !inRange(met.P)) return;
+  if (!f.NoRangeCheck && WithinRangePressures(f, st.P) && !WithinRangePressures(f, met.P)) return;
   if (met.T < Tc && met.P < f.CritPressure) {
     const TTPPhase phase = PhaseAtTP(f, met.T, met.P);
     const bool unknown = Err.CalcErrorCode > 0;

@@ -405,6 +405,16 @@ Extended SaturatedLiquidDensityMH(Extended t) {
   return vc > 0 ? std::max(rho, 1 / vc) : rho;
 }
 
+Extended LiquidVolumeOfTcFrom(Extended lo) {
+  const Extended tc = MH(mhTc), most = 1 / SaturatedLiquidDensityMH(tc);
+  Extended t = tc;
+  for (int32_t i = 0; i < 200 && t - lo > 1e-15L * tc; ++i) {
+    const Extended mid = (lo + t) / 2;
+    (1 / SaturatedLiquidDensityMH(mid) >= most ? t : lo) = mid;
+  }
+  return t;
+}
+
 namespace {
 
 // Newton on the vapour side; `count` the iterations it took.
@@ -812,42 +822,45 @@ bool MakeBridge(Extended t, TBridge& bridge) {
 // passes the top of the vapour branch; the volumes of the saturated vapour
 // there and at Tc.
 bool FindJoin(Extended lo, Extended hi, TJoin& join) {
-  auto passes = [](Extended t, TCriticalLoop& loop) {
-    return CriticalLoopAt(TIsotherm(t), loop) && VaporPressureMH(t) > loop.pTop;
+  // The vapour pressure less the top of the vapour branch, where the
+  // isotherm keeps its loop.
+  auto gap = [](Extended t, Extended& g) {
+    TCriticalLoop at;
+    if (!CriticalLoopAt(TIsotherm(t), at)) return false;
+    g = VaporPressureMH(t) - at.pTop;
+    return true;
   };
-  TCriticalLoop loop;
-  if (passes(lo, loop) || !passes(hi, loop)) return false;
+  Extended gLo = 0, gHi = 0;
+  const bool loopAtLo = gap(lo, gLo);
+  if ((loopAtLo && gLo > 0) || !gap(hi, gHi) || !(gHi > 0)) return false;
   // Both ends of a loop move smoothly with T: the crossing is taken by false
   // position where the loop lasts down to `lo`, else halved.
   const Extended tc = MH(mhTc);
-  auto gap = [](Extended t) {
-    TCriticalLoop at;
-    if (!CriticalLoopAt(TIsotherm(t), at)) return Extended(-1);
-    return VaporPressureMH(t) - at.pTop;
+  auto passes = [&gap](Extended t) {
+    Extended g = 0;
+    return gap(t, g) && g > 0;
   };
-  const Extended gLo = gap(lo), gHi = gap(hi);
   Extended from;
-  if (gLo > -1)
-    from = FalsePositionRoot(gap, lo, gLo, hi, gHi, tc);
-  else {
+  if (loopAtLo) {
+    from = FalsePositionRoot(
+        [&gap](Extended t) {
+          Extended g = -1;
+          return gap(t, g) ? g : Extended(-1);
+        },
+        lo, gLo, hi, gHi, tc);
+  } else {
     for (int32_t i = 0; i < 60 && hi - lo > 1e-15L * tc; ++i) {
       const Extended mid = (lo + hi) / 2;
-      (passes(mid, loop) ? hi : lo) = mid;
+      (passes(mid) ? hi : lo) = mid;
     }
     from = hi;
   }
+  TCriticalLoop loop;
   if (Err.CalcErrorCode > 0 || !CriticalLoopAt(TIsotherm(from), loop)) return false;
   join.From = from;
   join.VolumeFrom = loop.vTop;
   const Extended held = 1 / SaturatedLiquidDensityMH(tc);
-  Extended below = from;
-  join.To = tc;
-  if (!(1 / SaturatedLiquidDensityMH(below) >= held)) {
-    for (int32_t i = 0; i < 200 && join.To - below > 1e-15L * tc; ++i) {
-      const Extended mid = (below + join.To) / 2;
-      (1 / SaturatedLiquidDensityMH(mid) >= held ? join.To : below) = mid;
-    }
-  }
+  join.To = 1 / SaturatedLiquidDensityMH(from) >= held ? tc : LiquidVolumeOfTcFrom(from);
   // Never denser than the liquid of Tc: the equation's root at the vapour
   // pressure of Tc may be (R502: 0.973 vc for the liquid's 0.985 vc), and
   // the latent heat, negative over the last 1E-5 Tc, took the liquid's h

@@ -69,6 +69,10 @@ Extended MartinHouDPDT(Extended t, Extended v);
 Extended VaporPressureMH(Extended t);
 Extended DewPressureMH(Extended t);
 Extended SaturatedLiquidDensityMH(Extended t);
+// The coldest temperature from lo up to Tc whose saturated liquid has Tc's
+// volume: where that volume is held over the last part below Tc, where the
+// hold starts; Tc itself where it is not.
+Extended LiquidVolumeOfTcFrom(Extended lo);
 Extended VolumeMH(Extended t, Extended p);
 // VolumeMH of a state its caller has settled is no compressed liquid (T at
 // or above Tc, or P not above the vapour pressure): the equation's fluid,

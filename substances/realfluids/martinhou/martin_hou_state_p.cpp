@@ -256,14 +256,9 @@ static bool LiquidOfTcVolume(Extended p, Extended v) {
     if (!Cancelled()) Err = failed;
     return false;
   }
-  Extended t = tc;
-  const Extended most = Vf(tc);
-  Extended lo = kNearTcFrom * tc;
+  const Extended lo = kNearTcFrom * tc;
   if (Failed() || held(lo)) return false;
-  for (int32_t i = 0; i < 200 && t - lo > 1e-15L * tc; ++i) {
-    const Extended mid = (lo + t) / 2;
-    (Vf(mid) >= most ? t : lo) = mid;
-  }
+  const Extended t = LiquidVolumeOfTcFrom(lo);
   if (Failed() || !TPCallGivesLiquid(t, p) || Failed()) {
     if (!Cancelled()) Err = failed;
     return false;
