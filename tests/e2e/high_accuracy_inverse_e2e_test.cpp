@@ -256,7 +256,9 @@ TEST_F(HighAccuracyInverseSolve, PressureAndEntropyBesideTheVapourEnd) {
 // mixture by (u, v) and by (u, s), whose u the search met only to 1E-9 of
 // itself (its h then 1.1E-7 and 5.6E-8 kJ/kg off); Argon's liquid at 295 MPa by (T, u), whose
 // energy turns with P above it (its own u 5E-8 kJ/kg off); and Neon's thin gas by (T, u), whose
-// energy hardly tells its pressure, once taken beyond the range's lowest pressure (140).
+// energy hardly tells its pressure, once taken beyond the range's lowest pressure (140); and
+// Air_ha's wet mixture by (u, v) of its (T, x) state at 60.03 K, whose values name no (T, v)
+// state inside the range (213).
 TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
   ExpectRows(
       testing::kSI,
@@ -267,7 +269,9 @@ TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
        {"h5 = Enthalpy(Air_ha, u=-103.231349402, v=1.07883223819)", -98.4100261277L, -3e-9L},
        {"p6 = Pressure(Argon, T=140.070082301, u=-257.127554891)", 295388.535003L, 1e-9L},
        {"p7 = Pressure(Neon, T=660.109456471, u=100.873478423)", 0.00258140565592L, 1e-6L},
-       {"h8 = Enthalpy(Air_ha, u=-50.9333623739, s=4.24099158796)", -41.4019111139L, -5e-9L}});
+       {"h8 = Enthalpy(Air_ha, u=-50.9333623739, s=4.24099158796)", -41.4019111139L, -5e-9L},
+       {"t9 = Temperature(Air_ha, u=-148.921856438, v=0.472529605385)", 60.0283563497L, 1e-10L},
+       {"x9 = Quality(Air_ha, u=-148.921856438, v=0.472529605385)", 0.0713591589923L, 1e-9L}});
 }
 
 }  // namespace

@@ -82,11 +82,16 @@ bool CheckState(THighAccuracyFluid& f, const char* name, long double T, long dou
   const TSweepState st = wet ? SweepSolve(f, cT, T, 7, x) : SweepSolve(f, cT, T, cP, P);
   if (st.error > 0) return false;  // no single-phase state of the equation there
   // A state of negative heat capacity is the equation's, no fluid's
-  // (Methanol at 181.6 K and 517 MPa, far above its melting line).
+  // (Methanol at 181.6 K and 517 MPa, far above its melting line; at
+  // 197.9 K and 800 MPa its cv is negative, so that two temperatures of
+  // one isochore share u and s).
   if (!wet) {
     TPropertyInputs in = SweepInputs(f, cT, T, cP, P);
     const long double cp = f.SpecHeat(in);
     if (Err.CalcErrorCode <= 0 && !(cp > 0)) return false;
+    in = SweepInputs(f, cT, T, cP, P);
+    const long double cv = f.Cv(in);
+    if (Err.CalcErrorCode <= 0 && !(cv > 0)) return false;
   }
   if (wet) P = Typed(st.P);
   const long double h = Typed(st.h), u = Typed(st.u), s = Typed(st.s), v = Typed(st.v);

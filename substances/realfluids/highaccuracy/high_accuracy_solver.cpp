@@ -849,6 +849,42 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   st.x = QualityOfTV(f, st.T, v);
 }
 
+// A mixture's wet state as (T, x) gives it has the u of its h less P v at
+// the pressure of its quality, not the dew pressure (T, v) mixes its ends
+// at: its u and v can name no (T, v) state inside the range (Air_ha's of
+// 60.03 K meets one 0.26 K below the range). Walked along the line on
+// ln T, the quality at each temperature the one of the volume.
+bool MixtureWetYV(THighAccuracyFluid& f, int y, Extended given, Extended v, THelmholtzState& st) {
+  auto at = [&](Extended lnT) {
+    TWalkPoint p;
+    p.z = lnT;
+    Err.CalcErrorCode = 0;
+    p.state.T = std::exp(lnT);
+    p.state.x = QualityOfTV(f, p.state.T, v);
+    if (p.state.x >= 0 && p.state.x <= 1) {
+      StateTX(f, p.state);
+      p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y));
+    }
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    p.r = p.ok ? Field(p.state, y) - given : 0;
+    return p;
+  };
+  const auto noDome = [](const TWalkPoint&, const TWalkPoint&, THelmholtzState&) { return false; };
+  const Extended top = std::min(f.CritTemperature, f.MaxTemperature);
+  THelmholtzState met;
+  if (!WalkForState(std::log(f.MinTemperature), std::log(top), at, noDome, met) ||
+      !(InputMiss(f, met, y, given) <= kInputTolerance))
+    return false;
+  st = met;
+  st.v = v;
+  Field(st, y) = given;
+  if (y == cH)
+    st.u = st.h - st.P * v;
+  else
+    st.h = st.P * v + st.u;
+  return true;
+}
+
 // (h, v), (u, v), (s, v) as a user gives them: where the search on tau
 // from 1.4 fails, a walk on ln T between the range's temperatures; u and s
 // (and h but for water's densest liquid) rise with T at constant volume,
@@ -902,6 +938,11 @@ void StateYVOrIsochore(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   THelmholtzState walked;
   if (!WalkForState(std::log(f.MinTemperature), std::log(f.MaxTemperature), at, noDome, walked) ||
       !(InputMiss(f, walked, y, given) <= kInputTolerance)) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    if (f.SeparateDewLine && (y == cH || y == cU) && MixtureWetYV(f, y, given, v, st)) {
+      Err.CalcErrorCode = 0;
+      return;
+    }
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
     return;
   }
