@@ -258,7 +258,11 @@ TEST_F(HighAccuracyInverseSolve, PressureAndEntropyBesideTheVapourEnd) {
 // energy turns with P above it (its own u 5E-8 kJ/kg off); and Neon's thin gas by (T, u), whose
 // energy hardly tells its pressure, once taken beyond the range's lowest pressure (140); and
 // Air_ha's wet mixture by (u, v) of its (T, x) state at 60.03 K, whose values name no (T, v)
-// state inside the range (213).
+// state inside the range (213); and thin gases whose energy is the same to the typed digits over
+// the range's lowest pressures, so that its rounding lies below them: Steam_IAPWS at 4647 K by
+// (T, u) (140) and Nitrogen at 1500 K by (T, h), once answered 9E-8 kJ/kg from the input; and
+// Methanol's liquid at 411.8 MPa by (u, s), whose isentrope leaves the range's temperatures near
+// 421 MPa, the state between the last step of the scan inside the range and that edge (213).
 TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
   ExpectRows(
       testing::kSI,
@@ -268,10 +272,28 @@ TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
        {"t4 = Temperature(Helium, P=100000, u=-1497.12770121)", 10.0076742526L, 1e-8L},
        {"h5 = Enthalpy(Air_ha, u=-103.231349402, v=1.07883223819)", -98.4100261277L, -3e-9L},
        {"p6 = Pressure(Argon, T=140.070082301, u=-257.127554891)", 295388.535003L, 1e-9L},
-       {"p7 = Pressure(Neon, T=660.109456471, u=100.873478423)", 0.00258140565592L, 1e-6L},
+       {"u7 = IntEnergy(Neon, T=660.109456471, P=Pressure(Neon, T=660.109456471, u=100.873478423))",
+        100.873478423L, -5e-9L},
        {"h8 = Enthalpy(Air_ha, u=-50.9333623739, s=4.24099158796)", -41.4019111139L, -5e-9L},
        {"t9 = Temperature(Air_ha, u=-148.921856438, v=0.472529605385)", 60.0283563497L, 1e-10L},
-       {"x9 = Quality(Air_ha, u=-148.921856438, v=0.472529605385)", 0.0713591589923L, 1e-9L}});
+       {"x9 = Quality(Air_ha, u=-148.921856438, v=0.472529605385)", 0.0713591589923L, 1e-9L},
+       {"u10 = IntEnergy(Steam_IAPWS, T=4647.45487032, "
+        "P=Pressure(Steam_IAPWS, T=4647.45487032, u=12675.9646455))",
+        12675.9646455L, -5e-8L},
+       {"h11 = Enthalpy(Nitrogen, T=1500, P=Pressure(Nitrogen, T=1500, h=1370.95118618))",
+        1370.95118618L, -5e-9L},
+       {"t12 = Temperature(Methanol, u=-1439.53835727, s=-4.73901912607)", 177.274337526L, 1e-9L}});
+}
+
+// Hydrogen's saturated liquid at 0.98 Tc, whose line there is no
+// coexistence of its equation: a volume a rounding below the end's was
+// taken for a compressed liquid at the equation's pressure, 10 kPa above the
+// line, its h 0.25 kJ/kg above the end's at some temperatures; (h, x) of a
+// wet state 0.02 K above one of them met it.
+TEST_F(HighAccuracyInverseSolve, SaturatedLiquidNearTcIsTheLinesEnd) {
+  ExpectRows(testing::kSI, {{"h1 = Enthalpy(Hydrogen, T=32.5072, x=0)", 499.009972917L, -1e-8L},
+                            {"t2 = Temperature(Hydrogen, h=560.453041211, x=0.439309903039)",
+                             32.5271216914L, 1e-10L}});
 }
 
 }  // namespace

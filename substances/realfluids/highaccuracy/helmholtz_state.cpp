@@ -107,8 +107,11 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
     // point, where the line lies at a few mPa). Not close to the critical
     // point, where the line of some fluids is no coexistence of their
     // equation (Hydrogen's above 32.9 K), so that its pressure is not the
-    // equation's at the saturated volumes.
-    if (v < vf && st.T < 0.98L * f.CritTemperature) {
+    // equation's at the saturated volumes. Nor the saturated liquid's own
+    // volume a rounding off (Hydrogen's at 32.5072 K, whose line is no
+    // coexistence of its equation either: the equation's pressure there
+    // lies 10 kPa above the line, and its h 0.25 kJ/kg above the end's).
+    if (v < vf * (1 - 1e-15L) && st.T < 0.98L * f.CritTemperature) {
       SinglePhase(f, delta, tau, st);
       if (st.P - Ps >= kOnLine) return;
     }

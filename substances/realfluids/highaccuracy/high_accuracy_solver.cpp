@@ -301,6 +301,19 @@ bool StatePYOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given,
   return WalkForState(std::log(f.MinTemperature), std::log(f.MaxTemperature), at, wet, st);
 }
 
+// A thin gas's energy is its ideal gas's to the typed digits at the
+// range's lowest pressures: where the value's state lies below the range,
+// the state at its lowest pressure is taken if it misses the value by no
+// more than `miss`.
+void LowestPressureMeets(THighAccuracyFluid& f, int y, Extended T, Extended given, Extended miss,
+                         THelmholtzState& st) {
+  if (y == cS) return;
+  THelmholtzState edge;
+  SolveHighAccuracyTP(f, T, 1e-6L, edge);
+  if (Err.CalcErrorCode <= 0 && InputMiss(f, edge, y, given) <= miss) st = edge;
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+}
+
 void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended T = st.T, given = Field(st, y);
   const Extended tau = f.CritTemperature / T;
@@ -372,6 +385,22 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     Err.CalcErrorCode = 0;
     st = found;
   }
+  // A thin gas's h or u hardly tells its density, nor do secant steps a
+  // rounding apart (Nitrogen at 1500 K by (T, h): stopped at 9E-5 kPa, 9E-8
+  // kJ/kg from the value, which the state at 1E-6 kPa meets to its typed
+  // digits): the walk along the isotherm brackets it, or else its rounding
+  // lies beyond the range's lowest pressure.
+  if (y != cS && WithinRangePressures(f, st.P) && InputMiss(f, st, y, given) > 1e-13L) {
+    const Extended miss = InputMiss(f, st, y, given);
+    THelmholtzState walked;
+    if (StateTYOnIsotherm(f, y, T, given, walked)) {
+      if (WithinRangePressures(f, walked.P) && InputMiss(f, walked, y, given) < miss) st = walked;
+    } else if (Err.CalcErrorCode != kErrCancelled) {
+      LowestPressureMeets(f, y, T, given, miss / 2, st);
+    }
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+  }
   st.x = x;
   // The search can meet the value at a density beyond the range's
   // pressures (Nitrogen's s at 109 K near 2500 MPa, its h at 740 K at a
@@ -379,7 +408,12 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   if (!f.NoRangeCheck && !WithinRangePressures(f, st.P)) {
     THelmholtzState walked;
     if (StateTYOnIsotherm(f, y, T, given, walked)) st = walked;
-    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    // Steam_IAPWS at 4647 K, whose u is the same to the typed digits from
+    // 1E-6 to 3E-4 kPa: the value typed from one of them lies a rounding
+    // above every state of the range.
+    if (st.P < 1e-6L) LowestPressureMeets(f, y, T, given, 1e-11L, st);
   }
 }
 
@@ -1061,8 +1095,37 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
       return s < first - margin || s > last + margin;
     };
     Extended prevZ = lo, prevR = 0;
-    bool prevKnown = false, found = false;
-    for (int k = 0; k <= kScan && !found; ++k) {
+    bool prevKnown = false, found = false, exact = false;
+    // The band's edge between a point inside it and one outside, closed in
+    // on by halving: the state can lie between the last point of the scan
+    // inside the band and its edge (Methanol's isentrope of s = -4.739
+    // kJ/kg-K leaves the range near 421 MPa, its state at 411.8 MPa between
+    // the scan's last point inside and the edge: 213).
+    auto closeInOnEdge = [&](Extended in, Extended rIn, Extended out) {
+      for (int n = 0; n < 60 && std::fabs(out - in) > 1e-12L; ++n) {
+        const Extended m = (in + out) / 2;
+        Extended r = 0;
+        bool known = false;
+        const int sm = side(m, r, known);
+        if (Err.CalcErrorCode == kErrCancelled) return;
+        if (sm == 2) {
+          exact = true;
+          return;
+        }
+        if (!known) {
+          out = m;
+          continue;
+        }
+        if ((r < 0) != (rIn < 0)) {
+          lo = std::min(in, m), hi = std::max(in, m);
+          rLo = in < m ? rIn : r, rHi = in < m ? r : rIn;
+          knownLo = knownHi = found = true;
+          return;
+        }
+        in = m, rIn = r;
+      }
+    };
+    for (int k = 0; k <= kScan && !found && !exact; ++k) {
       const Extended z = lo + (hi - lo) * k / kScan;
       Extended r = 0;
       bool known = false;
@@ -1076,8 +1139,16 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
         lo = prevZ, rLo = prevR, knownLo = true;
         hi = z, rHi = r, knownHi = true;
         found = true;
+      } else if (k > 0 && known != prevKnown) {
+        const Extended zIn = known ? z : prevZ, rIn = known ? r : prevR;
+        closeInOnEdge(zIn, rIn, known ? prevZ : z);
+        if (Err.CalcErrorCode == kErrCancelled) return false;
       }
       prevZ = z, prevR = r, prevKnown = known;
+    }
+    if (exact) {
+      st = best;
+      return true;
     }
     if (!found) return false;
   }
