@@ -290,6 +290,16 @@ TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
 // taken for a compressed liquid at the equation's pressure, 10 kPa above the
 // line, its h 0.25 kJ/kg above the end's at some temperatures; (h, x) of a
 // wet state 0.02 K above one of them met it.
+// Water's densest liquid on the isobar of 0.8145 kPa by (P, v): its volume
+// the isobar's least, its two temperatures a rounding apart or none (137).
+TEST_F(HighAccuracyInverseSolve, DensestWaterFromItsPressureAndVolume) {
+  ExpectRows(testing::kSI, {{"t1 = Temperature(Steam_IAPWS, P=0.814459226471, v=0.00100007487402)",
+                             277.148234708L, 1e-6L},
+                            {"v1 = Volume(Steam_IAPWS, P=0.814459226471, "
+                             "T=Temperature(Steam_IAPWS, P=0.814459226471, v=0.00100007487402))",
+                             0.00100007487402L, 1e-11L}});
+}
+
 TEST_F(HighAccuracyInverseSolve, SaturatedLiquidNearTcIsTheLinesEnd) {
   ExpectRows(testing::kSI, {{"h1 = Enthalpy(Hydrogen, T=32.5072, x=0)", 499.009972917L, -1e-8L},
                             {"t2 = Temperature(Hydrogen, h=560.453041211, x=0.439309903039)",

@@ -813,6 +813,36 @@ void MeetWetPressure(THighAccuracyFluid& f, Extended P, Extended v, THelmholtzSt
   }
 }
 
+// Water's liquid is densest near 4 C, where its volume along an isobar
+// turns: a volume near the turn has its two temperatures within one step of
+// the walk along the isobar, or, typed from the turn itself, none at all by
+// a rounding (Steam_IAPWS at 0.8145 kPa, whose liquid at 277.148 K is the
+// isobar's densest: 137). The isobar's least volume below Tc, by golden
+// section on ln T, answers where it meets v; a volume above it is
+// bracketed between it and the coldest state. Met to 1E-11 of v: the
+// (T, P) density is found to about 1E-12 of itself.
+bool DensestOnIsobar(THighAccuracyFluid& f, Extended P, Extended v, THelmholtzState& st) {
+  auto at = [&](Extended lnT) { return PointAtTP(f, cV, v, lnT, std::exp(lnT), P); };
+  const Extended lo = std::log(f.MinTemperature);
+  TGolden g{lo, std::log(std::min(f.CritTemperature, f.MaxTemperature))};
+  GoldenSection(
+      [&](Extended z) {
+        const TWalkPoint p = at(z);
+        return p.ok ? p.r : Extended(1e30L);
+      },
+      g, [](Extended fc, Extended fd) { return fc < fd; }, 1e-13L,
+      [](const TGolden&) { return false; }, [] { return Err.CalcErrorCode == kErrCancelled; });
+  if (Err.CalcErrorCode == kErrCancelled) return false;
+  const TWalkPoint turn = at((g.Lo + g.Hi) / 2);
+  if (!turn.ok) return false;
+  if (std::fabs(turn.r) <= 1e-11L * v) {
+    st = turn.state;
+    return true;
+  }
+  return turn.r < 0 && MeetInStretch(at(lo), turn, at, st) &&
+         InputMiss(f, st, cV, v) <= kInputTolerance;
+}
+
 void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   const Extended P = st.P, v = st.v, delta = f.CritVolume / v;
   auto r = [&](Extended tau) {
@@ -838,6 +868,17 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   if (RetryOnIsobar(f, cV, P, v, failed, st)) {
     MeetWetPressure(f, P, v, st);
     return;
+  }
+  if (Err.CalcErrorCode == kErrCancelled) return;
+  if ((failed || !(st.T >= f.MinTemperature && st.T <= f.MaxTemperature)) && !f.NoRangeCheck) {
+    const int32_t pending = Err.CalcErrorCode;
+    THelmholtzState densest;
+    if (DensestOnIsobar(f, P, v, densest)) {
+      st = densest;
+      Err.CalcErrorCode = 0;
+      return;
+    }
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = pending;
   }
   if (Err.CalcErrorCode > 0) return;
   if (s.Steps >= 50 || missed) Err.CalcErrorCode = kErrPropertyNoConvergence;
