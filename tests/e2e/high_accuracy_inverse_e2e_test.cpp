@@ -290,6 +290,22 @@ TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
 // taken for a compressed liquid at the equation's pressure, 10 kPa above the
 // line, its h 0.25 kJ/kg above the end's at some temperatures; (h, x) of a
 // wet state 0.02 K above one of them met it.
+// Propane at a few mPa, where the searches' 1E-7 kPa is much of P: a wet
+// state of quality 0.999 by (P, v), once the line's end of another
+// temperature 8 % off P; and a liquid 1.8E-5 kPa above its line by (u, s),
+// whose values a wet state below the range's pressures met as closely
+// (140).
+TEST_F(HighAccuracyInverseSolve, PropaneAtAFewMilliPascal) {
+  ExpectRows(
+      testing::kSI,
+      {{"t1 = Temperature(Propane, P=1.96153451521e-06, v=8832188.72327)", 91.97654784L, 1e-10L},
+       {"x1 = Quality(Propane, P=1.96153451521e-06, v=8832188.72327)", 0.999029502293L, 1e-10L},
+       {"t2 = Temperature(Propane, u=-195.641128892, s=-1.38614688958)", 85.795305212L, 1e-9L},
+       {"u2 = IntEnergy(Propane, T=Temperature(Propane, u=-195.641128892, s=-1.38614688958), "
+        "P=Pressure(Propane, u=-195.641128892, s=-1.38614688958))",
+        -195.641128892L, -5e-9L}});
+}
+
 // Water's densest liquid on the isobar of 0.8145 kPa by (P, v): its volume
 // the isobar's least, its two temperatures a rounding apart or none (137).
 TEST_F(HighAccuracyInverseSolve, DensestWaterFromItsPressureAndVolume) {

@@ -860,6 +860,25 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   // The search stops within 1E-7 kPa of P: at 1E-6 kPa that can be a vapour
   // beside the wet state of the inputs. A single-phase state whose pressure
   // no Newton step in its phase mends is no answer.
+  // Nor one 1.5 % off P that stands for a wet state (Propane at 2E-6 kPa of
+  // quality 0.999, whose Newton met a vapour below its line and then that
+  // line's end, 8 % off P): the line's temperature of P tells it.
+  if (!failed && std::fabs(st.x) == kVapourQuality && InputMiss(f, st, cP, P) > kInputTolerance &&
+      !f.SeparateDewLine && P < f.CritPressure) {
+    const Extended Ts = f.SatTemperature(P, 0);
+    const Extended x = Err.CalcErrorCode <= 0 ? QualityOfTV(f, Ts, v) : -1;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (x >= 0 && x <= 1) {
+      const TEnds e = SaturatedEnds(f, Ts);
+      if (Err.CalcErrorCode > 0) return;
+      Mix(e, x, P, st);
+      st.T = Ts;
+      st.v = v;
+      st.h = st.u + P * v;
+      return;
+    }
+  }
   bool missed = false;
   if (!failed && std::fabs(st.x) == kVapourQuality && InputMiss(f, st, cP, P) > kInputTolerance) {
     MeetInputs(f, cP, P, cV, v, st);
@@ -1902,6 +1921,25 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
   // can then fall within the band.
   if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || c2 == cV)
     EndOnTheLine(f, c1, y1, c2, y2, st);
+  // A liquid's h, u and s hardly tell its pressure at a few mPa: a wet
+  // state beside the line below the range's pressures can meet them as
+  // closely as the liquid inside it (Propane at 85.8 K and 1.8E-5 kPa by
+  // (u, s): a wet state of quality 3E-11 at 1.9E-7 kPa, 140). The state of
+  // s at the range's lowest pressure answers where it meets the other input.
+  if (c2 == cS && (c1 == cH || c1 == cU) && !f.NoRangeCheck && Err.CalcErrorCode <= 0 &&
+      st.P < 1e-6L * (1 - kResultSlack)) {
+    const int32_t pending = Err.CalcErrorCode;
+    THelmholtzState edge;
+    edge.P = 1e-6L;
+    edge.s = y2;
+    StatePY(f, cS, edge);
+    if (Err.CalcErrorCode <= 0 && std::fabs(edge.x) == kVapourQuality &&
+        InputMiss(f, edge, c1, y1) <= kInputTolerance &&
+        InputMiss(f, edge, cS, y2) <= kInputTolerance)
+      st = edge;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = pending;
+  }
   if (c2 == cV && DenseRootIsNoState(f, st)) Fail(kErrPropertyNoConvergence);
 }
 
