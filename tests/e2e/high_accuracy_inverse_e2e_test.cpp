@@ -306,6 +306,19 @@ TEST_F(HighAccuracyInverseSolve, PropaneAtAFewMilliPascal) {
         -195.641128892L, -5e-9L}});
 }
 
+// R134a's liquid 0.05 % above its line at 213 K by (u, s), which a wet
+// state of quality 3E-9 meets as closely: its quality was the one of its
+// volume, not of s, so that its own s missed the input by 2.6E-10 kJ/kg-K.
+TEST_F(HighAccuracyInverseSolve, WetStateBesideTheLiquidMeetsBothInputs) {
+  ExpectRows(testing::kSI,
+             {{"s1 = Entropy(R134a, T=Temperature(R134a, u=-24.6843704452, s=-0.110491117119), "
+               "x=Quality(R134a, u=-24.6843704452, s=-0.110491117119))",
+               -0.110491117119L, -2e-11L},
+              {"u1 = IntEnergy(R134a, T=Temperature(R134a, u=-24.6843704452, s=-0.110491117119), "
+               "x=Quality(R134a, u=-24.6843704452, s=-0.110491117119))",
+               -24.6843704452L, -2e-9L}});
+}
+
 // Water's densest liquid on the isobar of 0.8145 kPa by (P, v): its volume
 // the isobar's least, its two temperatures a rounding apart or none (137).
 TEST_F(HighAccuracyInverseSolve, DensestWaterFromItsPressureAndVolume) {

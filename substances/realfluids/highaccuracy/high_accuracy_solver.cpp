@@ -866,7 +866,9 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   if (!failed && std::fabs(st.x) == kVapourQuality && InputMiss(f, st, cP, P) > kInputTolerance &&
       !f.SeparateDewLine && P < f.CritPressure) {
     const Extended Ts = f.SatTemperature(P, 0);
-    const Extended x = Err.CalcErrorCode <= 0 ? QualityOfTV(f, Ts, v) : -1;
+    const Extended x = Err.CalcErrorCode <= 0 && Ts >= f.MinTemperature && Ts < f.CritTemperature
+                           ? QualityOfTV(f, Ts, v)
+                           : -1;
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
     if (x >= 0 && x <= 1) {
@@ -1383,7 +1385,11 @@ bool SaturatedEndOfHS(THighAccuracyFluid& f, int y, Extended given, Extended s,
 // line's temperature from its pressure, which near a triple point is known
 // only to 1E-3 K: its quality from s at that temperature then gives
 // another h. Secant steps on T, the quality at each the one of s, take it
-// to the temperature at which the lever rule gives both values.
+// to the temperature at which the lever rule gives both values. So too a
+// state the search met to 1E-9 of the values alone, more than their typed
+// digits: its quality was the volume's, not the one of s (R134a's liquid
+// 0.05 % above its line at 213 K by (u, s): a wet state 2.6E-10 kJ/kg-K
+// off s).
 void MeetWetYS(THighAccuracyFluid& f, int y, Extended given, Extended s, THelmholtzState& st,
                bool atDewPressure = false) {
   const Extended scale = std::max(std::fabs(given), f.R() * f.CritTemperature);
@@ -1396,8 +1402,7 @@ void MeetWetYS(THighAccuracyFluid& f, int y, Extended given, Extended s, THelmho
   };
   const THelmholtzState found = st;
   Extended t1 = st.T, r1 = r(t1);
-  if (Err.CalcErrorCode > 0 ||
-      std::fabs(r1) <= (atDewPressure ? 1e-13L : kInputTolerance) * scale) {
+  if (Err.CalcErrorCode > 0 || std::fabs(r1) <= 1e-13L * scale) {
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
     return;
   }
