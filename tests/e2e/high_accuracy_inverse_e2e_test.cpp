@@ -295,7 +295,7 @@ TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
 // temperature 8 % off P; and a liquid 1.8E-5 kPa above its line by (u, s),
 // whose values a wet state below the range's pressures met as closely
 // (140).
-TEST_F(HighAccuracyInverseSolve, PropaneAtAFewMilliPascal) {
+TEST_F(HighAccuracyInverseSolve, StatesAtAFewMilliPascal) {
   ExpectRows(
       testing::kSI,
       {{"t1 = Temperature(Propane, P=1.96153451521e-06, v=8832188.72327)", 91.97654784L, 1e-10L},
@@ -304,6 +304,12 @@ TEST_F(HighAccuracyInverseSolve, PropaneAtAFewMilliPascal) {
        {"u2 = IntEnergy(Propane, T=Temperature(Propane, u=-195.641128892, s=-1.38614688958), "
         "P=Pressure(Propane, u=-195.641128892, s=-1.38614688958))",
         -195.641128892L, -5e-9L}});
+  // Below the triple point's pressure: Ethylene's vapour at 280.6 K, which
+  // (P, s) and (P, h) labelled a liquid, so that (u, s) refused it (213).
+  ExpectRows(
+      testing::kSI,
+      {{"x3 = Quality(Ethylene, P=2.08059980832e-05, s=4.47258807946)", 100, -1e-12L},
+       {"t4 = Temperature(Ethylene, u=-109.501663199, s=4.47258807946)", 280.560237429L, 1e-10L}});
 }
 
 // R134a's liquid 0.05 % above its line at 213 K by (u, s), which a wet

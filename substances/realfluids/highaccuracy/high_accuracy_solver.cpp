@@ -724,7 +724,7 @@ void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
 
 void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended P = st.P, given = Field(st, y);
-  Extended T0, x;
+  Extended T0, x, Tbubble = 0, Tdew = 0;
   if (P < f.CritPressure) {
     const Extended Ts = f.SatTemperature(P, 0);
     if (Err.CalcErrorCode > 0) return;
@@ -755,6 +755,7 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
       else st.h = P * st.v + st.u;
       return;
     }
+    Tbubble = Ts, Tdew = Tg;
     if (given < yf) {
       T0 = 0.95L * Ts;
       x = kLiquidQuality;
@@ -776,6 +777,14 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
+  // Below the triple point's pressure the ends at the line's extrapolated
+  // temperature tell no side: Ethylene's vapour at 280.6 K and 2E-5 kPa
+  // was labelled a liquid. A state well clear of the line is the phase of
+  // its side.
+  if (P < f.CritPressure && x == kLiquidQuality && st.T > 1.01L * Tdew)
+    x = kVapourQuality;
+  else if (P < f.CritPressure && x == kVapourQuality && st.T < 0.99L * Tbubble)
+    x = kLiquidQuality;
   st.x = P < f.CritPressure ? x : AboveCriticalPressureLabel(f, st.T);
 }
 
