@@ -325,6 +325,19 @@ TEST_F(HighAccuracyInverseSolve, WetStateBesideTheLiquidMeetsBothInputs) {
                -24.6843704452L, -2e-9L}});
 }
 
+// n-Hexane's wet state of quality 0.04 at 0.992 Tc: (P, v) and (h, s) met a
+// liquid root 0.45-0.5 K above the line's temperature of the pressure,
+// which (T, P) there does not give (210; a liquid whose (T, P) values were
+// another state's).
+TEST_F(HighAccuracyInverseSolve, WetStateNearTcNotALiquidBeyondTheLine) {
+  ExpectRows(
+      testing::kSI,
+      {{"t1 = Temperature(n-Hexane, P=2860.5760183, v=0.00417147203341)", 503.842459461L, 1e-10L},
+       {"x1 = Quality(n-Hexane, P=2860.5760183, v=0.00417147203341)", 0.0383922018492L, 1e-8L},
+       {"t2 = Temperature(n-Hexane, h=622.396007203, s=1.51760477584)", 503.842459461L, 1e-10L},
+       {"x2 = Quality(n-Hexane, h=622.396007203, s=1.51760477584)", 0.0383922018492L, 1e-7L}});
+}
+
 // Water's densest liquid on the isobar of 0.8145 kPa by (P, v): its volume
 // the isobar's least, its two temperatures a rounding apart or none (137).
 TEST_F(HighAccuracyInverseSolve, DensestWaterFromItsPressureAndVolume) {

@@ -871,9 +871,12 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   // no Newton step in its phase mends is no answer.
   // Nor one 1.5 % off P that stands for a wet state (Propane at 2E-6 kPa of
   // quality 0.999, whose Newton met a vapour below its line and then that
-  // line's end, 8 % off P): the line's temperature of P tells it.
-  if (!failed && std::fabs(st.x) == kVapourQuality && InputMiss(f, st, cP, P) > kInputTolerance &&
-      !f.SeparateDewLine && P < f.CritPressure) {
+  // line's end, 8 % off P), nor a liquid root beyond the line (n-Hexane's
+  // wet state of quality 0.04 at 0.992 Tc met a liquid 0.5 K above the
+  // line's temperature, which (T, P) there does not give: 210). No state
+  // of one phase has a volume between the ends at the line's temperature
+  // of P: the line's temperature tells a wet state.
+  if (!failed && std::fabs(st.x) == kVapourQuality && !f.SeparateDewLine && P < f.CritPressure) {
     const Extended Ts = f.SatTemperature(P, 0);
     const Extended x = Err.CalcErrorCode <= 0 && Ts >= f.MinTemperature && Ts < f.CritTemperature
                            ? QualityOfTV(f, Ts, v)
@@ -1616,8 +1619,20 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
     if (Err.CalcErrorCode > 0) Err.CalcErrorCode = 0;
     searched = st;
   }
+  // A root of the equation beyond the line, which (T, P) there does not
+  // give, is no state (n-Hexane's wet state of quality 0.04 at 0.992 Tc met
+  // a liquid 0.45 K above the line's temperature of its pressure).
+  bool beyondLine = false;
+  if (Err.CalcErrorCode <= 0 && search.Steps <= 50 && std::fabs(st.x) == kVapourQuality &&
+      !f.SeparateDewLine && st.T < f.CritTemperature && st.P < f.CritPressure && st.P > 0) {
+    const int32_t pending = Err.CalcErrorCode;
+    const TTPPhase phase = PhaseAtTP(f, st.T, st.P);
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    beyondLine = Err.CalcErrorCode <= 0 && !phase.OnLine && phase.Liquid != (st.x < 0);
+    Err.CalcErrorCode = pending;
+  }
   if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
-      st.T > f.MaxTemperature || wetMissed || singleMissed) {
+      st.T > f.MaxTemperature || wetMissed || singleMissed || beyondLine) {
     if (Err.CalcErrorCode == kErrCancelled) return;
     // A value beyond every corner of the range by the whole span between
     // them names no state: the walks below would take up to a second to
