@@ -323,6 +323,13 @@ TEST_F(HighAccuracyInverseSolve, WetStateBesideTheLiquidMeetsBothInputs) {
               {"u1 = IntEnergy(R134a, T=Temperature(R134a, u=-24.6843704452, s=-0.110491117119), "
                "x=Quality(R134a, u=-24.6843704452, s=-0.110491117119))",
                -24.6843704452L, -2e-9L}});
+  // A liquid 0.05 % above its line at 201 K, whose u and s tell its pressure
+  // only in their tenth digit: a liquid 13 kPa off missed s by 4E-10
+  // kJ/kg-K; the saturated end meets both.
+  ExpectRows(testing::kSI,
+             {{"s2 = Entropy(R134a, T=Temperature(R134a, u=-39.1750909986, s=-0.180418277824), "
+               "x=Quality(R134a, u=-39.1750909986, s=-0.180418277824))",
+               -0.180418277824L, -2e-11L}});
 }
 
 // n-Hexane's wet state of quality 0.04 at 0.992 Tc: (P, v) and (h, s) met a

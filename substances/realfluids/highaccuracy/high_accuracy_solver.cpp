@@ -1901,12 +1901,21 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
   RunPairRoutine(f, c1, c2, st, molar);
   const bool exact = (c1 == cT && (c2 == cP || c2 == cV)) || c2 == cX || (c1 == cH && c2 == cU);
   if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
+  // A liquid just above its line whose h (or u) and s tell its pressure
+  // only in their tenth digit (R134a at 201 K, 0.5 % above the line, by
+  // (u, s)): the search's state, 13 kPa off, missed s by 7E-10 of itself,
+  // and Newton on both inputs met the line itself. The end meets them more
+  // closely.
+  const Extended stMiss = InputMiss(f, st, c1, y1) + InputMiss(f, st, c2, y2);
   if (c1 != cT && c1 != cP && (c2 == cS || c2 == cV) && Err.CalcErrorCode <= 0 &&
-      std::fabs(st.x) == kVapourQuality &&
-      (InputMiss(f, st, c1, y1) > kInputTolerance || InputMiss(f, st, c2, y2) > kInputTolerance)) {
+      std::fabs(st.x) == kVapourQuality && stMiss > 1e-11L) {
+    const bool missed =
+        InputMiss(f, st, c1, y1) > kInputTolerance || InputMiss(f, st, c2, y2) > kInputTolerance;
     const int32_t pending = Err.CalcErrorCode;
     THelmholtzState end;
-    if (SaturatedEndOfPair(f, c1, y1, c2, y2, end)) st = end;
+    if (SaturatedEndOfPair(f, c1, y1, c2, y2, end) &&
+        (missed || InputMiss(f, end, c1, y1) + InputMiss(f, end, c2, y2) < stMiss))
+      st = end;
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = pending;
   }
   // And the other way about: a liquid just above its line (or a vapour just
