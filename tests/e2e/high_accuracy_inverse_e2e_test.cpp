@@ -345,6 +345,17 @@ TEST_F(HighAccuracyInverseSolve, WetStateNearTcNotALiquidBeyondTheLine) {
        {"x2 = Quality(n-Hexane, h=622.396007203, s=1.51760477584)", 0.0383922018492L, 1e-7L}});
 }
 
+// R123's saturated liquid 5E-7 K above its lowest temperature: (v, x) met a
+// liquid 0.13 K away to the search's 1E-7 m3/kg, a step towards its own
+// overshooting the lowest temperature; (h, s) a liquid 1.1E-8 kPa above
+// the line, which (T, P) calls no liquid.
+TEST_F(HighAccuracyInverseSolve, SaturatedLiquidBesideTheLowestTemperature) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(R123, v=0.000564669612563, x=0)", 166.000000458L, 1e-11L},
+              {"t2 = Temperature(R123, h=98.8071186561, s=0.531080842433)", 166.000000458L, 1e-11L},
+              {"x2 = Quality(R123, h=98.8071186561, s=0.531080842433)", 0, -1e-12L}});
+}
+
 // Water's densest liquid on the isobar of 0.8145 kPa by (P, v): its volume
 // the isobar's least, its two temperatures a rounding apart or none (137).
 TEST_F(HighAccuracyInverseSolve, DensestWaterFromItsPressureAndVolume) {

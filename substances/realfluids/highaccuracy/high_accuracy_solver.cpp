@@ -1800,12 +1800,15 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   // The search stops on a miss of 1E-7 in the input's own unit: a liquid's
   // volume of 1E-3 m3/kg is then met to 1E-4 only, and the state is
   // another's by more than its typed digits. Secant steps from there take
-  // it to the rounding, kept where they come nearer.
+  // it to the rounding, kept where they come nearer; a trial a little
+  // below the lowest temperature is taken too, as the line's values go on
+  // there (R123's saturated liquid 5E-7 K above its lowest temperature by
+  // (v, x): a step overshot it, and a liquid 0.13 K away answered).
   const Extended scale = y == cV   ? std::fabs(given)
                          : y == cS ? std::max(std::fabs(given), f.R())
                                    : std::max(std::fabs(given), f.R() * Tc);
   if (!SecantToTheRounding(r, s.Z, s.Z * (1 + 1e-8L), scale,
-                           [&](Extended t) { return t > Tmin && t < Tc; }))
+                           [&](Extended t) { return t > (1 - 1e-3L) * Tmin && t < Tc; }))
     return;
   if (Err.CalcErrorCode == kErrCancelled) return;
   Mix(e, x, f.SeparateDewLine ? f.EquilibriumPressure(s.Z, x) : e.g.P, st);
@@ -1956,8 +1959,10 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = pending;
   }
   // (T, v) of a liquid at a few mPa too: its volume hardly tells P, which
-  // can then fall within the band.
-  if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || c2 == cV)
+  // can then fall within the band; and (h, s), (u, s) of a saturated liquid
+  // there (R123's 5E-7 K above its lowest temperature by (h, s): a liquid
+  // 1.1E-8 kPa above the line, which (T, P) calls no liquid).
+  if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || c2 == cV || c2 == cS)
     EndOnTheLine(f, c1, y1, c2, y2, st);
   // A liquid's h, u and s hardly tell its pressure at a few mPa: a wet
   // state beside the line below the range's pressures can meet them as
