@@ -788,7 +788,7 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   st.x = P < f.CritPressure ? x : AboveCriticalPressureLabel(f, st.T);
 }
 
-void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+bool MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
                 THelmholtzState& st);
 
 // A wet state's pressure is the line's at its T: at a few Pa the search's
@@ -1059,7 +1059,7 @@ void StateYVOrIsochore(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   Err.CalcErrorCode = 0;
 }
 
-void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+bool MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
                 THelmholtzState& st);
 
 // (h, s), (u, s) along the isentrope: h and u rise with the pressure at
@@ -1824,31 +1824,35 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
 // meets its inputs only to that: a liquid's pressure can then be off by a
 // per cent. Newton on both inputs from there takes it to the precision of
 // the forward call, where the state stays in the phase it was labelled.
-void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+bool MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
                 THelmholtzState& st) {
-  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != kVapourQuality || !(st.T > 0 && st.v > 0)) return;
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != kVapourQuality || !(st.T > 0 && st.v > 0))
+    return false;
   const Extended Tc = f.CritTemperature;
   THelmholtzState met;
-  if (!StateFromPair(f, c1, y1, c2, y2, Tc / st.T, f.CritVolume / st.v, met)) return;
+  if (!StateFromPair(f, c1, y1, c2, y2, Tc / st.T, f.CritVolume / st.v, met)) return false;
   if (std::fabs(met.T - st.T) <= kMetTolerance * st.T &&
       std::fabs(met.P - st.P) <= kMetTolerance * std::fabs(st.P) &&
       InputMiss(f, st, c1, y1) <= kInputTolerance && InputMiss(f, st, c2, y2) <= kInputTolerance)
-    return;
+    return false;
   // A thin gas's energy hardly tells its pressure (Neon at 660 K from 1E-6
   // to 1E-4 kPa): Newton from a state inside the range's pressures may end
   // beyond them, and that state stands (140 for a state inside the range).
-  if (!f.NoRangeCheck && WithinRangePressures(f, st.P) && !WithinRangePressures(f, met.P)) return;
+  if (!f.NoRangeCheck && WithinRangePressures(f, st.P) && !WithinRangePressures(f, met.P))
+    return false;
   if (met.T < Tc && met.P < f.CritPressure) {
     const TTPPhase phase = PhaseAtTP(f, met.T, met.P);
     const bool unknown = Err.CalcErrorCode > 0;
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
     // On the line (within 1E-7 kPa of it) either label holds.
-    if (unknown || (!phase.OnLine && phase.Liquid != (st.x < 0))) return;
+    if (unknown) return false;
+    if (!phase.OnLine && phase.Liquid != (st.x < 0)) return true;
   }
   met.x = st.x;
   Field(met, c1) = y1;
   Field(met, c2) = y2;
   st = met;
+  return false;
 }
 
 void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar);
@@ -1903,17 +1907,17 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
   const Extended y1 = Field(st, c1), y2 = Field(st, c2);
   RunPairRoutine(f, c1, c2, st, molar);
   const bool exact = (c1 == cT && (c2 == cP || c2 == cV)) || c2 == cX || (c1 == cH && c2 == cU);
-  if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
+  const bool metBeyondLine = !exact && MeetInputs(f, c1, y1, c2, y2, st);
   // A liquid just above its line whose h (or u) and s tell its pressure
-  // only in their tenth digit (R134a at 201 K, 0.5 % above the line, by
+  // only in their tenth digit (R134a at 201 K, 0.05 % above the line, by
   // (u, s)): the search's state, 13 kPa off, missed s by 7E-10 of itself,
-  // and Newton on both inputs met the line itself. The end meets them more
-  // closely.
+  // and Newton on both inputs met them beyond the line. The end meets them
+  // more closely.
   const Extended stMiss = InputMiss(f, st, c1, y1) + InputMiss(f, st, c2, y2);
+  const bool missed =
+      InputMiss(f, st, c1, y1) > kInputTolerance || InputMiss(f, st, c2, y2) > kInputTolerance;
   if (c1 != cT && c1 != cP && (c2 == cS || c2 == cV) && Err.CalcErrorCode <= 0 &&
-      std::fabs(st.x) == kVapourQuality && stMiss > 1e-11L) {
-    const bool missed =
-        InputMiss(f, st, c1, y1) > kInputTolerance || InputMiss(f, st, c2, y2) > kInputTolerance;
+      std::fabs(st.x) == kVapourQuality && (missed || (metBeyondLine && stMiss > 1e-11L))) {
     const int32_t pending = Err.CalcErrorCode;
     THelmholtzState end;
     if (SaturatedEndOfPair(f, c1, y1, c2, y2, end) &&
