@@ -285,11 +285,6 @@ TEST_F(HighAccuracyInverseSolve, StatesBesideATurnOrTheEdgeOfTheEquation) {
        {"t12 = Temperature(Methanol, u=-1439.53835727, s=-4.73901912607)", 177.274337526L, 1e-9L}});
 }
 
-// Hydrogen's saturated liquid at 0.98 Tc, whose line there is no
-// coexistence of its equation: a volume a rounding below the end's was
-// taken for a compressed liquid at the equation's pressure, 10 kPa above the
-// line, its h 0.25 kJ/kg above the end's at some temperatures; (h, x) of a
-// wet state 0.02 K above one of them met it.
 // Propane at a few mPa, where the searches' 1E-7 kPa is much of P: a wet
 // state of quality 0.999 by (P, v), once the line's end of another
 // temperature 8 % off P; and a liquid 1.8E-5 kPa above its line by (u, s),
@@ -314,22 +309,25 @@ TEST_F(HighAccuracyInverseSolve, StatesAtAFewMilliPascal) {
 
 // R134a's liquid 0.05 % above its line at 213 K by (u, s), which a wet
 // state of quality 3E-9 meets as closely: its quality was the one of its
-// volume, not of s, so that its own s missed the input by 2.6E-10 kJ/kg-K.
+// volume, not of s, so that its own s missed the input by 2.6E-10 kJ/kg-K
+// (213.236818502 K, x 3.4E-9). And a liquid 0.05 % above its line at 201 K,
+// whose u and s tell its pressure only in their tenth digit: a liquid 13 kPa
+// off (201.311032241 K) missed s by 4E-10 kJ/kg-K; the saturated end meets
+// both. The answers typed back, in a run of their own (a call with the
+// inputs of the last state answers it again), give the inputs.
 TEST_F(HighAccuracyInverseSolve, WetStateBesideTheLiquidMeetsBothInputs) {
-  ExpectRows(testing::kSI,
-             {{"s1 = Entropy(R134a, T=Temperature(R134a, u=-24.6843704452, s=-0.110491117119), "
-               "x=Quality(R134a, u=-24.6843704452, s=-0.110491117119))",
-               -0.110491117119L, -2e-11L},
-              {"u1 = IntEnergy(R134a, T=Temperature(R134a, u=-24.6843704452, s=-0.110491117119), "
-               "x=Quality(R134a, u=-24.6843704452, s=-0.110491117119))",
-               -24.6843704452L, -2e-9L}});
-  // A liquid 0.05 % above its line at 201 K, whose u and s tell its pressure
-  // only in their tenth digit: a liquid 13 kPa off missed s by 4E-10
-  // kJ/kg-K; the saturated end meets both.
-  ExpectRows(testing::kSI,
-             {{"s2 = Entropy(R134a, T=Temperature(R134a, u=-39.1750909986, s=-0.180418277824), "
-               "x=Quality(R134a, u=-39.1750909986, s=-0.180418277824))",
-               -0.180418277824L, -2e-11L}});
+  ExpectRows(
+      testing::kSI,
+      {{"t1 = Temperature(R134a, u=-24.6843704452, s=-0.110491117119)", 213.236819119L, 1e-11L},
+       {"x1 = Quality(R134a, u=-24.6843704452, s=-0.110491117119)", 6.06066597051e-13L, -1e-10L},
+       {"t2 = Temperature(R134a, u=-39.1750909986, s=-0.180418277824)", 201.30847368L, 1e-11L},
+       {"x2 = Quality(R134a, u=-39.1750909986, s=-0.180418277824)", 0, -1e-12L}});
+  ExpectRows(
+      testing::kSI,
+      {{"s1 = Entropy(R134a, T=213.236819119, x=6.06066597051e-13)", -0.110491117119L, -2e-11L},
+       {"u1 = IntEnergy(R134a, T=213.236819119, x=6.06066597051e-13)", -24.6843704452L, -2e-9L},
+       {"s2 = Entropy(R134a, T=201.30847368, x=0)", -0.180418277824L, -2e-11L},
+       {"u2 = IntEnergy(R134a, T=201.30847368, x=0)", -39.1750909986L, -2e-9L}});
 }
 
 // n-Hexane's wet state of quality 0.04 at 0.992 Tc: (P, v) and (h, s) met a
@@ -361,11 +359,16 @@ TEST_F(HighAccuracyInverseSolve, SaturatedLiquidBesideTheLowestTemperature) {
 TEST_F(HighAccuracyInverseSolve, DensestWaterFromItsPressureAndVolume) {
   ExpectRows(testing::kSI, {{"t1 = Temperature(Steam_IAPWS, P=0.814459226471, v=0.00100007487402)",
                              277.148234708L, 1e-6L},
-                            {"v1 = Volume(Steam_IAPWS, P=0.814459226471, "
-                             "T=Temperature(Steam_IAPWS, P=0.814459226471, v=0.00100007487402))",
+                            {"v1 = Volume(Steam_IAPWS, T=Temperature(Steam_IAPWS, "
+                             "P=0.814459226471, v=0.00100007487402), P=0.814459226471)",
                              0.00100007487402L, 1e-11L}});
 }
 
+// Hydrogen's saturated liquid at 0.98 Tc, whose line there is no
+// coexistence of its equation: a volume a rounding below the end's was
+// taken for a compressed liquid at the equation's pressure, 10 kPa above the
+// line, its h 0.25 kJ/kg above the end's at some temperatures; (h, x) of a
+// wet state 0.02 K above one of them met it.
 TEST_F(HighAccuracyInverseSolve, SaturatedLiquidNearTcIsTheLinesEnd) {
   ExpectRows(testing::kSI, {{"h1 = Enthalpy(Hydrogen, T=32.5072, x=0)", 499.009972917L, -1e-8L},
                             {"t2 = Temperature(Hydrogen, h=560.453041211, x=0.439309903039)",

@@ -1966,7 +1966,7 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
   // can then fall within the band; and (h, s), (u, s) of a saturated liquid
   // there (R123's 5E-7 K above its lowest temperature by (h, s): a liquid
   // 1.1E-8 kPa above the line, which (T, P) calls no liquid).
-  if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || c2 == cV || c2 == cS)
+  if ((c1 == cT && (c2 == cH || c2 == cU)) || c2 == cV || (c2 == cS && c1 != cP))
     EndOnTheLine(f, c1, y1, c2, y2, st);
   // A liquid's h, u and s hardly tell its pressure at a few mPa: a wet
   // state beside the line below the range's pressures can meet them as
