@@ -69,3 +69,58 @@ BENCHMARK(BM_FunctionSameInputs)->Arg(10)->Arg(100)->Arg(1000)->Complexity(bench
 BENCHMARK(BM_FunctionNewInputs)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
 
 }  // namespace
+
+namespace {
+
+// A Function that fills a local array of n elements through a run-time
+// subscript and sums it: each element is found by name at every
+// assignment and every read, so the cost per element must not grow with n.
+std::string ArrayModel(int elements) {
+  return "FUNCTION fillsum(n, z)\r\nk := 0\r\nREPEAT\r\nk := k + 1\r\na[k] := k*2\r\n"
+         "UNTIL (k >= n)\r\ns := 0\r\nk := 0\r\nREPEAT\r\nk := k + 1\r\ns := s + a[k]\r\n"
+         "UNTIL (k >= n)\r\nfillsum := s\r\nEND\r\ny = fillsum(" +
+         std::to_string(elements) + ", x)\r\n";
+}
+
+void BM_FunctionFillsLocalArray(benchmark::State& state) {
+  const int elements = static_cast<int>(state.range(0));
+  kyv::BuildFunctionTable();
+  kyv::CreateMainProgramUnit();
+  kyv::TTextEquationDocument document;
+  document.SetText(ArrayModel(elements));
+  kyv::SetEquationDocument(&document);
+  kyv::Compile.CheckMode = true;
+  kyv::CompileEquations(false, false);
+  kyv::TProgramUnit& main = *kyv::Model.MainProgramUnit;
+  kyv::Model.CurrentProgramUnit = &main;
+  kyv::TEquationRecord* equation = main.FirstEquation.get();
+  const int32_t x = kyv::FindVariableIndex("x");
+  const int32_t y = kyv::FindVariableIndex("y");
+  if (kyv::Err.CalcErrorCode != 0 || !equation || x <= 0 || y <= 0) {
+    state.SkipWithError("the generated model did not compile");
+    kyv::SetEquationDocument(nullptr);
+    return;
+  }
+  main.Variable(x).Value = 1;
+  main.Variable(y).Value = 0;
+  // The first call makes the locals; the timed ones find them.
+  kyv::EvaluateEquation(*equation);
+  for (auto _ : state) {
+    main.Variable(x).Value += 1;  // a new input: the body runs at every call
+    benchmark::DoNotOptimize(kyv::EvaluateEquation(*equation));
+  }
+  // y - fillsum: the sum of 2k over k = 1..n is n(n+1).
+  const long double expected = static_cast<long double>(elements) * (elements + 1);
+  if (kyv::Err.CalcErrorCode > 0 || kyv::EvaluateEquation(*equation) != -expected)
+    state.SkipWithError("the call failed or summed wrongly");
+  state.SetComplexityN(elements);
+  kyv::SetEquationDocument(nullptr);
+}
+
+BENCHMARK(BM_FunctionFillsLocalArray)
+    ->Arg(2000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace

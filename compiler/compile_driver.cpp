@@ -86,6 +86,7 @@ void ForgetRememberedRuns() {
   for (int32_t n = 1; n <= RoutineCount(); ++n)
     if (TRoutineRecord* routine = Routine(n)) {
       routine->SavedLocals.clear();
+      routine->ArrayElements.clear();
       routine->SavedWarnings.clear();
       routine->SavedGlobalValues.clear();
     }

@@ -30,11 +30,33 @@ constexpr int32_t kHelpDuplicate = 102;
 constexpr std::size_t kMaxExpanded = 252;
 constexpr std::size_t kIndexNameLength = 30;
 
-struct TDuplicateLine {
-  std::string Text;
+// Where a line of the loop was read: in the Equations text, and, for one
+// read from an included file, its line there, which a failure names.
+struct TLinePlace {
   int32_t Start = 0;
   int32_t End = 0;
   int32_t Line = 0;
+  int32_t IncludedLine = 0;
+  std::string IncludedText;
+
+  static TLinePlace Current() {
+    return {Compile.StatementStart, Compile.StatementEnd, Compile.CurrentLineNumber,
+            Reader.IncludedLine, Reader.IncludedText};
+  }
+  void Restore() const {
+    Compile.StatementStart = Start;
+    Compile.StatementEnd = End;
+    Compile.CurrentLineNumber = Line;
+    Reader.IncludedLine = IncludedLine;
+    Reader.IncludedText = IncludedText;
+  }
+};
+
+struct TDuplicateLine {
+  std::string Text;
+  TLinePlace Place;
+  // The mark of a nested loop's place among the lines.
+  bool NestedLoop = false;
 };
 
 struct TDuplicateRecord {
@@ -47,9 +69,7 @@ struct TDuplicateRecord {
   std::string IndexName;  // upper case
   std::string WrittenName;
   std::vector<TDuplicateLine> Lines;
-  int32_t Start = 0;
-  int32_t End = 0;
-  int32_t Line = 0;
+  TLinePlace Place;  // of the DUPLICATE line
   bool Used = false;
 };
 
@@ -158,7 +178,7 @@ void AttachDuplicateDescription(TEquationRecord& equation, const TDuplicateLine&
   Options.DisplayWarnings = 0;
   Compile.FormattingOnly = true;
   Compile.FormattedEquation.reset();
-  CompilePlainEquation(line.Text, line.Start, false, line.Line, line.End);
+  CompilePlainEquation(line.Text, line.Place.Start, false, line.Place.Line, line.Place.End);
   Compile.FormattingOnly = false;
   Options.DisplayWarnings = warnings;
   // A line the display compile cannot take (a CALL) is shown without it;
@@ -185,11 +205,7 @@ int32_t EvaluateDuplicateBound(TDuplicateRecord& r, std::string bound) {
   return EvaluateIntegerText(bound, "Duplicate");
 }
 
-void RestoreDuplicatePosition(const TDuplicateRecord& r) {
-  Compile.StatementStart = r.Start;
-  Compile.StatementEnd = r.End;
-  Compile.CurrentLineNumber = r.Line;
-}
+void RestoreDuplicatePosition(const TDuplicateRecord& r) { r.Place.Restore(); }
 
 void CompileDuplicateBody(TDuplicateRecord& r) {
   const int32_t lower = EvaluateDuplicateBound(r, r.LowerText);
@@ -209,7 +225,7 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
     for (const TDuplicateLine& line : r.Lines) {
       if (Err.CalcErrorCode != 0 || Err.CancelRequested) break;
       if (line.Text.empty()) continue;
-      if (line.Text == "DUPLICATE" && line.Start == 0 && line.End == 0 && line.Line == 0) {
+      if (line.NestedLoop) {
         if (r.Nested) {
           CompileDuplicateBody(*r.Nested);
           r.Nested->Current = r.Nested->Lower;
@@ -217,9 +233,7 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
         continue;
       }
       std::string text = line.Text;
-      Compile.StatementStart = line.Start;
-      Compile.StatementEnd = line.End;
-      Compile.CurrentLineNumber = line.Line;
+      line.Place.Restore();
       if (SumIndexIsLoopIndex(text)) break;
       const bool firstIteration = SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
       if (Err.CalcErrorCode != 0) break;
@@ -230,12 +244,10 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
         if (Err.CalcErrorCode == 0 && !firstIteration) MarkDuplicateCopies(before);
         continue;
       }
-      if (IncludeServices.ShowCompileProgress) IncludeServices.ShowCompileProgress(line.Line);
+      if (IncludeServices.ShowCompileProgress) IncludeServices.ShowCompileProgress(line.Place.Line);
       CompileReadStatement(text);
       if (Err.CalcErrorCode != 0 || Err.CancelRequested) {
-        Compile.StatementStart = line.Start;
-        Compile.StatementEnd = line.End;
-        Compile.CurrentLineNumber = line.Line;
+        line.Place.Restore();
         continue;
       }
       TEquationRecord* made = MarkDuplicateCopies(before);
@@ -270,9 +282,7 @@ void OpenDuplicate(std::string line) {
   const std::string written = name;
   if (!CheckDuplicateIndexName(name)) return;
   auto record = std::make_unique<TDuplicateRecord>();
-  record->Start = Compile.StatementStart;
-  record->End = Compile.StatementEnd;
-  record->Line = Compile.CurrentLineNumber;
+  record->Place = TLinePlace::Current();
   record->IndexName = UpperCase(name).substr(0, kIndexNameLength);
   record->WrittenName = written.substr(0, kIndexNameLength);
   const std::string bounds = line.substr(equals + 1);
@@ -292,7 +302,7 @@ void OpenDuplicate(std::string line) {
     TDuplicateRecord* innermost = DuplicateRecords.get();
     while (innermost->Nested) innermost = innermost->Nested.get();
     // Where the nested loop runs among the enclosing loop's lines.
-    innermost->Lines.push_back({"DUPLICATE", 0, 0, 0});
+    innermost->Lines.push_back({"DUPLICATE", {}, true});
     record->Enclosing = innermost;
     CurrentDuplicate = record.get();
     innermost->Nested = std::move(record);
@@ -334,13 +344,19 @@ static bool ExpandDuplicateLoopRest(std::string& statement) {
     DuplicateClosed = true;
     CurrentDuplicate = CurrentDuplicate->Enclosing;
     if (!CurrentDuplicate) {
+      // A failure names the loop's line it came from; otherwise an included
+      // file's reading goes on from its END line.
+      const TLinePlace end = TLinePlace::Current();
       CompileDuplicateBody(*DuplicateRecords);
+      if (Err.CalcErrorCode == 0) {
+        Reader.IncludedLine = end.IncludedLine;
+        Reader.IncludedText = end.IncludedText;
+      }
       FreeDuplicateRecords();
     }
     return true;
   }
-  CurrentDuplicate->Lines.push_back(
-      {line, Compile.StatementStart, Compile.StatementEnd, Compile.CurrentLineNumber});
+  CurrentDuplicate->Lines.push_back({line, TLinePlace::Current(), false});
   return true;
 }
 

@@ -118,6 +118,10 @@ std::string_view SpellingInText(std::string_view text, std::string_view upperTex
 // variables take their places in this compile's order, and one first met in
 // it takes its spelling from it, as a fresh compile of the text would give.
 void ReenterCompile(TEquationRecord& record) {
+  // Which part of a complex equation the record stands for is the new
+  // compile's to say: the two parts share their text, and either may be
+  // taken for the other.
+  record.ComplexPart = 0;
   if (Compile.CurrentRoutineIndex == 0) {
     const std::string_view text = record.WrittenText();
     std::string upperText;

@@ -391,6 +391,52 @@ void CompileModuleCall(TProgramUnit& unit, const std::vector<std::string>& input
     CopyModuleEquation(*e, label, copies, slots);
 }
 
+// One output of a CALL: the equation that reads it from the call, finished
+// by `finish`. In complex mode the routine or unit computes with real
+// numbers: an output that names the whole variable (neither NAME_r, NAME_i
+// nor a string) takes the real part of the call's value, and a second
+// equation sets its imaginary part to 0.
+template <typename Finish>
+void CompileCallOutput(const std::string& text, const std::string& output, const std::string& callee,
+                       Finish finish) {
+  const bool complex = Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode &&
+                       Compile.CurrentRoutineIndex == 0 && Compile.CurrentModuleNumber == 0;
+  const std::string upper = UpperCase(output);
+  if (complex && upper.size() >= 3 && upper.compare(upper.size() - 2, 2, "_I") == 0) {
+    // It has no imaginary part to give.
+    SetError(kErrNotForComplex, callee + " is");
+    return;
+  }
+  Statement.CallArgumentList = true;
+  Statement.StringOutput = IsStringName(output);
+  CompilePlainEquation(text, Compile.StatementStart, false, Compile.CurrentLineNumber,
+                       Compile.StatementEnd);
+  Statement.StringOutput = false;
+  TEquationRecord* e = Compile.CurrentEquation;
+  if (!e || Err.CalcErrorCode != 0) {
+    Statement.CallArgumentList = false;
+    return;
+  }
+  finish(*e);
+  e->Typeset = 0;
+  e->ComplexPart = 2;
+  if (complex && !e->LeftIsReal && !e->LeftIsImag && !IsStringName(output)) {
+    CompilePlainEquation(output + "_i=0", Compile.StatementStart, false, Compile.CurrentLineNumber,
+                         Compile.StatementEnd);
+    if (TEquationRecord* imaginary = Compile.CurrentEquation; imaginary && imaginary != e &&
+                                                                Err.CalcErrorCode == 0) {
+      // Compiled anew every time, as the CALL's other equations are.
+      if (imaginary->Text.empty() || imaginary->Text[0] != '~')
+        imaginary->Text.insert(imaginary->Text.begin(), '~');
+      imaginary->Typeset = 0;
+      imaginary->ComplexPart = 1;
+      // Shown by the CALL, not as an equation of its own.
+      imaginary->FromLibrary = 1;
+    }
+  }
+  Statement.CallArgumentList = false;
+}
+
 // CALL of a user Procedure: one equation per output value, each reading
 // that output of the call.
 void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs,
@@ -417,18 +463,6 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
     SetError(kErrColonMissing);
     return;
   }
-  // A Procedure computes with real numbers: in complex mode only an output
-  // that names a real part (NAME_r) or a string can take its value.
-  if (Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode &&
-      Compile.CurrentRoutineIndex == 0)
-    for (const std::string& output : outputs) {
-      const std::string upper = UpperCase(output);
-      const bool realPart = upper.size() >= 3 && upper.compare(upper.size() - 2, 2, "_R") == 0;
-      if (!realPart && !IsStringName(output)) {
-        SetError(kErrNotForComplex, "PROCEDURE " + routine.Name + " is");
-        return;
-      }
-    }
   std::string arguments;
   for (const std::string& input : inputs) arguments += input + Chars.ListSeparator;
   const std::string assign = Compile.CurrentRoutineIndex > 0 ? ":=" : "=";
@@ -437,23 +471,16 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
     for (const std::string& element : OutputElements(output)) {
       if (Err.CalcErrorCode != 0) return;
       ++index;
-      Statement.CallArgumentList = true;
-      Statement.StringOutput = IsStringName(element);
-      CompilePlainEquation(
-          element + assign + routine.Name + "(" + arguments + std::to_string(index) + ")",
-          Compile.StatementStart, false, Compile.CurrentLineNumber, Compile.StatementEnd);
-      Statement.CallArgumentList = false;
-      Statement.StringOutput = false;
-      TEquationRecord* e = Compile.CurrentEquation;
-      if (!e || Err.CalcErrorCode != 0) return;
-      // The outputs come from running the body: compiled anew every time.
-      if (e->Text.empty() || e->Text[0] != '~') e->Text.insert(e->Text.begin(), '~');
-      if (const auto& calls = e->Extras().Calls; !exact && !calls.empty() && calls.back())
-        for (const std::string& written : outputs)
-          calls.back()->OutputCodeCounts.push_back(
-              static_cast<int16_t>(OutputElements(written).size()));
-      e->Typeset = 0;
-      e->ComplexPart = 2;
+      const std::string text =
+          element + assign + routine.Name + "(" + arguments + std::to_string(index) + ")";
+      CompileCallOutput(text, element, "PROCEDURE " + routine.Name, [&](TEquationRecord& e) {
+        // The outputs come from running the body: compiled anew every time.
+        if (e.Text.empty() || e.Text[0] != '~') e.Text.insert(e.Text.begin(), '~');
+        if (const auto& calls = e.Extras().Calls; !exact && !calls.empty() && calls.back())
+          for (const std::string& written : outputs)
+            calls.back()->OutputCodeCounts.push_back(
+                static_cast<int16_t>(OutputElements(written).size()));
+      });
     }
   }
 }
@@ -472,19 +499,13 @@ void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
   for (const std::string& input : inputs) arguments += input + Chars.ListSeparator;
   const std::string assign = Compile.CurrentRoutineIndex > 0 ? ":=" : "=";
   for (std::size_t i = 0; i < outputs.size() && Err.CalcErrorCode == 0; ++i) {
-    Statement.CallArgumentList = true;
-    Statement.StringOutput = IsStringName(outputs[i]);
-    CompilePlainEquation(
-        outputs[i] + assign + unit.Name + "(" + arguments + std::to_string(i + 1) + ")",
-        Compile.StatementStart, false, Compile.CurrentLineNumber, Compile.StatementEnd);
-    Statement.CallArgumentList = false;
-    Statement.StringOutput = false;
-    TEquationRecord* e = Compile.CurrentEquation;
-    if (!e || Err.CalcErrorCode != 0) return;
-    e->Typeset = 0;
-    e->ComplexPart = 2;
-    if (i + 1 == outputs.size() && unit.CallRecord)
-      e->EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
+    const std::string text =
+        outputs[i] + assign + unit.Name + "(" + arguments + std::to_string(i + 1) + ")";
+    CompileCallOutput(text, outputs[i], (unit.IsSubprogram ? "SUBPROGRAM " : "MODULE ") + unit.Name,
+                      [&](TEquationRecord& e) {
+      if (i + 1 == outputs.size() && unit.CallRecord)
+        e.EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
+    });
   }
   if (Err.CalcErrorCode != 0 || Compile.CurrentModuleNumber != 0 || Compile.CurrentRoutineIndex != 0)
     return;

@@ -44,6 +44,12 @@ bool StartsWith(std::string_view upper, std::string_view word) {
 std::vector<std::string> ParameterElements(const std::string& parameter) {
   std::vector<std::string> elements;
   ExpandRangeArgument(parameter, elements);
+  // A bound no constant gives, in a range of several dimensions: refused as
+  // a Function's or Procedure's header refuses it.
+  if (Err.CalcErrorCode == kErrBoundNotKnown && parameter.find(Chars.ListSeparator) != std::string::npos) {
+    ClearError();
+    SetError(kErrRangeVariableDimensions);
+  }
   if (Err.CalcErrorCode != 0) elements.clear();
   return elements;
 }

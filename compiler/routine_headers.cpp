@@ -60,9 +60,21 @@ bool GeneratingIfCode = false;
 // the statement compiled next.
 TEquationRecord* PendingIf = nullptr;
 // REPEAT ... UNTIL loops of the current body: the loops met so far and the
-// open ones, innermost last. Loop n starts at the label 32000 + n.
+// open ones, innermost last. Loop n starts at the label 32000 + n. Each open
+// loop keeps the IF blocks it was opened in: its UNTIL must stand in the
+// same ones, or the two blocks cross.
 int32_t RepeatCounter = 0;
-std::vector<int32_t> RepeatStack;
+struct TOpenRepeat {
+  int32_t Number;
+  std::vector<TIfNode> Within;
+};
+std::vector<TOpenRepeat> RepeatStack;
+
+bool SameIfBlocks(const std::vector<TIfNode>& a, const std::vector<TIfNode>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TIfNode& x, const TIfNode& y) {
+    return x.Number == y.Number && x.ElseSeen == y.ElseSeen;
+  });
+}
 constexpr int32_t kRepeatLabelBase = 32000;
 constexpr int32_t kHelpRepeat = 177;
 
@@ -108,14 +120,11 @@ TRoutineRecord* OpenRoutine() { return Routine(Compile.CurrentRoutineIndex); }
 void BuildRoutineLocalIndex(TRoutineRecord& routine) {
   const int32_t n = static_cast<int32_t>(routine.Locals.size());
   routine.LocalArray.assign(n, nullptr);
-  routine.HashSize = 4 * n;
-  routine.LocalHash.assign(routine.HashSize + 1, nullptr);
-  for (const auto& local : routine.Locals) {
-    if (!local || local->LocalNumber < 0) continue;
-    routine.LocalArray[local->LocalNumber] = local.get();
-    const int32_t slot = FindRoutineVariableSlot(local->UpperName, Compile.CurrentRoutineIndex);
-    if (slot > 0 && slot <= routine.HashSize) routine.LocalHash[slot] = local.get();
-  }
+  for (const auto& local : routine.Locals)
+    if (local && local->LocalNumber >= 0 && local->LocalNumber < n)
+      routine.LocalArray[local->LocalNumber] = local.get();
+  BuildRoutineNameTable(routine);
+  routine.ArrayElements.clear();
 }
 
 // Parses the header into a routine record: a kept record when the header
@@ -263,6 +272,12 @@ void CloseRoutine(TRoutineRecord& routine) {
   PendingIf = nullptr;
   if (!IfStack.empty() && Err.CalcErrorCode == 0) SetError(kErrEndifMissing);
   IfStack.clear();
+  // A REPEAT whose UNTIL never came would run its body once and go on.
+  if (!RepeatStack.empty() && Err.CalcErrorCode == 0) {
+    Err.CalcErrorContext = kHelpRepeat;
+    SetError(kErrUnbalancedRepeat);
+  }
+  RepeatStack.clear();
 }
 
 // The length of a leading "digits:" label with its colon; 0 when there is none.
@@ -588,17 +603,17 @@ void CompileBodyStatement(std::string& statement) {
   if (StartsWith(upper, "CALL ")) {
     CompileCallStatement(text);
   } else if (StartsWith(upper, "REPEAT")) {
-    RepeatStack.push_back(++RepeatCounter);
+    RepeatStack.push_back({++RepeatCounter, IfStack});
     GeneratingIfCode = true;
     CompileLabelledStatement(std::to_string(kRepeatLabelBase + RepeatCounter) + ":");
     GeneratingIfCode = false;
   } else if (StartsWith(upper, "UNTIL")) {
-    if (RepeatStack.empty()) {
+    if (RepeatStack.empty() || !SameIfBlocks(RepeatStack.back().Within, IfStack)) {
       Err.CalcErrorContext = kHelpRepeat;
       SetError(kErrUnbalancedRepeat);
       return;
     }
-    const int32_t n = RepeatStack.back();
+    const int32_t n = RepeatStack.back().Number;
     RepeatStack.pop_back();
     CompileIfStatement("IFNOT " + text.substr(5) + " THEN GOTO " +
                        std::to_string(kRepeatLabelBase + n));
@@ -865,7 +880,8 @@ void CheckAssignmentTarget(const std::string& text) {
   // characters, still name a variable.
   if (Err.CalcErrorCode == kErrSubscriptNotSet || Err.CalcErrorCode == kErrNameTooLong)
     ClearError();
-  if (Err.CalcErrorCode == 0) return;
+  // A subscript the compiler cannot read is said as it is said elsewhere.
+  if (Err.CalcErrorCode == 0 || Err.CalcErrorCode == kErrSubscript) return;
   ClearError();
   SetError(kErrAssignmentSyntax);
   Err.CalcErrorContext = kHelpFunctionStatement;

@@ -739,30 +739,11 @@ void OfferStatement(std::string& statement) {
 
 namespace {
 
-// A Function or Procedure computes with real numbers only: the imaginary
-// part of a complex equation cannot take its value, and its evaluation
-// would fail with nothing said of why. Only the real part (a left side
-// written NAME_r) may call one.
 // A string has no imaginary part: its statement is one equation.
 bool AssignsString(const TProgramUnit& unit, const TEquationRecord& e) {
   const auto& c = e.Code;
   return c.size() >= 2 && c[0] == op::kVariable && c[1] >= 1 && c[1] <= unit.VariableCount() &&
          unit.Variable(c[1]).IsString;
-}
-
-void RefuseRoutineInImaginaryPart(const TEquationRecord& e) {
-  bool calls = false;
-  ForEachCode(e, [&](int32_t code, int32_t) { calls = calls || code == op::kUserFunction; });
-  if (!calls) return;
-  std::string named;
-  for (const auto& call : e.Extras().Calls) {
-    if (!call || !named.empty()) continue;
-    const std::string upper = UpperCase(call->Name);
-    for (int32_t n = 1; n <= RoutineCount() && named.empty(); ++n)
-      if (const TRoutineRecord* routine = Routine(n); routine && routine->UpperName == upper)
-        named = (routine->OutputCount > 0 ? "PROCEDURE " : "FUNCTION ") + routine->Name + " is";
-  }
-  SetError(kErrNotForComplex, named.empty() ? std::string("User functions are") : named);
 }
 
 }  // namespace
@@ -782,14 +763,11 @@ void CompileReadStatement(const std::string& statement, std::string* own) {
     if (equation->LeftIsReal || AssignsString(*unit, *equation)) return;
     if (equation->LeftIsImag) {
       equation->ComplexPart = 1;
-      RefuseRoutineInImaginaryPart(*equation);
       return;
     }
     CompileEquation(copy, Compile.StatementStart, equation->SourceLine, Compile.StatementEnd);
-    if (Err.CalcErrorCode == 0 && Compile.CurrentEquation && Compile.CurrentEquation != equation) {
+    if (Err.CalcErrorCode == 0 && Compile.CurrentEquation && Compile.CurrentEquation != equation)
       Compile.CurrentEquation->ComplexPart = 1;
-      RefuseRoutineInImaginaryPart(*Compile.CurrentEquation);
-    }
   }
 }
 

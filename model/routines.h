@@ -36,6 +36,17 @@ struct TLocalVariableRecord {
 
 using LocalVariablePtr = std::unique_ptr<TLocalVariableRecord>;
 
+// The elements of one array of a routine's body that the body found through
+// a run-time subscript, by subscript: element Low + i is Locals[i] (null until
+// found). A loop over the array then finds each element without building and
+// hashing its name.
+struct TArrayElementSlots {
+  std::string UpperBase;  // the array's name without its subscript
+  int64_t Low = 0;
+  int64_t Found = 0;      // non-null entries
+  std::vector<TLocalVariableRecord*> Locals;
+};
+
 struct TRoutineRecord {
   std::string Name;
   std::string UpperName;            // the search key
@@ -65,10 +76,15 @@ struct TRoutineRecord {
   uint8_t Private = 0;              // $PRIVATE in its body
   uint8_t UsesCommon = 0;           // $COMMON in its body
   // Locals by local number, and the open-addressing table of their upper-case
-  // names (slots 1..HashSize; see FindRoutineVariableSlot).
+  // names (slots 1..HashSize, HashCount of them taken; see
+  // FindRoutineVariableSlot).
   std::vector<TLocalVariableRecord*> LocalArray;
   std::vector<TLocalVariableRecord*> LocalHash;
   int32_t HashSize = 0;
+  int32_t HashCount = 0;
+  // One-dimensional arrays the body subscripts at run time; forgotten at
+  // every compile, as the locals may then be made anew.
+  std::vector<TArrayElementSlots> ArrayElements;
   CallRecordPtr CallTemplate;
   // The routine ran in the last solution: the Solution window offers its locals.
   uint8_t Evaluated = 0;

@@ -57,12 +57,111 @@ void NoteNamedLikeUnit(const TProgramUnit& unit, std::string_view upperName) {
 
 int32_t FindRoutineVariableSlot(std::string_view upperName, int32_t routine) {
   const TRoutineRecord* r = Routine(routine);
-  if (!r || r->HashSize < 5 || static_cast<int32_t>(r->LocalHash.size()) <= r->HashSize) return 0;
-  for (int32_t slot = FirstVariableSlot(VariableNameHash(upperName), r->HashSize); slot <= r->HashSize; ++slot) {
-    const TLocalVariableRecord* entry = r->LocalHash[slot];
+  return r ? FindRoutineVariableSlot(*r, upperName) : 0;
+}
+
+int32_t FindRoutineVariableSlot(const TRoutineRecord& r, std::string_view upperName) {
+  if (r.HashSize < 5 || static_cast<int32_t>(r.LocalHash.size()) <= r.HashSize) return 0;
+  int32_t slot = FirstVariableSlot(VariableNameHash(upperName), r.HashSize);
+  for (int32_t probes = 0; probes < r.HashSize; ++probes) {
+    const TLocalVariableRecord* entry = r.LocalHash[slot];
     if (!entry || entry->UpperName == upperName) return slot;
+    slot = slot == r.HashSize ? 1 : slot + 1;
   }
   return 0;
+}
+
+namespace {
+
+// A table at most half full keeps the probes short.
+int32_t NameTableSizeFor(std::size_t locals) {
+  return static_cast<int32_t>(std::max<std::size_t>(16, 4 * locals));
+}
+
+void FillNameTable(TRoutineRecord& r, int32_t size) {
+  r.HashSize = size;
+  r.LocalHash.assign(static_cast<std::size_t>(size) + 1, nullptr);
+  r.HashCount = 0;
+  for (const auto& local : r.Locals) {
+    if (!local) continue;
+    const int32_t slot = FindRoutineVariableSlot(r, local->UpperName);
+    // A name given twice keeps its first local, which a walk would find.
+    if (slot > 0 && !r.LocalHash[slot]) {
+      r.LocalHash[slot] = local.get();
+      ++r.HashCount;
+    }
+  }
+}
+
+bool SameNameAnyCase(std::string_view upper, std::string_view name) {
+  if (upper.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (upper[i] != UpperChar(name[i])) return false;
+  return true;
+}
+
+TArrayElementSlots* ArraySlotsOf(TRoutineRecord& r, std::string_view base) {
+  for (TArrayElementSlots& slots : r.ArrayElements)
+    if (SameNameAnyCase(slots.UpperBase, base)) return &slots;
+  return nullptr;
+}
+
+}  // namespace
+
+void BuildRoutineNameTable(TRoutineRecord& r) { FillNameTable(r, NameTableSizeFor(r.Locals.size())); }
+
+TLocalVariableRecord* FindRoutineLocal(TRoutineRecord& r, std::string_view upperName) {
+  if (const int32_t slot = FindRoutineVariableSlot(r, upperName); slot > 0)
+    return r.LocalHash[slot];
+  for (const LocalVariablePtr& local : r.Locals)
+    if (local && local->UpperName == upperName) return local.get();
+  return nullptr;
+}
+
+void EnterRoutineLocal(TRoutineRecord& r, TLocalVariableRecord& local) {
+  if (r.HashSize < 5 || 2 * (r.HashCount + 1) > r.HashSize) {
+    FillNameTable(r, NameTableSizeFor(r.Locals.size()));
+    return;
+  }
+  const int32_t slot = FindRoutineVariableSlot(r, local.UpperName);
+  if (slot > 0 && !r.LocalHash[slot]) {
+    r.LocalHash[slot] = &local;
+    ++r.HashCount;
+  }
+}
+
+TLocalVariableRecord* KnownArrayElement(TRoutineRecord& r, std::string_view base, int64_t subscript) {
+  TArrayElementSlots* slots = ArraySlotsOf(r, base);
+  if (!slots || subscript < slots->Low) return nullptr;
+  const uint64_t at = static_cast<uint64_t>(subscript - slots->Low);
+  return at < slots->Locals.size() ? slots->Locals[at] : nullptr;
+}
+
+void RememberArrayElement(TRoutineRecord& r, std::string_view base, int64_t subscript,
+                          TLocalVariableRecord& local) {
+  // A span of subscripts more than this much wider than the elements found
+  // would hold mostly empty slots.
+  constexpr int64_t kSpareSlots = 1024;
+  TArrayElementSlots* slots = ArraySlotsOf(r, base);
+  if (!slots) {
+    TArrayElementSlots made;
+    made.UpperBase = UpperCase(std::string(base));
+    made.Low = subscript;
+    r.ArrayElements.push_back(std::move(made));
+    slots = &r.ArrayElements.back();
+  }
+  const int64_t size = static_cast<int64_t>(slots->Locals.size());
+  const int64_t low = std::min(slots->Low, subscript);
+  const int64_t high = std::max(slots->Low + size, subscript + 1);
+  if (high - low > 2 * (slots->Found + 1) + kSpareSlots) return;
+  if (low < slots->Low)
+    slots->Locals.insert(slots->Locals.begin(), static_cast<std::size_t>(slots->Low - low), nullptr);
+  slots->Low = low;
+  if (high - low > static_cast<int64_t>(slots->Locals.size()))
+    slots->Locals.resize(static_cast<std::size_t>(high - low), nullptr);
+  TLocalVariableRecord*& entry = slots->Locals[static_cast<std::size_t>(subscript - low)];
+  if (!entry) ++slots->Found;
+  entry = &local;
 }
 
 TVariableRecord* MainVariableNamed(std::string_view name) {

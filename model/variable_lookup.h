@@ -9,6 +9,7 @@
 
 #include "core/kyv_types.h"
 #include "model/program_units.h"
+#include "model/routines.h"
 #include "model/variable_record.h"
 
 namespace kyv {
@@ -53,9 +54,27 @@ void NoteNamedLikeUnit(const TProgramUnit& unit, std::string_view upperName);
 TVariableRecord* MainVariableNamed(std::string_view name);
 
 // The slot of routine n's local table that holds an upper-case name, or the
-// free slot where it would go; 0 when the routine has no usable table or the
-// search runs past its end (the caller then walks the locals).
+// free slot where it would go; 0 when the routine has no usable table (the
+// caller then walks the locals).
 int32_t FindRoutineVariableSlot(std::string_view upperName, int32_t routine);
+int32_t FindRoutineVariableSlot(const TRoutineRecord& routine, std::string_view upperName);
+
+// Makes the routine's table of locals by name from all its locals, with room
+// to grow: a body that fills an array at run time enters each element.
+void BuildRoutineNameTable(TRoutineRecord& routine);
+// The routine's local of this upper-case name, or null.
+TLocalVariableRecord* FindRoutineLocal(TRoutineRecord& routine, std::string_view upperName);
+// Enters a local just appended to the routine's locals in its name table,
+// growing the table while it is more than half full.
+void EnterRoutineLocal(TRoutineRecord& routine, TLocalVariableRecord& local);
+
+// Element `subscript` of the routine's one-dimensional array `base` (any
+// case) as the body last found it, or null.
+TLocalVariableRecord* KnownArrayElement(TRoutineRecord& routine, std::string_view base, int64_t subscript);
+// Remembers that element `subscript` of array `base` is `local`. Subscripts
+// far apart from the others are left to the name table.
+void RememberArrayElement(TRoutineRecord& routine, std::string_view base, int64_t subscript,
+                          TLocalVariableRecord& local);
 
 // The text of a string variable of the current unit, else the name itself.
 std::string ResolveStringVariable(std::string_view name);

@@ -633,14 +633,13 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
       }
 }
 
-// A value tried, as the solution lists values.
+}  // namespace
+
 std::string TrialValueText(Extended x) {
   char text[64];
   std::snprintf(text, sizeof text, "%.12Lg", x);
   return text;
 }
-
-}  // namespace
 
 TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariableRecord& v) {
   const auto& code = e.Code;

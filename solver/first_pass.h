@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/kyv_types.h"
@@ -80,5 +81,8 @@ void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable);
 // model changes. For a model read with its solution, whose file keeps no
 // automatic units.
 void DeriveAutomaticUnits();
+
+// A value tried, as the solution lists values ("%.12Lg").
+std::string TrialValueText(Extended x);
 
 }  // namespace kyv

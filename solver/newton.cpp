@@ -13,17 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "core/error_place.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
+#include "core/opcodes.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
 #include "core/unset_vector.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
+#include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/direct_form.h"
+#include "solver/evaluation.h"
 #include "solver/evaluator.h"
 #include "solver/first_pass.h"
 #include "solver/integration.h"
@@ -881,21 +886,49 @@ void MoveVariable(int32_t position, int32_t index, Extended old) {
 // A step that makes the largest residual grow is shortened, always from the
 // point the step started at: 1/5 of it, then 1/10, 1/20 and so on, so that
 // every retry lies closer to that point than the one before.
+namespace {
+
+// The largest residual of the block's rows, each relative to its equation's
+// scale at the point the step left. A relative residual measured against
+// its own point's scale swells where a side passes through 0 on the way to
+// the root, although the residual itself shrinks: a trial judged that way
+// cuts good steps short.
+Extended LargestOnBaseScales(int32_t first, int32_t last) {
+  Extended largest = 0;
+  for (int32_t r = first; r <= last; ++r) {
+    const TEquationRecord* equation = Blocks.RowEquation(r);
+    if (!equation) continue;
+    const Extended scale = std::fabs(Newton.BaseScale[r]);
+    const Extended relative =
+        std::fabs(scale > kRelativeScaleFloor ? equation->Residual / scale : equation->Residual);
+    if (relative > largest) largest = relative;
+  }
+  return largest;
+}
+
+}  // namespace
+
 void DampStep() {
   Newton.PreviousLargestResidual = std::fabs(Newton.LargestResidual);
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
   const bool mayDamp = Newton.PreviousLargestResidual > StopCriteria.RelativeResidual;
-  if (mayDamp)
+  if (mayDamp) {
     for (int32_t i = first; i <= last; ++i) Newton.FullMove[i] = Newton.Step[i];
+    // The moves left the equations' scales those of the step's start.
+    for (int32_t r = first; r <= last; ++r) {
+      const TEquationRecord* equation = Blocks.RowEquation(r);
+      Newton.BaseScale[r] = equation ? equation->Scale : 1;
+    }
+  }
   // The residuals go straight into Newton.Step, where the next step reads
   // them, unless a shorter step moves the variables again.
   ComputeBlockResiduals(true);
   bool retried = false;
   if (mayDamp) {
     Extended fraction = kFirstDampedFraction;
-    for (int32_t counter = 1; std::fabs(Newton.LargestResidual) > Newton.PreviousLargestResidual &&
-                              !Failed() && counter < kDampingCounterLimit && !Err.CancelRequested;
+    for (int32_t counter = 1; !Failed() && LargestOnBaseScales(first, last) > Newton.PreviousLargestResidual &&
+                              counter < kDampingCounterLimit && !Err.CancelRequested;
          ++counter) {
       AbortIfCancelled();
       retried = true;
@@ -1048,6 +1081,37 @@ void ForgetClamps() {
 // its last iterations, which may be what kept it from its root, and the
 // equation furthest from zero, which the stop's report names in place of
 // the last one evaluated.
+// A failure that asks the user to set limits names the variables of the
+// equation it stopped at, with the values they had there: the equation
+// alone does not say which of them to limit, nor which value a search (or
+// Min/Max) tried.
+void NameTheTrialValues() {
+  const int32_t code = Err.CalcErrorCode;
+  if (code != kErrSqrtOfNegative && code != kErrLogOfNonPositive &&
+      code != kErrPressureBecameNegative)
+    return;
+  TProgramUnit& unit = Unit();
+  const TEquationRecord* e = unit.LastEquation;
+  if (!e) return;
+  std::vector<int32_t> named;
+  std::string text;
+  ForEachCode(*e, [&](int32_t c, int32_t index) {
+    if ((c != op::kVariable && c != op::kImaginaryPart) || index < 1 || index > unit.VariableCount())
+      return;
+    const TVariableRecord& v = unit.Variable(index);
+    if (v.IsString || std::find(named.begin(), named.end(), index) != named.end())
+      return;
+    named.push_back(index);
+    if (!text.empty()) text += ", ";
+    text += ExpandUnitPrefixedName(v.Name) + " = " + TrialValueText(v.Value);
+    if (v.Value == v.Lower)
+      text += " (its lower limit)";
+    else if (v.Value == v.Upper)
+      text += " (its upper limit)";
+  });
+  if (!named.empty()) SetErrorPlace((named.size() > 1 ? "trial values: " : "trial value: ") + text, e);
+}
+
 void NoteWhatHeldTheBlock() {
   TProgramUnit& unit = Unit();
   LimitHolds.Unit = &unit;
@@ -1172,6 +1236,66 @@ void SolveBlock(int32_t block) {
   }
 }
 
+namespace {
+
+void SelectBlock(int32_t b) {
+  Blocks.BlockFirst = Blocks.BlockEnds[b - 1] + 1;
+  Blocks.BlockLast = Blocks.BlockEnds[b];
+  Blocks.ProblemSize = Blocks.BlockEnds[b] - Blocks.BlockEnds[b - 1];
+}
+
+// A plain solve whose block did not converge shows its last iteration
+// values: the blocks after it are solved from that block's last values, so
+// that a value shown does not come from another iterate (a guess, or an
+// earlier solve) than the values it depends on. A later block that fails as
+// well ends this, so that a failure costs at most one block more. What the
+// failed block left for its report stays as it was.
+void CarryLastIterateForward(int32_t failed, int32_t last) {
+  const TProgressView* window = Progress.Window.get();
+  if ((Err.CalcErrorCode != kErrIterationLimit && Err.CalcErrorCode != kErrDiverged) ||
+      Err.CancelRequested || Solver.MinMaxMode || Solver.UncertaintyRunning ||
+      Solver.CurrentTableRun >= 1 || Model.CurrentProgramUnit != Model.MainProgramUnit ||
+      (window && window->Integrating) || failed >= std::min(last, Blocks.BlockCount))
+    return;
+  const TErrorState report = Err;
+  const TErrorPlace place = ErrorPlace;
+  const TErrorTrail trail = ErrorTrail;
+  TProgramUnit& unit = Unit();
+  TEquationRecord* const highlighted = unit.LastEquation;
+  TEquationRecord* const errorEquation = Evaluator.LastErrorEquation;
+  TProgramUnit* const heldUnit = LimitHolds.Unit;
+  const auto held = LimitHolds.Held;
+  const TNewtonState shown = Newton;
+  const auto warnings = static_cast<int32_t>(Warnings.Lines.size());
+  Err.CalcErrorCode = 0;
+  Err.CalcErrorContext = 0;
+  for (int32_t b = failed + 1;
+       b <= std::min(last, Blocks.BlockCount) && !Err.CancelRequested && !Failed(); ++b) {
+    SelectBlock(b);
+    SolveBlock(b);
+  }
+  const bool cancelled = Err.CancelRequested;
+  Err = report;
+  Err.CancelRequested = cancelled;
+  ErrorPlace = place;
+  ErrorTrail = trail;
+  unit.LastEquation = highlighted;
+  Evaluator.LastErrorEquation = errorEquation;
+  LimitHolds.Unit = heldUnit;
+  LimitHolds.Held = held;
+  Newton.IterationCount = shown.IterationCount;
+  Newton.LargestResidual = shown.LargestResidual;
+  Newton.LargestChange = shown.LargestChange;
+  Newton.BlockNumber = shown.BlockNumber;
+  Newton.CurrentBlockNumber = shown.CurrentBlockNumber;
+  Newton.BlockConverged = false;
+  Solver.SolutionConverged = false;
+  ClearWarningsAfter(warnings);
+  SelectBlock(failed);
+}
+
+}  // namespace
+
 void SolveBlockRange(int32_t first, int32_t last) {
   TProgressView* window = Progress.Window.get();
   // Within a table's runs the window is redrawn when due, as the run loop
@@ -1180,11 +1304,13 @@ void SolveBlockRange(int32_t first, int32_t last) {
       Model.CurrentProgramUnit == Model.MainProgramUnit && Solver.CurrentTableRun < 1)
     ForceProgressRedraw();
   for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
-    Blocks.BlockFirst = Blocks.BlockEnds[b - 1] + 1;
-    Blocks.BlockLast = Blocks.BlockEnds[b];
-    Blocks.ProblemSize = Blocks.BlockEnds[b] - Blocks.BlockEnds[b - 1];
+    SelectBlock(b);
     if (first <= b && b <= last) SolveBlock(b);
-    if (Err.CancelRequested || Failed()) break;
+    if (Failed()) NameTheTrialValues();
+    if (Err.CancelRequested || Failed()) {
+      if (first <= b && b <= last) CarryLastIterateForward(b, last);
+      break;
+    }
   }
   if (Blocks.BlockCount == 0) {
     Newton.IterationCount = 1;
@@ -1221,6 +1347,7 @@ void SolveProgramUnit() {
         Newton.Step.assign(size, 0);
         Newton.BaseValue.resize(size);
         Newton.FullMove.resize(size);
+        Newton.BaseScale.resize(size);
         LimitHolds.ClampIteration.assign(size, 0);
         LimitHolds.ClampLower.assign(size, 0);
       }))

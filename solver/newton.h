@@ -60,6 +60,9 @@ struct TNewtonState {
   // move writes every entry of its block before the damping reads it.
   TUnsetVector<Extended> BaseValue;
   TUnsetVector<Extended> FullMove;
+  // By row position: the scale of each equation at the point the step
+  // leaves, against which the damping judges the trial points.
+  TUnsetVector<Extended> BaseScale;
   // Counts over the last SolveProgramUnit, for benchmarks and reports.
   int64_t TotalIterations = 0;
   int64_t DampingRetries = 0;

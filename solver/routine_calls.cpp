@@ -17,6 +17,7 @@
 #include "core/memory.h"
 #include "core/message_ids.h"
 #include "core/opcodes.h"
+#include "core/text_helpers.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -203,8 +204,9 @@ bool TooManyElements(const TRoutineRecord& routine, int32_t group, int32_t first
   return true;
 }
 
-// Fills the input groups from the stack: the supplied elements in order, the
-// rest of each declared group EmptyValue. False after message 186.
+// Fills the input groups from the stack: the supplied elements in order; the
+// rest of each declared group is unset, so that the body reading one is told
+// the element is not defined (message 37). False after message 186.
 bool PassArgumentGroups(TEvaluation& ev, TRoutineRecord& routine, const TFunctionCallRecord& record,
                         int32_t inputGroups) {
   const auto& declared = routine.CallTemplate->ArgumentCodeCounts;
@@ -228,7 +230,7 @@ bool PassArgumentGroups(TEvaluation& ev, TRoutineRecord& routine, const TFunctio
     for (int32_t i = 0; i < declared[g]; ++i, ++local) {
       TLocalVariableRecord* target =
           local < static_cast<int32_t>(routine.Locals.size()) ? routine.Locals[local].get() : nullptr;
-      const Extended value = i < supplied[g] ? ev.Re[slot++] : EmptyValue;
+      const Extended value = i < supplied[g] ? ev.Re[slot++] : UnsetLocalValue;
       if (target) target->Value = value;
     }
   }
@@ -427,8 +429,7 @@ namespace {
 // body reads it before any statement assigned it.
 TLocalVariableRecord* FindOrMakeLocal(TRoutineRecord& routine, int32_t number,
                                       const std::string& upper, const std::string& written) {
-  for (const LocalVariablePtr& local : routine.Locals)
-    if (local && local->UpperName == upper) return local.get();
+  if (TLocalVariableRecord* local = FindRoutineLocal(routine, upper)) return local;
   TLocalVariableRecord* made = nullptr;
   WithMemoryGuard([&] {
     auto local = std::make_unique<TLocalVariableRecord>();
@@ -438,8 +439,44 @@ TLocalVariableRecord* FindOrMakeLocal(TRoutineRecord& routine, int32_t number,
     made = local.get();
     routine.LocalArray.push_back(made);
     routine.Locals.push_back(std::move(local));
+    EnterRoutineLocal(routine, *made);
   });
   return made;
+}
+
+}  // namespace
+
+namespace {
+
+// The name of the element: as written ("a[3]", for a message) and in upper
+// case, cut to a name's length as the compiler cuts the names it makes.
+void ArrayElementName(const std::string& base, const TEvaluation& ev, int32_t first,
+                      int32_t subscripts, std::string& written, std::string& upper) {
+  written = base;
+  written += '[';
+  for (int32_t i = 0; i < subscripts; ++i) {
+    if (i > 0) written += Chars.ListSeparator;
+    written += std::to_string(std::lrint(ev.Re[first + i]));
+  }
+  written += ']';
+  if (written.size() > static_cast<std::size_t>(kNameLength)) written.resize(kNameLength);
+  upper = written;
+  for (char& c : upper) c = UpperChar(c);
+}
+
+// The local of the element a body reads or assigns: found by subscript for a
+// one-dimensional array the body has subscripted before, else by name (made
+// when the body meets it first).
+TLocalVariableRecord* BodyArrayElement(TRoutineRecord& routine, int32_t number, const std::string& base,
+                                       const TEvaluation& ev, int32_t first, int32_t subscripts,
+                                       std::string& written, std::string& upper) {
+  const int64_t subscript = subscripts == 1 ? std::lrint(ev.Re[first]) : 0;
+  if (subscripts == 1)
+    if (TLocalVariableRecord* known = KnownArrayElement(routine, base, subscript)) return known;
+  ArrayElementName(base, ev, first, subscripts, written, upper);
+  TLocalVariableRecord* local = FindOrMakeLocal(routine, number, upper, written);
+  if (local && subscripts == 1) RememberArrayElement(routine, base, subscript, *local);
+  return local;
 }
 
 }  // namespace
@@ -454,25 +491,20 @@ void RunArrayElement(TEvaluation& ev) {
   if (!ev.Need(subscripts + 3)) return;
   const int32_t first = ev.Depth - subscripts;  // slot of the first subscript
   bool found = false;
-  // One buffer for every call: the name is rebuilt each evaluation, as the
-  // array's name is written ("a[3]" for a message) and in upper case.
+  const std::string& base = StringOnStack(ev.Re[first - 1], found);
+  // One pair of buffers for every call: a loop over an array allocates
+  // nothing for the names.
   static std::string written;
-  static std::string name;
-  written = StringOnStack(ev.Re[first - 1], found);
-  written += '[';
-  for (int32_t i = 0; i < subscripts; ++i) {
-    if (i > 0) written += Chars.ListSeparator;
-    written += std::to_string(std::lrint(ev.Re[first + i]));
-  }
-  written += ']';
-  name = written;
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static std::string upper;
+  written.clear();
+  // The statement's first value is the left side of an assignment.
   const bool leftSide = first - 2 == 1;
   ev.Depth = first - 2;  // the sub-code's slot takes the value
 
   Extended value = 0;
   if (ev.RoutineIndex == 0) {
-    const int32_t index = FindVariableIndex(name);
+    ArrayElementName(base, ev, first, subscripts, written, upper);
+    const int32_t index = FindVariableIndex(upper);
     if (index <= 0 || !ev.Unit) {
       SetError(kErrArrayElementNotDefined, written);
       return;
@@ -481,8 +513,10 @@ void RunArrayElement(TEvaluation& ev) {
   } else {
     TRoutineRecord* routine = Routine(ev.RoutineIndex);
     TLocalVariableRecord* local =
-        routine ? FindOrMakeLocal(*routine, ev.RoutineIndex, name, written) : nullptr;
+        routine ? BodyArrayElement(*routine, ev.RoutineIndex, base, ev, first, subscripts, written, upper)
+                : nullptr;
     if (!local) {
+      if (written.empty()) ArrayElementName(base, ev, first, subscripts, written, upper);
       SetError(kErrArrayElementNotDefined, written);
       return;
     }
@@ -492,8 +526,9 @@ void RunArrayElement(TEvaluation& ev) {
       ev.StopNow = true;
       return;
     }
-    if (ev.Equation.Extras().LastArrayElementLocal < 0)
-      ev.Equation.EditExtras().LastArrayElementLocal = local->LocalNumber;
+    // The element an assignment writes is the one on its left side, not the
+    // first one read: in w[p[i]] := v[i], p[i] is read before w[...] is found.
+    if (leftSide) ev.Equation.EditExtras().LastArrayElementLocal = local->LocalNumber;
   }
   ev.SetRealResult(ev.Depth, value);
 }

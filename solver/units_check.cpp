@@ -10,6 +10,7 @@
 
 #include "compiler/lookup_sources.h"
 #include "core/builtin_functions.h"
+#include "core/char_conventions.h"
 #include "core/checked_math.h"
 #include "core/constants.h"
 #include "core/errors.h"
@@ -261,6 +262,7 @@ class TUnitsCheck {
   void PushNumber(Extended value);
   void PushVariable(int32_t index);
   void PushLocal(int32_t index);
+  void ArrayElement();
   void Binary(int32_t code);
   void CompareSides(const TUnitCheckEntry& l, const TUnitCheckEntry& r);
   bool CheckDimensionless(const TUnitCheckEntry& arg, const std::string& name, int32_t context464,
@@ -341,6 +343,72 @@ void TUnitsCheck::PushLocal(int32_t index) {
   if (local.IsString) return;
   e->Units = local.Units;
   ParseEntryUnits(*e, " appearing in variable " + local.Name);
+}
+
+namespace {
+
+// The elements of one array share their units: where the element the check
+// meets has none of its own (or was never made), another element's stand.
+bool ElementOf(std::string_view upperBase, const std::string& upperName) {
+  return upperName.size() > upperBase.size() + 1 && upperName.starts_with(upperBase) &&
+         upperName[upperBase.size()] == '[';
+}
+
+}  // namespace
+
+// A run-time subscript: the element its subscripts' values name, with the
+// units set for it or, failing those, for another element of the array.
+void TUnitsCheck::ArrayElement() {
+  if (!Need(1)) return;
+  const long long subscripts = std::llround(Top().Value) - 1;
+  if (subscripts < 1 || subscripts > static_cast<long long>(kStackLimit)) {
+    SetError(kErrSyntaxOperator);
+    return;
+  }
+  const auto taken = static_cast<std::size_t>(subscripts) + 3;
+  if (!Need(taken)) return;
+  const std::string base = GetStringValue(static_cast<int32_t>(
+      std::llround(op::StringOperandIndex(Top(static_cast<std::size_t>(subscripts) + 1).Value))));
+  std::string name = base + "[";
+  for (long long i = 0; i < subscripts; ++i) {
+    if (i > 0) name += Chars.ListSeparator;
+    name += std::to_string(std::lrint(Top(static_cast<std::size_t>(subscripts - 1 - i)).Value));
+  }
+  name += "]";
+  depth_ -= taken;
+  const std::string upperBase = UpperCase(base);
+  const std::string upperName = UpperCase(CutText(name, kNameLength));
+  if (routine_ > 0) {
+    if (TRoutineRecord* r = Routine(routine_)) {
+      const TLocalVariableRecord* local = FindRoutineLocal(*r, upperName);
+      if (!local || local->Units.empty())
+        for (const LocalVariablePtr& other : r->Locals)
+          if (other && !other->Units.empty() && ElementOf(upperBase, other->UpperName)) {
+            local = other.get();
+            break;
+          }
+      if (local) {
+        PushLocal(local->LocalNumber);
+        if (!Failed() && !done_) Top().Text = name;
+        return;
+      }
+    }
+  } else if (TProgramUnit* unit = Model.CurrentProgramUnit) {
+    int32_t index = FindVariableIndex(upperName);
+    if (index <= 0 || unit->Variable(index).Units.empty())
+      for (int32_t k = 1; k <= unit->VariableCount(); ++k)
+        if (!unit->Variable(k).Units.empty() && ElementOf(upperBase, unit->Variable(k).UpperName)) {
+          index = k;
+          break;
+        }
+    if (index > 0) {
+      PushVariable(index);
+      if (!Failed()) Top().Text = name;
+      return;
+    }
+  }
+  // An element never made and an array without units: a value without units.
+  if (TUnitCheckEntry* e = Push()) e->Text = name;
 }
 
 void TUnitsCheck::CompareSides(const TUnitCheckEntry& l, const TUnitCheckEntry& r) {
@@ -565,6 +633,10 @@ void TUnitsCheck::Function(int32_t code) {
   }
   if (code >= op::kTemperature && code <= op::kDensity) {
     Property(code);
+    return;
+  }
+  if (code == op::kArrayElement) {
+    ArrayElement();
     return;
   }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "support/kyv_solve_run.h"
 #include "support/macro_program_run.h"
@@ -34,6 +35,14 @@ constexpr const char* kIncludedModule = "MODULE mm(a : b)\r\n  b = 1/a\r\nEND\r\
 constexpr const char* kConversionLimits = "x\t0.5\t0\t0.8\tA3\t1\t\r\n";
 constexpr const char* kConversionModel =
     "$INCLUDE {dir}/limits.var\r\nx/(1-x) = 5*ln(0.4*(1-x)/(0.4-0.5*x)) - 4.45977\r\n";
+
+// Included files whose DUPLICATE loops fail: as a line runs, as a line
+// compiles, and at a nested loop's bound.
+constexpr std::pair<const char*, const char*> kIncludedLoops[] = {
+    {"loop.txt", "DUPLICATE i = 1, 3\r\n  c[i] = i*2\r\n  d[i] = c[i]/(i-2)\r\nEND\r\n"},
+    {"bad.txt", "DUPLICATE i = 1, 3\r\n  d[i] = 1\r\n  c[i] = i*2 +\r\nEND\r\n"},
+    {"bound.txt", "DUPLICATE i = 1, 2\r\nDUPLICATE j = 1, m\r\n  c[i,j] = 1\r\nEND\r\nEND\r\n"},
+};
 
 const TPlaceCase kPlaces[] = {
     // A GOTO label is checked after the text is read: the routine's header.
@@ -107,12 +116,28 @@ const TPlaceCase kPlaces[] = {
     {kConversionModel, kDivision,
      "equation at line 2: x/(1-x) = 5*ln(0.4*(1-x)/(0.4-0.5*x)) - 4.45977\n"
      "trial value: x = 0.8 (its upper limit)"},
-    // Why a Function or a Procedure is refused in complex mode.
-    {"$COMPLEX ON\r\nFUNCTION f(a)\r\n  f := a*2\r\nEND\r\nz = f(3)\r\n",
-     "261: FUNCTION f is not implemented for complex numbers.", "equation at line 5: z = f(3)"},
-    {"$COMPLEX ON\r\nPROCEDURE p(a : b)\r\n  b := a*2\r\nEND\r\nCALL p(3 : z)\r\n",
-     "261: PROCEDURE p is not implemented for complex numbers.",
-     "equation at line 5: CALL p(3 : z)"},
+    // A MODULE joins its caller's equations, which complex mode doubles.
+    {"$COMPLEX ON\r\nMODULE m(a : b)\r\n  b = a*2\r\nEND\r\nCALL m(3 : z)\r\n",
+     "313: The current implementation does not allow modules in complex mode",
+     "equation at line 5: CALL m(3 : z)"},
+    // A line of a DUPLICATE loop of an included file: its own line there,
+    // whether it fails as it runs or as it compiles.
+    {"w = 1\r\n$INCLUDE {dir}/loop.txt\r\n", kDivision,
+     "equation at line 3 of {dir}/loop.txt: d[i] = c[i]/(i-2)\nincluded at line 2: $INCLUDE "
+     "{dir}/loop.txt"},
+    {"w = 1\r\n$INCLUDE {dir}/bad.txt\r\n", "3: There is a syntax error in this equation.",
+     "equation at line 3 of {dir}/bad.txt: c[i] = i*2 +\nincluded at line 2: $INCLUDE {dir}/bad.txt"},
+    {"w = 1\r\n$INCLUDE {dir}/bound.txt\r\n",
+     "227: The lower or upper limit in the DUPLICATE command must either be an integer, a "
+     "previously-defined variable, or a simple expression that evaluates to an integer.",
+     "equation at line 2 of {dir}/bound.txt: DUPLICATE j = 1, m\nincluded at line 2: $INCLUDE "
+     "{dir}/bound.txt"},
+    // The message asks for limits: the variables of the equation, with the
+    // values the iteration tried there.
+    {"y = sqrt(x - 5)\r\nx + y = 3\r\n",
+     "8: A square root of a negative number was attempted in this equation.  Try setting "
+     "variable limits with the Variable Information command.",
+     "equation at line 1: y = sqrt(x - 5)\ntrial values: y = 1, x = 1"},
 };
 
 std::string WithFolder(std::string text, const std::string& folder) {
@@ -127,6 +152,7 @@ TEST_F(ErrorPlacesTest, KyvSolveNamesThePlaceOfEachCause) {
   std::ofstream(dir_ / "inc.txt", std::ios::binary) << kIncludedText;
   std::ofstream(dir_ / "mod.txt", std::ios::binary) << kIncludedModule;
   std::ofstream(dir_ / "limits.var", std::ios::binary) << kConversionLimits;
+  for (const auto& [name, text] : kIncludedLoops) std::ofstream(dir_ / name, std::ios::binary) << text;
   for (const TPlaceCase& c : kPlaces) {
     SCOPED_TRACE(c.model);
     const Outcome run = Solve(WithFolder(c.model, dir_.string()));
@@ -194,6 +220,7 @@ TEST(ErrorPlacesMacro, TheLogNamesThePlaceOfEachCause) {
     folder.Write("inc.txt", kIncludedText);
     folder.Write("mod.txt", kIncludedModule);
     folder.Write("limits.var", kConversionLimits);
+    for (const auto& [name, text] : kIncludedLoops) folder.Write(name, text);
     folder.Write("m.txt", WithFolder(c.model, dir));
     folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSAVE after.kyv\n");
     const TMacroProgramResult r = folder.Play("run.emf");

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "support/kyv_solve_run.h"
@@ -422,13 +423,64 @@ TEST_F(KyvSolveRoutines, ArraysOfBodiesWalkedByLoops) {
     EXPECT_EQ(run.status, 0) << model.text;
     EXPECT_EQ(run.output, model.values) << model.text;
   }
-  const Outcome run = Run("FUNCTION h(n)\r\n  a[1] := 1\r\n  h := a[n]\r\nEND\r\nz = h(3)\r\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(
-      run.output,
-      "error 37: The right-hand side of equations in a Function or Procedure can refer only to "
-      "previously defined variables. a[3] is not defined.\n"
-      "equation at line 3: h := a[n]\ncalled at line 5: z = h(3)\n");
+  const struct {
+    const char* model;
+    const char* output;
+  } unset[] = {
+      {"FUNCTION h(n)\r\n  a[1] := 1\r\n  h := a[n]\r\nEND\r\nz = h(3)\r\n",
+       "error 37: The right-hand side of equations in a Function or Procedure can refer only to "
+       "previously defined variables. a[3] is not defined.\n"
+       "equation at line 3: h := a[n]\ncalled at line 5: z = h(3)\n"},
+      // An element of an array argument that the call did not supply, read
+      // by its number and by a computed subscript.
+      {"FUNCTION tot(v[1..5])\r\n  tot := v[1] + v[4]\r\nEND\r\nx[1] = 1\r\nx[2] = 2\r\n"
+       "x[3] = 3\r\ns = tot(x[1..3])\r\n",
+       "error 37: The right-hand side of equations in a Function or Procedure can refer only to "
+       "previously defined variables. v[4] is not defined.\n"
+       "equation at line 2: tot := v[1] + v[4]\ncalled at line 7: s = tot(x[1..3])\n"},
+      {"FUNCTION tot(v[1..5])\r\n  s := 0\r\n  j := 0\r\n  REPEAT\r\n    j := j + 1\r\n"
+       "    s := s + v[j]\r\n  UNTIL (j = 5)\r\n  tot := s\r\nEND\r\nx[1] = 1\r\nx[2] = 2\r\n"
+       "x[3] = 3\r\nt = tot(x[1..3])\r\n",
+       "error 37: The right-hand side of equations in a Function or Procedure can refer only to "
+       "previously defined variables. v[4] is not defined.\n"
+       "equation at line 6: s := s + v[j]\ncalled at line 13: t = tot(x[1..3])\n"},
+  };
+  for (const auto& c : unset) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+// In complex mode a Function, a Procedure and a Subprogram compute with the
+// real parts of their inputs: their results reach plain variables with
+// imaginary parts 0, and an output written as a part takes that part.
+TEST_F(KyvSolveRoutines, RoutineResultsReachComplexVariables) {
+  const std::string routines =
+      "$COMPLEX ON\nFUNCTION Twice(X)\n  twice := 2*x\nEND\nPROCEDURE pp(x : y, w)\n  y := 2*x\n"
+      "  w := x + 1\nEND\nSUBPROGRAM sp(x : y)\n  y = 3*x\nEND\nT_in = 300\n";
+  const struct {
+    const char* equations;
+    std::map<std::string, long double> values;
+  } cases[] = {
+      {"r = TWICE(t_in)\nz = (1+2*i)*r\n",
+       {{"r_r", 600}, {"r_i", 0}, {"z_r", 600}, {"z_i", 1200}}},
+      {"CALL pp(T_in : r, q)\nz = (1+2*i)*r + q\n",
+       {{"r_r", 600}, {"r_i", 0}, {"q_r", 301}, {"q_i", 0}, {"z_r", 901}, {"z_i", 1200}}},
+      {"CALL sp(T_in : r)\nz = i*r\n", {{"r_r", 900}, {"r_i", 0}, {"z_r", 0}, {"z_i", 900}}},
+      {"r_r = TWICE(t_in)\nr_i = 5\n", {{"r_r", 600}, {"r_i", 5}}},
+      {"CALL pp(T_in : r_r, q)\nr_i = 1\n", {{"r_r", 600}, {"r_i", 1}, {"q_r", 301}, {"q_i", 0}}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(routines + c.equations);
+    EXPECT_EQ(run.status, 0) << c.equations << run.output;
+    const auto values = Values(run.output);
+    for (const auto& [name, expected] : c.values) {
+      ASSERT_EQ(values.count(name), 1u) << c.equations << name << run.output;
+      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(expected), 1e-6)
+          << c.equations << name;
+    }
+  }
 }
 
 // RANDOM's generator starts from the clock: two runs of the program draw
@@ -498,6 +550,29 @@ TEST_F(KyvSolveRoutines, CompilerChecksNameTheirStatements) {
        "error 187: Array range notation with variables for dimensions is supported only for "
        "one-dimensional arrays.\n"
        "equation at line 1: FUNCTION f(a[1..n,1..2])\n"},
+      // The same in a SUBPROGRAM's header.
+      {"SUBPROGRAM s(a[1..3,1..n] : b)\n  b = a[1,1]\nEND\ny = 1\n",
+       "error 187: Array range notation with variables for dimensions is supported only for "
+       "one-dimensional arrays.\n"
+       "equation at line 1: SUBPROGRAM s(a[1..3,1..n] : b)\n"},
+      // A subscript no expression gives, said as in the main program.
+      {"FUNCTION f(x)\n  a[-1] := 5\n  f := x\nEND\ny = f(1)\n",
+       "error 14: Subscripts must be enclosed within square brackets using  only 0-9, +, -, *, / "
+       "and variables that have been previously set to constant values. \n"
+       "equation at line 2: a[-1] := 5\n"},
+      // A REPEAT whose UNTIL never comes, and an UNTIL in another IF block
+      // than its REPEAT, one way and the other.
+      {"FUNCTION f(x)\n  k := 0\n  REPEAT\n    k := k + 1\n  f := k\nEND\ny = f(1)\n",
+       "error 80: Unbalanced REPEAT - UNTIL statements.\nequation at line 6: END\n"},
+      {"FUNCTION f(x)\n  k := 0\n  IF (x > 0) THEN\n    REPEAT\n      k := k + 1\n  ENDIF\n"
+       "  UNTIL (k > 3)\n  f := k\nEND\ny = f(1)\n",
+       "error 80: Unbalanced REPEAT - UNTIL statements.\nequation at line 7: UNTIL (k > 3)\n"},
+      {"FUNCTION f(x)\n  k := 0\n  REPEAT\n    k := k + 1\n    IF (x > 0) THEN\n"
+       "      k := k + 1\n  UNTIL (k > 3)\n    ENDIF\n  f := k\nEND\ny = f(1)\n",
+       "error 80: Unbalanced REPEAT - UNTIL statements.\nequation at line 7: UNTIL (k > 3)\n"},
+      {"FUNCTION f(x)\n  k := 0\n  IF (x > 0) THEN\n    REPEAT\n      k := k + 1\n  ELSE\n"
+       "    UNTIL (k > 3)\n  ENDIF\n  f := k\nEND\ny = f(1)\n",
+       "error 80: Unbalanced REPEAT - UNTIL statements.\nequation at line 7: UNTIL (k > 3)\n"},
       // The header is quoted whole.
       {"FUNCTION sin(x)\n  sin := x\nEND\ny = sin(1)\n",
        "error 82: sin is the name of an existing KYV function.  Use a different name for your "

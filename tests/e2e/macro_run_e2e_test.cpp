@@ -61,23 +61,25 @@ TEST(MacroRunE2E, ASolveInComplexModeSaysSo) {
 }
 
 // Each model a macro opens starts in the mode the macro found: a model's
-// $COMPLEX does not switch the next one's Procedure into complex mode. A
-// solve that fails in complex mode says so.
+// $COMPLEX does not switch the next one's Procedure into complex mode, and
+// one that switches it on itself gives the Procedure's outputs their real
+// values with imaginary parts 0.
 TEST(MacroRunE2E, AModelOpenedAfterAComplexOneIsReal) {
   MacroProgramFolder folder;
   folder.Write("c.txt", "$COMPLEX ON\nz = (1 + i)*2\n");
   folder.Write("p.txt", "PROCEDURE p(a : b)\n  b := a*2\nEND\nCALL p(3 : y)\n");
   folder.Write("cp.txt", "$COMPLEX ON\nPROCEDURE p(a : b)\n  b := a*2\nEND\nCALL p(3 : y)\n");
   folder.Write("run.emf",
-               "OPEN c.txt\nSOLVE\nOPEN p.txt\nSOLVE\nSAVESOL p.sol\nOPEN cp.txt\nSOLVE\n");
+               "OPEN c.txt\nSOLVE\nOPEN p.txt\nSOLVE\nSAVESOL p.sol\nOPEN cp.txt\nSOLVE\n"
+               "SAVESOL cp.sol\n");
   const TMacroProgramResult r = folder.Play("run.emf");
-  EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   EXPECT_EQ(folder.Read("p.sol"), "y=6 \r\n\r\n");
-  const std::string failed =
-      "Solving " + folder.Path("cp.txt") +
-      "\nComplex mode is on\n*** Error *** PROCEDURE p is not implemented for "
-      "complex numbers.\nequation at line 5: CALL p(3 : y)\n";
-  EXPECT_NE(r.Log.find(failed), std::string::npos) << r.Log;
+  // The Procedure's real result, with imaginary part 0, in complex mode.
+  EXPECT_EQ(folder.Read("cp.sol"), "y_i=0 \r\ny_r=6 \r\n\r\n");
+  EXPECT_NE(r.Log.find("Solving " + folder.Path("cp.txt") + "\nSolved in complex mode\n"),
+            std::string::npos)
+      << r.Log;
 }
 
 // The answers of kyv-solve, through a macro: arrays walked in routine

@@ -15,6 +15,7 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/unit_system.h"
+#include "model/routines.h"
 #include "solver_fixture.h"
 #include "solver/units.h"
 #include "substances/basic/substance.h"
@@ -230,6 +231,51 @@ TEST_F(UnitsCheckTest, InterpolationAndLookupTakeTheUnitsOfTheirColumn) {
   EXPECT_EQ(looked.code, kErrComposed) << looked.text;
   EXPECT_EQ(looked.text, "The dimensions of y [s] and Lookup() [m] are inconsistent.");
   Tables = TTableState{};
+}
+
+// A statement of a body that reads or assigns an element by a computed
+// subscript: the element the subscript names, with its own units or those
+// of another element of the array; one without units is a plain value.
+TEST_F(UnitsCheckTest, ElementsOfComputedSubscriptsCarryTheUnitsOfTheirArray) {
+  Solve("FUNCTION first(n, L, t)\nk := 1\na[k] := L*10\nk := 2\na[k] := L*20\n"
+        "first := a[k] + t\nEND\ny = first(1, 2, 3)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  TRoutineRecord* routine = Routine(1);
+  ASSERT_NE(routine, nullptr);
+  auto local = [&](const std::string& upper) -> TLocalVariableRecord* {
+    for (const auto& l : routine->Locals)
+      if (l && l->UpperName == upper) return l.get();
+    return nullptr;
+  };
+  auto statement = [&](const std::string& text) -> TEquationRecord* {
+    for (TEquationRecord* e = routine->Body.get(); e; e = e->Next.get())
+      if (e->Text == text) return e;
+    return nullptr;
+  };
+  ASSERT_NE(local("A[1]"), nullptr);
+  ASSERT_NE(local("A[2]"), nullptr);
+  auto check = [&](const std::string& text) {
+    TEquationRecord* e = statement(text);
+    EXPECT_NE(e, nullptr) << text;
+    ClearError();
+    CheckEquationUnits(e, 259, 1);
+    const Outcome o{Err.CalcErrorCode, Err.CalcErrorText, Err.CalcErrorContext};
+    ClearError();
+    return o;
+  };
+  // Without units anywhere: nothing to say, and no statement is a syntax error.
+  for (const char* text : {"a[k]:=L*10", "first:=a[k]+t"}) EXPECT_EQ(check(text).code, 0) << text;
+  local("L")->Units = "m";
+  local("T")->Units = "s";
+  local("A[1]")->Units = "m";
+  // a[2] has no units of its own: its array's stand.
+  EXPECT_EQ(check("a[k]:=L*10").code, 0);
+  const Outcome mixed = check("first:=a[k]+t");
+  EXPECT_EQ(mixed.code, kErrComposed);
+  EXPECT_EQ(mixed.text, "The dimensions of a[2] [m] and t [s] are inconsistent.");
+  local("A[2]")->Units = "s";
+  local("FIRST")->Units = "s";
+  EXPECT_EQ(check("first:=a[k]+t").code, 0);
 }
 
 }  // namespace

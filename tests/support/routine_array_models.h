@@ -43,6 +43,26 @@ inline constexpr TRoutineArrayModel kRoutineArrayModels[] = {
      "        v[j] := t\r\n      ENDIF\r\n    UNTIL (j >= 3)\r\n  UNTIL (i >= 2)\r\n"
      "  x := v[1]\r\n  y := v[2]\r\n  z := v[3]\r\nEND\r\nCALL sort3(1, 2, 3 : p, q, r)\r\n",
      "p\t3\t\nq\t2\t\nr\t1\t\n"},
+    // The element written on the left is the one assigned, however its
+    // subscript is computed: here from another array, read first.
+    {"scatter.txt",
+     "PROCEDURE scatter(x1, x2, x3 : y1, y2, y3)\r\n  p[1] := 2\r\n  p[2] := 3\r\n  p[3] := 1\r\n"
+     "  v[1] := x1\r\n  v[2] := x2\r\n  v[3] := x3\r\n  w[1] := 0\r\n  w[2] := 0\r\n  w[3] := 0\r\n"
+     "  i := 0\r\n  REPEAT\r\n    i := i + 1\r\n    w[p[i]] := v[i]\r\n  UNTIL (i = 3)\r\n"
+     "  y1 := w[1] + p[1]/100\r\n  y2 := w[2] + p[2]/100\r\n  y3 := w[3] + p[3]/100\r\nEND\r\n"
+     "CALL scatter(10, 20, 30 : a, b, c)\r\n",
+     "a\t30.02\t\nb\t10.03\t\nc\t20.01\t\n"},
+    {"index.txt",
+     "FUNCTION fill(n)\r\n  idx[1] := 3\r\n  idx[2] := 1\r\n  idx[3] := 2\r\n  j := 0\r\n"
+     "  REPEAT\r\n    j := j + 1\r\n    a[idx[j]] := j*10\r\n  UNTIL (j = n)\r\n"
+     "  fill := a[1]*100 + a[2]*10 + a[3]/10\r\nEND\r\nr = fill(3)\r\n",
+     "r\t2301\t\n"},
+    // Two subscripts, the first computed from an array.
+    {"place.txt",
+     "PROCEDURE place(x : y1, y2)\r\n  p[1] := 2\r\n  p[2] := 1\r\n  i := 0\r\n  REPEAT\r\n"
+     "    i := i + 1\r\n    m[p[i], i] := x*i\r\n  UNTIL (i = 2)\r\n  y1 := m[2,1]\r\n"
+     "  y2 := m[1,2]\r\nEND\r\nCALL place(5 : u, v)\r\n",
+     "u\t5\t\nv\t10\t\n"},
 };
 
 // The solution file a macro's SAVESOL or automation RUN writes for these

@@ -1,0 +1,86 @@
+// Newton's iteration as a user meets it through kyv-solve and a macro
+// played by the program: the same equations solve whichever side a known
+// value is written on, and a block that does not converge shows values of
+// one iterate, its own and those computed from it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "support/kyv_solve_run.h"
+#include "support/macro_program_run.h"
+
+namespace kyv::testing {
+namespace {
+
+// A counterflow LNG vaporiser in ten segments asked for the warm flow that
+// leaves a 5 K pinch: the pinch, written on the left, is a side whose
+// relative residual swells as the iteration passes its right side through 0.
+std::string Vaporiser(bool pinchOnTheLeft) {
+  return std::string(
+             "N = 10\nT_h_in = 20\nT_c_in = -162\nm_c = 1\nc_c = 3.5\nc_h = 4.18\nUA_seg = 0.9\n"
+             "T_h[0] = T_h_in\nT_c[N] = T_c_in\nDUPLICATE k = 1, N\n"
+             "  Q[k] = m_h*c_h*(T_h[k-1] - T_h[k])\n  Q[k] = m_c*c_c*(T_c[k-1] - T_c[k])\n"
+             "  Q[k] = UA_seg*((T_h[k-1] - T_c[k-1]) + (T_h[k] - T_c[k]))/2\nEND\n"
+             "DUPLICATE k = 0, N\n  dT[k] = T_h[k] - T_c[k]\nEND\n") +
+         (pinchOnTheLeft ? "5 = MIN(dT[0..N])\n" : "MIN(dT[0..N]) = 5\n");
+}
+
+class NewtonDamping : public KyvSolveModelTest {};
+
+TEST_F(NewtonDamping, KnownValuesSolveOnEitherSide) {
+  const struct {
+    std::string model;
+    std::map<std::string, long double> values;
+  } cases[] = {
+      {"x + 6248/m = 20\nx + 1874.4/m = -91\n", {{"m", 39.4018018018}, {"x", -138.571428571}}},
+      {"20 = x + 6248/m\n-91 = x + 1874.4/m\n", {{"m", 39.4018018018}, {"x", -138.571428571}}},
+      {Vaporiser(false), {{"dT[10]", 5}, {"dT[0]", 99.9037344603}, {"m_h", 0.388366622589}}},
+      {Vaporiser(true), {{"dT[10]", 5}, {"dT[0]", 99.9037344603}, {"m_h", 0.388366622589}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const Outcome run = Solve(c.model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (const auto& [name, expected] : c.values) {
+      ASSERT_EQ(values.count(name), 1u) << name;
+      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(expected),
+                  1e-8 * std::fabs(static_cast<double>(expected)) + 1e-9)
+          << name;
+    }
+  }
+}
+
+// No root: the block stops at the iteration limit, and the variables it
+// feeds hold what its last iterate gives them, not their guesses.
+TEST_F(NewtonDamping, AFailedBlockFeedsItsLastIterateOn) {
+  const Outcome run = Solve("x^2 + y^2 = -1 + 0.001*x\nx = 2*y\nQ = x/2200\nQ_h = Q*3600\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("error 57: The problem failed to converge in the allowable number of "
+                            "iterations.\nequation at line 1: x^2 + y^2 = -1 + 0.001*x\n"),
+            std::string::npos)
+      << run.output;
+  const auto values = Values(run.output);
+  ASSERT_EQ(values.count("x"), 1u) << run.output;
+  EXPECT_NEAR(static_cast<double>(values.at("Q")), static_cast<double>(values.at("x") / 2200), 1e-15);
+  EXPECT_NEAR(static_cast<double>(values.at("Q_h")), static_cast<double>(values.at("Q") * 3600),
+              1e-12);
+}
+
+TEST(NewtonDampingMacro, KnownValuesSolveOnEitherSide) {
+  MacroProgramFolder folder;
+  folder.Write("left.txt", "20 = x + 6248/m\n-91 = x + 1874.4/m\n");
+  folder.Write("lng.txt", Vaporiser(true));
+  folder.Write("run.emf", "OPEN left.txt\nSOLVE\nSAVESOL left.sol\nOPEN lng.txt\nSOLVE\nSAVESOL lng.sol\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_EQ(folder.Read("left.sol"), "m=39.4 \r\nx=-138.6 \r\n\r\n");
+  // The Arrays table holds the temperatures; the solution, the warm flow.
+  EXPECT_NE(folder.Read("lng.sol").find("m_h=0.3884 \r\n"), std::string::npos) << folder.Read("lng.sol");
+}
+
+}  // namespace
+}  // namespace kyv::testing
