@@ -29,18 +29,24 @@ std::string Model(int statements) {
   return text;
 }
 
-void CallFunction(benchmark::State& state, bool newInput) {
-  const int statements = static_cast<int>(state.range(0));
+// Compiles the model of `document` as Check does; the main program's first
+// equation, null when the model did not compile.
+kyv::TEquationRecord* CompileModel(kyv::TTextEquationDocument& document, const std::string& text) {
   kyv::BuildFunctionTable();
   kyv::CreateMainProgramUnit();
-  kyv::TTextEquationDocument document;
-  document.SetText(Model(statements));
+  document.SetText(text);
   kyv::SetEquationDocument(&document);
   kyv::Compile.CheckMode = true;
   kyv::CompileEquations(false, false);
+  kyv::Model.CurrentProgramUnit = kyv::Model.MainProgramUnit;
+  return kyv::Err.CalcErrorCode == 0 ? kyv::Model.MainProgramUnit->FirstEquation.get() : nullptr;
+}
+
+void CallFunction(benchmark::State& state, bool newInput) {
+  const int statements = static_cast<int>(state.range(0));
+  kyv::TTextEquationDocument document;
+  kyv::TEquationRecord* equation = CompileModel(document, Model(statements));
   kyv::TProgramUnit& main = *kyv::Model.MainProgramUnit;
-  kyv::Model.CurrentProgramUnit = &main;
-  kyv::TEquationRecord* equation = main.FirstEquation.get();
   const int32_t x = kyv::FindVariableIndex("x");
   if (kyv::Err.CalcErrorCode != 0 || !equation || x <= 0) {
     state.SkipWithError("the generated model did not compile");
@@ -84,16 +90,9 @@ std::string ArrayModel(int elements) {
 
 void BM_FunctionFillsLocalArray(benchmark::State& state) {
   const int elements = static_cast<int>(state.range(0));
-  kyv::BuildFunctionTable();
-  kyv::CreateMainProgramUnit();
   kyv::TTextEquationDocument document;
-  document.SetText(ArrayModel(elements));
-  kyv::SetEquationDocument(&document);
-  kyv::Compile.CheckMode = true;
-  kyv::CompileEquations(false, false);
+  kyv::TEquationRecord* equation = CompileModel(document, ArrayModel(elements));
   kyv::TProgramUnit& main = *kyv::Model.MainProgramUnit;
-  kyv::Model.CurrentProgramUnit = &main;
-  kyv::TEquationRecord* equation = main.FirstEquation.get();
   const int32_t x = kyv::FindVariableIndex("x");
   const int32_t y = kyv::FindVariableIndex("y");
   if (kyv::Err.CalcErrorCode != 0 || !equation || x <= 0 || y <= 0) {

@@ -883,42 +883,40 @@ void MoveVariable(int32_t position, int32_t index, Extended old) {
   MoveHeldVariable(position, unit, unit.Variable(index), old);
 }
 
-// A step that makes the largest residual grow is shortened, always from the
-// point the step started at: 1/5 of it, then 1/10, 1/20 and so on, so that
-// every retry lies closer to that point than the one before.
 namespace {
 
-// The largest residual of the block's rows, each relative to its equation's
-// scale at the point the step left. A relative residual measured against
-// its own point's scale swells where a side passes through 0 on the way to
-// the root, although the residual itself shrinks: a trial judged that way
-// cuts good steps short.
-Extended LargestOnBaseScales(int32_t first, int32_t last) {
-  Extended largest = 0;
+// Whether a row's residual, relative to its equation's scale at the point
+// the step left, exceeds `limit`. A relative residual measured against its
+// own point's scale swells where a side passes through 0 on the way to the
+// root, although the residual itself shrinks: a trial judged that way cuts
+// good steps short.
+bool GrewOnBaseScales(int32_t first, int32_t last, Extended limit) {
   for (int32_t r = first; r <= last; ++r) {
     const TEquationRecord* equation = Blocks.RowEquation(r);
     if (!equation) continue;
     const Extended scale = std::fabs(Newton.BaseScale[r]);
-    const Extended relative =
-        std::fabs(scale > kRelativeScaleFloor ? equation->Residual / scale : equation->Residual);
-    if (relative > largest) largest = relative;
+    const Extended residual = std::fabs(equation->Residual);
+    if (residual > (scale > kRelativeScaleFloor ? limit * scale : limit)) return true;
   }
-  return largest;
+  return false;
 }
 
 }  // namespace
 
+// A step that makes the largest residual grow is shortened, always from the
+// point the step started at: 1/5 of it, then 1/10, 1/20 and so on, so that
+// every retry lies closer to that point than the one before.
 void DampStep() {
   Newton.PreviousLargestResidual = std::fabs(Newton.LargestResidual);
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
   const bool mayDamp = Newton.PreviousLargestResidual > StopCriteria.RelativeResidual;
   if (mayDamp) {
-    for (int32_t i = first; i <= last; ++i) Newton.FullMove[i] = Newton.Step[i];
     // The moves left the equations' scales those of the step's start.
-    for (int32_t r = first; r <= last; ++r) {
-      const TEquationRecord* equation = Blocks.RowEquation(r);
-      Newton.BaseScale[r] = equation ? equation->Scale : 1;
+    for (int32_t i = first; i <= last; ++i) {
+      Newton.FullMove[i] = Newton.Step[i];
+      const TEquationRecord* equation = Blocks.RowEquation(i);
+      Newton.BaseScale[i] = equation ? equation->Scale : 1;
     }
   }
   // The residuals go straight into Newton.Step, where the next step reads
@@ -927,7 +925,7 @@ void DampStep() {
   bool retried = false;
   if (mayDamp) {
     Extended fraction = kFirstDampedFraction;
-    for (int32_t counter = 1; !Failed() && LargestOnBaseScales(first, last) > Newton.PreviousLargestResidual &&
+    for (int32_t counter = 1; !Failed() && GrewOnBaseScales(first, last, Newton.PreviousLargestResidual) &&
                               counter < kDampingCounterLimit && !Err.CancelRequested;
          ++counter) {
       AbortIfCancelled();
