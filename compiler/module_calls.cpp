@@ -397,8 +397,8 @@ void CompileModuleCall(TProgramUnit& unit, const std::vector<std::string>& input
 // nor a string) takes the real part of the call's value, and a second
 // equation sets its imaginary part to 0.
 template <typename Finish>
-void CompileCallOutput(const std::string& text, const std::string& output, const std::string& callee,
-                       Finish finish) {
+void CompileCallOutput(const std::string& text, const std::string& output,
+                       const std::string& callee, Finish finish) {
   const bool complex = Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode &&
                        Compile.CurrentRoutineIndex == 0 && Compile.CurrentModuleNumber == 0;
   const std::string upper = UpperCase(output);
@@ -423,8 +423,8 @@ void CompileCallOutput(const std::string& text, const std::string& output, const
   if (complex && !e->LeftIsReal && !e->LeftIsImag && !IsStringName(output)) {
     CompilePlainEquation(output + "_i=0", Compile.StatementStart, false, Compile.CurrentLineNumber,
                          Compile.StatementEnd);
-    if (TEquationRecord* imaginary = Compile.CurrentEquation; imaginary && imaginary != e &&
-                                                                Err.CalcErrorCode == 0) {
+    if (TEquationRecord* imaginary = Compile.CurrentEquation;
+        imaginary && imaginary != e && Err.CalcErrorCode == 0) {
       // Compiled anew every time, as the CALL's other equations are.
       if (imaginary->Text.empty() || imaginary->Text[0] != '~')
         imaginary->Text.insert(imaginary->Text.begin(), '~');
@@ -501,11 +501,12 @@ void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
   for (std::size_t i = 0; i < outputs.size() && Err.CalcErrorCode == 0; ++i) {
     const std::string text =
         outputs[i] + assign + unit.Name + "(" + arguments + std::to_string(i + 1) + ")";
-    CompileCallOutput(text, outputs[i], (unit.IsSubprogram ? "SUBPROGRAM " : "MODULE ") + unit.Name,
-                      [&](TEquationRecord& e) {
-      if (i + 1 == outputs.size() && unit.CallRecord)
-        e.EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
-    });
+    CompileCallOutput(
+        text, outputs[i], (unit.IsSubprogram ? "SUBPROGRAM " : "MODULE ") + unit.Name,
+        [&](TEquationRecord& e) {
+          if (i + 1 == outputs.size() && unit.CallRecord)
+            e.EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
+        });
   }
   if (Err.CalcErrorCode != 0 || Compile.CurrentModuleNumber != 0 || Compile.CurrentRoutineIndex != 0)
     return;

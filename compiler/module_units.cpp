@@ -46,7 +46,8 @@ std::vector<std::string> ParameterElements(const std::string& parameter) {
   ExpandRangeArgument(parameter, elements);
   // A bound no constant gives, in a range of several dimensions: refused as
   // a Function's or Procedure's header refuses it.
-  if (Err.CalcErrorCode == kErrBoundNotKnown && parameter.find(Chars.ListSeparator) != std::string::npos) {
+  if (Err.CalcErrorCode == kErrBoundNotKnown &&
+      parameter.find(Chars.ListSeparator) != std::string::npos) {
     ClearError();
     SetError(kErrRangeVariableDimensions);
   }

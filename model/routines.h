@@ -43,7 +43,7 @@ using LocalVariablePtr = std::unique_ptr<TLocalVariableRecord>;
 struct TArrayElementSlots {
   std::string UpperBase;  // the array's name without its subscript
   int64_t Low = 0;
-  int64_t Found = 0;      // non-null entries
+  int64_t Found = 0;  // non-null entries
   std::vector<TLocalVariableRecord*> Locals;
 };
 

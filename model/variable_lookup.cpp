@@ -108,7 +108,9 @@ TArrayElementSlots* ArraySlotsOf(TRoutineRecord& r, std::string_view base) {
 
 }  // namespace
 
-void BuildRoutineNameTable(TRoutineRecord& r) { FillNameTable(r, NameTableSizeFor(r.Locals.size())); }
+void BuildRoutineNameTable(TRoutineRecord& r) {
+  FillNameTable(r, NameTableSizeFor(r.Locals.size()));
+}
 
 TLocalVariableRecord* FindRoutineLocal(TRoutineRecord& r, std::string_view upperName) {
   if (const int32_t slot = FindRoutineVariableSlot(r, upperName); slot > 0)
@@ -130,7 +132,8 @@ void EnterRoutineLocal(TRoutineRecord& r, TLocalVariableRecord& local) {
   }
 }
 
-TLocalVariableRecord* KnownArrayElement(TRoutineRecord& r, std::string_view base, int64_t subscript) {
+TLocalVariableRecord* KnownArrayElement(TRoutineRecord& r, std::string_view base,
+                                        int64_t subscript) {
   TArrayElementSlots* slots = ArraySlotsOf(r, base);
   if (!slots || subscript < slots->Low) return nullptr;
   const uint64_t at = static_cast<uint64_t>(subscript - slots->Low);
@@ -155,7 +158,8 @@ void RememberArrayElement(TRoutineRecord& r, std::string_view base, int64_t subs
   const int64_t high = std::max(slots->Low + size, subscript + 1);
   if (high - low > 2 * (slots->Found + 1) + kSpareSlots) return;
   if (low < slots->Low)
-    slots->Locals.insert(slots->Locals.begin(), static_cast<std::size_t>(slots->Low - low), nullptr);
+    slots->Locals.insert(slots->Locals.begin(), static_cast<std::size_t>(slots->Low - low),
+                         nullptr);
   slots->Low = low;
   if (high - low > static_cast<int64_t>(slots->Locals.size()))
     slots->Locals.resize(static_cast<std::size_t>(high - low), nullptr);

@@ -70,7 +70,8 @@ void EnterRoutineLocal(TRoutineRecord& routine, TLocalVariableRecord& local);
 
 // Element `subscript` of the routine's one-dimensional array `base` (any
 // case) as the body last found it, or null.
-TLocalVariableRecord* KnownArrayElement(TRoutineRecord& routine, std::string_view base, int64_t subscript);
+TLocalVariableRecord* KnownArrayElement(TRoutineRecord& routine, std::string_view base,
+                                        int64_t subscript);
 // Remembers that element `subscript` of array `base` is `local`. Subscripts
 // far apart from the others are left to the name table.
 void RememberArrayElement(TRoutineRecord& routine, std::string_view base, int64_t subscript,

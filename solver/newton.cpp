@@ -925,8 +925,9 @@ void DampStep() {
   bool retried = false;
   if (mayDamp) {
     Extended fraction = kFirstDampedFraction;
-    for (int32_t counter = 1; !Failed() && GrewOnBaseScales(first, last, Newton.PreviousLargestResidual) &&
-                              counter < kDampingCounterLimit && !Err.CancelRequested;
+    for (int32_t counter = 1;
+         !Failed() && GrewOnBaseScales(first, last, Newton.PreviousLargestResidual) &&
+         counter < kDampingCounterLimit && !Err.CancelRequested;
          ++counter) {
       AbortIfCancelled();
       retried = true;
@@ -1094,11 +1095,11 @@ void NameTheTrialValues() {
   std::vector<int32_t> named;
   std::string text;
   ForEachCode(*e, [&](int32_t c, int32_t index) {
-    if ((c != op::kVariable && c != op::kImaginaryPart) || index < 1 || index > unit.VariableCount())
+    if ((c != op::kVariable && c != op::kImaginaryPart) || index < 1 ||
+        index > unit.VariableCount())
       return;
     const TVariableRecord& v = unit.Variable(index);
-    if (v.IsString || std::find(named.begin(), named.end(), index) != named.end())
-      return;
+    if (v.IsString || std::find(named.begin(), named.end(), index) != named.end()) return;
     named.push_back(index);
     if (!text.empty()) text += ", ";
     text += ExpandUnitPrefixedName(v.Name) + " = " + TrialValueText(v.Value);
@@ -1107,7 +1108,8 @@ void NameTheTrialValues() {
     else if (v.Value == v.Upper)
       text += " (its upper limit)";
   });
-  if (!named.empty()) SetErrorPlace((named.size() > 1 ? "trial values: " : "trial value: ") + text, e);
+  if (!named.empty())
+    SetErrorPlace((named.size() > 1 ? "trial values: " : "trial value: ") + text, e);
 }
 
 void NoteWhatHeldTheBlock() {

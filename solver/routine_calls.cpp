@@ -467,9 +467,10 @@ void ArrayElementName(const std::string& base, const TEvaluation& ev, int32_t fi
 // The local of the element a body reads or assigns: found by subscript for a
 // one-dimensional array the body has subscripted before, else by name (made
 // when the body meets it first).
-TLocalVariableRecord* BodyArrayElement(TRoutineRecord& routine, int32_t number, const std::string& base,
-                                       const TEvaluation& ev, int32_t first, int32_t subscripts,
-                                       std::string& written, std::string& upper) {
+TLocalVariableRecord* BodyArrayElement(TRoutineRecord& routine, int32_t number,
+                                       const std::string& base, const TEvaluation& ev,
+                                       int32_t first, int32_t subscripts, std::string& written,
+                                       std::string& upper) {
   const int64_t subscript = subscripts == 1 ? std::lrint(ev.Re[first]) : 0;
   if (subscripts == 1)
     if (TLocalVariableRecord* known = KnownArrayElement(routine, base, subscript)) return known;
@@ -512,9 +513,9 @@ void RunArrayElement(TEvaluation& ev) {
     value = ev.Unit->Variable(index).Value;
   } else {
     TRoutineRecord* routine = Routine(ev.RoutineIndex);
-    TLocalVariableRecord* local =
-        routine ? BodyArrayElement(*routine, ev.RoutineIndex, base, ev, first, subscripts, written, upper)
-                : nullptr;
+    TLocalVariableRecord* local = routine ? BodyArrayElement(*routine, ev.RoutineIndex, base, ev,
+                                                             first, subscripts, written, upper)
+                                          : nullptr;
     if (!local) {
       if (written.empty()) ArrayElementName(base, ev, first, subscripts, written, upper);
       SetError(kErrArrayElementNotDefined, written);

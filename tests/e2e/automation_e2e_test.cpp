@@ -403,9 +403,10 @@ TEST_F(AutomationE2ETest, RunOfATextModelTakesItsVariableInformation) {
 // does not switch it on for the next RUN. A model solved in it says so; its
 // Function and Procedure give their real results, imaginary parts 0.
 TEST_F(AutomationReportE2ETest, ARunInComplexModeLeavesTheNextRunReal) {
-  folder.Write("c.txt",
-               "$COMPLEX ON\nFUNCTION f(a)\n  f := a*2\nEND\nPROCEDURE p(a : b)\n  b := a + 1\nEND\n"
-               "z = (1 + i)*f(1)\nCALL p(1 : w)\n");
+  folder.Write(
+      "c.txt",
+      "$COMPLEX ON\nFUNCTION f(a)\n  f := a*2\nEND\nPROCEDURE p(a : b)\n  b := a + 1\nEND\n"
+      "z = (1 + i)*f(1)\nCALL p(1 : w)\n");
   folder.Write("r.txt", "x = 2\ny = x*3\n");
   NewErrors();
   for (const char* model : {"r.txt", "c.txt", "r.txt"}) {
@@ -414,7 +415,8 @@ TEST_F(AutomationReportE2ETest, ARunInComplexModeLeavesTheNextRunReal) {
     const bool complex = model[0] == 'c';
     EXPECT_EQ(folder.Read(std::string(model) + ".TXT"),
               complex ? "w_i=0 \r\nw_r=2 \r\nz_i=2 \r\nz_r=2 \r\n\r\n" : "x=2 \r\ny=6 \r\n\r\n");
-    EXPECT_EQ(NewErrors().find("note: Solved in complex mode\n") != std::string::npos, complex) << folder.Read("stderr.txt");
+    EXPECT_EQ(NewErrors().find("note: Solved in complex mode\n") != std::string::npos, complex)
+        << folder.Read("stderr.txt");
   }
 }
 

@@ -126,7 +126,8 @@ const TPlaceCase kPlaces[] = {
      "equation at line 3 of {dir}/loop.txt: d[i] = c[i]/(i-2)\nincluded at line 2: $INCLUDE "
      "{dir}/loop.txt"},
     {"w = 1\r\n$INCLUDE {dir}/bad.txt\r\n", "3: There is a syntax error in this equation.",
-     "equation at line 3 of {dir}/bad.txt: c[i] = i*2 +\nincluded at line 2: $INCLUDE {dir}/bad.txt"},
+     "equation at line 3 of {dir}/bad.txt: c[i] = i*2 +\nincluded at line 2: $INCLUDE "
+     "{dir}/bad.txt"},
     {"w = 1\r\n$INCLUDE {dir}/bound.txt\r\n",
      "227: The lower or upper limit in the DUPLICATE command must either be an integer, a "
      "previously-defined variable, or a simple expression that evaluates to an integer.",
@@ -152,7 +153,8 @@ TEST_F(ErrorPlacesTest, KyvSolveNamesThePlaceOfEachCause) {
   std::ofstream(dir_ / "inc.txt", std::ios::binary) << kIncludedText;
   std::ofstream(dir_ / "mod.txt", std::ios::binary) << kIncludedModule;
   std::ofstream(dir_ / "limits.var", std::ios::binary) << kConversionLimits;
-  for (const auto& [name, text] : kIncludedLoops) std::ofstream(dir_ / name, std::ios::binary) << text;
+  for (const auto& [name, text] : kIncludedLoops)
+    std::ofstream(dir_ / name, std::ios::binary) << text;
   for (const TPlaceCase& c : kPlaces) {
     SCOPED_TRACE(c.model);
     const Outcome run = Solve(WithFolder(c.model, dir_.string()));

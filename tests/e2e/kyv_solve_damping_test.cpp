@@ -65,7 +65,8 @@ TEST_F(NewtonDamping, AFailedBlockFeedsItsLastIterateOn) {
       << run.output;
   const auto values = Values(run.output);
   ASSERT_EQ(values.count("x"), 1u) << run.output;
-  EXPECT_NEAR(static_cast<double>(values.at("Q")), static_cast<double>(values.at("x") / 2200), 1e-15);
+  EXPECT_NEAR(static_cast<double>(values.at("Q")), static_cast<double>(values.at("x") / 2200),
+              1e-15);
   EXPECT_NEAR(static_cast<double>(values.at("Q_h")), static_cast<double>(values.at("Q") * 3600),
               1e-12);
 }
@@ -74,12 +75,14 @@ TEST(NewtonDampingMacro, KnownValuesSolveOnEitherSide) {
   MacroProgramFolder folder;
   folder.Write("left.txt", "20 = x + 6248/m\n-91 = x + 1874.4/m\n");
   folder.Write("lng.txt", Vaporiser(true));
-  folder.Write("run.emf", "OPEN left.txt\nSOLVE\nSAVESOL left.sol\nOPEN lng.txt\nSOLVE\nSAVESOL lng.sol\n");
+  folder.Write("run.emf",
+               "OPEN left.txt\nSOLVE\nSAVESOL left.sol\nOPEN lng.txt\nSOLVE\nSAVESOL lng.sol\n");
   const TMacroProgramResult r = folder.Play("run.emf");
   ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   EXPECT_EQ(folder.Read("left.sol"), "m=39.4 \r\nx=-138.6 \r\n\r\n");
   // The Arrays table holds the temperatures; the solution, the warm flow.
-  EXPECT_NE(folder.Read("lng.sol").find("m_h=0.3884 \r\n"), std::string::npos) << folder.Read("lng.sol");
+  EXPECT_NE(folder.Read("lng.sol").find("m_h=0.3884 \r\n"), std::string::npos)
+      << folder.Read("lng.sol");
 }
 
 }  // namespace

@@ -463,8 +463,7 @@ TEST_F(KyvSolveRoutines, RoutineResultsReachComplexVariables) {
     const char* equations;
     std::map<std::string, long double> values;
   } cases[] = {
-      {"r = TWICE(t_in)\nz = (1+2*i)*r\n",
-       {{"r_r", 600}, {"r_i", 0}, {"z_r", 600}, {"z_i", 1200}}},
+      {"r = TWICE(t_in)\nz = (1+2*i)*r\n", {{"r_r", 600}, {"r_i", 0}, {"z_r", 600}, {"z_i", 1200}}},
       {"CALL pp(T_in : r, q)\nz = (1+2*i)*r + q\n",
        {{"r_r", 600}, {"r_i", 0}, {"q_r", 301}, {"q_i", 0}, {"z_r", 901}, {"z_i", 1200}}},
       {"CALL sp(T_in : r)\nz = i*r\n", {{"r_r", 900}, {"r_i", 0}, {"z_r", 0}, {"z_i", 900}}},

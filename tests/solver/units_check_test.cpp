@@ -16,8 +16,8 @@
 #include "core/property_tables.h"
 #include "core/unit_system.h"
 #include "model/routines.h"
-#include "solver_fixture.h"
 #include "solver/units.h"
+#include "solver_fixture.h"
 #include "substances/basic/substance.h"
 #include "tables/table_cells.h"
 
@@ -237,8 +237,9 @@ TEST_F(UnitsCheckTest, InterpolationAndLookupTakeTheUnitsOfTheirColumn) {
 // subscript: the element the subscript names, with its own units or those
 // of another element of the array; one without units is a plain value.
 TEST_F(UnitsCheckTest, ElementsOfComputedSubscriptsCarryTheUnitsOfTheirArray) {
-  Solve("FUNCTION first(n, L, t)\nk := 1\na[k] := L*10\nk := 2\na[k] := L*20\n"
-        "first := a[k] + t\nEND\ny = first(1, 2, 3)\n");
+  Solve(
+      "FUNCTION first(n, L, t)\nk := 1\na[k] := L*10\nk := 2\na[k] := L*20\n"
+      "first := a[k] + t\nEND\ny = first(1, 2, 3)\n");
   ASSERT_EQ(Err.CalcErrorCode, 0);
   TRoutineRecord* routine = Routine(1);
   ASSERT_NE(routine, nullptr);
