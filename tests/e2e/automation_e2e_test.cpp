@@ -446,6 +446,10 @@ TEST_F(AutomationReportE2ETest, RunAnswersRoutineArraysUnitErrorsAndRandomDraws)
   const std::string first = folder.Read("rnd.txt.TXT");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("rnd.txt") + "'"), "CalcsDone\n");
   EXPECT_NE(folder.Read("rnd.txt.TXT"), first);
+  // Known values written on the left solve as they do on the right.
+  folder.Write("left.txt", "20 = x + 6248/m\n-91 = x + 1874.4/m\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("left.txt") + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("left.txt.TXT"), "m=39.4 \r\nx=-138.6 \r\n\r\n");
 }
 
 // A property plot of a name no substance has answers Error, where it once

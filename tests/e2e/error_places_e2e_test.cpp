@@ -133,6 +133,15 @@ const TPlaceCase kPlaces[] = {
      "previously-defined variable, or a simple expression that evaluates to an integer.",
      "equation at line 2 of {dir}/bound.txt: DUPLICATE j = 1, m\nincluded at line 2: $INCLUDE "
      "{dir}/bound.txt"},
+    // An element of an array argument the call did not supply.
+    {"FUNCTION tot(v[1..5])\r\n  tot := v[1] + v[4]\r\nEND\r\nx[1] = 1\r\nx[2] = 2\r\n"
+     "s = tot(x[1..2])\r\n",
+     "37: The right-hand side of equations in a Function or Procedure can refer only to "
+     "previously defined variables. v[4] is not defined.",
+     "equation at line 2: tot := v[1] + v[4]\ncalled at line 6: s = tot(x[1..2])"},
+    // A REPEAT whose UNTIL never comes: the END that closes the body.
+    {"FUNCTION f(x)\r\n  REPEAT\r\n    x := x + 1\r\n  f := x\r\nEND\r\ny = f(1)\r\n",
+     "80: Unbalanced REPEAT - UNTIL statements.", "equation at line 5: END"},
     // The message asks for limits: the variables of the equation, with the
     // values the iteration tried there.
     {"y = sqrt(x - 5)\r\nx + y = 3\r\n",

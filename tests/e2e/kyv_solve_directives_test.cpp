@@ -70,11 +70,25 @@ TEST_F(KyvSolveDirectives, CheckUnitsOnPrintsTheUnitProblems) {
                 "warning: 1 potential unit problem was detected.\n"
                 "warning: w=L+t: The dimensions of L [m] and t [s] are inconsistent.\n");
   EXPECT_EQ(status_, 0);
-  for (const std::string& quiet : {model, "$CHECKUNITS OFF\n" + model, std::string("$CHECKUNITS ON\nw = L*t/t\nL = 2\nt = 3\n")}) {
+  for (const std::string& quiet : {model, "$CHECKUNITS OFF\n" + model,
+                                   std::string("$CHECKUNITS ON\nw = L*t/t\nL = 2\nt = 3\n")}) {
     SCOPED_TRACE(quiet);
     const std::string output = Solve(quiet);
     EXPECT_EQ(output.find("warning"), std::string::npos) << output;
   }
+}
+
+// A body's statements that subscript an array at run time have no unit
+// problem of their own; a real one beside them is still said.
+TEST_F(KyvSolveDirectives, CheckUnitsReadsArraysOfBodies) {
+  const std::string routine =
+      "$CHECKUNITS ON\nFUNCTION first(n)\n  k := 0\n  REPEAT\n    k := k + 1\n    a[k] := k*10\n"
+      "  UNTIL (k = n)\n  k := 1\n  first := a[k]\nEND\ny = first(4)\n";
+  EXPECT_EQ(Solve(routine), "y\t10\t\n");
+  EXPECT_EQ(Solve(routine + "z = y + t\nt = 1 {[s]}\n"),
+            "t\t1\ts\ny\t10\t\nz\t11\t\n"
+            "warning: 1 potential unit problem was detected.\n"
+            "warning: z=y+t: The dimensions of y [dimensionless] and t [s] are inconsistent.\n");
 }
 
 TEST_F(KyvSolveDirectives, ExportWritesAHeaderAndOneLineOfValuesEachSolve) {
