@@ -467,12 +467,28 @@ bool SaturatedVapourFromHS(bool uGiven) {
   Extended lo = 32, hi = 705.44L;
   if (!(s <= WaterSatVaporEntropy(lo) && s >= WaterSatVaporEntropy(hi)) || Err.CalcErrorCode > 0)
     return false;
+  auto endValue = [&](Extended t) {
+    return uGiven ? WaterSatVaporEnergy(t) : WaterSatVaporEnthalpy(t);
+  };
+  // Most inputs are no end: once the bracket of the end's temperature is
+  // narrow, a value well outside the end's values at its two sides is told
+  // without halving on to the last digit. The margin holds the values'
+  // bend inside the bracket (hg turns near 455 F); the bracket that reaches
+  // Tc, where they steepen without bound, is halved on.
+  auto outside = [&] {
+    if (hi >= 705) return false;
+    const Extended a = endValue(lo), b = endValue(hi);
+    const Extended margin = 2 * std::fabs(b - a) + 0.1L * (hi - lo) * (hi - lo) +
+                            1e-9L * std::max<Extended>(1, std::fabs(y));
+    return y < std::min(a, b) - margin || y > std::max(a, b) + margin;
+  };
   for (int k = 0; k < 64 && Err.CalcErrorCode <= 0; ++k) {
     const Extended mid = (lo + hi) / 2;
     (WaterSatVaporEntropy(mid) > s ? lo : hi) = mid;
+    if ((k == 9 || k == 24) && outside()) return false;
   }
   const Extended t = (lo + hi) / 2;
-  const Extended yg = uGiven ? WaterSatVaporEnergy(t) : WaterSatVaporEnthalpy(t);
+  const Extended yg = endValue(t);
   if (Err.CalcErrorCode > 0 || !MeetsEnd(y, yg)) return false;
   W.T = t;
   TwoPhaseAt(t, 1, uGiven ? cU : cH);
