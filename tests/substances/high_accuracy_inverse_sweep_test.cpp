@@ -200,19 +200,31 @@ int StatesPerFluid() {
 
 class HighAccuracyInverseSweep : public ::testing::TestWithParam<testing::TReferenceFamily> {
  protected:
+  // The case's fluid, or null.
+  THighAccuracyFluid* SweptFluid() {
+    object_ = FluidObject(GetParam().fluid);
+    return dynamic_cast<THighAccuracyFluid*>(object_.get());
+  }
+  // The case's own stream: the fluid's name mixed into the seed.
+  TSweepRandom Random() const {
+    TSweepRandom random;
+    if (const char* seed = std::getenv("KYV_INVERSE_SWEEP_SEED"))
+      random.s += std::strtoull(seed, nullptr, 10);
+    for (unsigned char c : std::string(GetParam().fluid)) random.s = random.s * 131 + c;
+    return random;
+  }
+
   testing::TReferenceUnits units_;
+  SubstancePtr object_{nullptr, [](TSubstance*) {}};
 };
 
 // Each inverse answers the sampled state or another of the same inputs.
 TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
   const testing::TReferenceFamily family = GetParam();
-  SubstancePtr object = FluidObject(family.fluid);
-  auto* fluid = dynamic_cast<THighAccuracyFluid*>(object.get());
+  THighAccuracyFluid* fluid = SweptFluid();
   ASSERT_TRUE(fluid) << family.fluid;
   THighAccuracyFluid& f = *fluid;
-  TSweepRandom random;
-  if (const char* seed = std::getenv("KYV_INVERSE_SWEEP_SEED")) random.s += std::strtoull(seed, nullptr, 10);
-  for (unsigned char c : std::string(family.fluid)) random.s = random.s * 131 + c;
+  TSweepRandom random = Random();
   const long double lnPmin = std::log(1e-5L), lnPmax = std::log(f.MaxPressure);
   int failures = 0, checked = 0;
   for (int n = 0; n < StatesPerFluid() && failures < 20; ++n) {
@@ -278,14 +290,10 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
 // the message whose named edge it lies beyond (to the message's digits).
 TEST_P(HighAccuracyInverseSweep, IsobarsAbovePcRiseThroughTcAndTheRangeEdgesHold) {
   const testing::TReferenceFamily family = GetParam();
-  SubstancePtr object = FluidObject(family.fluid);
-  auto* fluid = dynamic_cast<THighAccuracyFluid*>(object.get());
+  THighAccuracyFluid* fluid = SweptFluid();
   ASSERT_TRUE(fluid) << family.fluid;
   THighAccuracyFluid& f = *fluid;
-  TSweepRandom random;
-  if (const char* seed = std::getenv("KYV_INVERSE_SWEEP_SEED"))
-    random.s += std::strtoull(seed, nullptr, 10);
-  for (unsigned char c : std::string(family.fluid)) random.s = random.s * 131 + c;
+  TSweepRandom random = Random();
   const long double Tc = f.CritTemperature, Pc = f.CritPressure;
   const long double Tlow = std::max<long double>(0.9L * Tc, f.MinTemperature),
                     Thigh = std::min<long double>(1.1L * Tc, f.MaxTemperature);
