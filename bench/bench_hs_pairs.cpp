@@ -4,7 +4,8 @@
 // order, SI units (K, kPa, kJ/kg). The states: single-phase states on a grid
 // of T and P, 1 % of their saturation pressure away from it, and wet states
 // of five qualities; an iteration asks every state once. Counters: the
-// time a call, the share of calls answered and the largest |T' - T| in K. `KYV_BENCH_ANSWERS=FILE`
+// time a call, the high-accuracy fluids' evaluations of their equation a
+// call, the share of calls answered and the largest |T' - T| in K. `KYV_BENCH_ANSWERS=FILE`
 // writes each call's answer, to compare two builds.
 
 #include <benchmark/benchmark.h>
@@ -115,6 +116,7 @@ void BM_TemperatureFromHS(benchmark::State& state) {
   std::vector<Extended> answers(states.size());
   int64_t answered = 0;
   Extended worst = 0;
+  const int64_t evaluationsAtStart = SubstanceContext.HelmholtzEvaluations;
   // Every state once an iteration: the same calls in every run and build.
   for (auto _ : state) {
     for (size_t i = 0; i < states.size(); ++i) {
@@ -130,6 +132,10 @@ void BM_TemperatureFromHS(benchmark::State& state) {
   }
   const double calls = static_cast<double>(states.size()) * static_cast<double>(state.iterations());
   state.counters["answered"] = static_cast<double>(answered) / calls;
+  // The high-accuracy fluids' evaluations of the equation (either part at
+  // one point) a call: a count that the machine's load leaves alone.
+  state.counters["evaluations"] =
+      static_cast<double>(SubstanceContext.HelmholtzEvaluations - evaluationsAtStart) / calls;
   state.counters["s/call"] =
       benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["max|dT|"] = static_cast<double>(worst);
