@@ -425,9 +425,11 @@ bool LiquidFromHS() {
   const Extended s = W.s, h = W.h;
   constexpr Extended kTCrit = 705.44L;
   if (!(s > WaterSatLiquidEntropy(32) && s < WaterSatLiquidEntropy(kTCrit))) return false;
-  // sf rises monotonically on [32, 705.44] F: bisection to a bracket, then secant steps.
+  // sf rises monotonically on [32, 705.44] F: bisection to a bracket of a
+  // few hundredths of a degree, then secant steps, which close it to the
+  // last digit in five or six.
   Extended lo = 32, hi = kTCrit;
-  for (int k = 0; k < 40; ++k) {
+  for (int k = 0; k < 14; ++k) {
     const Extended mid = (lo + hi) / 2;
     (WaterSatLiquidEntropy(mid) < s ? lo : hi) = mid;
   }
@@ -496,6 +498,32 @@ bool SaturatedVapourFromHS(bool uGiven) {
   return Err.CalcErrorCode <= 0;
 }
 
+// No wet state of entropy s has a higher enthalpy than the saturated vapour
+// of that entropy: along one s the wet states' h = hf + (s - sf) T rises
+// with T up to that end. True where h lies above its values over the
+// bracket of its temperature, by twice their spread and the bend of hg
+// inside it (the bracket that reaches Tc tells nothing): such a state is a
+// vapour, and the scan for a wet root of the lever rule is spared.
+bool AboveEveryWetState(Extended h, Extended s) {
+  Extended lo = 32, hi = 705.44L;
+  const TErrorState before = Err;
+  Err.CalcErrorCode = 0;
+  bool above = false;
+  if (s <= WaterSatVaporEntropy(lo) && s >= WaterSatVaporEntropy(hi)) {
+    for (int k = 0; k < 10; ++k) {
+      const Extended mid = (lo + hi) / 2;
+      (WaterSatVaporEntropy(mid) > s ? lo : hi) = mid;
+    }
+    const Extended a = WaterSatVaporEnthalpy(lo), b = WaterSatVaporEnthalpy(hi);
+    const Extended margin = 2 * std::fabs(b - a) + 0.1L * (hi - lo) * (hi - lo) +
+                            1e-9L * std::max<Extended>(1, std::fabs(h));
+    above = hi < 705 && h > std::max(a, b) + margin;
+  }
+  const bool failed = Err.CalcErrorCode > 0;
+  Err = before;
+  return above && !failed;
+}
+
 void StateHSUS(bool uGiven) {
   // Near the critical point the incompressible liquid of entropy s can lie
   // above the pressure limit where a wet state of the same h and s lies
@@ -553,7 +581,8 @@ void StateHSUS(bool uGiven) {
   const bool wet = r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1;
   const bool wetAboveLimit = wet && liquidAboveLimit && AbovePressureLimitPsia(r.z);
   if ((!wet || wetAboveLimit) && Err.CalcErrorCode != kErrCancelled &&
-      (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25 || wetAboveLimit)) {
+      (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25 || wetAboveLimit) &&
+      !(!uGiven && AboveEveryWetState(W.h, s))) {
     Err.CalcErrorCode = 0;
     // Two roots lie a few % apart in P where the fitted lines cross (a wet
     // state of little vapour beside a root of negative quality, two wet
@@ -606,11 +635,24 @@ void StateHSUS(bool uGiven) {
   }
   if (Err.CalcErrorCode == kErrCancelled) return;
   Err.CalcErrorCode = 0;
-  if (SaturatedVapourFromHS(uGiven)) return;
-  Err.CalcErrorCode = 0;
   // The vapour of entropy s at P has the given h (or u): T from s at each P.
   // At fixed s, dh/d(ln P) = P v is nearly constant, so the search runs in ln P.
   const Extended h = W.h;
+  // A saturated vapour's own values typed back: the searches stop a
+  // rounding beyond that end, or fail beside it. It answers where they
+  // failed or met a vapour within 0.01 F of the line, the only places its
+  // values can be met.
+  auto end = [&] {
+    const TWork searched = W;
+    W.s = s;
+    if (uGiven)
+      W.u = u;
+    else
+      W.h = h;
+    if (SaturatedVapourFromHS(uGiven)) return true;
+    W = searched;
+    return false;
+  };
   // The fitted enthalpy estimate gives the start (with u given, from h = u).
   if (uGiven) W.h = u;
   const TResult r1 = Search(100, 105, [&](Extended p) {
@@ -636,6 +678,9 @@ void StateHSUS(bool uGiven) {
     r2 = Search(std::log(pg), std::log(0.99L * pg), f);
   }
   if (Failed(r2, kErrHsInconsistent)) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (end()) return;
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = kErrHsInconsistent;
     return;
   }
@@ -643,9 +688,14 @@ void StateHSUS(bool uGiven) {
   W.P = std::exp(r2.z);
   if (uGiven) W.h = WaterVaporEnthalpyFromS(s, W.P);
   W.T = WaterVaporTemperature(W.h, W.P);
+  const Extended ts = WaterSatTemperature(W.P);
+  if (Err.CalcErrorCode <= 0 && W.T < ts + 0.01L) {
+    if (end()) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+  }
   // The vapour equation reaches below the line, where (T, P) names a
   // liquid: no superheated state has these values.
-  const Extended ts = WaterSatTemperature(W.P);
   if (Err.CalcErrorCode <= 0 && W.T < ts - 1e-7L) Err.CalcErrorCode = kErrHsInconsistent;
   if (Err.CalcErrorCode > 0) return;
   W.v = WaterVaporVolume(W.T, W.P);
