@@ -103,12 +103,12 @@ TEST_F(AbsurdCalls, WaterSteamAndMartinHouFluids) {
     EXPECT_EQ(Refusal("Temperature(" + fluid + ", u=-1E6, v=0.001)").line,
               "error 137: Temperature is out of range.  The allowable range is T >= 100 K. The "
               "temperature provided to this function is below 100 K.");
-    EXPECT_EQ(Refusal("Temperature(" + fluid + ", s=1E3, v=10)").line,
+    EXPECT_EQ(Refusal("Temperature(" + fluid + ", u=1E6, v=0.001)").line,
               "error 137: Temperature is out of range.  The allowable range is T <= 2500 K. The "
               "temperature provided to this function is above 2500 K.");
   }
   EXPECT_EQ(Refusal("Temperature(Steam_NBS, h=-1E6, v=0.001)").number, 137);
-  EXPECT_EQ(Refusal("Temperature(Steam_NBS, u=1E6, v=0.001)").number, 137);
+  EXPECT_EQ(Refusal("Temperature(Steam_NBS, s=-1E3, v=0.001)").number, 137);
 }
 
 // Pairs of two energies, an energy and a volume or quality, or a temperature
