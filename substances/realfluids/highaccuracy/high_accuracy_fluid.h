@@ -47,7 +47,7 @@ class THighAccuracyFluid : public TSubstance {
   Extended SurfTensionTMax = 0;   // K
   std::array<Extended, 3> SurfTensionCoef{};
   std::array<Extended, 3> SurfTensionExp{};
-  uint8_t SeparateDewLine = 0;  // bubble and dew lines differ
+  uint8_t SeparateDewLine = 0;   // bubble and dew lines differ
   Extended GasConstant = 0;      // kJ/(kmol K)
   Extended CritTemperature = 0;  // K
   Extended CritPressure = 0;     // kPa
