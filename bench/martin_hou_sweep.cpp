@@ -2,8 +2,9 @@
 // random states of each fluid's range asked for again through every inverse
 // pair the functions accept, typed to 12 digits as a user copies them from
 // a solution; states within 1 % of the dew line and near Tc about Pc; and
-// the isobars and isotherms through Pc from 0.85 to 1.05 Tc, and isobars
-// through Tc near Pc, scanned for steps and spikes.
+// the isobars and isotherms through Pc from 0.85 to 1.05 Tc, isobars
+// through Tc near Pc and from 1.01 to 3 Pc, scanned for steps and spikes;
+// and the edges of the range the messages name.
 // Each run draws a fresh seed and prints it; --seed S (or KYV_SWEEP_SEED)
 // draws the same states again.
 
@@ -77,6 +78,9 @@ class TFluidSweep {
     TminK = MartinHouLowestTemperature(Fluid->FluidNumber, 1.8L * TcK) / 1.8L;
     const Extended stated = Fluid->MaxPressure;
     Pmax = stated > 0 ? std::min(4 * Pc, stated * 6.894757293168L) : 4 * Pc;
+    // Above the vapour pressure of Tc an isobar meets no saturation line.
+    PvTc = Call(P, T, Fluid->TCrit(), X, 0);
+    if (Err.CalcErrorCode > 0 || !(PvTc > Pc)) PvTc = Pc;
   }
 
   // One call as a fresh model makes it: nothing in the repeat cache.
@@ -187,7 +191,7 @@ class TFluidSweep {
 
   std::unique_ptr<TMartinHouFluid> Fluid;
   const char* Name;
-  Extended TcK, Pc, TminK, Pmax;
+  Extended TcK, Pc, TminK, Pmax, PvTc = 0;
 };
 
 struct TTally {
@@ -325,6 +329,13 @@ TScanResult Scan(TFluidSweep& f, bool isobar, Extended fixed, const std::vector<
   for (const Extended x : xs) pts.push_back(at(x));
   const char* what = isobar ? "isobar" : "isotherm";
   const Extended show = isobar ? fixed / f.Pc : fixed / f.TcK;
+  // Neighbours of two phases lie across the saturation line, but on an
+  // isobar above the vapour pressure of Tc, whose liquid below Tc and fluid
+  // above are compared as any neighbours, and an isotherm above Tc.
+  const bool noLine = isobar ? fixed > f.PvTc : fixed > f.TcK;
+  auto across = [&](const TPoint& a, const TPoint& b) {
+    return !noLine && ((a.phase < 0) != (b.phase < 0) || (a.phase > 1) != (b.phase > 1));
+  };
   // Warmed at one pressure, a vapour or a fluid never turns liquid again
   // (the liquid of Tc among the vapours of its neighbours); such a point is
   // counted, and its neighbours compared with each other.
@@ -345,8 +356,7 @@ TScanResult Scan(TFluidSweep& f, bool isobar, Extended fixed, const std::vector<
                     (!a.ok ? a.x : b.x) / (isobar ? f.TcK : f.Pc));
       continue;
     }
-    // The saturation line lies between points of two phases.
-    if ((a.phase < 0) != (b.phase < 0) || (a.phase > 1) != (b.phase > 1)) continue;
+    if (across(a, b)) continue;
     for (int k = 0; k < 4; ++k) {
       const Extended d = b.q[k] - a.q[k];
       const Extended unit = std::max(std::fabs(a.q[k]), scale[k]);
@@ -382,9 +392,9 @@ TScanResult Scan(TFluidSweep& f, bool isobar, Extended fixed, const std::vector<
           hi = mid;
         else
           lo = mid;
-        if ((lo.phase < 0) != (hi.phase < 0) || (lo.phase > 1) != (hi.phase > 1)) break;
+        if (across(lo, hi)) break;
       }
-      const bool crossed = (lo.phase < 0) != (hi.phase < 0) || (lo.phase > 1) != (hi.phase > 1);
+      const bool crossed = across(lo, hi);
       if (!crossed && std::fabs(hi.q[k] - lo.q[k]) > 1e-4L * unit) {
         ++r.Steps;
         if (verbose)
@@ -408,8 +418,8 @@ std::vector<Extended> Grid(Extended from, Extended to, int points) {
 // Temperatures through Tc for isobars near Pc: evenly from 0.99 to 1.01 Tc,
 // with Tc itself and its neighbours 1E-7 to 1E-3 of Tc away on either side,
 // where the correlations' saturated vapour of Tc meets the equation's fluid.
-std::vector<Extended> ThroughTc(Extended tc) {
-  std::vector<Extended> xs = Grid(0.99L * tc, 1.01L * tc, 400);
+std::vector<Extended> ThroughTc(Extended tc, Extended from = 0.99L, Extended to = 1.01L) {
+  std::vector<Extended> xs = Grid(from * tc, to * tc, 400);
   xs.push_back(tc);
   for (Extended d = 1e-7L; d < 2e-3L; d *= std::sqrt(10.0L)) {
     xs.push_back(tc * (1 - d));
@@ -445,9 +455,71 @@ long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
                                   1,     1.0005L, 1.001L, 1.002L, 1.003L, 1.005L};
   for (int i = 0; i < 4; ++i) nearPc.push_back(0.99L + 0.02L * unit(random));
   for (const Extended q : nearPc) add(Scan(f, true, q * f.Pc, ThroughTc(f.TcK), verbose));
+  // Isobars above Pc through Tc, from 0.9 to 1.1 Tc, up to the range's
+  // highest pressure (beyond a fluid's stated limit, which only warns): the
+  // liquid below Tc and the fluid above it are one phase there.
+  std::vector<Extended> abovePc = {1.01L, 1.1L, 1.5L, 2, 3};
+  abovePc.push_back(1.01L + 2.99L * unit(random));
+  for (const Extended q : abovePc)
+    add(Scan(f, true, q * f.Pc, ThroughTc(f.TcK, 0.9L, 1.1L), verbose));
   std::printf("%-11s scans: %d steps, %d spikes, %d failed\n", f.Name, total.Steps, total.Spikes,
               total.Failed);
   return total.Steps + total.Spikes + total.Failed;
+}
+
+// The edges of the range the messages name: the lowest and highest
+// temperature (2 Tc) and the highest pressure (4 Pc), each passed 1E-6 to
+// 1E-2 of itself on either side at a few states. A state inside is
+// answered; one beyond is refused with the range's message (137, 140),
+// whose named edge it lies beyond, to the message's 4 digits.
+long SweepRangeEdges(TFluidSweep& f, bool verbose) {
+  long bad = 0, calls = 0;
+  // The numbers of a range text ("149.7 < T [K] < 748.5", "0 < P [kPa] <
+  // 19909"): the first and the last.
+  auto edges = [](const std::string& text, Extended& low, Extended& high) {
+    const char* c = text.c_str();
+    char* end = nullptr;
+    low = std::strtold(c, &end);
+    const std::size_t last = text.rfind('<');
+    high = last == std::string::npos ? 0 : std::strtold(c + last + 1, nullptr);
+    return end != c && high > 0;
+  };
+  auto probe = [&](Extended tK, Extended p, bool inside, bool temperature, bool below) {
+    ++calls;
+    f.Call(H, T, tK - 273.15L, P, p);
+    const int32_t code = Err.CalcErrorCode;
+    bool good = inside ? code <= 0 : code == (temperature ? 137 : 140);
+    Extended low = 0, high = 0;
+    if (!inside && good && edges(Err.MessageArgs[0], low, high)) {
+      const Extended x = temperature ? tK : p, named = below ? low : high;
+      good = below ? x < named * (1 + 1e-3L) : x > named * (1 - 1e-3L);
+    }
+    if (!good) {
+      ++bad;
+      if (verbose)
+        std::printf("EDGE %s T/Tc=%.10Lg P/Pc=%.10Lg (%s the range): %s\n", f.Name, tK / f.TcK,
+                    p / f.Pc, inside ? "inside" : "beyond",
+                    code > 0 ? ("error " + std::to_string(code) + " " + Err.MessageArgs[0]).c_str()
+                             : "answered");
+    }
+  };
+  const Extended tmin = f.TminK, tmax = 2 * f.TcK, pmax = 4 * f.Pc;
+  for (const Extended d : {1e-6L, 1e-4L, 1e-2L}) {
+    for (const Extended q : {0.5L, 2.0L}) {
+      probe(tmin * (1 + d), q * f.Pc, true, true, true);
+      probe(tmin * (1 - d), q * f.Pc, false, true, true);
+    }
+    for (const Extended q : {0.01L, 1.0L, 3.0L}) {
+      probe(tmax * (1 - d), q * f.Pc, true, true, false);
+      probe(tmax * (1 + d), q * f.Pc, false, true, false);
+    }
+    for (const Extended q : {1.2L, 1.8L}) {
+      probe(q * f.TcK, pmax * (1 - d), true, false, false);
+      probe(q * f.TcK, pmax * (1 + d), false, false, false);
+    }
+  }
+  std::printf("%-11s range edges: %ld/%ld\n", f.Name, bad, calls);
+  return bad;
 }
 
 bool ParseOptions(int argc, char** argv, TSweepOptions& o) {
@@ -512,6 +584,7 @@ int main(int argc, char** argv) {
     if (o.Pairs) bad += SweepPairs(f, random, nearTc, o.States, o.Verbose);
     if (o.Dew) bad += SweepDewBand(f, random, o.States / 2, o.Verbose);
     if (o.Scans) bad += SweepScans(f, random, o.Verbose);
+    if (o.Scans) bad += SweepRangeEdges(f, o.Verbose);
     std::fflush(stdout);
   }
   std::printf("seed %llu: %ld bad\n", o.Seed, bad);

@@ -205,6 +205,10 @@ Extended SpecificHeatFromUserEnergies(Extended perDegree) {
   return EnergyInJoules(UnitSystem) ? perDegree / 1000 : perDegree;
 }
 
+Extended UserTemperatureStep(Extended kelvin) {
+  return UnitSystem.English ? kelvin * 1.8L : kelvin;
+}
+
 std::string GetUnitsLabel(int32_t kind) {
   const auto& us = UnitSystem;
   bool e = us.English, m = us.Molar;

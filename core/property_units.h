@@ -60,6 +60,11 @@ void EnglishStateToUserUnits(bool rankine, std::array<Extended, 7>& values, Exte
 // stay in kJ/kg-K when energies are in J.
 Extended SpecificHeatFromUserEnergies(Extended perDegree);
 
+// A temperature step of `kelvin` K in the user's temperature unit: a
+// difference quotient of user values over it stands on the same neighbours,
+// and reads the same, in every unit system.
+Extended UserTemperatureStep(Extended kelvin);
+
 // The units text of a kind in the current unit system.
 std::string GetUnitsLabel(int32_t kind);
 

@@ -288,7 +288,7 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
       // What does not depend on it is still answered.
       {"v = Volume(R134a_mh, T=20, s=Entropy(R134a_mh, T=20, P=3000))", "", 0.000815718207},
       {"p = Pressure(R134a_mh, T=20, v=1e-6)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.", 0},
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16266.", 0},
       {"T = Temperature(R22_mh, P=12240.2, h=Enthalpy(R22_mh, T=70, P=12240.2))", "", 70},
       {"h = Enthalpy(R134a_mh, T=-270, P=0.001)",
        "error 137: Temperature is out of range.  The allowable range is 149.7 < T [K] < 748.5. "
@@ -300,7 +300,7 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
        0},
       {"T = Temperature(R134a_mh, P=1e-5, x=0)", "allowable range is 149.7 < T [K] < 748.5.", 0},
       {"h = Enthalpy(R134a_mh, T=20, P=1e6)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.", 0},
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16266.", 0},
       {"h = Enthalpy(R22_mh, T=20, P=0)",
        "error 144: The absolute pressure supplied to this property function is negative.", 0},
       {"h = Enthalpy(Ammonia_mh, T=20, P=-10)",
@@ -745,13 +745,13 @@ TEST_F(MartinHouE2E, R508BAboveTcAnswersOnItsEquationOrTellsItsRange) {
     double Value;
   } cases[] = {
       {"v = Volume(R508B, T=50, P=10000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7127.", 0},
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7130.", 0},
       {"h = Enthalpy(R508B, T=55, P=10000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7377.", 0},
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7379.", 0},
       {"s = Entropy(R508B, T=80, P=12000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 8842.", 0},
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 8845.", 0},
       {"v = Volume(R508B, T=120, P=12000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 11215.", 0},
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 11219.", 0},
       {"v = Volume(R508B, T=40, P=10000)", "", 0.00136505782983},
       {"v = Volume(R508B, T=100, P=10000)", "", 0.0021025930055},
       {"h = Enthalpy(R508B, T=140, P=12000)", "", 239.869724313},
@@ -929,9 +929,9 @@ TEST_F(MartinHouE2E, CvAndSoundSpeedOutOfRangeNameTheRange) {
     const char* Line;
   } cases[] = {
       {"Cv(R134a_mh, T=20, P=1e6)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261."},
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16266."},
       {"SoundSpeed(R22_mh, T=20, P=1e6)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 19903."},
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 19910."},
       {"Cv(R134a_mh, T=20, x=0.5)",
        "error 214: Cv can not be determined for a two-phase state with a quality of 0.5."},
       {"SoundSpeed(Water, T=100, x=0.5)",

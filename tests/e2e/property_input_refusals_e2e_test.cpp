@@ -92,9 +92,23 @@ TEST_F(AbsurdCalls, WaterSteamAndMartinHouFluids) {
                 kRealFluidCalls, kRangeMessages);
   // Once the searches' floor of pressure or the saturation pressure.
   EXPECT_EQ(Refusal("Pressure(R134a_mh, T=25, h=1e6)").line,
-            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.");
+            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16266.");
   EXPECT_EQ(Refusal("Pressure(Water, T=25, s=-50)").line,
             "error 140: Pressure is out of range.  The allowable range is P <= 20 MPa (200 bar).");
+  // An energy, enthalpy or entropy beyond the isochore's values at the
+  // range's ends: the search over every pressure took a second and named
+  // no range (213).
+  for (const char* steam : {"Steam", "Steam_NBS"}) {
+    const std::string fluid = steam;
+    EXPECT_EQ(Refusal("Temperature(" + fluid + ", u=-1E6, v=0.001)").line,
+              "error 137: Temperature is out of range.  The allowable range is T >= 100 K. The "
+              "temperature provided to this function is below 100 K.");
+    EXPECT_EQ(Refusal("Temperature(" + fluid + ", u=1E6, v=0.001)").line,
+              "error 137: Temperature is out of range.  The allowable range is T <= 2500 K. The "
+              "temperature provided to this function is above 2500 K.");
+  }
+  EXPECT_EQ(Refusal("Temperature(Steam_NBS, h=-1E6, v=0.001)").number, 137);
+  EXPECT_EQ(Refusal("Temperature(Steam_NBS, s=-1E3, v=0.001)").number, 137);
 }
 
 // Pairs of two energies, an energy and a volume or quality, or a temperature
@@ -123,12 +137,15 @@ TEST_F(AbsurdCalls, EveryPairOfTheRealFluidsNamesItsRange) {
   EXPECT_EQ(Refusal("Temperature(Helium, h=1e7, s=1)").line,
             "error 137: Temperature is out of range.  The allowable range is 2.177 < T [K] < 1500. The "
             "temperature provided to this function is above 1500 K.");
+  // The range a message names holds the states answered beside its edge
+  // (it said "< 19903" of 4 Pc while 19909 kPa was answered).
   EXPECT_EQ(Refusal("Pressure(R22_mh, T=25, v=1e40)").line,
-            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 19903.");
+            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 19910.");
+  EXPECT_EQ(Refusal("Enthalpy(R22_mh, T=150, P=19909)").number, 0);
   // Above Tc a Martin-Hou fluid is the fluid alone: R508B at 25 C answered
   // -1E7 kJ/kg with 5021 kPa.
   EXPECT_EQ(Refusal("Pressure(R508B, T=25, u=-1e7)").line,
-            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 15698.");
+            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 15704.");
 }
 
 // An h or u far beyond every state, or an s, with the other value one a

@@ -109,6 +109,53 @@ TEST_F(UnitChoicesE2E, PaMPaAndJGiveTheSameStatesInTheirOwnUnits) {
   }
 }
 
+// Derived properties taken as differences of neighbouring states, where
+// they change fastest (CarbonDioxide's saturated ends 0.13 K below Tc, whose
+// conductivity's enhancement differences the density in P; a Martin-Hou
+// fluid just above Tc; Water's saturated vapour near Tc): the neighbours lie
+// the same distance away in every unit system, so each value is the same
+// quantity in each. `t` is the system's degree in K, the factors take each
+// value back to SI.
+TEST_F(UnitChoicesE2E, DifferencesOfNeighbouringStatesReadAlikeInEveryUnitSystem) {
+  const std::string calls =
+      "k_v = Conductivity(CarbonDioxide, T=304*t, x=1)\n"
+      "k_l = Conductivity(CarbonDioxide, T=304*t, x=0)\n"
+      "cp_mh = Cp(R134a_mh, T=T_crit(R134a_mh)*1.0001, P=P_crit(R134a_mh)*1.02)\n"
+      "cv_mh = Cv(R134a_mh, T=T_crit(R134a_mh)*1.0001, P=P_crit(R134a_mh)*1.02)\n"
+      "c_mh = SoundSpeed(R134a_mh, T=T_crit(R134a_mh)*1.0001, P=P_crit(R134a_mh)*1.02)\n"
+      "b_mh = VolExpCoef(R134a_mh, T=T_crit(R134a_mh)*1.0001, P=P_crit(R134a_mh)*1.02)\n"
+      "cp_w = Cp(Water, T=625*t, x=1)\n"
+      "b_w = VolExpCoef(Water, T=625*t, x=1)\n";
+  struct System {
+    const char* directive;
+    const char* degree;
+    bool english;
+  } const systems[] = {{"$UNITS SI K KPA", "1", false},    {"$UNITS SI K MPA", "1", false},
+                       {"$UNITS SI K PA J", "1", false},   {"$UNITS SI K BAR", "1", false},
+                       {"$UNITS ENG R PSIA", "1.8", true}, {"$UNITS ENG R ATM", "1.8", true}};
+  // Each name's factor from English units to SI, as the program converts
+  // it: the two families' specific heats from Btu/lb_m (0.42992 of a
+  // kJ/kg) per R.
+  const long double heat = 1.8L / 0.42992L;
+  const std::map<std::string, long double> fromEnglish = {
+      {"k_v", 1 / 0.57782L}, {"k_l", 1 / 0.57782L}, {"cp_mh", heat}, {"cv_mh", heat},
+      {"c_mh", 0.3048L},     {"b_mh", 1.8L},        {"cp_w", heat},  {"b_w", 1.8L}};
+  std::map<std::string, long double> first;
+  for (const System& system : systems) {
+    SCOPED_TRACE(system.directive);
+    const Outcome run =
+        Solve(std::string(system.directive) + "\nt = " + system.degree + "\n" + calls);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (const auto& [name, factor] : fromEnglish) {
+      ASSERT_TRUE(values.count(name)) << name << "\n" << run.output;
+      const long double si = values.at(name) * (system.english ? factor : 1);
+      if (!first.count(name)) first[name] = si;
+      EXPECT_NEAR(static_cast<double>(si / first[name]), 1, 1E-9) << name;
+    }
+  }
+}
+
 // A pressure of 101.325 kPa shows as 101325 Pa; 2500 kJ/kg as 2500000 J/kg.
 TEST_F(UnitChoicesE2E, ResultsShowInPaAndJ) {
   const Outcome run = Solve(

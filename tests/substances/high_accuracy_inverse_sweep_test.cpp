@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -199,19 +200,31 @@ int StatesPerFluid() {
 
 class HighAccuracyInverseSweep : public ::testing::TestWithParam<testing::TReferenceFamily> {
  protected:
+  // The case's fluid, or null.
+  THighAccuracyFluid* SweptFluid() {
+    object_ = FluidObject(GetParam().fluid);
+    return dynamic_cast<THighAccuracyFluid*>(object_.get());
+  }
+  // The case's own stream: the fluid's name mixed into the seed.
+  TSweepRandom Random() const {
+    TSweepRandom random;
+    if (const char* seed = std::getenv("KYV_INVERSE_SWEEP_SEED"))
+      random.s += std::strtoull(seed, nullptr, 10);
+    for (unsigned char c : std::string(GetParam().fluid)) random.s = random.s * 131 + c;
+    return random;
+  }
+
   testing::TReferenceUnits units_;
+  SubstancePtr object_{nullptr, [](TSubstance*) {}};
 };
 
 // Each inverse answers the sampled state or another of the same inputs.
 TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
   const testing::TReferenceFamily family = GetParam();
-  SubstancePtr object = FluidObject(family.fluid);
-  auto* fluid = dynamic_cast<THighAccuracyFluid*>(object.get());
+  THighAccuracyFluid* fluid = SweptFluid();
   ASSERT_TRUE(fluid) << family.fluid;
   THighAccuracyFluid& f = *fluid;
-  TSweepRandom random;
-  if (const char* seed = std::getenv("KYV_INVERSE_SWEEP_SEED")) random.s += std::strtoull(seed, nullptr, 10);
-  for (unsigned char c : std::string(family.fluid)) random.s = random.s * 131 + c;
+  TSweepRandom random = Random();
   const long double lnPmin = std::log(1e-5L), lnPmax = std::log(f.MaxPressure);
   int failures = 0, checked = 0;
   for (int n = 0; n < StatesPerFluid() && failures < 20; ++n) {
@@ -264,6 +277,136 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
   }
   // Most sampled states are single-phase states of the equation.
   EXPECT_GE(checked, StatesPerFluid() / 2) << family.fluid;
+}
+
+// Isobars from 1.01 to 3 Pc (and one drawn between) through Tc, from 0.9
+// to 1.1 Tc within the range, with Tc's neighbours 1E-7 to 1E-3 of it away
+// (Tc itself left out):
+// every state answered, h, s and v rising with T, and no step (a change
+// between neighbours three times those beside it that halving the interval
+// keeps above 1E-4 of the value). The range's edges the messages name
+// (its lowest and highest temperature, its highest pressure), passed 1E-6
+// to 1E-2 of themselves: a state inside answered, one beyond refused with
+// the message whose named edge it lies beyond (to the message's digits).
+TEST_P(HighAccuracyInverseSweep, IsobarsAbovePcRiseThroughTcAndTheRangeEdgesHold) {
+  const testing::TReferenceFamily family = GetParam();
+  THighAccuracyFluid* fluid = SweptFluid();
+  ASSERT_TRUE(fluid) << family.fluid;
+  THighAccuracyFluid& f = *fluid;
+  TSweepRandom random = Random();
+  const long double Tc = f.CritTemperature, Pc = f.CritPressure;
+  const long double Tlow = std::max<long double>(0.9L * Tc, f.MinTemperature),
+                    Thigh = std::min<long double>(1.1L * Tc, f.MaxTemperature);
+  std::vector<long double> Ts;
+  for (int i = 0; i <= 200; ++i) Ts.push_back(Tlow + (Thigh - Tlow) * i / 200);
+  for (long double d = 1e-7L; d < 2e-3L; d *= std::sqrt(10.0L)) {
+    Ts.push_back(Tc * (1 - d));
+    Ts.push_back(Tc * (1 + d));
+  }
+  // Tc itself is solved a millionth of Tc above it (the critical isotherm
+  // is never evaluated), which its neighbour 1E-7 of Tc above would see as
+  // a fall with T.
+  Ts.erase(std::remove_if(Ts.begin(), Ts.end(),
+                          [&](long double T) { return std::fabs(T / Tc - 1) < 1e-9L; }),
+           Ts.end());
+  std::sort(Ts.begin(), Ts.end());
+  int findings = 0;
+  auto finding = [&](const std::string& what) {
+    if (++findings <= 20) ADD_FAILURE() << family.fluid << ": " << what;
+  };
+  for (const long double q : {1.01L, 1.1L, 1.5L, 2.0L, 3.0L, 1.01L + 1.99L * random.Next()}) {
+    const long double P = q * Pc;
+    if (P > f.MaxPressure) continue;
+    auto at = [&](long double T) { return SweepSolve(f, cT, T, cP, P); };
+    std::vector<TSweepState> states;
+    for (const long double T : Ts) states.push_back(at(T));
+    for (size_t i = 0; i < states.size(); ++i) {
+      std::ostringstream where;
+      where << "P/Pc " << static_cast<double>(q) << " T/Tc " << static_cast<double>(Ts[i] / Tc);
+      if (states[i].error > 0) finding(where.str() + ": error " + std::to_string(states[i].error));
+      if (i == 0 || states[i].error > 0 || states[i - 1].error > 0) continue;
+      const TSweepState &a = states[i - 1], &b = states[i];
+      // Methanol's saturation line passes Pc 0.03 % below Tc: an isobar
+      // just above Pc crosses it there.
+      if (Ts[i] < Tc && (a.x < 0) != (b.x < 0)) continue;
+      // Xenon's equation switches groups of terms at tau = 1 (its published
+      // regions): its h and s part by some 4E-6 of their scale across Tc.
+      const bool xenonAtTc = std::string(family.fluid) == "Xenon" && Ts[i - 1] < Tc && Ts[i] > Tc;
+      const long double fall = xenonAtTc ? 1e-5L : 1e-9L;
+      const long double values[3][2] = {{a.h, b.h}, {a.s, b.s}, {a.v, b.v}};
+      const long double scale[3] = {f.R() * Tc, f.R(), 0};
+      for (int k = 0; k < 3; ++k) {
+        const long double unit = std::max(std::fabs(values[k][0]), scale[k]);
+        const long double d = values[k][1] - values[k][0];
+        if (d < -fall * unit) finding(where.str() + ": " + "hsv"[k] + " falls with T");
+        auto change = [&](size_t j) -> long double {
+          if (j < 1 || j >= states.size() || states[j].error > 0 || states[j - 1].error > 0)
+            return 0;
+          const long double y0 = k == 0   ? states[j - 1].h
+                                 : k == 1 ? states[j - 1].s
+                                          : states[j - 1].v;
+          const long double y1 = k == 0 ? states[j].h : k == 1 ? states[j].s : states[j].v;
+          return std::fabs(y1 - y0);
+        };
+        if (!(std::fabs(d) > 1e-4L * unit &&
+              std::fabs(d) > 3 * std::max(change(i - 1), change(i + 1))))
+          continue;
+        long double lo = Ts[i - 1], hi = Ts[i], ylo = values[k][0], yhi = values[k][1];
+        for (int n = 0; n < 40 && std::fabs(yhi - ylo) > 1e-4L * unit; ++n) {
+          const TSweepState m = at((lo + hi) / 2);
+          if (m.error > 0) break;
+          const long double ym = k == 0 ? m.h : k == 1 ? m.s : m.v;
+          if (std::fabs(ym - ylo) > std::fabs(yhi - ym))
+            hi = (lo + hi) / 2, yhi = ym;
+          else
+            lo = (lo + hi) / 2, ylo = ym;
+        }
+        if (std::fabs(yhi - ylo) > 1e-4L * unit) finding(where.str() + ": a step of " + "hsv"[k]);
+      }
+    }
+  }
+  // The range's edges: the numbers of a range text ("273.1 < T [K] < 5000"),
+  // the first and the last.
+  auto probe = [&](long double T, long double P, bool inside, bool temperature, bool below) {
+    const TSweepState r = SweepSolve(f, cT, T, cP, P);
+    bool good = inside ? r.error <= 0 : r.error == (temperature ? 137 : 140);
+    const std::string text = Err.MessageArgs[0];
+    if (!inside && good) {
+      const std::size_t last = text.rfind('<');
+      const long double low = std::strtold(text.c_str(), nullptr),
+                        high = last == std::string::npos
+                                   ? 0
+                                   : std::strtold(text.c_str() + last + 1, nullptr);
+      const long double x = temperature ? T : P, named = below ? low : high;
+      good = below ? x < named * (1 + 1e-3L) : x > named * (1 - 1e-3L);
+    }
+    if (!good) {
+      std::ostringstream what;
+      what << "T " << static_cast<double>(T) << " P " << static_cast<double>(P)
+           << (inside ? " inside" : " beyond") << " the range: error " << r.error << " " << text;
+      finding(what.str());
+    }
+  };
+  const long double Tmin = f.MinTemperature, Tmax = f.MaxTemperature, Pmax = f.MaxPressure;
+  for (const long double d : {1e-6L, 1e-4L, 1e-2L}) {
+    // The lowest temperature's liquid, 1 % above its line.
+    const long double Pliquid =
+        std::min(Pmax / 2, 1.01L * f.EquilibriumPressure(Tmin * (1 + d), 0) + 100);
+    probe(Tmin * (1 + d), Pliquid, true, true, true);
+    probe(Tmin * (1 - d), Pliquid, false, true, true);
+    for (const long double P : {1.0L, Pc, std::min(3 * Pc, Pmax / 2)}) {
+      probe(Tmax * (1 - d), P, true, true, false);
+      probe(Tmax * (1 + d), P, false, true, false);
+    }
+    // Gases well above Tc: Helium's equation has no state below 10 K at
+    // its highest pressure (a solid there).
+    for (const long double T : {std::min(std::max(1.2L * Tc, 0.1L * Tmax), Tmax),
+                                std::min(std::max(1.8L * Tc, 0.3L * Tmax), Tmax)}) {
+      probe(T, Pmax * (1 - d), true, false, false);
+      probe(T, Pmax * (1 + d), false, false, false);
+    }
+  }
+  EXPECT_EQ(findings, 0) << family.fluid;
 }
 
 // The fluids with reference tables; with KYV_INVERSE_SWEEP_ALL every other

@@ -252,7 +252,9 @@ TEST_F(HighAccuracySolver, EscapeEndsASearchWith58) {
     uint32_t TickCount() override { return now += 300; }
   } ui;
   ui.keys = {platform::PolledKey::Escape};
-  EXPECT_EQ(Solve(cH, 3000, cS, 7), kErrCancelled);
+  // A wet state: Newton from either end of its entropy meets no single
+  // phase, and the searches run.
+  EXPECT_EQ(Solve(cH, 1500, cS, 4), kErrCancelled);
   EXPECT_EQ(HighAccuracyLastState()[0], 999);
   Err.CancelRequested = false;
 }

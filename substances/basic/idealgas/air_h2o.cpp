@@ -737,7 +737,8 @@ Extended TAirH2O::SpecHeatOf(const char* function, const TPropertyInputs& in, bo
     }
     return value;
   };
-  return (f(t + 1) - f(t - 1)) / 2;
+  const Extended dT = UserTemperatureStep(1);
+  return (f(t + dT) - f(t - dT)) / (2 * dT);
 }
 
 Extended TAirH2O::TransportOf(const char* function, const TPropertyInputs& in, bool viscosity) {

@@ -780,18 +780,56 @@ void StateYX(int y) {
   Err.CalcErrorCode = 0;
 }
 
+// h, u or s of a volume beyond the isochore's values at the range's lowest
+// and highest temperatures by more than a hundredth of their span: no state
+// of the range has it (u and s rise with T at one volume, h all but where
+// the liquid's density turns), and the search over every pressure took a
+// second to end on a message that named no range. The range is told.
+bool BeyondIsochore(int y) {
+  if (IceMode) return false;
+  const TWork given = W;
+  const TErrorState before = Err;
+  auto at = [&](Extended t, Extended& value) {
+    W = TWork{};
+    W[cT] = t;
+    W[cV] = given.z[cV - 1];
+    StateTY(cV);
+    value = W[y];
+    const bool ok = Err.CalcErrorCode <= 0 && std::isfinite(value);
+    Err = before;
+    return ok;
+  };
+  Extended low = 0, high = 0;
+  const bool lowOk = at(kTMinIce, low), highOk = at(kTMaxHGK, high);
+  W = given;
+  if (!lowOk || !highOk || !(high > low)) return false;
+  const Extended value = given.z[y - 1], slack = 0.01L * (high - low);
+  if (value < low - slack) {
+    SetError(kErrTemperatureRange, "T >= 100 K", "below 100 K", "");
+    return true;
+  }
+  if (value > high + slack) {
+    SetError(kErrTemperatureRange, "T <= 2500 K", "above 2500 K", "");
+    return true;
+  }
+  return false;
+}
+
+// (h, s) (u, s) over P-h or P-u; (h, v) (u, v) (s, v) over P-v.
+void StateYZ(int32_t y, int32_t z) {
+  if (z == cS) return StateOverPressure(y, cS);
+  if (!BeyondIsochore(y)) StateOverPressure(cV, y);
+}
+
 void RunPair(int c1, int c2) {
-  // (h, s) (u, s) over P-h or P-u; (h, v) (u, v) (s, v) over P-v.
-  static const TPairRoutines kRoutines{
-      .TP = StateTP,
-      .TX = StateTX,
-      .PX = StatePX,
-      .TY = StateTY,
-      .PY = StatePY,
-      .YX = StateYX,
-      .YZ = [](int32_t y,
-               int32_t z) { z == cS ? StateOverPressure(y, cS) : StateOverPressure(cV, y); },
-      .EnthalpyEnergy = kErrEnthalpyEnergy};
+  static const TPairRoutines kRoutines{.TP = StateTP,
+                                       .TX = StateTX,
+                                       .PX = StatePX,
+                                       .TY = StateTY,
+                                       .PY = StatePY,
+                                       .YX = StateYX,
+                                       .YZ = StateYZ,
+                                       .EnthalpyEnergy = kErrEnthalpyEnergy};
   RunPairRoutines(c1, c2, kRoutines);
 }
 

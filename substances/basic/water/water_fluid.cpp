@@ -425,9 +425,11 @@ bool LiquidFromHS() {
   const Extended s = W.s, h = W.h;
   constexpr Extended kTCrit = 705.44L;
   if (!(s > WaterSatLiquidEntropy(32) && s < WaterSatLiquidEntropy(kTCrit))) return false;
-  // sf rises monotonically on [32, 705.44] F: bisection to a bracket, then secant steps.
+  // sf rises monotonically on [32, 705.44] F: bisection to a bracket of a
+  // few hundredths of a degree, then secant steps, which close it to the
+  // last digit in five or six.
   Extended lo = 32, hi = kTCrit;
-  for (int k = 0; k < 40; ++k) {
+  for (int k = 0; k < 14; ++k) {
     const Extended mid = (lo + hi) / 2;
     (WaterSatLiquidEntropy(mid) < s ? lo : hi) = mid;
   }
@@ -467,17 +469,59 @@ bool SaturatedVapourFromHS(bool uGiven) {
   Extended lo = 32, hi = 705.44L;
   if (!(s <= WaterSatVaporEntropy(lo) && s >= WaterSatVaporEntropy(hi)) || Err.CalcErrorCode > 0)
     return false;
+  auto endValue = [&](Extended t) {
+    return uGiven ? WaterSatVaporEnergy(t) : WaterSatVaporEnthalpy(t);
+  };
+  // Most inputs are no end: once the bracket of the end's temperature is
+  // narrow, a value well outside the end's values at its two sides is told
+  // without halving on to the last digit. The margin holds the values'
+  // bend inside the bracket (hg turns near 455 F); the bracket that reaches
+  // Tc, where they steepen without bound, is halved on.
+  auto outside = [&] {
+    if (hi >= 705) return false;
+    const Extended a = endValue(lo), b = endValue(hi);
+    const Extended margin = 2 * std::fabs(b - a) + 0.1L * (hi - lo) * (hi - lo) +
+                            1e-9L * std::max<Extended>(1, std::fabs(y));
+    return y < std::min(a, b) - margin || y > std::max(a, b) + margin;
+  };
   for (int k = 0; k < 64 && Err.CalcErrorCode <= 0; ++k) {
     const Extended mid = (lo + hi) / 2;
     (WaterSatVaporEntropy(mid) > s ? lo : hi) = mid;
+    if ((k == 9 || k == 24) && outside()) return false;
   }
   const Extended t = (lo + hi) / 2;
-  const Extended yg = uGiven ? WaterSatVaporEnergy(t) : WaterSatVaporEnthalpy(t);
+  const Extended yg = endValue(t);
   if (Err.CalcErrorCode > 0 || !MeetsEnd(y, yg)) return false;
   W.T = t;
   TwoPhaseAt(t, 1, uGiven ? cU : cH);
   W.s = s;
   return Err.CalcErrorCode <= 0;
+}
+
+// No wet state of entropy s has a higher enthalpy than the saturated vapour
+// of that entropy: along one s the wet states' h = hf + (s - sf) T rises
+// with T up to that end. True where h lies above its values over the
+// bracket of its temperature, by twice their spread and the bend of hg
+// inside it (the bracket that reaches Tc tells nothing): such a state is a
+// vapour, and the scan for a wet root of the lever rule is spared.
+bool AboveEveryWetState(Extended h, Extended s) {
+  Extended lo = 32, hi = 705.44L;
+  const TErrorState before = Err;
+  Err.CalcErrorCode = 0;
+  bool above = false;
+  if (s <= WaterSatVaporEntropy(lo) && s >= WaterSatVaporEntropy(hi)) {
+    for (int k = 0; k < 10; ++k) {
+      const Extended mid = (lo + hi) / 2;
+      (WaterSatVaporEntropy(mid) > s ? lo : hi) = mid;
+    }
+    const Extended a = WaterSatVaporEnthalpy(lo), b = WaterSatVaporEnthalpy(hi);
+    const Extended margin = 2 * std::fabs(b - a) + 0.1L * (hi - lo) * (hi - lo) +
+                            1e-9L * std::max<Extended>(1, std::fabs(h));
+    above = hi < 705 && h > std::max(a, b) + margin;
+  }
+  const bool failed = Err.CalcErrorCode > 0;
+  Err = before;
+  return above && !failed;
 }
 
 void StateHSUS(bool uGiven) {
@@ -537,7 +581,8 @@ void StateHSUS(bool uGiven) {
   const bool wet = r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1;
   const bool wetAboveLimit = wet && liquidAboveLimit && AbovePressureLimitPsia(r.z);
   if ((!wet || wetAboveLimit) && Err.CalcErrorCode != kErrCancelled &&
-      (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25 || wetAboveLimit)) {
+      (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25 || wetAboveLimit) &&
+      !(!uGiven && AboveEveryWetState(W.h, s))) {
     Err.CalcErrorCode = 0;
     // Two roots lie a few % apart in P where the fitted lines cross (a wet
     // state of little vapour beside a root of negative quality, two wet
@@ -590,11 +635,24 @@ void StateHSUS(bool uGiven) {
   }
   if (Err.CalcErrorCode == kErrCancelled) return;
   Err.CalcErrorCode = 0;
-  if (SaturatedVapourFromHS(uGiven)) return;
-  Err.CalcErrorCode = 0;
   // The vapour of entropy s at P has the given h (or u): T from s at each P.
   // At fixed s, dh/d(ln P) = P v is nearly constant, so the search runs in ln P.
   const Extended h = W.h;
+  // A saturated vapour's own values typed back: the searches stop a
+  // rounding beyond that end, or fail beside it. It answers where they
+  // failed or met a vapour within 0.01 F of the line, the only places its
+  // values can be met.
+  auto end = [&] {
+    const TWork searched = W;
+    W.s = s;
+    if (uGiven)
+      W.u = u;
+    else
+      W.h = h;
+    if (SaturatedVapourFromHS(uGiven)) return true;
+    W = searched;
+    return false;
+  };
   // The fitted enthalpy estimate gives the start (with u given, from h = u).
   if (uGiven) W.h = u;
   const TResult r1 = Search(100, 105, [&](Extended p) {
@@ -620,6 +678,9 @@ void StateHSUS(bool uGiven) {
     r2 = Search(std::log(pg), std::log(0.99L * pg), f);
   }
   if (Failed(r2, kErrHsInconsistent)) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (end()) return;
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = kErrHsInconsistent;
     return;
   }
@@ -627,9 +688,14 @@ void StateHSUS(bool uGiven) {
   W.P = std::exp(r2.z);
   if (uGiven) W.h = WaterVaporEnthalpyFromS(s, W.P);
   W.T = WaterVaporTemperature(W.h, W.P);
+  const Extended ts = WaterSatTemperature(W.P);
+  if (Err.CalcErrorCode <= 0 && W.T < ts + 0.01L) {
+    if (end()) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+  }
   // The vapour equation reaches below the line, where (T, P) names a
   // liquid: no superheated state has these values.
-  const Extended ts = WaterSatTemperature(W.P);
   if (Err.CalcErrorCode <= 0 && W.T < ts - 1e-7L) Err.CalcErrorCode = kErrHsInconsistent;
   if (Err.CalcErrorCode > 0) return;
   W.v = WaterVaporVolume(W.T, W.P);
@@ -1086,13 +1152,14 @@ struct TWaterFluid::TProperties {
       const Extended h1 = w.Enthalpy(in);
       Extended x1 = last[6];
       if (x1 < 0.001L) x1 = -100;
-      in = {t0 - 0.001L, p0, 0};
+      const Extended dT = UserTemperatureStep(0.001L);
+      in = {t0 - dT, p0, 0};
       const Extended h2 = w.Enthalpy(in);
       Extended x2 = last[6];
       if (x2 < 0.001L) x2 = -100;
-      if (x1 == x2) return (h1 - h2) / 0.001L;
-      in = {t0 + 0.001L, p0, 0};
-      return (w.Enthalpy(in) - h1) / 0.001L;
+      if (x1 == x2) return (h1 - h2) / dT;
+      in = {t0 + dT, p0, 0};
+      return (w.Enthalpy(in) - h1) / dT;
     });
     last = copy;
     return SpecificHeatFromUserEnergies(cp);
@@ -1175,12 +1242,13 @@ struct TWaterFluid::TProperties {
       in = {t0, p0, 0};
       const Extended rho1 = 1 / w.Volume(in);
       const Extended x1 = last[6];
-      in = {t0 - 0.001L, p0, 0};
+      const Extended dT = UserTemperatureStep(0.001L);
+      in = {t0 - dT, p0, 0};
       const Extended rho2 = 1 / w.Volume(in);
-      if (x1 == last[6]) return -(rho1 - rho2) / (0.001L * rho1);
-      in = {t0 + 0.001L, p0, 0};
+      if (x1 == last[6]) return -(rho1 - rho2) / (dT * rho1);
+      in = {t0 + dT, p0, 0};
       const Extended rho3 = 1 / w.Volume(in);
-      return (rho1 - rho3) / (0.001L * rho1);
+      return (rho1 - rho3) / (dT * rho1);
     });
     last = copy;
     return beta;

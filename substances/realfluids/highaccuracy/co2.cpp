@@ -116,7 +116,6 @@ TCarbonDioxide::TCarbonDioxide() : TReferenceFluid(&CarbonDioxideIdeal, &CarbonD
   UseConstants(*this, BasicConstants(kFluidNumber, kPlotTMin, kPlotTMax, 233.15L, 304.1L,
                                      {0.0759675L, -0.0050913L, 0.0039907L}, {1.25L, 2.25L, 3.25L},
                                      kGasConstant, kTc, kPc, kVc, kMolWeight, kTMin, kTMax, kPMax));
-  LiquidHSByNewton = 1;
 }
 
 Extended TCarbonDioxide::SatPressure(Extended T, Extended) { return CarbonDioxideSatPressure(T); }

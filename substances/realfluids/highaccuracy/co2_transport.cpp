@@ -27,12 +27,6 @@ bool PressureInRange(TCarbonDioxide& f, Extended P) {
   return false;
 }
 
-// A pressure step given in the user's units, in kPa.
-Extended UserPressureStep(Extended step) {
-  UserToSIUnits(2, step);
-  return step;
-}
-
 void TemperatureError(TCarbonDioxide& f, const char* range, Extended T) {
   RefuseTemperature(kErrTemperatureRange, range, T, 4);
   if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
@@ -73,14 +67,15 @@ Extended CarbonDioxideConductivity(TCarbonDioxide& f, TPropertyInputs& in) {
   if (f.CheckOnly) return -999;
   Extended T, rho, P;
   if (!GetTransportState(f, "Conductivity", in, T, rho, P)) return -999;
-  // Liquid side (a saturated liquid included) a little above, vapour side a
-  // little below the state's pressure, so that the pressure derivatives of a
-  // saturated state stay inside its phase.
+  // Liquid side (a saturated liquid included) 1 Pa above, vapour side 1 Pa
+  // below the state's pressure, so that the pressure derivatives of a
+  // saturated state stay inside its phase; a step of the user's pressure
+  // unit would make the value near Tc depend on that unit.
   const Extended x = HighAccuracyLastState()[6];
   if (x <= 0.001L)
-    P += UserPressureStep(0.001L);
+    P += 0.001L;
   else if (x >= 0.999L)
-    P -= UserPressureStep(0.001L);
+    P -= 0.001L;
   if (T < 200 || T > 1000) {
     TemperatureError(f, "200 K <= T <= 1000 K", T);
     return -999;

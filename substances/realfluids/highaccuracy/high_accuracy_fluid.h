@@ -47,11 +47,7 @@ class THighAccuracyFluid : public TSubstance {
   Extended SurfTensionTMax = 0;   // K
   std::array<Extended, 3> SurfTensionCoef{};
   std::array<Extended, 3> SurfTensionExp{};
-  uint8_t SeparateDewLine = 0;  // bubble and dew lines differ
-  // (h, s) and (u, s) of a liquid try Newton from the saturated liquid of
-  // the same entropy first: set where every trial of the searches costs
-  // much (a residual part with non-analytic terms).
-  uint8_t LiquidHSByNewton = 0;
+  uint8_t SeparateDewLine = 0;   // bubble and dew lines differ
   Extended GasConstant = 0;      // kJ/(kmol K)
   Extended CritTemperature = 0;  // K
   Extended CritPressure = 0;     // kPa

@@ -1554,8 +1554,16 @@ bool GasYSByNewton(THighAccuracyFluid& f, int y, Extended given, Extended s,
   return SinglePhaseYSFrom(f, y, given, s, Tc / t1, delta, st);
 }
 
+// Newton on both inputs from the saturated liquid, then the dilute gas, of
+// the given entropy meets most single-phase states in a few steps, where the
+// volume search from vc/2 and the isentrope's after it take a thousand
+// evaluations of the equation or more; a state it meets is kept only where
+// (T, P) there gives it back, which (h, s) of a stable state is then (h
+// rises with P at constant s). The searches answer the rest, and a
+// mixture's: between its bubble and dew lines (T, P) gives the equation's
+// root, which Newton meets for the values of a bubble point.
 void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
-  if (f.LiquidHSByNewton) {
+  if (!f.SeparateDewLine) {
     const int32_t pending = Err.CalcErrorCode;
     if (LiquidYSByNewton(f, y, Field(st, y), st.s, st)) return;
     if (Err.CalcErrorCode == kErrCancelled) return;

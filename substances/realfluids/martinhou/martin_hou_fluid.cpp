@@ -235,11 +235,12 @@ struct TMartinHouFluid::TProperties {
   struct TEndShift {
     Extended LiquidBand, LiquidFactor, VapourBand, VapourFactor;
   };
-  // A property at the state and at its neighbour 0.001 degrees below on the
+  // A property at the state and at its neighbour 0.001 K below on the
   // isobar, or above where the one below lies in another phase: cp and the
-  // expansion coefficient difference on the state's own side.
+  // expansion coefficient difference on the state's own side. Size is the
+  // step in the user's temperature unit.
   struct TIsobarStep {
-    Extended At = 0, Neighbour = 0;
+    Extended At = 0, Neighbour = 0, Size = 0;
     bool Below = true;
   };
 
@@ -267,11 +268,12 @@ struct TMartinHouFluid::TProperties {
     in[1] = p0;
     step.At = (f.*value)(in);
     const Extended x1 = f.Quality(in);
-    in[0] = t0 - 0.001L;
+    step.Size = UserTemperatureStep(0.001L);
+    in[0] = t0 - step.Size;
     step.Neighbour = (f.*value)(in);
     if (f.Quality(in) == x1) return true;
     step.Below = false;
-    in[0] = t0 + 0.001L;
+    in[0] = t0 + step.Size;
     step.Neighbour = (f.*value)(in);
     return true;
   }
@@ -295,7 +297,7 @@ struct TMartinHouFluid::TProperties {
       if (Err.CalcErrorCode > 0) return kNone;
     }
     if (x0 < 1e-6L) x0 = kLiquidQuality;
-    constexpr Extended dT = 0.01L;
+    const Extended dT = UserTemperatureStep(0.01L);
     f.InputCount = 2;
     f.InputCodes[0] = kMhT;
     in[0] = t0 - dT;
@@ -332,8 +334,8 @@ struct TMartinHouFluid::TProperties {
     if (!IsobarStep(f, in, "SpecHeat", kContextSpecHeat, {0.01L, 1.0001L, 0.999L, 0.9999L},
                     &TSubstance::Enthalpy, h))
       return kNone;
-    if (h.Below) return SpecificHeatFromUserEnergies((h.At - h.Neighbour) / 0.001L);
-    return SpecificHeatFromUserEnergies((h.Neighbour - h.At) / 0.001L);
+    if (h.Below) return SpecificHeatFromUserEnergies((h.At - h.Neighbour) / h.Size);
+    return SpecificHeatFromUserEnergies((h.Neighbour - h.At) / h.Size);
   }
 
   static Extended Cv(TMartinHouFluid& f, TPropertyInputs& in) {
@@ -405,8 +407,8 @@ struct TMartinHouFluid::TProperties {
                     &TSubstance::Volume, v))
       return kNone;
     const Extended rho1 = 1 / v.At, rho2 = 1 / v.Neighbour;
-    if (v.Below) return -(rho1 - rho2) / (0.001L * rho1);
-    return (rho1 - rho2) / (0.001L * rho1);
+    if (v.Below) return -(rho1 - rho2) / (v.Size * rho1);
+    return (rho1 - rho2) / (v.Size * rho1);
   }
 
   static Extended Fugacity(TMartinHouFluid& f, TPropertyInputs& in) {
@@ -490,10 +492,12 @@ Extended TMartinHouFluid::Transport(bool viscosity, TPropertyInputs& in) {
   if (!SolveSinglePhase(name, viscosity ? kContextTransport : 0, in, x)) return kNone;
   const TLastState& last = SubstanceContext.MartinHouLastState;
   Extended t = last[0], p = last[1], v = last[5];
-  if (x <= 0.001L) p += 0.001L;
-  if (x >= 0.999L) p -= 0.001L;
   UserToEnglishUnits(1, t, MolWeight);
   UserToEnglishUnits(2, p, MolWeight);
+  // A saturated end is taken 1 Pa into its own phase.
+  constexpr Extended kEndShift = 0.001L / 6.894758L;  // psia
+  if (x <= 0.001L) p += kEndShift;
+  if (x >= 0.999L) p -= kEndShift;
   UserToEnglishUnits(6, v, MolWeight);
   const TMartinHouCoefficients& block = *Coefficients;
   const Extended tc = MH(mhTc), pc = MH(mhPc), vc = MH(mhVc);

@@ -24,7 +24,9 @@ namespace kyv {
 namespace mh_state {
 
 constexpr Extended Jp = kMartinHouJPair;
-constexpr Extended kPsiaPerKPa = 0.145084L;
+// The user-unit conversion's own factor: a limit told in kPa is the one the
+// inputs are checked against.
+constexpr Extended kPsiaPerKPa = 1 / 6.894758L;
 constexpr Extended kFailed = -999;
 
 // The solve under way, in the family's record (substance_context.h), by
