@@ -222,8 +222,8 @@ int32_t InTextRect(TMPR& plot, TPixelPoint p, bool shift) {
   return found;
 }
 
-TObjectHit OnObject(TMPR& plot, TPixelPoint p, bool shift) {
-  TObjectHit hit;
+TPlotObjectHit OnObject(TMPR& plot, TPixelPoint p, bool shift) {
+  TPlotObjectHit hit;
   for (int32_t i = static_cast<int32_t>(plot.Objects.size()) - 1; i >= 0; --i) {
     TDrawingObject& o = plot.Objects[i];
     uint8_t part = 0;

@@ -46,7 +46,7 @@ inline constexpr uint8_t kUndoPlot = 4;
 // The smallest plot frame a resize leaves, in pixels.
 inline constexpr int32_t kMinPlotFrame = 20;
 
-struct TObjectHit {
+struct TPlotObjectHit {
   int32_t Index = -1;  // -1: nothing hit
   uint8_t Part = hpLineBody;
 };
@@ -72,7 +72,7 @@ constexpr int32_t kLegendSampleWidth = 28;
 int32_t InTextRect(TMPR& plot, TPixelPoint p, bool shift);
 // The topmost object under p, selecting it (Shift toggles); a press in a
 // near-vertical line's box away from the line beeps and hits nothing.
-TObjectHit OnObject(TMPR& plot, TPixelPoint p, bool shift);
+TPlotObjectHit OnObject(TMPR& plot, TPixelPoint p, bool shift);
 
 // A left or top below 0 becomes 0, the opposite side following.
 void KeepOnPlot(TSmallRect& r);

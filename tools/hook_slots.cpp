@@ -114,11 +114,12 @@ struct TStatement {
   bool Derived = false;  // that record derives from another (a window, a dialog)
 };
 
-// A function body: its name and extent.
+// A function body: its name and extent, and its head (the parameters).
 struct TFunctionSpan {
   std::size_t Begin = 0;
   std::size_t End = 0;
   std::string Name;
+  std::string Head;
   bool ConstructorOfLocalRecord = false;
 };
 
@@ -201,7 +202,7 @@ TScan ScanScopes(const std::string& text, bool sourceFile) {
         const std::string record = recordName();
         if (here == TScope::Record && !record.empty() && name.find("::") == std::string::npos)
           name = record + "::" + name;
-        TFunctionSpan span{i, text.size(), name, false};
+        TFunctionSpan span{i, text.size(), name, head, false};
         const std::size_t colons = name.rfind("::");
         if (colons != std::string::npos) {
           const std::string owner = name.substr(0, colons);
@@ -412,6 +413,65 @@ TTarget TargetBefore(const std::string& text, std::size_t end) {
   return target;
 }
 
+std::string LastPiece(const std::string& name);
+
+// The names a statement of a record declares as data members: "class
+// TPrintProgressDlg* Progress = nullptr" declares Progress; a function, a
+// type or an alias declares none here.
+std::vector<std::string> MemberNames(const std::string& statement) {
+  std::string s = statement;
+  for (const char* skip : {"using ", "typedef ", "friend ", "enum ", "template"})
+    if (StartsWith(s, skip)) return {};
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '<' || c == '(' || c == '[') ++depth;
+    if (c == '>' || c == ')' || c == ']') --depth;
+    if (depth == 0 && (c == '=' || c == '{')) {
+      s.resize(i);
+      break;
+    }
+  }
+  if (s.find('(') != std::string::npos) return {};
+  std::vector<std::string> names;
+  // "int a, b": each declarator after the type.
+  std::size_t from = 0;
+  depth = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i < s.size() && (s[i] == '<' || s[i] == '[')) ++depth;
+    if (i < s.size() && (s[i] == '>' || s[i] == ']')) --depth;
+    if (i < s.size() && !(s[i] == ',' && depth == 0)) continue;
+    std::string part = s.substr(from, i - from);
+    const std::size_t bracket = part.find('[');
+    if (bracket != std::string::npos) part.resize(bracket);
+    std::size_t end = part.size();
+    while (end > 0 && !IsWord(part[end - 1])) --end;
+    std::size_t begin = end;
+    while (begin > 0 && IsWord(part[begin - 1])) --begin;
+    if (begin < end && (begin > 0 || !names.empty())) names.push_back(part.substr(begin, end - begin));
+    from = i + 1;
+  }
+  return names;
+}
+
+// Whether `name` inside the function at `at` is one of the function's own:
+// a parameter, a local declared before `at`, or a member of the function's
+// record. Such a name only looks like a global record's instance.
+bool OwnName(const std::string& text, const TFunctionSpan* function, std::size_t at,
+             const std::string& name, const std::map<std::string, std::set<std::string>>& members) {
+  if (!function) return false;
+  const std::regex declared("(?:^|[;{}(,])\\s*(?:const\\s+)?[\\w:]+(?:<[^;{}()]*>)?(?:\\s*[*&]+\\s*|\\s+)" +
+                            name + "\\s*(?:[=;{(:,)\\[])");
+  const std::string before = text.substr(function->Begin, at - function->Begin);
+  if (std::regex_search(function->Head, declared) || std::regex_search(before, declared))
+    return true;
+  const std::size_t colons = function->Name.rfind("::");
+  if (colons == std::string::npos) return false;
+  const std::string owner = LastPiece(function->Name.substr(0, colons));
+  const auto it = members.find(owner);
+  return it != members.end() && it->second.count(name) > 0;
+}
+
 // The declaration that an assignment is part of: a type name stands before
 // its target ("TFileQuestionHook FileQuestionHook = ...").
 bool DeclaresTarget(const std::string& text, std::size_t begin) {
@@ -464,6 +524,14 @@ std::vector<THookSlot> FindHookSlots(const fs::path& root, const TLayerOrder& or
         instances[type].push_back(name);
     }
   }
+
+  // The data members of every record, by record name: a member named like
+  // a global instance hides the instance in its record's functions.
+  std::map<std::string, std::set<std::string>> members;
+  for (const TFileText& f : files)
+    for (const TStatement& s : f.Scan.Statements)
+      if (!s.Record.empty())
+        for (const std::string& name : MemberNames(s.Text)) members[s.Record].insert(name);
 
   // The slots, as declared.
   std::vector<THookSlot> slots;
@@ -541,9 +609,10 @@ std::vector<THookSlot> FindHookSlots(const fs::path& root, const TLayerOrder& or
         const std::string name = StartsWith(p[0], "kyv::") ? p[0].substr(5) : p[0];
         if (declared && function) continue;
         if (auto it = byName.find(name); it != byName.end()) {
-          record(it->second);
+          if (!OwnName(text, function, at, name, members)) record(it->second);
         } else if (auto whole = ofInstance.find(name); whole != ofInstance.end()) {
-          for (std::size_t slot : whole->second) record(slot);
+          if (!OwnName(text, function, at, name, members))
+            for (std::size_t slot : whole->second) record(slot);
         } else if (function && function->Name.find("::") != std::string::npos) {
           const std::string owner = function->Name.substr(0, function->Name.rfind("::"));
           if (auto member = byName.find(owner + "::" + name); member != byName.end())
@@ -552,12 +621,21 @@ std::vector<THookSlot> FindHookSlots(const fs::path& root, const TLayerOrder& or
         continue;
       }
       if (declared) continue;
-      std::string object = LastPiece(p[p.size() - 2]);
-      if (p.size() == 2 && !byName.count(object + "." + p.back()))
-        if (auto it = referenceTo.find(object); it != referenceTo.end()) object = it->second;
+      // A global instance's slot is written as the instance and its member:
+      // "x.Progress.CreateWindow" fills x's member, not the instance's.
+      const std::string written = LastPiece(p[p.size() - 2]);
+      std::string object = written;
+      bool ofGlobal = p.size() == 2;
+      if (ofGlobal) {
+        if (auto it = referenceTo.find(written);
+            it != referenceTo.end() && !byName.count(written + "." + p.back()))
+          object = it->second;
+        else if (OwnName(text, function, at, written, members))
+          ofGlobal = false;
+      }
       const std::string member = p.back();
       if (auto it = byName.find(object + "." + member); it != byName.end()) {
-        record(it->second);
+        if (ofGlobal) record(it->second);
         continue;
       }
       if (auto it = windowMembers.find(member); it != windowMembers.end())

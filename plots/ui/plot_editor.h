@@ -36,7 +36,7 @@ class TPlotEditor : public QObject {
 
   TPlotDragMode DragMode = TPlotDragMode::None;
   QPoint LastMouse;
-  TObjectHit Hit;
+  TPlotObjectHit Hit;
   uint8_t PickedKind = pkNone;
   QRect RubberBand;
   TSmallRect ResizeStart{};

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,8 @@
 #include "tables/ui/table_print.h"
 #include "tables/ui/table_window.h"
 
+#include "hook_probes.inc"
+
 namespace kyv {
 namespace {
 
@@ -135,147 +138,29 @@ class ProgramStartupTest : public ::testing::Test {
   std::vector<TFileRequest> requests;
 };
 
-// A hook's name and whether it is set.
-#define HOOK(hook) std::pair<const char*, bool>(#hook, static_cast<bool>(hook))
-
-// Each hook of the engine, with those left out that are set only for a while
-// (the macro window's while it plays, the compiler's own during a compile) or
-// once their window is laid out (the Diagram's child windows), the progress
-// window, which RunProgram installs first, and the compile-time solve of an
-// equation with one unknown, which the solver's first pass does instead.
+// Every hook slot that hooks.txt lists is set once the program's windows
+// have started, but for the seams the tests replace and the progress
+// window's, which the program's run installs before it starts its windows
+// (this test starts the windows alone). A slot added to the listing is
+// asked here without a word of this test changing; one whose installer is
+// gone fails.
 TEST_F(ProgramStartupTest, EveryHookTheProgramReliesOnIsInstalled) {
+  const std::set<std::string> setLater = {"Progress.CreateWindow"};
   TSolutionForm& solution = Solution();
-  const std::vector<std::pair<const char*, bool>> hooks = {
-      HOOK(StartupHooks.LoadUnitsFile),
-      HOOK(StartupHooks.ConvertUnits),
-      HOOK(StartupHooks.DisplayFontsChanged),
-      HOOK(StartupHooks.CtrlKeyDown),
-      HOOK(ModelFileHooks.NewProblem),
-      HOOK(ModelFileHooks.ShiftKeyDown),
-      HOOK(ModelFileHooks.ShowStoredWindows),
-      HOOK(IncludeServices.LoadVariableInfoFile),
-      HOOK(IncludeServices.LoadLibraryFile),
-      HOOK(IncludeServices.BrowseForIncludeFile),
-      HOOK(IncludeServices.ShowCompileProgress),
-      HOOK(CompileSteps.SetUpIntegralTable),
-      HOOK(CompileSteps.ShowProgressWindow),
-      HOOK(CompileSteps.ShowDebugWindow),
-      HOOK(CompileSteps.BlockUnits),
-      HOOK(CompileSteps.CountIntegrationSlots),
-      HOOK(CompileSteps.SolveModel),
-      HOOK(SolveSteps.BuildArraysTable),
-      HOOK(SolveSteps.DiagramIsActive),
-      HOOK(SolveSteps.ShowDebugWindow),
-      HOOK(SolveSteps.BringDebugWindowToFront),
-      HOOK(SolveSteps.CloseFormattedEquationsWindow),
-      HOOK(SolveSteps.ShowWarningsList),
-      HOOK(SolveTableHooks.ShowParametricTable),
-      HOOK(SolveTableHooks.InvalidateResults),
-      HOOK(SolveTableHooks.IntegralPagesChanged),
-      HOOK(SolveTableHooks.ShowWarningsList),
-      HOOK(MinMaxHooks.Dialog),
-      HOOK(MinMaxHooks.EditBounds),
-      HOOK(SolutionServices.CheckEquationUnits),
-      HOOK(SolutionServices.FindUncertaintyEntry),
-      {"TSolutionForm::CheckUnitsCommand", static_cast<bool>(solution.CheckUnitsCommand)},
-      {"TSolutionForm::ResidualsCommand", static_cast<bool>(solution.ResidualsCommand)},
-      HOOK(SessionHooks.SaveModelFile),
-      HOOK(SessionHooks.CanClear),
-      HOOK(SessionHooks.LoadUserLibrary),
-      HOOK(SessionHooks.RunMacro),
-      HOOK(AutomationHooks.ExecuteMacroCommand),
-      HOOK(AutomationHooks.OpenModel),
-      HOOK(AutomationHooks.Solve),
-      HOOK(AutomationHooks.Quit),
-      HOOK(TableViewHooks.AskSaveAppend),
-      HOOK(TableViewHooks.PlaceWindow),
-      HOOK(TableViewHooks.Repaint),
-      HOOK(TableViewHooks.SelectCell),
-      HOOK(TableViewHooks.StoreGridState),
-      HOOK(TableViewHooks.TableLoaded),
-      HOOK(TableViewHooks.WindowCreated),
-      HOOK(TableViewHooks.WindowDisposed),
-      HOOK(TableCommands.AlterValues),
-      HOOK(TableCommands.Copy),
-      HOOK(TableCommands.Cut),
-      HOOK(TableCommands.Delete),
-      HOOK(TableCommands.DeleteColumn),
-      HOOK(TableCommands.DeleteRows),
-      HOOK(TableCommands.FormatColumn),
-      HOOK(TableCommands.InsertColumn),
-      HOOK(TableCommands.InsertRow),
-      HOOK(TableCommands.Paste),
-      HOOK(TableCommands.PrintSelection),
-      HOOK(TableCommands.Sort),
-      HOOK(TableCommands.TabInfo),
-      HOOK(ColumnsRenumberedHook),
-      HOOK(DropDownHooks.DiagramUpdate),
-      HOOK(DropDownHooks.RepaintAll),
-      HOOK(PlotButtonHooks.ShowPlot),
-      HOOK(PlotButtonHooks.FollowLink),
-      HOOK(PlotButtonHooks.PrintWindow),
-      HOOK(PlotButtonHooks.AskPrintCaption),
-      HOOK(DiagramFormExtras.AskCaption),
-      HOOK(DiagramFormExtras.LoadInputs),
-      HOOK(DiagramFormExtras.Place),
-      HOOK(DiagramFormExtras.SaveInputs),
-      HOOK(DiagramFormExtras.ShowHelpFile),
-      HOOK(DiagramInputsFiles.AskLoad),
-      HOOK(DiagramInputsFiles.AskSave),
-      HOOK(LinkCommands.RunProgram),
-      HOOK(LinkCommands.CanClear),
-      HOOK(LinkCommands.OpenModel),
-      HOOK(LinkCommands.HotAreaCount),
-      HOOK(LinkCommands.ShowChildWindow),
-      HOOK(LinkCommands.PlayMacro),
-      HOOK(LatexPictureHooks.MakeDiagramJPG),
-      HOOK(LatexPictureHooks.MakePlotJPG),
-      HOOK(MacroCopyHooks.EquationsText),
-      HOOK(MacroCopyHooks.CopySolution),
-      HOOK(MacroCopyHooks.CopyPlot),
-      HOOK(MacroCopyHooks.PlotsChanged),
-      HOOK(MacroCopyHooks.ShowWindow),
-      HOOK(MacroCopyHooks.ShowPlot),
-      HOOK(MacroPrintHooks.PrintWindow),
-      HOOK(MacroPrintHooks.PrinterNames),
-      HOOK(MacroPrintHooks.DefaultPrinter),
-      HOOK(MacroPrintHooks.SelectPrinter),
-      HOOK(MacroPrintHooks.SetLandscape),
-      HOOK(MacroPrintHooks.PrepareJob),
-      HOOK(MacroRunHooks.Now),
-      HOOK(MacroRunHooks.ProcessEvents),
-      HOOK(MacroRunHooks.WarnNoLog),
-      HOOK(MacroWindowHooks.OpenHelp),
-      HOOK(RegisterBuiltInProcedure),
-      HOOK(ForgetCurrentEquation),
-      HOOK(TabWidthChanged),
-      HOOK(CreateWordProcessor),
-      HOOK(PrintAltKeyDown),
-      HOOK(PrintDateTimeText),
-      HOOK(PrintModelFileName),
-      HOOK(AskPdfFileName),
-      HOOK(StorePlotWorkingCopy),
-      HOOK(ClearPlotUndo),
-      HOOK(MakePlotUndo),
-      HOOK(ShowPropertyPlot),
-      HOOK(MayLoadPropertyLibrary),
-      HOOK(EncodeLookupTableBody),
-      HOOK(DecodeLookupTableBody),
-      HOOK(PrintSelectionJob),
-      HOOK(FileQuestionHook),
-      HOOK(ShowPlotFromButton),
-      HOOK(TConstantDlg::NewConstantDialog),
-      HOOK(TConstantDlg::PasteIntoEquations),
-      HOOK(TMessageHook::DiagramTabKey),
-      HOOK(TDebugForm::ShowVariableInfo),
-      HOOK(TDebugForm::ShowEquationVariableInfo),
-      HOOK(TDebugForm::OpenVariableInformation),
-      HOOK(TUnitSysDlg::EquationsChanged),
-  };
-  for (const auto& [name, installed] : hooks) EXPECT_TRUE(installed) << name;
+  std::vector<std::string> missing, listedLater;
+  for (const auto& probe : kHookProbes) {
+    if (probe.Seam) continue;
+    const bool later = setLater.count(probe.Name) > 0;
+    if (later) listedLater.push_back(probe.Name);
+    if (!later && !probe.Installed()) missing.push_back(probe.Name);
+  }
+  EXPECT_EQ(missing, std::vector<std::string>{});
+  // Every name of the list above is still a slot of the listing.
+  EXPECT_EQ(listedLater.size(), setLater.size());
+  // The Solution window's commands, set on the live window.
+  EXPECT_TRUE(solution.CheckUnitsCommand);
+  EXPECT_TRUE(solution.ResidualsCommand);
 }
-
-#undef HOOK
 
 // Opening from the File menu with the keys held as the platform reports
 // them: Ctrl skips the check compile (and with it the report of the error in

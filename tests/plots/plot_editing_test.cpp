@@ -100,7 +100,7 @@ TEST(PlotHitTest, ObjectsPartsHandlesAndTheTopmostObject) {
       {{290, 400}, -1, 0},
   };
   for (const Case& c : cases) {
-    const TObjectHit hit = OnObject(plot, c.p, false);
+    const TPlotObjectHit hit = OnObject(plot, c.p, false);
     EXPECT_EQ(hit.Index, c.index) << c.p.X << "," << c.p.Y;
     if (c.index >= 0) {
       EXPECT_EQ(hit.Part, c.part) << c.p.X << "," << c.p.Y;

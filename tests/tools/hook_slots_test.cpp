@@ -95,6 +95,42 @@ TEST(HookSlotsTest, ListsEachSlotWithItsInstallersAndNamesWhatNobodyInstalls) {
                         "core/steps.h: nothing installs the hook Forgotten"}));
 }
 
+// A name that is only spelled like a global record's instance fills none
+// of its slots: a member of the function's own record, a local, a
+// parameter, or a member of another object.
+TEST(HookSlotsTest, NamesThatOnlyLookLikeAnInstanceInstallNothing) {
+  const std::vector<THookFile> tree = {
+      {"core/steps.h",
+       "#pragma once\nstruct TSteps {\n  void (*Solve)() = nullptr;\n};\nextern TSteps Steps;\n"},
+      {"app/dialog.h",
+       "#pragma once\n#include \"core/steps.h\"\nstruct TDialog {\n  TDialog();\n"
+       "  class TSteps* Steps = nullptr;\n};\nstruct TBox {\n  TSteps Steps;\n};\n"},
+      {"app/dialog.cpp",
+       "#include \"app/dialog.h\"\nvoid Run() {}\n"
+       "TDialog::TDialog() { Steps = new TSteps; }\n"
+       "void Local() {\n  TSteps Steps;\n  Steps.Solve = &Run;\n}\n"
+       "void Parameter(TSteps& Steps) { Steps.Solve = &Run; }\n"
+       "void Other(TBox& box) { box.Steps.Solve = &Run; }\n"},
+  };
+  const fs::path root =
+      fs::temp_directory_path() / ("kyv_hook_lookalikes" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  for (const THookFile& file : tree) {
+    fs::create_directories((root / file.first).parent_path());
+    std::ofstream(root / file.first) << file.second;
+  }
+  std::string error;
+  const TLayerOrder order = ParseLayerOrder("core\napp\n", error);
+  ASSERT_EQ(error, "");
+  const std::vector<THookSlot> slots = FindHookSlots(root, order);
+  std::vector<std::string> faults;
+  for (const TViolation& v : CheckHookSlots(slots, order)) faults.push_back(v.Text());
+  const std::string listing = HookListing(slots);
+  fs::remove_all(root);
+  EXPECT_NE(listing.find("  Steps.Solve\n      NOT INSTALLED\n"), std::string::npos) << listing;
+  EXPECT_EQ(faults, std::vector<std::string>{"core/steps.h: nothing installs the hook Steps.Solve"});
+}
+
 TEST(HookSlotsTest, ASeamThatIsNoSlotIsAFault) {
   std::string error;
   const TLayerOrder order = ParseLayerOrder("core\nseam Nowhere\n", error);
