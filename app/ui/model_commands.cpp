@@ -5,12 +5,14 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
@@ -282,6 +284,7 @@ void TKYV_D::New1Click() {
     EquationForm->Editor->setFocus();
   }
   AppState.ModelSaved = true;
+  if (!Automation.ClientCommand) ShowClientOutcome({});
   RecordMacroLine("NEW");
 }
 
@@ -329,8 +332,36 @@ void TKYV_D::CheckAfterOpen() {
   Compile.CheckOnlyCompile = false;
 }
 
+std::string TKYV_D::AskOpenKeptCopy(const std::string& name, bool& cancelled) {
+  cancelled = false;
+  // A script, another program or a hidden run has nobody to answer; the copy
+  // waits for the user's own opening.
+  if (Automation.MacroRunning || Automation.ClientCommand || Session.HiddenMode) return {};
+  const std::string model = FindFileNoCase(name).empty() ? name : FindFileNoCase(name);
+  const std::string copy = NewestKeptCopy(model);
+  if (copy.empty()) return {};
+  const QFileInfo info(PathToQString(copy));
+  const std::string when =
+      FromQString(QLocale::system().toString(info.lastModified(), QLocale::ShortFormat));
+  const std::string text =
+      CatalogueTextWith(kAskOpenKeptCopy, TextFromPath(model), TextFromPath(copy), when);
+  const int32_t answer = ShowMessageBox(text, 8, false);
+  if (answer == platform::mrYes) return copy;
+  if (answer == platform::mrNo) {
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    return {};
+  }
+  cancelled = true;
+  return {};
+}
+
 bool TKYV_D::OpenFileName(const std::string& name) {
-  const bool read = ReadaFile(name);
+  bool cancelled = false;
+  const std::string kept = AskOpenKeptCopy(name, cancelled);
+  if (cancelled) return false;
+  const bool read = ReadaFile(name, kept);
+  if (read && !Automation.ClientCommand) ShowClientOutcome({});
   CheckAfterOpen();
   if (read) TakeStoredSolution();
   if (Compile.SolutionAvailable) {
@@ -352,8 +383,8 @@ bool TKYV_D::OpenModelCommand(const std::string& name) {
   return true;
 }
 
-bool TKYV_D::ReadaFile(const std::string& name) {
-  const bool read = ReadModelFile(name);
+bool TKYV_D::ReadaFile(const std::string& name, const std::string& keptCopy) {
+  const bool read = ReadModelFile(name, keptCopy);
   if (read) DoDiagramUpdate();
   setCaption();
   if (Item("Save1")) Item("Save1")->setText("&Save");

@@ -159,10 +159,10 @@ TEST(ModelFileNames, ExtensionsAreReplacedInTheFilePartOnly) {
   } cases[] = {
       {"/tmp/a.kyv.d/Loop.KYV", ".KYV", "/tmp/a.kyv.d/Loop.KYV", "/tmp/a.kyv.d/Loop",
        "/tmp/a.kyv.d/~Loop.KYV", 1},
-      {"/tmp/w/Pump.lib", ".LIB", "/tmp/w/Pump.KYV", "/tmp/w/Pump", "/tmp/w/~Pump.lib", 2},
-      {"/tmp/w.x/Notes", "", "/tmp/w.x/Notes.KYV", "/tmp/w.x/Notes", "/tmp/w.x/~Notes", 1},
-      {"/tmp/w/Data.txt", ".TXT", "/tmp/w/Data.KYV", "/tmp/w/Data", "/tmp/w/~Data.txt", 4},
-      {"/tmp/w/Out.XPTS", ".XPT", "/tmp/w/Out.KYV", "/tmp/w/Out", "/tmp/w/~Out.XPTS", 3},
+      {"/tmp/w/Pump.lib", ".LIB", "/tmp/w/Pump.KYV", "/tmp/w/Pump", "/tmp/w/~Pump.KYV", 2},
+      {"/tmp/w.x/Notes", "", "/tmp/w.x/Notes.KYV", "/tmp/w.x/Notes", "/tmp/w.x/~Notes.KYV", 1},
+      {"/tmp/w/Data.txt", ".TXT", "/tmp/w/Data.KYV", "/tmp/w/Data", "/tmp/w/~Data.KYV", 4},
+      {"/tmp/w/Out.XPTS", ".XPT", "/tmp/w/Out.KYV", "/tmp/w/Out", "/tmp/w/~Out.KYV", 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ModelExtension(c.name), c.extension) << c.name;

@@ -81,6 +81,9 @@ class AutomationServerTest : public ::testing::Test {
     server = std::make_unique<TAutomationServer>();
     std::string reason;
     ASSERT_TRUE(server->Start(folder.Path("auto"), reason)) << reason;
+    // The user's typing has paused whenever a command comes, unless a test
+    // says otherwise.
+    main->TypingPause = 0;
     // Whatever box comes up is answered with Escape, as the user did.
     QObject::connect(&escaper, &QTimer::timeout, [this] {
       if (QWidget* modal = QApplication::activeModalWidget()) {
