@@ -212,7 +212,8 @@ int SaveFilterIndex(const std::string& name) {
 std::string AutoSaveCopyPath(const std::string& modelFileName, int32_t n) {
   // In the program's own form whatever the model was read from: a text
   // form would leave out its tables, plots and Diagram.
-  const std::string model = ModelExtension(modelFileName) == ".KYV" ? modelFileName : KyvFileName(modelFileName);
+  const std::string model =
+      ModelExtension(modelFileName) == ".KYV" ? modelFileName : KyvFileName(modelFileName);
   const std::filesystem::path path(model);
   std::string file = path.filename().string();
   if (n > 1) {
@@ -383,8 +384,8 @@ std::string KeepUnsavedModel() {
   // The copy outlives the model: the next one deletes only its own.
   if (Session.AutoSaveCopyName == path) Session.AutoSaveCopyName.clear();
   // The whole path, longer than a message argument may be.
-  const std::string text =
-      CatalogueTextWith(written ? kMsgUnsavedModelKept : kMsgUnsavedModelNotKept, TextFromPath(path));
+  const std::string text = CatalogueTextWith(
+      written ? kMsgUnsavedModelKept : kMsgUnsavedModelNotKept, TextFromPath(path));
   MacroLogWrite(text);
   if (Automation.ClientCommand)
     Session.KeptModelNotes.push_back(text);

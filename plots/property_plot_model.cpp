@@ -10,11 +10,11 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_tables.h"
-#include "core/unit_system.h"
-#include "core/message_ids.h"
 #include "core/property_units.h"
+#include "core/unit_system.h"
 #include "plots/property_plot_assembly.h"
 #include "substances/basic/core/plot_steps.h"
 
@@ -67,7 +67,8 @@ Extended Px(const std::vector<Extended>& v, int64_t i) {
 }
 
 // "P = 250 [kPa]": an isoline as its edit's caption, text and units name it.
-std::string LineName(const std::string& caption, const std::string& text, const std::string& units) {
+std::string LineName(const std::string& caption, const std::string& text,
+                     const std::string& units) {
   std::string name = TrimLeft(caption);
   while (!name.empty() && (name.back() == '=' || name.back() == ' ')) name.pop_back();
   return name + " = " + TrimLeft(text) + units;
@@ -79,19 +80,21 @@ std::string LineName(const std::string& caption, const std::string& text, const 
 std::string OutsideEveryState(int32_t quantity, Extended value) {
   switch (quantity) {
     case qkPressure:
-      if (!(value > 0)) return CatalogueTextWith(kMsgPlotPressureAboveZero, PropertyAxisUnitsLabel(2));
+      if (!(value > 0))
+        return CatalogueTextWith(kMsgPlotPressureAboveZero, PropertyAxisUnitsLabel(2));
       break;
     case qkTemperature: {
       Extended zero = 0;
       SIToUserUnits(qkTemperature, zero);
       if (!(value > zero))
-        return CatalogueTextWith(kMsgPlotTemperatureAboveZero,
-                                 FormatValue(PackDisplayFormat(kStyleAutomatic, 6), zero) +
-                                     PropertyAxisUnitsLabel(1));
+        return CatalogueTextWith(
+            kMsgPlotTemperatureAboveZero,
+            FormatNumber(PackDisplayFormat(kStyleFixed, 2), zero) + PropertyAxisUnitsLabel(1));
       break;
     }
     case qkVolume:
-      if (!(value > 0)) return CatalogueTextWith(kMsgPlotVolumeAboveZero, PropertyAxisUnitsLabel(-6));
+      if (!(value > 0))
+        return CatalogueTextWith(kMsgPlotVolumeAboveZero, PropertyAxisUnitsLabel(-6));
       break;
     case qkQuality:
       if (!(value >= 0 && value <= 1)) return CatalogueText(kMsgPlotFractionRange);
@@ -114,16 +117,24 @@ std::string OutsideSubstanceRange(TSubstance& object, bool ideal, const TPlotVal
   int32_t code1 = 0, code2 = 0;
   Extended v1 = 0, v2 = 0;
   switch (quantity) {
-    case qkPressure: code1 = qkTemperature, v1 = T, code2 = qkPressure, v2 = value; break;
-    case qkTemperature: code1 = qkTemperature, v1 = value, code2 = qkPressure, v2 = P; break;
-    case qkVolume: code1 = qkTemperature, v1 = T, code2 = qkVolume, v2 = value; break;
-    default: return {};
+    case qkPressure:
+      code1 = qkTemperature, v1 = T, code2 = qkPressure, v2 = value;
+      break;
+    case qkTemperature:
+      code1 = qkTemperature, v1 = value, code2 = qkPressure, v2 = P;
+      break;
+    case qkVolume:
+      code1 = qkTemperature, v1 = T, code2 = qkVolume, v2 = value;
+      break;
+    default:
+      return {};
   }
   ClearError();
   object.SolvePropertyState(false, 2, qkEntropy, code1, code2, v1, v2);
   std::string reason;
   if (Err.CalcErrorCode > 0)
-    reason = Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode);
+    reason =
+        Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode);
   ClearError();
   return reason;
 }
@@ -364,29 +375,33 @@ bool TPropPlotModel::CheckIsolines(TSubstance& object, const std::string& substa
     int32_t w = 0, n = 0;
     object.PlotCurve(1, w, setup, n, a, b);
   }
-  const int32_t firstQuantity = PlotType == kPlotPV || PlotType == kPlotPH || psy ? qkTemperature : qkPressure;
+  const int32_t firstQuantity =
+      PlotType == kPlotPV || PlotType == kPlotPH || psy ? qkTemperature : qkPressure;
   const int32_t secondQuantity = psy ? qkQuality : PlotType == kPlotTS ? qkVolume : qkEntropy;
   auto refused = [&](int32_t tag, const std::string& line, int32_t quantity, Extended value) {
     std::string reason = OutsideEveryState(quantity, value);
-    if (reason.empty() && FluidClass != 3) reason = OutsideSubstanceRange(object, ideal, setup, quantity, value);
+    if (reason.empty() && FluidClass != 3)
+      reason = OutsideSubstanceRange(object, ideal, setup, quantity, value);
     if (reason.empty()) return false;
     RefusalText = CatalogueTextWith(kErrPlotValueNoState, line, substance, reason);
     if (!Automation.MacroRunning) FocusTag = tag;
     return true;
   };
   if (psy) {
-    if (refused(kPressureEdit, "P = " + TrimLeft(PressureText) + PressureUnits, qkPressure, FirstValues[10]) ||
+    if (refused(kPressureEdit, "P = " + TrimLeft(PressureText) + PressureUnits, qkPressure,
+                FirstValues[10]) ||
         refused(kLowTemperatureEdit, "T = " + TrimLeft(LowText) + " [" + TemperatureUnits + "]",
                 qkTemperature, FirstValues[8]))
       return false;
   }
   for (int k = 1; k <= 6; ++k)
-    if (FirstChecks[k] && refused(k, LineName(FirstCaption, FirstTexts[k], FirstUnits), firstQuantity, FirstValues[k]))
+    if (FirstChecks[k] && refused(k, LineName(FirstCaption, FirstTexts[k], FirstUnits),
+                                  firstQuantity, FirstValues[k]))
       return false;
   for (int32_t i = 1; i <= SecondCount; ++i) {
     const int32_t k = SecondPositions[i];
-    if (refused(10 + k, LineName(SecondCaption, AutoText(SecondValues[k]), SecondUnits), secondQuantity,
-                SecondValues[k]))
+    if (refused(10 + k, LineName(SecondCaption, AutoText(SecondValues[k]), SecondUnits),
+                secondQuantity, SecondValues[k]))
       return false;
   }
   return true;

@@ -92,11 +92,12 @@ int main(int argc, char** argv) {
   const kyv::TAutomationCommand parsed = kyv::ParseAutomationCommand(
       command, execute ? kyv::TAutomationKind::Execute : kyv::TAutomationKind::Request);
   if (!kyv::AutomationAnswers(parsed)) {
-    std::fprintf(stderr,
-                 "kyv-send: the program answers no command %s%s; it takes PLAY, RUN, SOLVE, QUIT or "
-                 "a macro line in [ ]%s\n",
-                 parsed.Keyword.c_str(), execute ? " sent to be executed" : "",
-                 execute ? ", in capitals" : "");
+    std::fprintf(
+        stderr,
+        "kyv-send: the program answers no command %s%s; it takes PLAY, RUN, SOLVE, QUIT or "
+        "a macro line in [ ]%s\n",
+        parsed.Keyword.c_str(), execute ? " sent to be executed" : "",
+        execute ? ", in capitals" : "");
     return 2;
   }
 
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
     const auto now = std::chrono::steady_clock::now();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     if (left <= 0) break;
-    const auto untilTold = std::chrono::duration_cast<std::chrono::milliseconds>(told - now).count();
+    const auto untilTold =
+        std::chrono::duration_cast<std::chrono::milliseconds>(told - now).count();
     const long wait = toldWaiting ? left : std::max<long>(0, std::min<long>(left, untilTold));
     pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(wait));

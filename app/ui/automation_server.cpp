@@ -13,9 +13,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -377,7 +377,8 @@ void InstallAutomationHooks() {
     // Keys go on arriving into the text the user types in (the Equations
     // window, the Macro window): a command would take them into what it does.
     const QWidget* focus = QApplication::focusWidget();
-    const bool text = qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+    const bool text = qobject_cast<const QPlainTextEdit*>(focus) ||
+                      qobject_cast<const QTextEdit*>(focus) ||
                       qobject_cast<const QLineEdit*>(focus);
     if (text && focus->window() == KYV_D && KYV_D->UserTyping()) return kMsgRefusedWhileTyping;
     return 0;

@@ -3,9 +3,9 @@
 // which every calculation commits a typed input first.
 #include <QAction>
 #include <QLayout>
-#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
@@ -29,8 +29,8 @@
 #include "files/model_file.h"
 #include "files/model_sections.h"
 #include "model/compile_state.h"
-#include "plots/plot_model.h"
 #include "platform/qt/qt_text.h"
+#include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
 #include "printing/print_engine.h"
 #include "printing/ui/print_dialog.h"
@@ -207,7 +207,8 @@ namespace {
 // The Diagram window the user works in, when one is the active window.
 TDiagramForm* ActiveDiagramWindow() {
   auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data());
-  return form && form->isVisible() && KYV_D && KYV_D->MdiArea->activeSubWindow() == form ? form : nullptr;
+  return form && form->isVisible() && KYV_D && KYV_D->MdiArea->activeSubWindow() == form ? form
+                                                                                         : nullptr;
 }
 
 }  // namespace
@@ -292,7 +293,8 @@ std::vector<std::pair<int32_t, std::string>> DiagramWindowItems() {
       if (visited[k] || areas[k].AccessedFrom != parent) continue;
       visited[k] = true;
       const auto window = static_cast<int32_t>(k + 1);
-      items.emplace_back(window, std::string(static_cast<std::size_t>(4 * depth), ' ') + areas[k].Name);
+      items.emplace_back(window,
+                         std::string(static_cast<std::size_t>(4 * depth), ' ') + areas[k].Name);
       add(window, depth + 1);
     }
   };
@@ -335,10 +337,12 @@ void TKYV_D::FixDiagramWindowItems() {
   item->setShortcut({});
   QAction* main = sub->addAction(QStringLiteral("Main Diagram Window"));
   main->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
-  connect(main, &QAction::triggered, this, [this] { RunCommand([this] { ShowDiagramWindow(0); }); });
+  connect(main, &QAction::triggered, this,
+          [this] { RunCommand([this] { ShowDiagramWindow(0); }); });
   for (const auto& [window, caption] : children) {
     QAction* child = sub->addAction(ToQString(caption));
-    connect(child, &QAction::triggered, this, [this, w = window] { RunCommand([this, w] { ShowDiagramWindow(w); }); });
+    connect(child, &QAction::triggered, this,
+            [this, w = window] { RunCommand([this, w] { ShowDiagramWindow(w); }); });
   }
 }
 

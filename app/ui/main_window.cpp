@@ -532,7 +532,8 @@ void TKYV_D::BuildMenus() {
   auto* toolbars = new QAction(QStringLiteral("ShowHideToolbars"), this);
   toolbars->setObjectName(QStringLiteral("ShowHideToolbars1"));
   toolbars->setShortcut(K("Ctrl+Shift+D"));
-  connect(toolbars, &QAction::triggered, this, [this] { RunCommand([this] { ShowHideToolbars1Click(); }); });
+  connect(toolbars, &QAction::triggered, this,
+          [this] { RunCommand([this] { ShowHideToolbars1Click(); }); });
   addAction(toolbars);
   items_["ShowHideToolbars1"] = toolbars;
 
@@ -606,7 +607,8 @@ void TKYV_D::BuildToolBar() {
   // stays a button while the menu item is a submenu.
   if (QAction* diagram = Item("DiagramWindowButton1")) {
     disconnect(diagram, &QAction::triggered, nullptr, nullptr);
-    connect(diagram, &QAction::triggered, this, [this] { RunCommand([this] { DiagramWindowButton1Click(); }); });
+    connect(diagram, &QAction::triggered, this,
+            [this] { RunCommand([this] { DiagramWindowButton1Click(); }); });
   }
 }
 
@@ -963,7 +965,8 @@ void TKYV_D::EditMenuOpens(bool idle) {
         Item(name)->setEnabled(PlotEditItemEnabled(*plot, name));
       // Converting the clipboard's pictures at every idle turn would cost: the
       // idle refresh asks only what kinds it offers.
-      Item("Paste1")->setEnabled(idle ? PlotCanPasteQuick(*plot) : PlotEditItemEnabled(*plot, "Paste1"));
+      Item("Paste1")->setEnabled(idle ? PlotCanPasteQuick(*plot)
+                                      : PlotEditItemEnabled(*plot, "Paste1"));
       // The captions a table window left would name the wrong thing here.
       if (!idle)
         for (const char* name : {"Copy1", "Cut1", "Paste1"})

@@ -607,7 +607,8 @@ void doToolBars(bool show) {
     form->SetEditMode(show);
   };
   set(MainDiagramForm());
-  for (int32_t n = 1; n <= static_cast<int32_t>(Diagram.HotAreas.size()); ++n) set(HotAreaWindow(n));
+  for (int32_t n = 1; n <= static_cast<int32_t>(Diagram.HotAreas.size()); ++n)
+    set(HotAreaWindow(n));
   if (TDiagramForm::ModeSwitched) TDiagramForm::ModeSwitched();
 }
 

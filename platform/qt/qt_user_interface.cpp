@@ -116,7 +116,8 @@ bool QtUserInterface::eventFilter(QObject* watched, QEvent* event) {
     polled_ = pressed->key() == Qt::Key_Escape ? PolledKey::Escape : PolledKey::Other;
   const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
   if (hold && key && KeepHeldKeys && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
-    keptKeys_.emplace_back(watched, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event)->clone()));
+    keptKeys_.emplace_back(watched,
+                           std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event)->clone()));
   return hold;
 }
 

@@ -1,9 +1,9 @@
 // The desktop implementation of the engine's user-interface services.
 #pragma once
 
-#include <QObject>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>

@@ -308,7 +308,8 @@ void RunPropertyPlotDialog(QWidget* parent, int32_t tabHeight) {
   const int result = dlg.exec();
   lastGeometry = dlg.geometry();
   if (result == QDialog::Accepted && dlg.Plot) StorePropertyPlot(std::move(dlg.Plot));
-  if (result == QDialog::Accepted && !dlg.LeftOutText.empty()) ShowMessageBox(dlg.LeftOutText, 1, false);
+  if (result == QDialog::Accepted && !dlg.LeftOutText.empty())
+    ShowMessageBox(dlg.LeftOutText, 1, false);
 }
 
 }  // namespace kyv
