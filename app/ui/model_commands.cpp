@@ -345,9 +345,13 @@ std::string TKYV_D::AskOpenKeptCopy(const std::string& name, bool& cancelled) {
       FromQString(QLocale::system().toString(info.lastModified(), QLocale::ShortFormat));
   const std::string text =
       CatalogueTextWith(kAskOpenKeptCopy, TextFromPath(model), TextFromPath(copy), when);
-  const int32_t answer = ShowMessageBox(text, 8, false);
-  if (answer == platform::mrYes) return copy;
-  if (answer == platform::mrNo) {
+  QMessageBox box(QMessageBox::Question, ToQString(CatalogueText(kMsgFileChangedCaption)),
+                  ToQString(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  if (answer == QMessageBox::Yes) return copy;
+  if (answer == QMessageBox::No) {
     std::error_code ec;
     std::filesystem::remove(copy, ec);
     return {};
