@@ -152,6 +152,11 @@ TAutomationCommand ParseAutomationCommand(const std::string& text, TAutomationKi
   return parsed;
 }
 
+bool AutomationAnswers(const TAutomationCommand& command) {
+  return command.MacroLine || command.Keyword == "PLAY" || command.Keyword == "RUN" ||
+         command.Keyword == "SOLVE" || command.Keyword == "QUIT";
+}
+
 std::string AutomationSolutionFileName(const std::string& modelFileName) {
   // Only a ".KYV" is cut off, so that the solution never replaces a model
   // kept under another extension. It is looked for in the file's own name:
@@ -166,9 +171,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
                                                     const std::string& format) {
   const TAutomationCommand command = ParseAutomationCommand(text, kind);
   const auto& hooks = AutomationHooks;
-  const bool known = command.MacroLine || command.Keyword == "PLAY" || command.Keyword == "RUN" ||
-                     command.Keyword == "SOLVE" || command.Keyword == "QUIT";
-  if (!known) return std::nullopt;
+  if (!AutomationAnswers(command)) return std::nullopt;
   if (command.Keyword == "QUIT") {
     // Ends at once, asking nothing, even while the user's own box asks
     // whether to save: what was not saved is kept as a copy first.

@@ -26,6 +26,9 @@ struct TAutomationCommand {
 };
 
 TAutomationCommand ParseAutomationCommand(const std::string& text, TAutomationKind kind);
+// Whether the program answers the command: a macro line, PLAY, RUN, SOLVE
+// or QUIT (QUIT by ending); any other it leaves without a reply.
+bool AutomationAnswers(const TAutomationCommand& command);
 
 // The text file RUN writes its solution to: the model's name up to the first
 // ".KYV" (any case) of its file part, or the whole name, followed by ".TXT".

@@ -13,6 +13,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/external_procedure_calls.h"
 #include "compiler/statement_reader.h"
+#include "core/app_state.h"
 #include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/startup_state.h"
@@ -33,6 +34,14 @@
 namespace kyv {
 
 namespace {
+
+// The Arrays table a solve fills is part of what a model file holds; a text
+// model's file holds its equations alone, so the solve changes nothing of it.
+void BuildArraysTableOfSolve(bool show) {
+  const bool saved = AppState.ModelSaved;
+  BuildArraysTable(show);
+  if (!ModelFileHoldsResults(Session.ModelFileName)) AppState.ModelSaved = saved;
+}
 
 // "$INCLUDE 'X.VAR'" gives the unit being compiled the file's information.
 void IncludeVariableInfoFile(const std::string& path) {
@@ -68,7 +77,7 @@ void InstallEngineHooks() {
   RegisterBuiltInProcedure = &RegisterPropertyProcedure;
 
   // solver: the Arrays table after a solve, and the consent to load native code.
-  SolveSteps.BuildArraysTable = &BuildArraysTable;
+  SolveSteps.BuildArraysTable = &BuildArraysTableOfSolve;
   MayLoadPropertyLibrary = &MayLoadNativeCode;
 
   // results: the units check and the uncertainty results the Solution window shows.

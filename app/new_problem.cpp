@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/session.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
@@ -30,6 +31,7 @@
 namespace kyv {
 
 void NewProblem() {
+  ++Session.ModelsMade;
   TModelViews& views = ModelViews();
   SaveFormatOffsets();
   ResetDiagram();

@@ -191,6 +191,12 @@ std::string SuffixInNameCase(const std::string& path, const std::string& ext) {
   return letters && capitals ? upper : lower;
 }
 
+bool ModelFileHoldsResults(const std::string& name) {
+  if (name.empty()) return true;
+  const std::string ext = ModelExtension(name);
+  return ext == ".KYV" || ext == ".XPT";
+}
+
 std::string ProposedSaveName(const std::string& name) {
   return name.substr(0, ExtensionStart(name));
 }
@@ -203,9 +209,53 @@ int SaveFilterIndex(const std::string& name) {
   return 1;
 }
 
-std::string AutoSaveCopyPath(const std::string& modelFileName) {
-  const std::filesystem::path path(modelFileName);
-  return (path.parent_path() / ("~" + path.filename().string())).string();
+std::string AutoSaveCopyPath(const std::string& modelFileName, int32_t n) {
+  // In the program's own form whatever the model was read from: a text
+  // form would leave out its tables, plots and Diagram.
+  const std::string model =
+      ModelExtension(modelFileName) == ".KYV" ? modelFileName : KyvFileName(modelFileName);
+  const std::filesystem::path path(model);
+  std::string file = path.filename().string();
+  if (n > 1) {
+    const std::size_t dot = ExtensionStart(file);
+    file.insert(dot == std::string::npos ? file.size() : dot, "(" + std::to_string(n) + ")");
+  }
+  return (path.parent_path() / ("~" + file)).string();
+}
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+std::string FreeCopyPath(const std::string& modelFileName) {
+  // A copy already there, not this run's own, holds work the user has not yet
+  // opened or discarded: the next one takes the next number.
+  for (int32_t n = 1; n <= kMaxKeptCopies; ++n) {
+    const std::string path = AutoSaveCopyPath(modelFileName, n);
+    if (path == Session.AutoSaveCopyName || !IsFile(path)) return path;
+  }
+  return AutoSaveCopyPath(modelFileName, kMaxKeptCopies);
+}
+
+std::string NewestKeptCopy(const std::string& modelFileName) {
+  std::error_code ec;
+  const auto model = std::filesystem::last_write_time(modelFileName, ec);
+  if (ec) return {};
+  std::string newest;
+  std::filesystem::file_time_type newestTime{};
+  for (int32_t n = 1; n <= kMaxKeptCopies; ++n) {
+    const std::string path = AutoSaveCopyPath(modelFileName, n);
+    if (path == Session.AutoSaveCopyName) continue;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec || !(time > model)) continue;
+    if (newest.empty() || time > newestTime) newest = path, newestTime = time;
+  }
+  return newest;
 }
 
 void DeleteAutoSaveCopy() {
@@ -217,7 +267,7 @@ void DeleteAutoSaveCopy() {
 }
 
 const std::string& NameAutoSaveCopy(const std::string& modelFileName) {
-  const std::string copy = AutoSaveCopyPath(modelFileName);
+  const std::string copy = FreeCopyPath(modelFileName);
   if (copy != Session.AutoSaveCopyName) DeleteAutoSaveCopy();
   Session.AutoSaveCopyName = copy;
   return Session.AutoSaveCopyName;
@@ -296,14 +346,15 @@ std::vector<std::filesystem::path> KeepFolders() {
 }
 
 // Writes the model as `name` into the first writable of the folders; false
-// when none took it, with `path` the last one tried.
+// when none took it, with `path` the last one tried. A kept copy takes the
+// first name free beside the others (`copy`).
 bool SaveInFirstWritable(const std::vector<std::filesystem::path>& folders, const std::string& name,
-                         bool noBackup, std::string& path) {
+                         bool copy, std::string& path) {
   if (!SessionHooks.SaveModelFile) return false;
   for (const auto& folder : folders) {
     if (folder.empty() || access(folder.c_str(), W_OK) != 0) continue;
-    path = (folder / name).string();
-    if (SessionHooks.SaveModelFile(path, false, false, noBackup)) return true;
+    path = copy ? FreeCopyPath((folder / name).string()) : (folder / name).string();
+    if (SessionHooks.SaveModelFile(path, false, false, copy)) return true;
   }
   return false;
 }
@@ -316,16 +367,14 @@ std::string KeepUnsavedModel() {
   const bool saved = AppState.ModelSaved;
   std::string path;
   bool written = false;
-  // In the program's own form whatever the model was read from: a text
-  // form would leave out its tables, plots and Diagram.
   if (!Session.ModelFileName.empty()) {
-    path = AutoSaveCopyPath(KyvFileName(Session.ModelFileName));
+    path = FreeCopyPath(Session.ModelFileName);
     written = SessionHooks.SaveModelFile(path, false, false, true);
   }
   if (!written) {
     const std::string name = Session.ModelFileName.empty()
-                                 ? std::string(kUntitledCopyName)
-                                 : std::filesystem::path(path).filename().string();
+                                 ? std::string(kUntitledModelName)
+                                 : std::filesystem::path(Session.ModelFileName).filename().string();
     written = SaveInFirstWritable(KeepFolders(), name, true, path);
   }
   AppState.ModelSaved = saved;
@@ -335,13 +384,13 @@ std::string KeepUnsavedModel() {
   // The copy outlives the model: the next one deletes only its own.
   if (Session.AutoSaveCopyName == path) Session.AutoSaveCopyName.clear();
   // The whole path, longer than a message argument may be.
-  std::string text = CatalogueText(written ? kMsgUnsavedModelKept : kMsgUnsavedModelNotKept);
-  if (const std::size_t at = text.find("%%1"); at != std::string::npos) text.replace(at, 3, path);
+  const std::string text = CatalogueTextWith(
+      written ? kMsgUnsavedModelKept : kMsgUnsavedModelNotKept, TextFromPath(path));
   MacroLogWrite(text);
   if (Automation.ClientCommand)
     Session.KeptModelNotes.push_back(text);
   else
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
   return text;
 }
 

@@ -41,6 +41,9 @@ struct TSessionState {
   // What KeepUnsavedModel said during another program's command, for the
   // command's reply to carry.
   std::vector<std::string> KeptModelNotes;
+  // Counts the models made (New, Open): a command that changed it replaced
+  // the model the user saw.
+  uint64_t ModelsMade = 0;
 };
 
 extern TSessionState Session;
@@ -134,13 +137,27 @@ std::string KyvFileName(const std::string& name);
 // the spelling of a file already there by that name, else upper case for a
 // file part written all in capitals, lower case otherwise.
 std::string SuffixInNameCase(const std::string& path, const std::string& ext);
+// Whether a model saved under this name keeps its tables and results (a
+// ".KYV" or an export file, and an untitled model, which is saved as one),
+// rather than its equation text alone.
+bool ModelFileHoldsResults(const std::string& name);
 // The name Save As proposes: the file part without its extension.
 std::string ProposedSaveName(const std::string& name);
 // The file type Save As selects for a name: ".KYV" 1, ".LIB" 2, ".XPT" 3,
 // ".TXT" 4, anything else 1.
 int SaveFilterIndex(const std::string& name);
-// The autosave copy of a model: "~" before its file name, in its folder.
-std::string AutoSaveCopyPath(const std::string& modelFileName);
+// The copy of a model kept by autosave or before it is replaced unsaved:
+// "~" before its file name, in its folder, as a ".KYV" file whatever the
+// model was read from; the n-th (from 2) takes "(n)" before the extension.
+std::string AutoSaveCopyPath(const std::string& modelFileName, int32_t n = 1);
+// The name the next copy of the model takes: this run's own copy, else the
+// first of the names that holds no file, so that a copy the user has not
+// yet opened or discarded is never written over.
+std::string FreeCopyPath(const std::string& modelFileName);
+inline constexpr int32_t kMaxKeptCopies = 99;
+// The newest copy of the model that is newer than its file and not this
+// run's own; empty when there is none.
+std::string NewestKeptCopy(const std::string& modelFileName);
 // Deletes the autosave copy when it exists and forgets its name.
 void DeleteAutoSaveCopy();
 // Names the autosave copy of the model now named so, and returns the name.
@@ -150,16 +167,15 @@ const std::string& NameAutoSaveCopy(const std::string& modelFileName);
 
 // Before a macro, another program or QUIT replaces or ends the model
 // without asking (nobody may be there to answer): a model with unsaved
-// changes is written as its autosave copy ("~" before its file name, in its
-// folder, as a ".KYV" file whatever the model was read from; "~Untitled.KYV"
-// for an untitled one, in the first writable of the
+// changes is written as a copy of its own (FreeCopyPath; "~Untitled.KYV",
+// "~Untitled(2).KYV", ... for an untitled one, in the first writable of the
 // current folder, the home folder and the temporary folder) and kept there
 // when the model that replaces it deletes its own. Where it went is said in
 // the macro log and on standard error, or, during another program's
 // command, in Session.KeptModelNotes for its reply. Returns what was said,
 // empty when the model had nothing unsaved.
 std::string KeepUnsavedModel();
-inline constexpr const char* kUntitledCopyName = "~Untitled.KYV";
+inline constexpr const char* kUntitledModelName = "Untitled.KYV";
 
 // A model read as the current one: moved to (or added as) the newest recent
 // file unless its name has three characters or fewer; the oldest names go

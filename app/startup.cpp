@@ -46,22 +46,31 @@ void ApplyLocaleDecimalSeparator(char localeSeparator) {
   Chars.SourceDecimalSeparator = localeSeparator;
 }
 
-bool ReadModelFile(const std::string& path) {
+bool ReadModelFile(const std::string& path, const std::string& keptCopy) {
   DeleteAutoSaveCopy();
   ClearVarInfoNotes();
   RecordMacroLine(CatalogueText(kMsgOpenMacroLine) + TextFromPath(path));
+  const std::string& source = keptCopy.empty() ? path : keptCopy;
   std::error_code ec;
-  const bool exists = std::filesystem::exists(FindFileNoCase(path), ec);
+  const bool exists = std::filesystem::exists(FindFileNoCase(source), ec);
   // The export reader has no answer of its own; a file that exists was read,
   // unless it was refused whole (unreadable, or too long for the Equations window).
-  const bool opened = OpenModelFile(false, path) == 1;
+  const bool opened = OpenModelFile(false, source) == 1;
   const bool refused =
       ModelFile.LastMessage == kErrReadFailed || ModelFile.LastMessage == kMsgEditorLimit;
-  const bool read = opened || (ModelExtension(path) == ".XPT" && exists && !refused);
+  const bool read = opened || (ModelExtension(source) == ".XPT" && exists && !refused);
   // The name is the model's only once its file was read: a failed read has
   // reset the model, and Save must not write that over the file.
   if (!read) return false;
   Session.ModelFileName = std::filesystem::absolute(path, ec).string();
+  if (!keptCopy.empty()) {
+    // What the copy holds is the user's work since the last save: the file
+    // beside the model that a save would read is no part of it.
+    Session.AutoSaveCopyName = keptCopy;
+    AppState.ModelSaved = false;
+    if (!Automation.MacroRunning) NoteOpenedFile(Session.ModelFileName);
+    return true;
+  }
   // Guesses, limits and formats kept beside the model come with it; only
   // beside it: a file of that name in a library folder belongs to another model.
   // A text model's variables are made by its first compile, which takes them.

@@ -18,7 +18,10 @@ bool StartupInit();
 // Reads a model file as the current model: the autosave copy of the model it
 // replaces goes, and the model takes the file's full path, counts as saved
 // and becomes the newest recent file, but only when the file was read.
-bool ReadModelFile(const std::string& path);
+// With `keptCopy`, the model named `path` is read from that copy of its
+// unsaved changes: it counts as changed, and the copy becomes its autosave
+// copy.
+bool ReadModelFile(const std::string& path, const std::string& keptCopy = {});
 
 // After the check compile that follows ReadModelFile: the model has its
 // Solution (Compile.SolutionAvailable) exactly when the file was saved

@@ -30,8 +30,13 @@ struct TModelFileState {
   // carries.
   bool PrinterInstalled = false;
   bool Landscape = false;
-  // The lines of the colour dialog's custom-colour list, in its own text form.
-  std::vector<std::string> CustomColors;
+  // The lines of the colour dialog's custom-colour list, in its own text form
+  // ("ColorA=BBGGRR", blue first); the program starts with sixteen of them.
+  std::vector<std::string> CustomColors{
+      "ColorA=000000", "ColorB=FF0000", "ColorC=0000FF", "ColorD=408000",
+      "ColorE=800080", "ColorF=004080", "ColorG=00FFFF", "ColorH=00FF00",
+      "ColorI=008080", "ColorJ=FFFF80", "ColorK=808080", "ColorL=FF80FF",
+      "ColorM=C0C0C0", "ColorN=800000", "ColorO=808040", "ColorP=4080FF"};
   // Bytes 39 to 42 of the Min/Max setup, kept as the file held them.
   std::array<uint8_t, 4> MinMaxReserved{};
   // The last message the reading or saving of a file showed, and its text,

@@ -144,7 +144,9 @@ bool RunPropPlot(const std::string& upper, const std::string& trimmed) {
     SetError(kErrUnknownSubstance, name);
     return true;
   }
-  RunPropertyPlot(havePressure ? &pressure : nullptr, 0);
+  std::string leftOut;
+  RunPropertyPlot(havePressure ? &pressure : nullptr, 0, &leftOut);
+  if (!leftOut.empty()) MacroOutcomeWrite("*** Warning *** " + leftOut);
   return true;
 }
 

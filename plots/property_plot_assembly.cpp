@@ -808,7 +808,8 @@ void PlaceIsolineLabels(TMPR& plot, const std::vector<std::size_t>& which) {
   std::vector<std::pair<int32_t, int32_t>> ends;
   for (const TPlotCurve& c : plot.Curves)
     for (const int32_t i : {0, c.PointCount() - 1}) {
-      if (i < 0) continue;
+      // A curve without points has no ends (a plot read from a file may hold one).
+      if (i < 0 || c.PointCount() == 0) continue;
       const int32_t x = AxisValueToPixel(plot, 1, c.X[i]), y = AxisValueToPixel(plot, 2, c.Y[i]);
       if (x != -999 && y != -999) ends.emplace_back(x, y);
     }

@@ -10,10 +10,13 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_tables.h"
+#include "core/property_units.h"
 #include "core/unit_system.h"
 #include "plots/property_plot_assembly.h"
+#include "substances/basic/core/plot_steps.h"
 
 namespace kyv {
 
@@ -61,6 +64,79 @@ struct TPendingLabel {
 
 Extended Px(const std::vector<Extended>& v, int64_t i) {
   return i >= 1 && i <= static_cast<int64_t>(v.size()) ? v[i - 1] : kNoAnchor;
+}
+
+// "P = 250 [kPa]": an isoline as its edit's caption, text and units name it.
+std::string LineName(const std::string& caption, const std::string& text,
+                     const std::string& units) {
+  std::string name = TrimLeft(caption);
+  while (!name.empty() && (name.back() == '=' || name.back() == ' ')) name.pop_back();
+  return name + " = " + TrimLeft(text) + units;
+}
+
+// Why no state has this value of the quantity, whatever the substance; empty
+// where some state may have it. A fraction (quality, relative humidity) is
+// given as qkQuality.
+std::string OutsideEveryState(int32_t quantity, Extended value) {
+  switch (quantity) {
+    case qkPressure:
+      if (!(value > 0))
+        return CatalogueTextWith(kMsgPlotPressureAboveZero, PropertyAxisUnitsLabel(2));
+      break;
+    case qkTemperature: {
+      Extended zero = 0;
+      SIToUserUnits(qkTemperature, zero);
+      if (!(value > zero))
+        return CatalogueTextWith(
+            kMsgPlotTemperatureAboveZero,
+            FormatNumber(PackDisplayFormat(kStyleFixed, 2), zero) + PropertyAxisUnitsLabel(1));
+      break;
+    }
+    case qkVolume:
+      if (!(value > 0))
+        return CatalogueTextWith(kMsgPlotVolumeAboveZero, PropertyAxisUnitsLabel(-6));
+      break;
+    case qkQuality:
+      if (!(value >= 0 && value <= 1)) return CatalogueText(kMsgPlotFractionRange);
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+// The substance's own refusal of a state on the line: a temperature or a
+// pressure beside one it surely has (its critical temperature and half its
+// critical pressure, or room conditions for an ideal gas), solved with its
+// range checks on. Empty when it has one.
+std::string OutsideSubstanceRange(TSubstance& object, bool ideal, const TPlotValueList& setup,
+                                  int32_t quantity, Extended value) {
+  const TPlotUnits units;
+  const Extended T = ideal ? SIToUser(qkTemperature, 298.15L) : setup[2];
+  const Extended P = ideal ? SIToUser(qkPressure, 101.325L) : setup[3] / 2;
+  int32_t code1 = 0, code2 = 0;
+  Extended v1 = 0, v2 = 0;
+  switch (quantity) {
+    case qkPressure:
+      code1 = qkTemperature, v1 = T, code2 = qkPressure, v2 = value;
+      break;
+    case qkTemperature:
+      code1 = qkTemperature, v1 = value, code2 = qkPressure, v2 = P;
+      break;
+    case qkVolume:
+      code1 = qkTemperature, v1 = T, code2 = qkVolume, v2 = value;
+      break;
+    default:
+      return {};
+  }
+  ClearError();
+  object.SolvePropertyState(false, 2, qkEntropy, code1, code2, v1, v2);
+  std::string reason;
+  if (Err.CalcErrorCode > 0)
+    reason =
+        Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode);
+  ClearError();
+  return reason;
 }
 
 }  // namespace
@@ -287,10 +363,56 @@ bool TPropPlotModel::CollectSecondIsolines() {
   return true;
 }
 
+// Every value the plot is asked for, before any curve: one that no state of
+// the substance has is refused, naming the line and why, with its edit.
+bool TPropPlotModel::CheckIsolines(TSubstance& object, const std::string& substance) {
+  const TPlotUnits units;
+  const bool psy = PlotType == kPlotPsy;
+  const bool ideal = FluidClass == 1;
+  TPlotValueList setup{};
+  if (FluidClass != 3) {
+    std::vector<Extended> a, b;
+    int32_t w = 0, n = 0;
+    object.PlotCurve(1, w, setup, n, a, b);
+  }
+  const int32_t firstQuantity =
+      PlotType == kPlotPV || PlotType == kPlotPH || psy ? qkTemperature : qkPressure;
+  const int32_t secondQuantity = psy ? qkQuality : PlotType == kPlotTS ? qkVolume : qkEntropy;
+  auto refused = [&](int32_t tag, const std::string& line, int32_t quantity, Extended value) {
+    std::string reason = OutsideEveryState(quantity, value);
+    if (reason.empty() && FluidClass != 3)
+      reason = OutsideSubstanceRange(object, ideal, setup, quantity, value);
+    if (reason.empty()) return false;
+    RefusalText = CatalogueTextWith(kErrPlotValueNoState, line, substance, reason);
+    if (!Automation.MacroRunning) FocusTag = tag;
+    return true;
+  };
+  if (psy) {
+    if (refused(kPressureEdit, "P = " + TrimLeft(PressureText) + PressureUnits, qkPressure,
+                FirstValues[10]) ||
+        refused(kLowTemperatureEdit, "T = " + TrimLeft(LowText) + " [" + TemperatureUnits + "]",
+                qkTemperature, FirstValues[8]))
+      return false;
+  }
+  for (int k = 1; k <= 6; ++k)
+    if (FirstChecks[k] && refused(k, LineName(FirstCaption, FirstTexts[k], FirstUnits),
+                                  firstQuantity, FirstValues[k]))
+      return false;
+  for (int32_t i = 1; i <= SecondCount; ++i) {
+    const int32_t k = SecondPositions[i];
+    if (refused(10 + k, LineName(SecondCaption, AutoText(SecondValues[k]), SecondUnits),
+                secondQuantity, SecondValues[k]))
+      return false;
+  }
+  return true;
+}
+
 TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
                                                      std::unique_ptr<TMPR>& plot) {
   plot.reset();
   FocusTag = 0;
+  RefusalText.clear();
+  LeftOutText.clear();
   ListIndex = Selected;
   const int32_t substance = SubAlpha(ListIndex + 1);
   const std::string name = EntryName(substance);
@@ -325,6 +447,7 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
     return TOkResult::Refused;
   }
   TSubstance& object = *fluid.Object;
+  if (!CheckIsolines(object, name)) return TOkResult::Refused;
   auto made = NewPlotRecord(tabHeight);
   TMPR& p = *made;
   p.Descriptor.PropPlotSubstance = static_cast<int16_t>(substance);
@@ -357,6 +480,8 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
     AddPropertyCurve(p, kind, std::move(xs), std::move(ys), lineType, spline, color, value);
   };
   std::vector<Extended> xs, ys;
+  // Lines on which the substance has no state: left out, and named.
+  std::vector<std::string> leftOut;
   TPlotValueList setup{};
   auto requestSetup = [&]() {
     std::vector<Extended> a, b;
@@ -366,7 +491,7 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
   auto saturation = [&](TPlotValueList params) {
     for (int32_t sub : {1, 2}) {
       request(base + sub, 0, params, xs, ys);
-      add(base + sub, xs, ys, 3, 0, kNoParameter);
+      if (xs.size() >= 2) add(base + sub, xs, ys, 3, 0, kNoParameter);
     }
     curveCount += 2;
   };
@@ -381,6 +506,10 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
       request(kind, k, params, xs, ys);
       ++curveCount;
       const int64_t N = static_cast<int64_t>(xs.size());
+      if (N < 2) {
+        leftOut.push_back(LineName(FirstCaption, FirstTexts[k], FirstUnits));
+        continue;
+      }
       if (PlotType == kPlotPV && N <= 4) continue;
       TPendingLabel l;
       l.UnitsKind = bd;
@@ -459,6 +588,10 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
       TPlotValueList params = QualityValues;
       request(base + 4, k, params, xs, ys);
       const int64_t N = static_cast<int64_t>(xs.size());
+      if (N < 2) {
+        leftOut.push_back(LineName("x", AutoText(QualityValues[k]), ""));
+        continue;
+      }
       TPendingLabel l;
       l.Color = 14;
       l.Value = QualityValues[k];
@@ -479,6 +612,11 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
       request(kind, k, params, xs, ys);
       const int64_t N = static_cast<int64_t>(xs.size());
       if (!psy) ++curveCount;
+      if (N < 2) {
+        leftOut.push_back(LineName(SecondCaption, AutoText(SecondValues[k]), SecondUnits));
+        if (PlotType == kPlotPH) SecondChecks[k] = false;
+        continue;
+      }
       if (PlotType == kPlotPV && (Err.CalcErrorCode != 0 || N < 5)) continue;
       if (PlotType == kPlotPH && N < 3) {
         SecondChecks[k] = false;
@@ -550,7 +688,7 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
     case kPlotPsy: {
       TPlotValueList params = FirstValues;
       request(51, 0, params, xs, ys);
-      add(51, xs, ys, 3, 0, FirstValues[10]);
+      if (xs.size() >= 2) add(51, xs, ys, 3, 0, FirstValues[10]);
       ++curveCount;
       secondGroup();
       firstGroup();
@@ -559,6 +697,13 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
     default:
       break;
   }
+  if (!leftOut.empty()) {
+    std::string lines;
+    for (const std::string& line : leftOut) lines += (lines.empty() ? "" : ", ") + line;
+    LeftOutText = CatalogueTextWith(kMsgPlotLinesLeftOut, name, lines);
+  }
+  // What the curves' last solve left pending is no outcome of the plot.
+  ClearError();
   if (curveCount == 0 || p.Curves.empty()) return TOkResult::NoPlot;
 
   ScalePropPlotAxis(p, 1, psy, Mollier);
@@ -610,12 +755,18 @@ int32_t StorePropertyPlot(std::unique_ptr<TMPR> plot) {
   return n;
 }
 
-int32_t RunPropertyPlot(const std::string* pressureText, int32_t tabHeight) {
+int32_t RunPropertyPlot(const std::string* pressureText, int32_t tabHeight, std::string* leftOut) {
   TPropPlotModel model;
   model.FormActivate();
   if (pressureText) model.PressureText = *pressureText;
   std::unique_ptr<TMPR> plot;
-  if (model.OKBtnClick(tabHeight, plot) != TPropPlotModel::TOkResult::Plotted) return 0;
+  const auto result = model.OKBtnClick(tabHeight, plot);
+  if (leftOut) *leftOut = model.LeftOutText;
+  if (!model.RefusalText.empty()) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = model.RefusalText;
+  }
+  if (result != TPropPlotModel::TOkResult::Plotted) return 0;
   return StorePropertyPlot(std::move(plot));
 }
 

@@ -70,6 +70,11 @@ struct TPropPlotModel {
   std::array<int32_t, 7> SecondPositions{};
   // The edit a refused OK would focus; 0 none.
   int32_t FocusTag = 0;
+  // Why OK refused a value no state has (the user is told it, unlike a text
+  // that is no number); empty otherwise.
+  std::string RefusalText;
+  // The lines OK left out because no state lies on them; empty when none.
+  std::string LeftOutText;
   std::string MacroLine;
 
   void FormActivate();
@@ -103,6 +108,7 @@ struct TPropPlotModel {
  private:
   void AdaptToFluid();
   bool CollectSecondIsolines();
+  bool CheckIsolines(TSubstance& object, const std::string& substance);
   TOkResult Refuse(int32_t tag);
 };
 
@@ -114,7 +120,9 @@ extern void (*ShowPropertyPlot)(int32_t n);
 
 // The PROPPLOT path: the choices already in PropPlotMemory, the pressure
 // text when given; the same as the dialog's OK. Returns the plot number, 0
-// when none was made.
-int32_t RunPropertyPlot(const std::string* pressureText, int32_t tabHeight);
+// when none was made; a value no state has leaves its refusal pending, and
+// `leftOut` takes the note of lines drawn without.
+int32_t RunPropertyPlot(const std::string* pressureText, int32_t tabHeight,
+                        std::string* leftOut = nullptr);
 
 }  // namespace kyv

@@ -10,13 +10,16 @@
 // notes) is printed on standard error, the reply alone on standard output.
 // Exit status: 0 with the reply printed ("CalcsDone" or "Error"), or for QUIT,
 // which has no reply, once the program has ended; 2 when the program sent no
-// reply before the time ran out or it ended; 1 when it could not be reached.
+// reply before the time ran out or it ended, or will send none (a command it
+// does not answer), each said on standard error; 1 when it could not be
+// reached.
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,8 @@
 #include "app/automation.h"
 
 namespace {
+
+constexpr int kTellWaitingAfter = 5;
 
 constexpr const char* kUsage =
     "usage: kyv-send [--socket PATH] [--execute] [--format TEXT] [--timeout SECONDS] COMMAND\n";
@@ -83,6 +88,19 @@ int main(int argc, char** argv) {
     return Usage();
   if (socketPath.empty()) socketPath = kyv::AutomationSocketPath(kyv::AutomationFolder());
 
+  // The program answers nothing else, and a client would wait in vain.
+  const kyv::TAutomationCommand parsed = kyv::ParseAutomationCommand(
+      command, execute ? kyv::TAutomationKind::Execute : kyv::TAutomationKind::Request);
+  if (!kyv::AutomationAnswers(parsed)) {
+    std::fprintf(
+        stderr,
+        "kyv-send: the program answers no command %s%s; it takes PLAY, RUN, SOLVE, QUIT or "
+        "a macro line in [ ]%s\n",
+        parsed.Keyword.c_str(), execute ? " sent to be executed" : "",
+        execute ? ", in capitals" : "");
+    return 2;
+  }
+
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socketPath.size() >= sizeof address.sun_path) {
@@ -105,25 +123,43 @@ int main(int argc, char** argv) {
   }
 
   // QUIT ends the program without a reply: its end closes the connection.
-  const kyv::TAutomationCommand parsed = kyv::ParseAutomationCommand(
-      command, execute ? kyv::TAutomationKind::Execute : kyv::TAutomationKind::Request);
   const bool quit = !parsed.MacroLine && parsed.Keyword == "QUIT";
+  const std::string asked = parsed.MacroLine ? "[" + parsed.Argument + "]" : parsed.Keyword;
 
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeout * 1000));
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(static_cast<long>(timeout * 1000));
+  // After a few seconds without a reply the user hears why nothing comes yet.
+  auto told = start + std::chrono::seconds(kTellWaitingAfter);
+  bool toldWaiting = false;
   std::string reply;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     if (left <= 0) break;
+    const auto untilTold =
+        std::chrono::duration_cast<std::chrono::milliseconds>(told - now).count();
+    const long wait = toldWaiting ? left : std::max<long>(0, std::min<long>(left, untilTold));
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    const int ready = poll(&p, 1, static_cast<int>(wait));
+    if (ready < 0) break;
+    if (ready == 0) {
+      if (!toldWaiting && std::chrono::steady_clock::now() >= told) {
+        toldWaiting = true;
+        std::fprintf(stderr,
+                     "kyv-send: no reply to %s yet: the program is still carrying it out or "
+                     "waiting to begin it; waiting up to %g s in all\n",
+                     asked.c_str(), timeout);
+      }
+      continue;
+    }
     char buffer[256];
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) {
       close(fd);
-      return quit ? 0 : 2;
+      if (quit) return 0;
+      std::fprintf(stderr, "kyv-send: the program closed the connection without a reply to %s\n",
+                   asked.c_str());
+      return 2;
     }
     reply.append(buffer, static_cast<std::size_t>(n));
     static const std::string reason = kyv::kAutomationReasonPrefix;
@@ -140,5 +176,6 @@ int main(int argc, char** argv) {
     }
   }
   close(fd);
+  std::fprintf(stderr, "kyv-send: no reply to %s within %g s\n", asked.c_str(), timeout);
   return 2;
 }

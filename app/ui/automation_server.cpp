@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +26,14 @@
 #include "app/ui/main_window.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "core/text_codec.h"
 #include "macros/ui/macro_window.h"
 #include "model/var_info_lines.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_user_interface.h"
+#include "platform/user_interface.h"
 #include "solver/progress.h"
 
 namespace kyv {
@@ -130,6 +134,32 @@ class TUserPlace : public QObject {
   bool userMoved_ = false;
 };
 
+// Keys typed while a command replaced the model were meant for the model the
+// user saw, not the one the command opened: those still queued are dropped.
+class TQueuedTypingDrop : public QObject {
+ public:
+  void Run() {
+    qApp->installEventFilter(this);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+QtUserInterface* DesktopUI() { return dynamic_cast<QtUserInterface*>(&platform::UI()); }
+
 }  // namespace
 
 TAutomationServer::TAutomationServer(QObject* parent)
@@ -203,6 +233,12 @@ void TAutomationServer::PostServe() {
 
 void TAutomationServer::ServeNextLine() {
   servePosted_ = false;
+  // The queue is emptied of the user's typing after a command: no other
+  // command begins meanwhile.
+  if (droppingTyping_) {
+    PostServe();
+    return;
+  }
   // A command would find the program half made; the About box's wait alone
   // is told, with the reason, that the user must close it first.
   if (Session.StartingUp && !(AutomationHooks.UserIsAsked && AutomationHooks.UserIsAsked())) return;
@@ -240,15 +276,25 @@ void TAutomationServer::Serve(TPendingLine& pending) {
   // hold a client's command for an answer nobody gives.
   const bool recording = Automation.MacroRecording;
   Automation.MacroRecording = false;
+  const uint64_t models = Session.ModelsMade;
+  QtUserInterface* desktop = DesktopUI();
   {
     const bool client = std::exchange(Automation.ClientCommand, true);
     const TUserPlace place;
+    if (desktop) desktop->KeepHeldKeys = true;
     auto run = [&] { reply = ExecuteAutomationCommand(command, kind, format); };
     if (KYV_D)
       KYV_D->RunCommand(run);
     else
       run();
     Automation.ClientCommand = client;
+  }
+  const bool replaced = Session.ModelsMade != models;
+  if (desktop) desktop->EndKeptKeys(!replaced);
+  if (replaced) {
+    droppingTyping_ = true;
+    TQueuedTypingDrop().Run();
+    droppingTyping_ = false;
   }
   // A command may have ended the recording (its window closed).
   if (recording && MacroWindow) Automation.MacroRecording = true;
@@ -266,8 +312,21 @@ void TAutomationServer::Serve(TPendingLine& pending) {
   if (KYV_D && reply) {
     std::string failure;
     for (std::size_t i = 0; i < failures; ++i) failure += (i ? "  " : "") + lines[i];
-    KYV_D->ShowClientOutcome(failure.empty() ? QString()
-                                             : ClientFailureText(command, kind, failure));
+    QString outcome;
+    if (!failure.empty()) {
+      outcome = ClientFailureText(command, kind, failure);
+    } else if (replaced) {
+      // The user sees another model than a moment ago, and is told whose
+      // doing it is and where the work it replaced went.
+      const TAutomationCommand parsed = ParseAutomationCommand(command, kind);
+      const std::string asked = parsed.MacroLine ? "[" + parsed.Argument + "]" : parsed.Keyword;
+      const std::string model = Session.ModelFileName.empty() ? std::string("(Untitled)")
+                                                              : TextFromPath(Session.ModelFileName);
+      outcome = ToQString(CatalogueTextWith(kMsgClientOpenedModel, asked, model));
+    }
+    if (replaced && failure.empty())
+      for (const std::string& note : AutomationNotes()) outcome += "  " + ToQString(note);
+    KYV_D->ShowClientOutcome(outcome);
   }
   // A client that left while its command ran gets no reply; its socket may
   // already be gone.
@@ -315,12 +374,19 @@ void InstallAutomationHooks() {
       if (edit->objectName() == QLatin1String("theEdit") && edit->isModified())
         return kMsgRefusedWhileTypingInput;
     }
+    // Keys go on arriving into the text the user types in (the Equations
+    // window, the Macro window): a command would take them into what it does.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool text = qobject_cast<const QPlainTextEdit*>(focus) ||
+                      qobject_cast<const QTextEdit*>(focus) ||
+                      qobject_cast<const QLineEdit*>(focus);
+    if (text && focus->window() == KYV_D && KYV_D->UserTyping()) return kMsgRefusedWhileTyping;
     return 0;
   };
   AutomationHooks.Quit = [] {
     // At once: no question, no exit files, the autosave copy stays.
     for (const std::string& note : Session.KeptModelNotes)
-      std::fprintf(stderr, "%s\n", note.c_str());
+      std::fprintf(stderr, "%s\n", Cp1252ToUtf8(note).c_str());
     std::fflush(nullptr);
     std::_Exit(0);
   };

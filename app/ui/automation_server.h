@@ -60,6 +60,7 @@ class TAutomationServer : public QObject {
   std::vector<quint64> told_;
   quint64 connections_ = 0;
   bool servePosted_ = false;
+  bool droppingTyping_ = false;
   std::string path_;
 };
 

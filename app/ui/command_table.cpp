@@ -99,6 +99,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"MacroWindow1", true},
       {"Tile1", true},
       {"Cascade1", true},
+      {"ShowHideToolbars1", true},
       // Help
       {"HelpIndex1", true},
       {"UsingHelp1", true},

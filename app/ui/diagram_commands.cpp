@@ -5,9 +5,11 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
 
 #include "app/session.h"
 #include "app/ui/diagram_calculate.h"
@@ -17,6 +19,7 @@
 #include "app/ui/stored_windows.h"
 #include "compiler/compile_driver.h"
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/options.h"
@@ -26,6 +29,7 @@
 #include "files/model_file.h"
 #include "files/model_sections.h"
 #include "model/compile_state.h"
+#include "platform/qt/qt_text.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
 #include "printing/print_engine.h"
@@ -181,6 +185,7 @@ void TKYV_D::InstallDiagramCommands() {
   connect(Item("Clear1"), &QAction::triggered, this, [] {
     if (auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) form->DeletefromMenu();
   });
+  TDiagramForm::ModeSwitched = [this] { DiagramModeSwitched(); };
   TMessageHook::DiagramTabKey = [] {
     auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data());
     return form && form->isVisible() && form->RespondtoTabKey();
@@ -197,19 +202,148 @@ void TKYV_D::ResetDiagramWindow() {
   DisposeHotAreaWindows();  // their hot areas went with the old problem
 }
 
-void TKYV_D::DiagramWindow1Click() {
+namespace {
+
+// The Diagram window the user works in, when one is the active window.
+TDiagramForm* ActiveDiagramWindow() {
+  auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data());
+  return form && form->isVisible() && KYV_D && KYV_D->MdiArea->activeSubWindow() == form ? form
+                                                                                         : nullptr;
+}
+
+}  // namespace
+
+void TKYV_D::ShowMainDiagram() {
+  // Its outputs show values of the compiled model; the compile leaves the
+  // solution as it was.
+  const bool available = Compile.SolutionAvailable;
+  ClearError();
+  CheckEquations(false);
+  ClearError();
+  Compile.SolutionAvailable = available;
   ShowForm(wsDiagram);
+}
+
+void TKYV_D::DiagramWindow1Click() {
+  TDiagramForm* active = ActiveDiagramWindow();
+  if (active && active == MainDiagramForm()) {
+    active->HideorShowToolBar();
+    return;
+  }
+  RecordMacroLine("Show Diagram");
+  if (active && !active->UnloadHide()) return;
+  ShowMainDiagram();
+}
+
+void TKYV_D::DiagramWindowButton1Click() {
+  if (TDiagramForm* active = ActiveDiagramWindow()) {
+    active->HideorShowToolBar();
+    return;
+  }
+  ShowMainDiagram();
+}
+
+void TKYV_D::ShowDiagramWindow(int32_t window) {
+  TDiagramForm* form = window == 0 ? MainDiagramForm() : HotAreaWindow(window);
+  if (!form && window > 0) form = CreateHotAreaWindow(window);
+  if (!form) return;
+  if (form == ActiveDiagramWindow()) {
+    form->HideorShowToolBar();
+    return;
+  }
+  if (window == 0) {
+    ShowMainDiagram();
+    return;
+  }
+  form->show();
+  if (form->mdiArea()) form->mdiArea()->setActiveSubWindow(form);
+  form->raise();
 }
 
 void TKYV_D::ShowDiagramToolBarClick() {
   TDiagramForm* form = ActiveDiagram();
   if (!form) return;
-  const bool edit = !form->EditMode();
   if (!form->isVisible()) ShowForm(wsDiagram);
-  form->SetEditMode(edit);
-  if (QAction* item = Item("ShowDiagramToolBar"))
+  form->HideorShowToolBar();
+}
+
+void TKYV_D::ShowHideToolbars1Click() {
+  if (!ActiveChildForm) return;
+  TDiagramForm* main = MainDiagramForm();
+  if (main) doToolBars(!main->EditMode());
+}
+
+void TKYV_D::DiagramModeSwitched() {
+  TDiagramForm* form = ActiveDiagram();
+  if (QAction* item = Item("ShowDiagramToolBar"); item && form)
     item->setText(QString::fromStdString(
-        CatalogueText(edit ? kMsgHideDiagramToolBar : kMsgShowDiagramToolBar)));
+        CatalogueText(form->EditMode() ? kMsgHideDiagramToolBar : kMsgShowDiagramToolBar)));
+}
+
+namespace {
+
+std::vector<std::pair<int32_t, std::string>> DiagramWindowItems() {
+  // Depth first from the main window: each child under the window its hot
+  // area lies in, indented four blanks a level.
+  std::vector<std::pair<int32_t, std::string>> items;
+  const auto& areas = Diagram.HotAreas;
+  std::vector<bool> visited(areas.size(), false);
+  std::function<void(int32_t, int)> add = [&](int32_t parent, int depth) {
+    for (std::size_t k = 0; k < areas.size(); ++k) {
+      if (visited[k] || areas[k].AccessedFrom != parent) continue;
+      visited[k] = true;
+      const auto window = static_cast<int32_t>(k + 1);
+      items.emplace_back(window,
+                         std::string(static_cast<std::size_t>(4 * depth), ' ') + areas[k].Name);
+      add(window, depth + 1);
+    }
+  };
+  add(0, 1);
+  // A hot area whose window was never opened lies in a window the tree
+  // does not reach: it is listed at the first level all the same.
+  for (std::size_t k = 0; k < areas.size(); ++k)
+    if (!visited[k]) {
+      visited[k] = true;
+      items.emplace_back(static_cast<int32_t>(k + 1), "    " + areas[k].Name);
+    }
+  return items;
+}
+
+}  // namespace
+
+void TKYV_D::FixDiagramWindowItems() {
+  QAction* item = Item("DiagramWindow1");
+  if (!item) return;
+  const auto children = DiagramWindowItems();
+  QStringList captions;
+  for (const auto& [window, caption] : children) captions << ToQString(caption);
+  QMenu* sub = item->menu();
+  if (children.empty()) {
+    if (sub) {
+      item->setMenu(nullptr);
+      delete sub;
+      item->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+    }
+    return;
+  }
+  if (sub && sub->property("kyvCaptions").toStringList() == captions) return;
+  if (!sub) {
+    sub = new QMenu(this);
+    item->setMenu(sub);
+  }
+  sub->clear();
+  sub->setProperty("kyvCaptions", captions);
+  // The key moves to the main window's item: the submenu's own runs nothing.
+  item->setShortcut({});
+  QAction* main = sub->addAction(QStringLiteral("Main Diagram Window"));
+  main->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+  connect(main, &QAction::triggered, this,
+          [this] { RunCommand([this] { ShowDiagramWindow(0); }); });
+  for (const auto& [window, caption] : children) {
+    QAction* child = sub->addAction(ToQString(caption));
+    connect(child, &QAction::triggered, this,
+            [this, w = window] { RunCommand([this, w] { ShowDiagramWindow(w); }); });
+  }
 }
 
 void TKYV_D::AddDiagramText1Click() { AddDiagramTextIn(ActiveDiagram()); }

@@ -358,7 +358,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "Exit1", "E&xit", K("Ctrl+Q"), &TKYV_D::Exit1Click);
 
   QMenu* edit = bar->addMenu("&Edit");
-  connect(edit, &QMenu::aboutToShow, this, &TKYV_D::EditMenuOpens);
+  connect(edit, &QMenu::aboutToShow, this, [this] { EditMenuOpens(false); });
   auto editor = [this]() -> QPlainTextEdit* {
     return ActiveIs(wsEquations) && EquationForm ? EquationForm->Editor : nullptr;
   };
@@ -528,6 +528,14 @@ void TKYV_D::BuildMenus() {
   windows->addSeparator();
   AddItem(windows, "Tile1", "&Tile", {}, &TKYV_D::Tile1Click);
   AddItem(windows, "Cascade1", "&Cascade", {}, &TKYV_D::Cascade1Click);
+  // In no menu, so that it shows nowhere; its key works in the whole window.
+  auto* toolbars = new QAction(QStringLiteral("ShowHideToolbars"), this);
+  toolbars->setObjectName(QStringLiteral("ShowHideToolbars1"));
+  toolbars->setShortcut(K("Ctrl+Shift+D"));
+  connect(toolbars, &QAction::triggered, this,
+          [this] { RunCommand([this] { ShowHideToolbars1Click(); }); });
+  addAction(toolbars);
+  items_["ShowHideToolbars1"] = toolbars;
 
   QMenu* help = bar->addMenu("&Help");
   AddItem(help, "HelpIndex1", "Help &Index", K("F1"), &TKYV_D::HelpIndex1Click);
@@ -594,6 +602,13 @@ void TKYV_D::BuildToolBar() {
     button->setEnabled(CommandBuilt(b.command));
     if (command) connect(button, &QAction::triggered, command, &QAction::trigger);
     items_[b.name] = button;
+  }
+  // The Diagram button acts on whichever Diagram window is active, and
+  // stays a button while the menu item is a submenu.
+  if (QAction* diagram = Item("DiagramWindowButton1")) {
+    disconnect(diagram, &QAction::triggered, nullptr, nullptr);
+    connect(diagram, &QAction::triggered, this,
+            [this] { RunCommand([this] { DiagramWindowButton1Click(); }); });
   }
 }
 
@@ -775,17 +790,10 @@ void TKYV_D::Idle() {
       !QApplication::activePopupWidget())
     RunCommand([this] { AutoSaveTimerTimer(); });
   if (auto* active = qobject_cast<TGForm*>(MdiArea->activeSubWindow())) ActiveChildForm = active;
-  if (ActiveIs(wsEquations) && EquationForm) {
-    const QTextDocument* text = EquationForm->Editor->document();
-    SetEnabled("Undo1", text->isUndoAvailable());
-    SetEnabled("Redo1", text->isRedoAvailable());
-  }
-  if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) DiagramClipboardItems(*diagram, true);
-  // A table window's Ctrl+V, Ctrl+C, ... are the Edit menu's items: they
-  // follow the table, not the window the menu was last opened over.
-  if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data()))
-    for (const char* name : {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1", "SelectAll1"})
-      Item(name)->setEnabled(TableEditItemEnabled(*table, name));
+  // Ctrl+C, Ctrl+V, Ctrl+Z, ... are the Edit menu's items, and a disabled
+  // item ignores its key: they follow the active window, not the window the
+  // menu was last opened over.
+  EditMenuOpens(true);
   // Their keys (Ctrl+T, F5, ...) and the buttons that trigger them must not
   // keep the state the menus had when last opened, before a table existed.
   WindowsMenuOpens();
@@ -794,27 +802,9 @@ void TKYV_D::Idle() {
   if (auto* parametric = qobject_cast<TTableForm*>(WindowSlots[wsParametric])) parametric->FollowRunRange();
   if (Options.HideSpeedbar) return;
 
-  bool cut = false;
-  bool copy = false;
-  bool paste = false;
-  if (ActiveIs(wsEquations) && EquationForm) {
-    cut = copy = EquationForm->Editor->textCursor().hasSelection();
-    paste = ClipboardHasText();
-  }
-  if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) {
-    DiagramClipboardItems(*diagram, true);
-    cut = Item("Cut1")->isEnabled();
-    copy = Item("Copy1")->isEnabled();
-    paste = Item("Paste1")->isEnabled();
-  }
-  if (qobject_cast<TTableForm*>(ActiveChildForm.data())) {
-    cut = Item("Cut1")->isEnabled();
-    copy = Item("Copy1")->isEnabled();
-    paste = Item("Paste1")->isEnabled();
-  }
-  SetEnabled("Cutbutton1", cut);
-  SetEnabled("CopyButton1", copy);
-  SetEnabled("PasteButton1", paste);
+  SetEnabled("Cutbutton1", Item("Cut1")->isEnabled());
+  SetEnabled("CopyButton1", Item("Copy1")->isEnabled());
+  SetEnabled("PasteButton1", Item("Paste1")->isEnabled());
   SetEnabled("SaveButton1", !AppState.ModelSaved);
   SetEnabled("Constants1", !Options.ComplexMode && ConstantList.size() > 1);
   setCaption();
@@ -892,6 +882,7 @@ void TKYV_D::SearchMenuOpens() {
 }
 
 void TKYV_D::WindowsMenuOpens() {
+  FixDiagramWindowItems();
   const bool results = Compile.SolutionAvailable || Solver.FirstPassDone;
   SetEnabled("Solution1", results);
   SetEnabled("Residuals1", results || Solver.DebugWindowOffered);
@@ -941,7 +932,7 @@ void TKYV_D::CalculateMenuOpens() {
   SetEnabled("ResetGuesses1", hasVariables);
 }
 
-void TKYV_D::EditMenuOpens() {
+void TKYV_D::EditMenuOpens(bool idle) {
   Item("Clear1")->setText("&Delete");
   Item("SelectAll1")->setText(ToQString(CatalogueText(kMsgMenuSelectAll)));
   SetEnabled("InsertModifyArray1", ActiveChildForm != nullptr);
@@ -959,23 +950,33 @@ void TKYV_D::EditMenuOpens() {
       Item("Copy1")->setText("&Copy Solution");
       Item("SelectAll1")->setText(ToQString(CatalogueText(kMsgMenuSelectDisplay)));
     }
+    if (ActiveIs(wsResiduals)) {
+      Item("Copy1")->setEnabled(true);
+      Item("Copy1")->setText(ToQString(CatalogueText(kMsgMenuCopyResiduals)));
+      Item("SelectAll1")->setText(ToQString(CatalogueText(kMsgMenuSelectDisplay)));
+    }
     if (auto* formatted = qobject_cast<TFormattedForm*>(ActiveChildForm.data())) {
       Item("Copy1")->setEnabled(formatted->IsSelected());
       Item("SelectAll1")->setEnabled(true);
     }
     if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data())) TableEditMenuOpens(*table);
     if (auto* plot = qobject_cast<TPlotForm*>(ActiveChildForm.data())) {
-      for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1"})
+      for (const char* name : {"Undo1", "Copy1", "Cut1", "Clear1"})
         Item(name)->setEnabled(PlotEditItemEnabled(*plot, name));
+      // Converting the clipboard's pictures at every idle turn would cost: the
+      // idle refresh asks only what kinds it offers.
+      Item("Paste1")->setEnabled(idle ? PlotCanPasteQuick(*plot)
+                                      : PlotEditItemEnabled(*plot, "Paste1"));
       // The captions a table window left would name the wrong thing here.
-      for (const char* name : {"Copy1", "Cut1", "Paste1"})
-        Item(name)->setText(ToQString(PlotEditItemCaption(*plot, name)));
+      if (!idle)
+        for (const char* name : {"Copy1", "Cut1", "Paste1"})
+          Item(name)->setText(ToQString(PlotEditItemCaption(*plot, name)));
     }
     // A Diagram window keeps no undo; it selects all and deletes its selection.
     if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) {
       Item("SelectAll1")->setEnabled(true);
       Item("Clear1")->setEnabled(diagram->HasSelection());
-      DiagramClipboardItems(*diagram, false);
+      DiagramClipboardItems(*diagram, idle);
     }
     return;
   }
@@ -1214,6 +1215,9 @@ void TKYV_D::Solve1Click() {
     return;
   }
   SetSolutionCaption("Solution");
+  // What another program's command left on the status line is of a model
+  // state the user's own solve has moved past.
+  if (!Automation.ClientCommand) ShowClientOutcome({});
   RememberOutputValues();
   if (Diagram.Shown) RepaintDiagrams();
   if (ActiveIs(wsDiagram) && Diagram.HasInputorOutput()) {

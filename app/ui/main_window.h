@@ -99,8 +99,13 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // not be read leaves its message pending, so that the macro stops on it;
   // a complaint of the check compile waits for the next SOLVE or CHECK.
   bool OpenModelCommand(const std::string& name);
-  // The reading alone; false when the file could not be read.
-  bool ReadaFile(const std::string& name);
+  // The reading alone; false when the file could not be read. With
+  // `keptCopy`, the model is read from that copy of its unsaved changes.
+  bool ReadaFile(const std::string& name, const std::string& keptCopy = {});
+  // Before the user's own opening of a model: a copy of its unsaved changes
+  // newer than its file is offered. Yes: the copy's path; No: empty, and the
+  // copy is deleted; Cancel: `cancelled`, and nothing is opened.
+  std::string AskOpenKeptCopy(const std::string& name, bool& cancelled);
   void OpenFileItem(int tag);
   void FixFileNameList();
   bool CanClear();
@@ -188,7 +193,21 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void AboutKYV1Click();
   void Equations1Click();
   // The Diagram window's commands (diagram_commands.cpp).
+  // Windows > Diagram Window (Ctrl+D): the main Diagram window forward, or,
+  // when it already is the active window, its tool bar shown or hidden.
   void DiagramWindow1Click();
+  // The tool bar's Diagram button: the same for whichever Diagram window is active.
+  void DiagramWindowButton1Click();
+  // An item of the Diagram Window submenu: window 0 the main one, n the n-th
+  // hot area's.
+  void ShowDiagramWindow(int32_t window);
+  // Ctrl+Shift+D: every Diagram window's tool bar to the other state of the
+  // main one's.
+  void ShowHideToolbars1Click();
+  // "Diagram Window" becomes a submenu while hot areas have windows.
+  void FixDiagramWindowItems();
+  void DiagramModeSwitched();
+  void ShowMainDiagram();
   void AddDiagramText1Click();
   // The text item dialog for a new item of `form`, which then stays in view.
   void AddDiagramTextIn(TDiagramForm* form);
@@ -241,7 +260,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   QAction* AddItem(QMenu* menu, const std::string& name, const QString& caption,
                    const QKeySequence& shortcut = {}, void (TKYV_D::*handler)() = nullptr);
   void CalculateMenuOpens();
-  void EditMenuOpens();
+  // The Edit items for the active window; `idle` (the idle refresh, which
+  // keeps their keys working) asks the clipboard only what kinds it holds.
+  void EditMenuOpens(bool idle);
   void CloseResults();
   void CloseForm(int slot);
   void ShowForm(int slot);

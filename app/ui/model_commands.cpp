@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
@@ -282,6 +284,7 @@ void TKYV_D::New1Click() {
     EquationForm->Editor->setFocus();
   }
   AppState.ModelSaved = true;
+  if (!Automation.ClientCommand) ShowClientOutcome({});
   RecordMacroLine("NEW");
 }
 
@@ -329,8 +332,40 @@ void TKYV_D::CheckAfterOpen() {
   Compile.CheckOnlyCompile = false;
 }
 
+std::string TKYV_D::AskOpenKeptCopy(const std::string& name, bool& cancelled) {
+  cancelled = false;
+  // A script, another program or a hidden run has nobody to answer; the copy
+  // waits for the user's own opening.
+  if (Automation.MacroRunning || Automation.ClientCommand || Session.HiddenMode) return {};
+  const std::string model = FindFileNoCase(name).empty() ? name : FindFileNoCase(name);
+  const std::string copy = NewestKeptCopy(model);
+  if (copy.empty()) return {};
+  const QFileInfo info(PathToQString(copy));
+  const std::string when =
+      FromQString(QLocale::system().toString(info.lastModified(), QLocale::ShortFormat));
+  const std::string text =
+      CatalogueTextWith(kAskOpenKeptCopy, TextFromPath(model), TextFromPath(copy), when);
+  QMessageBox box(QMessageBox::Question, ToQString(CatalogueText(kMsgFileChangedCaption)),
+                  ToQString(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  if (answer == QMessageBox::Yes) return copy;
+  if (answer == QMessageBox::No) {
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    return {};
+  }
+  cancelled = true;
+  return {};
+}
+
 bool TKYV_D::OpenFileName(const std::string& name) {
-  const bool read = ReadaFile(name);
+  bool cancelled = false;
+  const std::string kept = AskOpenKeptCopy(name, cancelled);
+  if (cancelled) return false;
+  const bool read = ReadaFile(name, kept);
+  if (read && !Automation.ClientCommand) ShowClientOutcome({});
   CheckAfterOpen();
   if (read) TakeStoredSolution();
   if (Compile.SolutionAvailable) {
@@ -352,8 +387,8 @@ bool TKYV_D::OpenModelCommand(const std::string& name) {
   return true;
 }
 
-bool TKYV_D::ReadaFile(const std::string& name) {
-  const bool read = ReadModelFile(name);
+bool TKYV_D::ReadaFile(const std::string& name, const std::string& keptCopy) {
+  const bool read = ReadModelFile(name, keptCopy);
   if (read) DoDiagramUpdate();
   setCaption();
   if (Item("Save1")) Item("Save1")->setText("&Save");

@@ -4,7 +4,10 @@
 #include "app/ui/plot_edit_commands.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSvgRenderer>
@@ -185,6 +188,16 @@ bool PlotEditItemEnabled(TPlotForm& form, const std::string& item) {
            !content.Png.empty() || !content.Svg.empty();
   }
   return false;
+}
+
+bool PlotCanPasteQuick(TPlotForm& form) {
+  if (form.Working.WorkingPlotNumber == 0) return false;
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+  if (!data) return false;
+  for (int32_t format : {platform::kClipPlotTextItems, platform::kClipDrawingObjects})
+    if (data->hasFormat(QString::fromStdString(platform::ClipboardMimeType(format)))) return true;
+  return data->hasImage() || data->hasFormat(QStringLiteral("image/svg+xml"));
 }
 
 std::string PlotEditItemCaption(TPlotForm& form, const std::string& item) {

@@ -12,6 +12,8 @@ class TPlotForm;
 // Runs an Edit menu item ("Undo1", "Cut1", "Copy1", "Paste1", "Clear1").
 void PlotEditItem(TPlotForm& plot, const std::string& item);
 bool PlotEditItemEnabled(TPlotForm& plot, const std::string& item);
+// Paste's state from the kinds the clipboard offers, without reading them.
+bool PlotCanPasteQuick(TPlotForm& plot);
 // What Copy, Cut and Paste read over the plot window: the selected text items
 // or objects, what the clipboard holds, else the whole plot.
 std::string PlotEditItemCaption(TPlotForm& plot, const std::string& item);

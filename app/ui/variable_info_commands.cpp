@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QMdiArea>
-#include <QMenu>
 #include <filesystem>
 
 #include "app/session.h"
@@ -115,12 +114,6 @@ void InstallVariableInfoCommands(TKYV_D& main) {
     QObject::connect(copy, &QAction::triggered, window, [residuals] {
       if (ActiveChildForm == residuals) residuals->CopytoClip();
     });
-    // The Edit menu's own refresh runs first and knows no Residuals window.
-    for (QObject* owner : copy->associatedObjects())
-      if (auto* menu = qobject_cast<QMenu*>(owner))
-        QObject::connect(menu, &QMenu::aboutToShow, window, [copy, residuals] {
-          if (ActiveChildForm == residuals) copy->setEnabled(true);
-        });
   }
   PrintWindows[wsResiduals] = {
       [] { return Compile.SolutionAvailable; },

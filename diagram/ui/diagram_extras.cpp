@@ -95,12 +95,15 @@ void PlaceInputButton(TDiagramForm& form, const char* name, const TDiagramButton
     });
     TDiagramButton* state_ = const_cast<TDiagramButton*>(&state);
     std::function<void()> setup;
-    if (state_ == &Diagram.SaveButton)
+    if (state_ == &Diagram.SaveButton) {
       setup = [&form] { AskInputButtonCaption(form, Diagram.SaveButton, 632, true); };
-    else if (state_ == &Diagram.LoadButton)
+      b->setToolTip(QStringLiteral("Save Current Inputs"));
+    } else if (state_ == &Diagram.LoadButton) {
       setup = [&form] { AskInputButtonCaption(form, Diagram.LoadButton, 633, false); };
-    else
+      b->setToolTip(QStringLiteral("Read Input File"));
+    } else {
       setup = [&form] { HelpButtonSetup(form); };
+    }
     b->installEventFilter(new TSetupWatch(&form, b, setup));
     WatchFixedButtonDrag(form, b, [state_](QPoint place) {
       state_->Left = place.x();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,10 +88,10 @@ void DrawToolPicture(QPainter& p, const QString& name) {
     QPen dotted(Qt::darkGray, 1, name == QLatin1String("GroupBtn") ? Qt::SolidLine : Qt::DotLine);
     p.setPen(dotted);
     p.drawRect(QRectF(0.5, 0.5, 15, 15));
-  } else {  // Clear
+  } else {  // Clear: a sheet wiped, not a cross that could pass for closing
+    p.drawRect(QRectF(2.5, 1.5, 10, 13));
     p.setPen(QPen(Qt::red, 2));
-    p.drawLine(3, 3, 13, 13);
-    p.drawLine(13, 3, 3, 13);
+    p.drawLine(QPointF(4, 12), QPointF(14, 5));
   }
 }
 
@@ -319,7 +320,7 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   QAction* text = new QAction(QStringLiteral("Add Text"), this);
   tools.push_back(text);
   text->setObjectName(QStringLiteral("AddTextTool"));
-  text->setToolTip(QStringLiteral("Add a text, input or output item"));
+  text->setToolTip(QStringLiteral("Add text"));
   connect(text, &QAction::triggered, this, [this] {
     if (AddTextCommand) AddTextCommand();
   });
@@ -374,7 +375,26 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   ToolGrip->setToolTip(QStringLiteral("Drag to move the tool bar"));
   ToolGrip->setStyleSheet(QStringLiteral("background-color: palette(mid)"));
   ToolGrip->installEventFilter(this);
-  grid->addWidget(ToolGrip, 0, 0, 1, 2);
+  // The close picture beside the grip ends edit mode; it is not the Clear
+  // command, whose picture is no cross.
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(1);
+  top->addWidget(ToolGrip, 1);
+  auto* close = new QToolButton;
+  close->setObjectName(QStringLiteral("CloseToolBar"));
+  close->setFixedSize(14, 14);
+  close->setAutoRaise(true);
+  close->setIconSize(QSize(10, 10));
+  close->setIcon(DrawnIcon([](QPainter& p) {
+    p.setPen(QPen(Qt::black, 1.6));
+    p.drawLine(QPointF(4, 4), QPointF(12, 12));
+    p.drawLine(QPointF(12, 4), QPointF(4, 12));
+  }));
+  close->setToolTip(QStringLiteral("Hide the tool bar"));
+  connect(close, &QToolButton::clicked, this, &TDiagramForm::HideorShowToolBar);
+  top->addWidget(close);
+  grid->addLayout(top, 0, 0, 1, 2);
   for (std::size_t k = 0; k < tools.size(); ++k) {
     tools[k]->setIcon(ToolIcon(tools[k]->objectName()));
     auto* button = new QToolButton;
@@ -573,6 +593,23 @@ void TDiagramForm::SetEditMode(bool edit) {
     Input.ActiveInput = -1;
   }
   Relayout();
+}
+
+void TDiagramForm::HideorShowToolBar() {
+  SetEditMode(!EditMode());
+  AppState.ModelSaved = false;
+  if (ModeSwitched) ModeSwitched();
+}
+
+void doToolBars(bool show) {
+  auto set = [show](TDiagramForm* form) {
+    if (!form || form->EditMode() == show) return;
+    form->SetEditMode(show);
+  };
+  set(MainDiagramForm());
+  for (int32_t n = 1; n <= static_cast<int32_t>(Diagram.HotAreas.size()); ++n)
+    set(HotAreaWindow(n));
+  if (TDiagramForm::ModeSwitched) TDiagramForm::ModeSwitched();
 }
 
 void TDiagramForm::showEvent(QShowEvent* event) {

@@ -136,6 +136,12 @@ class TDiagramForm : public TGForm {
 
   bool EditMode() const;
   void SetEditMode(bool edit);
+  // Switches between edit mode (tool bar shown) and use mode; the model
+  // keeps the mode, so it counts as changed.
+  void HideorShowToolBar();
+  // Told when HideorShowToolBar switched the mode (the main window's Options
+  // item names the mode to switch to).
+  static inline std::function<void()> ModeSwitched;
   // Where the tool bar stands and whether it shows, as the model file keeps
   // them; Store leaves the values alone while the tool bar was never placed.
   void StoreToolBarPlace(bool& shown, int16_t& left, int16_t& top) const;
@@ -301,6 +307,9 @@ TDiagramForm* MainDiagramForm();
 // window states (before a save), and back out of them (after an open).
 void StoreToolBarPlaces();
 void ApplyStoredToolBars();
+// The tool bars of the main Diagram window and of every hot area's window
+// shown or hidden together.
+void doToolBars(bool show);
 TDiagramForm* InstallDiagramWindow(QMdiArea* area);
 
 // The context of a paint on screen from the preferences and the solution.

@@ -463,7 +463,7 @@ void AddButtonTools(TDiagramForm& form) {
     QAction* action = AddDiagramTool(form, name, QString::fromLatin1(caption), QString::fromLatin1(hint));
     QObject::connect(action, &QAction::triggered, &form, [&form, command] { command(form); });
   };
-  add("MakePlotButton", "Plot Button", "Add a button that shows a plot", AddPlotButtonClick);
+  add("MakePlotButton", "Plot Button", "Add plot access button", AddPlotButtonClick);
   add("KYVLink", "Link", "Add file link button", KYVLinkClick);
   add("MakePrintButton", "Print Button", "Show/Hide Print Button", MakePrintButtonClick);
 }

@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 
 #include "core/app_state.h"
 #include "core/display_geometry.h"
@@ -33,6 +35,7 @@
 #include "diagram/ui/allowed_strings_dialog.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/rich_text_edit.h"
+#include "files/model_file.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
 
@@ -60,14 +63,39 @@ void ReplaceFirstNoCase(std::string& text, std::string_view from, std::string_vi
 
 }  // namespace
 
-bool RunSharedColorDialog(QWidget* parent, int32_t& color) {
-  static bool customised = false;
-  if (!customised) {
-    // Sixteen custom colours, black until the user sets them.
-    for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, Qt::black);
-    customised = true;
+namespace {
+
+// The custom colours as the model keeps them, "ColorA=BBGGRR" to
+// "ColorP=...", into the dialog; a line of another form is passed over.
+void LoadCustomColors() {
+  for (const std::string& line : ModelFile.CustomColors) {
+    if (line.size() != 13 || line.compare(0, 5, "Color") != 0 || line[6] != '=') continue;
+    const int index = std::toupper(static_cast<unsigned char>(line[5])) - 'A';
+    bool ok = false;
+    const uint value = QString::fromLatin1(line.substr(7).c_str()).toUInt(&ok, 16);
+    if (!ok || index < 0 || index >= QColorDialog::customCount()) continue;
+    QColorDialog::setCustomColor(index, WindowsColor(static_cast<int32_t>(value)));
   }
+}
+
+// What the user made of them, back into the model's list.
+void StoreCustomColors() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < QColorDialog::customCount() && i < 26; ++i) {
+    const QColor c = QColorDialog::customColor(i);
+    char line[16];
+    std::snprintf(line, sizeof line, "Color%c=%02X%02X%02X", 'A' + i, c.blue(), c.green(), c.red());
+    lines.emplace_back(line);
+  }
+  ModelFile.CustomColors = std::move(lines);
+}
+
+}  // namespace
+
+bool RunSharedColorDialog(QWidget* parent, int32_t& color) {
+  LoadCustomColors();
   const QColor chosen = QColorDialog::getColor(WindowsColor(color), parent);
+  StoreCustomColors();
   if (!chosen.isValid()) return false;
   color = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
   return true;

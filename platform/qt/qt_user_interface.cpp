@@ -114,7 +114,20 @@ bool QtUserInterface::eventFilter(QObject* watched, QEvent* event) {
   const bool hold = HoldsBackInput(watched, event, pressed);
   if (pressed && polled_ == PolledKey::None)
     polled_ = pressed->key() == Qt::Key_Escape ? PolledKey::Escape : PolledKey::Other;
+  const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+  if (hold && key && KeepHeldKeys && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+    keptKeys_.emplace_back(watched,
+                           std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event)->clone()));
   return hold;
+}
+
+void QtUserInterface::EndKeptKeys(bool deliver) {
+  KeepHeldKeys = false;
+  auto kept = std::move(keptKeys_);
+  keptKeys_.clear();
+  if (!deliver) return;
+  for (auto& [receiver, event] : kept)
+    if (receiver) QCoreApplication::postEvent(receiver, event.release());
 }
 
 bool QtUserInterface::HoldsBackInput(QObject* watched, QEvent* event, const QKeyEvent*& pressed) {

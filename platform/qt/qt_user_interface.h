@@ -1,13 +1,17 @@
 // The desktop implementation of the engine's user-interface services.
 #pragma once
 
-#include <QObject>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QObject>
+#include <QPointer>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/user_interface.h"
 
-class QKeyEvent;
 class QMessageBox;
 
 namespace kyv {
@@ -46,6 +50,13 @@ class QtUserInterface : public QObject, public platform::UserInterface {
   // held back (true); a key press held back is handed out in `pressed`.
   static bool HoldsBackInput(QObject* watched, QEvent* event, const QKeyEvent*& pressed);
 
+  // While set (a command that another program sent runs), the keys typed
+  // while a calculation polls are kept rather than dropped: the user did not
+  // start it and goes on typing. EndKeptKeys hands them on to where they were
+  // typed, or drops them where the command replaced what they were typed into.
+  bool KeepHeldKeys = false;
+  void EndKeptKeys(bool deliver);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -53,6 +64,7 @@ class QtUserInterface : public QObject, public platform::UserInterface {
   QElapsedTimer clock_;
   bool polling_ = false;
   platform::PolledKey polled_ = platform::PolledKey::None;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> keptKeys_;
 };
 
 }  // namespace kyv

@@ -286,12 +286,15 @@ void TPropPlotDlg::OKBtnClick() {
   const auto result = Model.OKBtnClick(TabHeight, Plot);
   QApplication::restoreOverrideCursor();
   if (result == TPropPlotModel::TOkResult::Refused) {
+    if (!Model.RefusalText.empty()) ShowMessageBox(Model.RefusalText, 0, false);
     if (QLineEdit* e = EditOfTag(Model.FocusTag)) {
       e->setFocus();
       e->selectAll();
     }
     return;
   }
+  // Said once the plot shows, over it.
+  LeftOutText = Model.LeftOutText;
   accept();
 }
 
@@ -305,6 +308,8 @@ void RunPropertyPlotDialog(QWidget* parent, int32_t tabHeight) {
   const int result = dlg.exec();
   lastGeometry = dlg.geometry();
   if (result == QDialog::Accepted && dlg.Plot) StorePropertyPlot(std::move(dlg.Plot));
+  if (result == QDialog::Accepted && !dlg.LeftOutText.empty())
+    ShowMessageBox(dlg.LeftOutText, 1, false);
 }
 
 }  // namespace kyv

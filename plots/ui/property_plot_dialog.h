@@ -29,6 +29,8 @@ class TPropPlotDlg : public QDialog {
   // The plot OK made, waiting for the caller to store it.
   std::unique_ptr<TMPR> Plot;
   int32_t TabHeight = 0;
+  // The lines OK drew the plot without, said once it shows.
+  std::string LeftOutText;
 
   QListWidget* ListBox1 = nullptr;
   QGroupBox* PlotTypeGB = nullptr;

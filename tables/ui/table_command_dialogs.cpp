@@ -2,7 +2,6 @@
 // made for one use by its command.
 
 #include "tables/ui/table_command_dialogs.h"
-#include "tables/ui/table_dialogs.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,6 +25,7 @@
 #include "platform/qt/qt_text.h"
 #include "tables/table_cells.h"
 #include "tables/table_edit.h"
+#include "tables/ui/table_dialogs.h"
 
 namespace kyv {
 
@@ -167,6 +168,11 @@ TNewTableDlg::TNewTableDlg(bool insertMode, bool tableChoiceEnabled, int32_t ins
   connect(this, &QDialog::rejected, this, [this] { NewTableCancel(Model); });
   connect(VarList, &QListWidget::itemDoubleClicked, this, [this] { IncludeBtnClick(); });
   connect(TableList, &QListWidget::itemDoubleClicked, this, [this] { ExcludeBtnClick(); });
+  // Enter on the equations' variables takes the chosen ones into the table,
+  // as a double-click does; elsewhere it is the default button's.
+  for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+    new QShortcut(
+        QKeySequence(key), VarList, [this] { IncludeBtnClick(); }, Qt::WidgetShortcut);
   // A click in one list clears the other's selection.
   connect(VarList, &QListWidget::itemPressed, this, [this] { TableList->clearSelection(); });
   connect(TableList, &QListWidget::itemPressed, this, [this] { VarList->clearSelection(); });

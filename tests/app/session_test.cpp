@@ -5,15 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
-#include "model/compile_state.h"
+#include "core/files.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "support/model_fixture.h"
 #include "support/program_folder.h"
@@ -159,10 +161,10 @@ TEST(ModelFileNames, ExtensionsAreReplacedInTheFilePartOnly) {
   } cases[] = {
       {"/tmp/a.kyv.d/Loop.KYV", ".KYV", "/tmp/a.kyv.d/Loop.KYV", "/tmp/a.kyv.d/Loop",
        "/tmp/a.kyv.d/~Loop.KYV", 1},
-      {"/tmp/w/Pump.lib", ".LIB", "/tmp/w/Pump.KYV", "/tmp/w/Pump", "/tmp/w/~Pump.lib", 2},
-      {"/tmp/w.x/Notes", "", "/tmp/w.x/Notes.KYV", "/tmp/w.x/Notes", "/tmp/w.x/~Notes", 1},
-      {"/tmp/w/Data.txt", ".TXT", "/tmp/w/Data.KYV", "/tmp/w/Data", "/tmp/w/~Data.txt", 4},
-      {"/tmp/w/Out.XPTS", ".XPT", "/tmp/w/Out.KYV", "/tmp/w/Out", "/tmp/w/~Out.XPTS", 3},
+      {"/tmp/w/Pump.lib", ".LIB", "/tmp/w/Pump.KYV", "/tmp/w/Pump", "/tmp/w/~Pump.KYV", 2},
+      {"/tmp/w.x/Notes", "", "/tmp/w.x/Notes.KYV", "/tmp/w.x/Notes", "/tmp/w.x/~Notes.KYV", 1},
+      {"/tmp/w/Data.txt", ".TXT", "/tmp/w/Data.KYV", "/tmp/w/Data", "/tmp/w/~Data.KYV", 4},
+      {"/tmp/w/Out.XPTS", ".XPT", "/tmp/w/Out.KYV", "/tmp/w/Out", "/tmp/w/~Out.KYV", 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ModelExtension(c.name), c.extension) << c.name;
@@ -254,6 +256,63 @@ TEST(MacroLines, TheTolerancesAreRecordedWithFourDigitExponents) {
   EXPECT_EQ(StopCritMacroLine(),
             "StopCrit  It=250  Time=3600  Res=1.000000E-0006  Var=2.500000E-0012");
   StopCriteria = saved;
+}
+
+// Each copy of unsaved work keeps its own name until the user opens or
+// discards it: a second one, a model's or an untitled one's, takes the next
+// number, and an autosave of the same model writes over its own copy only.
+TEST_F(RescueTest, KeptCopiesNeverWriteOverOneAnother) {
+  SessionHooks.SaveModelFile = WriteModel;
+  Session = TSessionState{};
+  for (const std::string& model : {folder.Path("Fernw\xC3\xA4rme.kyv"), std::string()}) {
+    SCOPED_TRACE(model);
+    const std::string stem = model.empty() ? "~Untitled" : "~Fernw\xC3\xA4rme";
+    const std::string ext = model.empty() ? ".KYV" : ".kyv";
+    Session.ModelFileName = model;
+    std::vector<std::string> said;
+    for (int n = 1; n <= 3; ++n) {
+      AppState.ModelSaved = false;
+      said.push_back(KeepUnsavedModel());
+    }
+    const std::string first = folder.Path(stem + ext), second = folder.Path(stem + "(2)" + ext),
+                      third = folder.Path(stem + "(3)" + ext);
+    for (const std::string& path : {first, second, third})
+      EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(said[1],
+              "The model had unsaved changes: they were written to " + TextFromPath(second) + ".");
+    EXPECT_TRUE(AppState.ModelSaved == false);
+  }
+  // This run's own autosave copy is written over; another's waits.
+  Session.ModelFileName = folder.Path("Pump.KYV");
+  Session.AutoSaveCopyName.clear();
+  EXPECT_EQ(NameAutoSaveCopy(Session.ModelFileName), folder.Path("~Pump.KYV"));
+  std::ofstream(folder.Path("~Pump.KYV")) << "autosave";
+  EXPECT_EQ(NameAutoSaveCopy(Session.ModelFileName), folder.Path("~Pump.KYV"));
+  Session.AutoSaveCopyName.clear();
+  EXPECT_EQ(NameAutoSaveCopy(Session.ModelFileName), folder.Path("~Pump(2).KYV"));
+  Session = TSessionState{};
+}
+
+// The newest copy that is newer than the model is the one offered; this
+// run's own copy and copies older than the model are not.
+TEST_F(RescueTest, TheNewestKeptCopyNewerThanTheModelIsOffered) {
+  Session = TSessionState{};
+  const std::string model = folder.Path("Loop.kyv");
+  std::ofstream(model) << "saved";
+  EXPECT_EQ(NewestKeptCopy(model), "");
+  const auto now = std::filesystem::last_write_time(model);
+  auto write = [&](const std::string& name, int seconds) {
+    std::ofstream(folder.Path(name)) << name;
+    std::filesystem::last_write_time(folder.Path(name), now + std::chrono::seconds(seconds));
+  };
+  write("~Loop.kyv", -60);
+  EXPECT_EQ(NewestKeptCopy(model), "");
+  write("~Loop(2).kyv", 60);
+  write("~Loop(3).kyv", 120);
+  EXPECT_EQ(NewestKeptCopy(model), folder.Path("~Loop(3).kyv"));
+  Session.AutoSaveCopyName = folder.Path("~Loop(3).kyv");
+  EXPECT_EQ(NewestKeptCopy(model), folder.Path("~Loop(2).kyv"));
+  Session = TSessionState{};
 }
 
 }  // namespace

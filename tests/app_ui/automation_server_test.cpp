@@ -81,6 +81,9 @@ class AutomationServerTest : public ::testing::Test {
     server = std::make_unique<TAutomationServer>();
     std::string reason;
     ASSERT_TRUE(server->Start(folder.Path("auto"), reason)) << reason;
+    // The user's typing has paused whenever a command comes, unless a test
+    // says otherwise.
+    main->TypingPause = 0;
     // Whatever box comes up is answered with Escape, as the user did.
     QObject::connect(&escaper, &QTimer::timeout, [this] {
       if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -364,6 +367,25 @@ TEST_F(AutomationServerTest, AClientsCommandWhileACellIsTypedIsRefused) {
   EXPECT_EQ(Send({"--execute", "[SOLVETABLE 'TABLE 1' Rows=1..1]"}), "CalcsDone\n");
 }
 
+// While the user types in the Equations window a command is refused with
+// its reason, as while a cell is typed: nothing the user types lands in a
+// model the command would open.
+TEST_F(AutomationServerTest, AClientsCommandWhileTheUserTypesIsRefused) {
+  folder.Write("client.txt", "x = 7\n");
+  const QStringList run{"--execute", QString::fromStdString("RUN " + folder.Path("client.txt"))};
+  main->TypingPause = 60000;
+  UserTypes("note = 1");
+  EXPECT_EQ(Send(run), "Error\n");
+  EXPECT_EQ(told, "The command was refused: its user is typing in the program's window.\n");
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "note = 1");
+  QTest::keyClicks(main->focusWidget(), "2");
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "note = 12");
+  // Once the typing has paused, the command runs.
+  main->TypingPause = 0;
+  EXPECT_EQ(Send(run), "CalcsDone\n");
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "x = 7");
+}
+
 // A client's RUN replaces the model without asking: what the user had not
 // saved is written as the model's autosave copy first, and the reply says
 // where.
@@ -378,8 +400,49 @@ TEST_F(AutomationServerTest, AClientsRunKeepsTheUnsavedModelItReplaces) {
   EXPECT_EQ(told, "note: The model had unsaved changes: they were written to " +
                       folder.Path("~Mine.KYV") + ".\n");
   EXPECT_EQ(Trimmed(main->EquationForm->Text()), "x = 7");
-  ASSERT_TRUE(main->OpenFileName(folder.Path("~Mine.KYV")));
-  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "typed = 42");
+  // The window says who replaced the model and where the work went.
+  EXPECT_EQ(StatusLine(), "RUN from another program opened " + folder.Path("client.txt") +
+                              ".  The model had unsaved changes: they were written to " +
+                              folder.Path("~Mine.KYV") + ".");
+  // The next copy of the same model, while the first waits, takes a name
+  // of its own. (A script's opening offers no copy: nobody answers.)
+  EXPECT_EQ(Send({"--execute", QString::fromStdString("RUN " + folder.Path("Mine.KYV"))}),
+            "CalcsDone\n");
+  UserTypes("again = 43");
+  EXPECT_EQ(Send(run), "CalcsDone\n");
+  EXPECT_EQ(told, "note: The model had unsaved changes: they were written to " +
+                      folder.Path("~Mine(2).KYV") + ".\n");
+  // The user's own solve ends what the status line said.
+  main->Solve1Click();
+  EXPECT_EQ(StatusLine(), "");
+  // The user's own opening of the model offers the newest copy: Yes opens
+  // it under the model's name, as changes not yet saved.
+  escaper.stop();
+  QString offered;
+  QTimer::singleShot(0, [&offered] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    offered = box->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  ASSERT_TRUE(main->OpenFileName(folder.Path("Mine.KYV")));
+  EXPECT_EQ(offered.left(offered.indexOf(" on ")).toStdString(),
+            "Changes to " + folder.Path("Mine.KYV") + " that were not saved were kept in " +
+                folder.Path("~Mine(2).KYV"));
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "again = 43");
+  EXPECT_EQ(Session.ModelFileName, folder.Path("Mine.KYV"));
+  EXPECT_FALSE(AppState.ModelSaved);
+  // No opens the model as saved and discards the copy offered.
+  AppState.ModelSaved = true;
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::No)->click();
+  });
+  ASSERT_TRUE(main->OpenFileName(folder.Path("Mine.KYV")));
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("~Mine.KYV")));
+  escaper.start(10);
 
   // Nothing unsaved, nothing written.
   AppState.ModelSaved = true;

@@ -627,6 +627,42 @@ TEST_F(MainWindowTest, ACommandArrivingWhileBusyIsRefusedAndLeavesThePendingErro
   EXPECT_TRUE(Session.Calculating) << "the idle refresh must not end another command's busy state";
 }
 
+// A key works whenever its Edit item would act on the active window, not
+// only after the Edit menu was opened over it: Ctrl+C in the Solution
+// window, after the menu last opened over the Equations window, copies.
+TEST_F(MainWindowTest, EditKeysFollowTheActiveWindowWithoutTheMenu) {
+  InstallSolutionWindow(main->MdiArea);
+  main->EquationForm->SetText("x = 2");
+  QMenu* edit = qobject_cast<QMenu*>(main->Item("Copy1")->parent());
+  ASSERT_NE(edit, nullptr);
+  emit edit->aboutToShow();  // no selection: Copy is disabled here
+  EXPECT_FALSE(main->Item("Copy1")->isEnabled());
+  main->Solve1Click();
+  main->Solution1Click();
+  ASSERT_EQ(ActiveChildForm, WindowSlots[wsSolution]);
+  main->Idle();
+  EXPECT_TRUE(main->Item("Copy1")->isEnabled());
+  EXPECT_TRUE(main->Item("CopyButton1")->isEnabled());
+  QGuiApplication::clipboard()->setText("old");
+  QTest::keySequence(main.get(), QKeySequence::Copy);
+  EXPECT_NE(QGuiApplication::clipboard()->text().toStdString().find("x"), std::string::npos)
+      << QGuiApplication::clipboard()->text().toStdString();
+}
+
+// The Arrays table a solve fills is no change to a text model's file, which
+// holds its equations alone; it is one to a model file.
+TEST_F(MainWindowTest, SolvingATextModelLeavesItUnchanged) {
+  for (const char* name : {"/tmp/Loop.txt", "/tmp/Loop.KYV"}) {
+    SCOPED_TRACE(name);
+    main->EquationForm->SetText("x[1] = 2\nx[2] = x[1]*3");
+    Session.ModelFileName = name;
+    AppState.ModelSaved = true;
+    main->Solve1Click();
+    ASSERT_TRUE(Compile.SolutionAvailable);
+    EXPECT_EQ(AppState.ModelSaved, std::string(name) == "/tmp/Loop.txt");
+  }
+}
+
 TEST_F(MainWindowTest, EveryCalculationCommandHoldsTheBusyStateWhileItRuns) {
   // One equation in two unknowns: each command ends after its compile, with
   // its message, before any dialog.

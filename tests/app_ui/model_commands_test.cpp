@@ -695,20 +695,21 @@ TEST_F(ModelCommandsTest, TheAutosaveQuestionWaitsWhileTheUserTypes) {
 }
 
 // No autosave copy outlives a normal exit: neither the one of the model's
-// present name nor the one of the text model it was saved from as .KYV.
+// present name nor the one of the model it was saved from under another.
 TEST_F(ModelCommandsTest, ExitLeavesNoAutosaveCopyBehind) {
   const std::string model = WriteModel("Loop.txt", "x = 3");
   ASSERT_TRUE(main->OpenFileName(model));
   main->EquationForm->SetText("x = 5");
   main->AutoSaveTimerTimer();
-  const std::string textCopy = folder.Path("~Loop.txt");
+  // In the program's own form, which keeps what a text form would drop.
+  const std::string textCopy = folder.Path("~Loop.KYV");
   ASSERT_TRUE(std::filesystem::exists(textCopy));
-  Choose(folder.Path("Loop.KYV"));
+  Choose(folder.Path("Pipe.KYV"));
   main->SaveAs1Click();
-  ASSERT_EQ(Session.ModelFileName, folder.Path("Loop.KYV"));
+  ASSERT_EQ(Session.ModelFileName, folder.Path("Pipe.KYV"));
   main->EquationForm->SetText("x = 6");
   main->AutoSaveTimerTimer();
-  const std::string copy = folder.Path("~Loop.KYV");
+  const std::string copy = folder.Path("~Pipe.KYV");
   ASSERT_TRUE(std::filesystem::exists(copy));
   EXPECT_FALSE(std::filesystem::exists(textCopy)) << "the copy of the earlier name goes";
   AppState.ModelSaved = true;
@@ -716,7 +717,7 @@ TEST_F(ModelCommandsTest, ExitLeavesNoAutosaveCopyBehind) {
   EXPECT_TRUE(Session.ClosingDown);
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_TRUE(std::filesystem::exists(model));
-  EXPECT_TRUE(std::filesystem::exists(folder.Path("Loop.KYV")));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("Pipe.KYV")));
 }
 
 TEST_F(ModelCommandsTest, PrintSetupWhileRecordingWritesThePrinterWithAtLeastOneCopy) {

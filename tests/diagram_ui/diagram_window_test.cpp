@@ -648,7 +648,7 @@ TEST_F(DiagramWindowTest, SaveAndTheChangeQuestionTakeTheValueBeingTyped) {
   EXPECT_EQ(Diagram.TextItems[0].Value, 3000);
 
   // Typed again, unsaved: the question comes, and Cancel keeps the model.
-  main->DiagramWindow1Click();
+  ASSERT_EQ(ActiveChildForm, form);
   Open(0);
   form->theEdit->selectAll();
   QTest::keyClicks(form->theEdit, "2500");

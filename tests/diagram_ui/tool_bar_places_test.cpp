@@ -69,7 +69,6 @@ TEST_F(ToolBarPlacesTest, TheToolBarsComeBackWhereTheyStoodShownOrHidden) {
   SetModelViews(main.get());
   main->New1Click();
   main->OpenFileName(model);
-  main->DiagramWindow1Click();
   QApplication::processEvents();
   EXPECT_TRUE(form->EditMode());
   EXPECT_EQ(form->ToolBar->pos(), QPoint(40, 50));

@@ -1,19 +1,19 @@
 // kyv-send asked for its usage prints it and sends nothing: a listening
 // socket of the test's own stands for the program and sees no connection.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace kyv::testing {
@@ -39,10 +39,11 @@ class KyvSendTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // kyv-send's exit status and what it printed.
-  std::pair<int, std::string> Send(const std::string& arguments) {
-    const std::string command = std::string(KYV_SEND) + " --socket " + socket_ +
-                                " --timeout 1 " + arguments + " 2>/dev/null";
+  // kyv-send's exit status and what it printed (with `errors`, on standard
+  // error too).
+  std::pair<int, std::string> Send(const std::string& arguments, bool errors = false) {
+    const std::string command = std::string(KYV_SEND) + " --socket " + socket_ + " --timeout 1 " +
+                                arguments + (errors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, {}};
     std::string output;
@@ -98,6 +99,22 @@ TEST_F(KyvSendTest, HelpPrintsTheUsageAndSendsNothing) {
           << c.arguments << output;
     }
   }
+}
+
+// Where no reply comes, kyv-send says so rather than ending without a word;
+// a command the program answers with nothing is not waited for at all.
+TEST_F(KyvSendTest, NoReplyIsSaidAndACommandWithoutOneIsNotWaitedFor) {
+  auto [status, output] = Send("SOLVE", true);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(output, "kyv-send: no reply to SOLVE within 1 s\n");
+  EXPECT_EQ(Received(), "REASONS\nREQUEST SOLVE\n");
+  std::tie(status, output) = Send("--timeout 600 COMPUTE", true);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(output,
+            "kyv-send: the program answers no command COMPUTE; it takes PLAY, RUN, SOLVE, QUIT or "
+            "a macro "
+            "line in [ ]\n");
+  EXPECT_EQ(Received(), "<none>");
 }
 
 }  // namespace

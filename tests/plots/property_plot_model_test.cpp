@@ -545,5 +545,98 @@ TEST_F(PropertyPlotModelTest, MacroLineWithMoreThanSixValuesKeepsTheSecondSet) {
   EXPECT_EQ(PropPlotMemory.LastIsolineChecks[13], 0);
 }
 
+// A value no state of the substance has is refused before any curve is
+// asked for, naming the line and why, with its edit to be corrected; a
+// valid line beside it changes nothing. Every family, every diagram.
+TEST_F(PropertyPlotModelTest, AValueNoStateHasIsRefusedWithItsReason) {
+  struct Row {
+    const char* name;
+    uint8_t type;
+    int group;  // 1 the first isoline group, 2 the second
+    const char* typed;
+    const char* line;
+    const char* reason;
+  } rows[] = {
+      {"Argon", kPlotTS, 1, "-5", "P = -5 [kPa]", "an absolute pressure is above 0 [kPa]."},
+      {"R134a", kPlotTS, 1, "-5", "P = -5 [kPa]", "an absolute pressure is above 0 [kPa]."},
+      {"Steam_IAPWS", kPlotTV, 1, "0", "P = 0 [kPa]", "an absolute pressure is above 0 [kPa]."},
+      {"Ammonia", kPlotTV, 1, "0", "P = 0 [kPa]", "an absolute pressure is above 0 [kPa]."},
+      {"R134a", kPlotPH, 1, "-300",
+       "T = -300 [\xB0"
+       "C]",
+       "an absolute temperature is above -273.15 [\xB0"
+       "C]."},
+      {"Nitrogen", kPlotTH, 1, "-1", "P = -1 [kPa]", "an absolute pressure is above 0 [kPa]."},
+      {"Water", kPlotHS, 1, "-2", "P = -2 [kPa]", "an absolute pressure is above 0 [kPa]."},
+      {"R22_mh", kPlotPV, 1, "-280",
+       "T = -280 [\xB0"
+       "C]",
+       "an absolute temperature is above -273.15 [\xB0"
+       "C]."},
+      {"Air", kPlotPV, 1, "-274",
+       "T = -274 [\xB0"
+       "C]",
+       "an absolute temperature is above -273.15 [\xB0"
+       "C]."},
+      {"Air", kPlotTS, 1, "0", "P = 0 [kPa]", "an absolute pressure is above 0 [kPa]."},
+      {"Steam", kPlotTS, 2, "-3", "v = -3 [m3/kg]", "a specific volume is above 0 [m3/kg]."},
+      {"AirH2O", kPlotPsy, 2, "1.5", "rh = 1.5", "the value must lie between 0 and 1."},
+      {"AirH2O", kPlotPsy, 1, "-300",
+       "wb = -300 [\xB0"
+       "C]",
+       "an absolute temperature is above -273.15 [\xB0"
+       "C]."},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " " + PropPlotMacroWord(r.type) + r.typed);
+    TPropPlotModel m = Open(r.name, r.type);
+    auto& texts = r.group == 1 ? m.FirstTexts : m.SecondTexts;
+    auto& checks = r.group == 1 ? m.FirstChecks : m.SecondChecks;
+    texts[2] = r.typed;
+    checks[2] = true;
+    std::unique_ptr<TMPR> plot;
+    ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Refused);
+    EXPECT_EQ(plot, nullptr);
+    EXPECT_EQ(m.RefusalText, std::string(r.line) + " names no state of " + r.name +
+                                 " that a property plot can draw: " + r.reason);
+    EXPECT_EQ(m.FocusTag, r.group == 1 ? 2 : 12);
+  }
+}
+
+// The substance's own range refuses what lies beyond it, in its own words.
+TEST_F(PropertyPlotModelTest, AValueBeyondTheSubstancesRangeIsRefusedWithThatRange) {
+  TPropPlotModel m = Open("Water", kPlotPV);
+  m.FirstTexts[1] = "900";
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Refused);
+  EXPECT_EQ(
+      m.RefusalText.rfind("T = 900 [\xB0"
+                          "C] names no state of Water that a property plot can draw: "
+                          "Temperature is out of range.  The allowable range is T <= 1144.26 K",
+                          0),
+      0u)
+      << m.RefusalText;
+}
+
+// A line on which the substance has no state is left out and named; the
+// others are drawn, and the curves' last failed solve is no failure.
+TEST_F(PropertyPlotModelTest, ALineWithoutStatesIsLeftOutAndNamed) {
+  TPropPlotModel m = Open("Argon", kPlotPV);
+  const std::string valid = m.SecondTexts[1];
+  UncheckAll(m);
+  m.FirstChecks[1] = true;
+  m.FirstTexts[1] = "-150";
+  m.SecondChecks[1] = m.SecondChecks[2] = true;
+  m.SecondTexts[1] = valid;
+  m.SecondTexts[2] = "200";
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  EXPECT_EQ(m.LeftOutText,
+            "The property plot of Argon was drawn without s = 200 [kJ/kg-K], on which Argon has no "
+            "state.");
+  for (const TPlotCurve& c : plot->Curves) EXPECT_GE(c.PointCount(), 2);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
 }  // namespace
 }  // namespace kyv
