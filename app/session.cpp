@@ -336,12 +336,13 @@ std::string KeepUnsavedModel() {
   if (Session.AutoSaveCopyName == path) Session.AutoSaveCopyName.clear();
   // The whole path, longer than a message argument may be.
   std::string text = CatalogueText(written ? kMsgUnsavedModelKept : kMsgUnsavedModelNotKept);
-  if (const std::size_t at = text.find("%%1"); at != std::string::npos) text.replace(at, 3, path);
+  if (const std::size_t at = text.find("%%1"); at != std::string::npos)
+    text.replace(at, 3, TextFromPath(path));
   MacroLogWrite(text);
   if (Automation.ClientCommand)
     Session.KeptModelNotes.push_back(text);
   else
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
   return text;
 }
 

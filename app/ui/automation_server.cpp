@@ -320,7 +320,7 @@ void InstallAutomationHooks() {
   AutomationHooks.Quit = [] {
     // At once: no question, no exit files, the autosave copy stays.
     for (const std::string& note : Session.KeptModelNotes)
-      std::fprintf(stderr, "%s\n", note.c_str());
+      std::fprintf(stderr, "%s\n", Cp1252ToUtf8(note).c_str());
     std::fflush(nullptr);
     std::_Exit(0);
   };
