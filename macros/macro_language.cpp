@@ -365,7 +365,7 @@ bool RunSolve(const std::string&, const std::string&) {
   const bool complex =
       Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode);
   if (complex)
-    MacroLogWrite(Err.CalcErrorCode <= 0 ? "Solved in complex mode" : "Complex mode is on");
+    MacroLogWrite(CatalogueText(Err.CalcErrorCode <= 0 ? kNoteSolvedComplex : kNoteComplexModeOn));
   LogConstrained();
   return true;
 }
