@@ -57,7 +57,6 @@ std::vector<std::string> Refusal;
 bool LastRefused = false;
 std::vector<std::string> Notes;
 
-
 bool ComplexModeOn() {
   return Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode);
 }
