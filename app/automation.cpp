@@ -57,8 +57,6 @@ std::vector<std::string> Refusal;
 bool LastRefused = false;
 std::vector<std::string> Notes;
 
-constexpr const char* kSolvedComplex = "Solved in complex mode";
-
 bool ComplexModeOn() {
   return Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode);
 }
@@ -267,7 +265,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     }
     Solver.Constrained = false;
     hooks.Solve();
-    if (ComplexModeOn() && !Failed()) Notes.push_back(kSolvedComplex);
+    if (ComplexModeOn() && !Failed()) Notes.push_back(CatalogueText(kNoteSolvedComplex));
     TellPending();
     TellConstrained();
     const std::string solutionFile = AutomationSolutionFileName(file);
@@ -289,7 +287,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
   if (!hooks.Solve) return Reply(false);
   Solver.Constrained = false;
   hooks.Solve();
-  if (ComplexModeOn() && !Failed()) Notes.push_back(kSolvedComplex);
+  if (ComplexModeOn() && !Failed()) Notes.push_back(CatalogueText(kNoteSolvedComplex));
   TellPending();
   TellConstrained();
   return Reply(!Failed() && !Solver.Constrained);

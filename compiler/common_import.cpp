@@ -3,6 +3,7 @@
 
 #include "compiler/common_import.h"
 
+#include <cerrno>
 #include <deque>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "compiler/statement_reader.h"
 #include "compiler/user_calls.h"
 #include "core/char_conventions.h"
+#include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
@@ -161,11 +163,18 @@ bool HandleCommonStatement(std::string& statement) {
 
 void ImportValues(const std::string& arguments) {
   std::string rest = TrimLeft(arguments);
-  const std::size_t cut = static_cast<std::size_t>(FindTopLevelSeparator(rest) - 1);
-  std::string source = Trim(rest.substr(0, cut));
+  const bool quoted = !rest.empty() && rest[0] == '\'';
+  std::size_t cut = static_cast<std::size_t>(FindTopLevelSeparator(rest) - 1);
+  std::string source;
+  if (quoted) {
+    // A quoted name keeps its blanks and apostrophes.
+    source = DirectiveFileName(rest, false, cut);
+  } else {
+    source = Trim(rest.substr(0, cut));
+  }
   std::string items = cut < rest.size() ? Trim(rest.substr(cut + 1)) : std::string();
 
-  if (!source.empty() && source[0] != '\'' && source.back() == '$') {
+  if (!quoted && !source.empty() && source.back() == '$') {
     const int32_t index = FindVariableIndex(source);
     TProgramUnit* main = Model.MainProgramUnit;
     if (index <= 0 || !main || index > main->VariableCount()) {
@@ -173,8 +182,6 @@ void ImportValues(const std::string& arguments) {
       return;
     }
     source = GetStringValue(static_cast<int32_t>(main->Variable(index).Value));
-  } else {
-    source = StripEnclosingQuotes(source);
   }
 
   const bool clipboard = UpperCase(source) == "CLIPBOARD";
@@ -195,14 +202,23 @@ void ImportValues(const std::string& arguments) {
     }
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
-      SetError(kErrReadFailed, "2", source);
+      const int32_t io = IOResultFromErrno(errno);
+      SetError(IOFailureMessage(io, kErrReadFailed), std::to_string(io), source);
       return;
     }
     // Another program may have written UTF-8: the values are Windows-1252 text.
     std::string unheld;
     const std::string text = DecodeTextFile(bytes, source, unheld);
     if (!unheld.empty()) AddWarning(unheld);
-    for (const std::string& line : TextLines(text)) lines.push_back(Trim(line));
+    for (const std::string& line : TextLines(text)) {
+      // A value cut at a zero byte, or one that carries it, is no value
+      // that the file gives.
+      if (line.find('\0') != std::string::npos) {
+        SetError(kErrZeroByteInText, source, std::to_string(lines.size() + 1));
+        return;
+      }
+      lines.push_back(Trim(line));
+    }
   }
   const std::string sourceName = clipboard ? std::string("Clipboard") : source;
 

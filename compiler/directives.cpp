@@ -203,8 +203,8 @@ void RecordSaveLookup(const std::string& statement) {
   if (!rest.empty() && rest[0] == '?') {
     entry = "?" + std::to_string(Compile.CurrentLineNumber);
   } else if (!rest.empty() && rest[0] == '\'') {
-    const std::size_t close = rest.find('\'', 1);
-    entry = Trim(close == std::string::npos ? rest.substr(1) : rest.substr(1, close - 1));
+    std::size_t used = 0;
+    entry = Trim(DirectiveFileName(rest, true, used));
     if (entry.empty()) {
       SetError(kErrSaveLookup);
       return;
@@ -272,21 +272,15 @@ void OpenLookup(const std::string& text) {
   const std::size_t blank = text.find(' ');
   if (blank == std::string::npos) return;
   const std::string args = TrimLeft(After(text, blank + 1));
-  std::size_t split = args.size();
-  bool quoted = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == '\'') quoted = !quoted;
-    if (args[i] == ' ' && !quoted) {
-      split = i;
-      break;
-    }
-  }
-  std::string file = args.substr(0, split);
+  // A quoted name keeps its blanks and apostrophes.
+  const bool quoted = !args.empty() && args[0] == '\'';
+  std::size_t split = std::min(args.find(' '), args.size());
+  std::string file = quoted ? DirectiveFileName(args, false, split) : args.substr(0, split);
   std::string target = Trim(After(args, split));
   const bool stringName = target.size() > 1 && target.find('$') == target.size() - 1;
   if (!stringName && target.find("$[") == std::string::npos) target.clear();
 
-  if (!file.empty() && file[0] == '?') {
+  if (!quoted && !file.empty() && file[0] == '?') {
     if (Diagram.RestoringDropDowns || UpdatingInputs) return;
     file = AskFileName({"Open Lookup File", "LKT", kLookupFileFilter, false});
     if (file.empty()) {
@@ -295,9 +289,8 @@ void OpenLookup(const std::string& text) {
     }
     AddLibraryFolder(std::filesystem::path(file).parent_path().string());
     WriteChosenLookupFile("$" + UpperCase(std::string_view(text).substr(1)), TextFromPath(file));
-  } else if (file.size() >= 2 && file.front() == '\'' && file.back() == '\'') {
-    file = PathFromText(file.substr(1, file.size() - 2));
-  } else if (file.size() > 1 && (file.back() == '$' || file.find("$[") != std::string::npos)) {
+  } else if (!quoted && file.size() > 1 &&
+             (file.back() == '$' || file.find("$[") != std::string::npos)) {
     const int32_t index = FindVariableIndex(file);
     if (index > 0 && Model.MainProgramUnit && index <= Model.MainProgramUnit->VariableCount())
       file = PathFromText(

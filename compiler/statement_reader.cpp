@@ -22,6 +22,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/char_conventions.h"
+#include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
@@ -130,7 +131,7 @@ std::vector<std::string> IncludedLines(const std::string& name, const std::strin
   std::vector<std::string> lines = TextLines(TextFileToCp1252(bytes, unheld));
   if (unheld > 0) {
     const std::array<std::string, 4> args = Err.MessageArgs;
-    Err.MessageArgs[0] = name;
+    Err.MessageArgs[0] = TextFromPath(name);
     Err.MessageArgs[1] = std::to_string(unheld);
     AddWarning(GetMessageText(kMsgUnheldCharactersRead));
     Err.MessageArgs = args;
@@ -190,14 +191,21 @@ void IncludeTextFile(const std::string& path) {
     // the compile stops at the $INCLUDE line instead.
     const int code = errno;
     Err.CalcErrorText.clear();
-    if (code == EACCES || code == EPERM)
-      SetError(kErrAccessDenied);
-    else
-      SetError(kErrUnexpectedIO, std::to_string(code));
+    const int32_t io = IOResultFromErrno(code);
+    SetError(IOFailureMessage(io, kErrUnexpectedIO), std::to_string(io));
     ReportCompileError();
     return;
   }
   std::vector<std::string> lines = IncludedLines(path, bytes);
+  // A zero byte ends no line and starts none: a file that holds one is no
+  // text, and taking its lines up to it would compile part of it.
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].find('\0') != std::string::npos) {
+      Err.CalcErrorText.clear();
+      SetError(kErrZeroByteInText, TextFromPath(path), std::to_string(k + 1));
+      ReportCompileError();
+      return;
+    }
   Reader.IncludedLine = 0;
   const char savedSource = Chars.SourceDecimalSeparator;
   Chars.SourceDecimalSeparator = Chars.DecimalSeparator;
@@ -224,7 +232,6 @@ void IncludeTextFile(const std::string& path) {
     } else {
       break;
     }
-    if (auto nul = statement.find('\0'); nul != std::string::npos) statement.resize(nul);
     Reader.IncludedLine = static_cast<int32_t>(next);
     Reader.IncludedText = statement;
     if (statement.empty()) {
@@ -585,8 +592,9 @@ std::string StripComments(const std::string& text, int32_t offset) {
 void IncludeFromText(const std::string& line) {
   std::string name = line.size() > 9 ? line.substr(9) : std::string();
   TrimShortStr(name, std::string::npos);
-  RemoveQuoteMarks(name);
-  if (Err.CalcErrorCode == kErrUnmatchedQuotes) Err.CalcErrorCode = 0;
+  // Quote marks enclose the name; an apostrophe in it is part of it.
+  std::size_t used = 0;
+  name = DirectiveFileName(name, true, used);
   std::string wanted = PathFromText(name);
   if (!FileExistsInLibraryPath(wanted)) {
     std::string chosen = BrowseForMissingInclude(name);
@@ -649,6 +657,8 @@ void ProcessEquationLine(std::string line) {
   }
   std::string name = line.size() > 9 ? line.substr(9) : std::string();
   TrimShortStr(name, std::string::npos);
+  std::size_t used = 0;
+  name = DirectiveFileName(name, true, used);
   const std::string path = PathFromText(name);
   if (!FileExistsInLibraryPath(path)) {
     Err.CalcErrorText = CatalogueText(kMsgDiagramInputError);

@@ -251,11 +251,31 @@ int32_t ShowMessageBox(const std::string& text, int32_t kind, bool beep) {
   return result;
 }
 
+int32_t IOFailureMessage(int32_t code, int32_t otherwise) {
+  // The result codes of the file system's failures that a user meets by the
+  // name or the folder chosen: each says what is wrong in words.
+  switch (code) {
+    case 5:
+      return kErrAccessDenied;
+    case 2:
+      return kErrIONotFound;
+    case 3:
+    case 20:
+      return kErrIONotFolder;
+    case 21:
+      return kErrIOIsFolder;
+    case 36:
+      return kErrIONameTooLong;
+    case 40:
+      return kErrIOLinkLoop;
+    default:
+      return otherwise;
+  }
+}
+
 std::string IOErrorText(int32_t code, int32_t* message) {
   Err.MessageArgs[0] = Cut(std::to_string(code), 15);
-  const int32_t id = code == 5                    ? kErrAccessDenied
-                     : (code == 0 || code == 101) ? 0
-                                                  : kErrUnexpectedIO;
+  const int32_t id = (code == 0 || code == 101) ? 0 : IOFailureMessage(code, kErrUnexpectedIO);
   if (message) *message = id;
   return GetMessageText(id != 0 ? id : kErrDiskFull);
 }

@@ -60,6 +60,9 @@ void ClearError();
 // (platform::ModalResult). Consumes CalcErrorContext.
 int32_t ShowMessageBox(const std::string& text, int32_t kind, bool beep);
 
+// The catalogue message that says in words why a file input/output result
+// code failed (388 for 5); `otherwise` for a code that has none.
+int32_t IOFailureMessage(int32_t code, int32_t otherwise);
 // The text of the box for a file input/output result code; `message` gets
 // the catalogue message it is built on, 0 for the "Disk full" text.
 std::string IOErrorText(int32_t code, int32_t* message = nullptr);

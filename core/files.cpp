@@ -171,8 +171,53 @@ double GetFileDate(const std::string& name) {
   return seconds / 86400.0 + 25569.0;
 }
 
+std::string WriteTarget(const std::string& path) {
+  // A link is followed to the file it names, dangling or not: the rename
+  // below would otherwise put a plain file in the link's place and leave
+  // the named file as it was.
+  std::string target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    if (hops == 40) {
+      errno = ELOOP;
+      return {};
+    }
+    std::string named(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(target.c_str(), named.data(), named.size());
+    if (n < 0) return {};
+    named.resize(static_cast<std::size_t>(n));
+    const fs::path link(target);
+    target = fs::path(named).is_absolute() || !link.has_parent_path()
+                 ? named
+                 : (link.parent_path() / named).string();
+  }
+}
+
+std::string WritableTarget(const std::string& path) {
+  std::string resolved = WriteTarget(path);
+  if (resolved.empty()) return {};
+  struct stat old {};
+  if (::stat(resolved.c_str(), &old) != 0) return resolved;
+  if (S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+    return {};
+  }
+  // A file marked read-only is kept, whoever asks: a rename over it would
+  // replace it even where the user may not write it.
+  if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(resolved.c_str(), W_OK) != 0) {
+    errno = EACCES;
+    return {};
+  }
+  return resolved;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  fs::path target(path);
+  const std::string resolved = WritableTarget(path);
+  if (resolved.empty()) return false;
+  struct stat old {};
+  const bool exists = ::stat(resolved.c_str(), &old) == 0;
+  fs::path target(resolved);
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   // The temporary name takes 8 bytes more than the target's: a name near
   // the file system's 255 would leave it none, so a long one is shortened.
@@ -182,22 +227,36 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return false;
   bool ok = true;
+  int error = 0;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      error = n < 0 ? errno : ENOSPC;
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   if (ok) {
     // Keep the permissions of the file being replaced.
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) ::chmod(tmpl.c_str(), st.st_mode & 07777);
-    else ::chmod(tmpl.c_str(), 0644);
-    ok = std::rename(tmpl.c_str(), path.c_str()) == 0;
+    ::chmod(tmpl.c_str(), exists ? old.st_mode & 07777 : 0644);
+    ok = std::rename(tmpl.c_str(), resolved.c_str()) == 0;
+    if (!ok) error = errno;
   }
-  if (!ok) std::remove(tmpl.c_str());
+  if (!ok) {
+    std::remove(tmpl.c_str());
+    errno = error;
+  }
   return ok;
 }
 

@@ -61,9 +61,20 @@ std::string FindFileInLibraryPath(const std::string& name);
 // stored files); 0 when the file cannot be opened for writing.
 double GetFileDate(const std::string& name);
 
+// The file that a save under `path` writes: the path itself, or, for a
+// symbolic link, the file it names (dangling or not), followed to the end.
+// Empty, with errno set, where the links go round in a loop.
+std::string WriteTarget(const std::string& path);
+// The same, when a new file may be put there: empty, with errno set, for a
+// folder (EISDIR) and for a file marked read-only or that the user may not
+// write (EACCES), which a save keeps.
+std::string WritableTarget(const std::string& path);
+
 // Writes `bytes` to a temporary file in the target's folder and renames it
-// over the target, so that a failed write leaves the old file intact.
-// Returns false (and leaves the old file) on any failure.
+// over the target (the file a link names, WriteTarget), so that a failed
+// write leaves the old file intact. A folder and a file marked read-only, or
+// one the user may not write, are refused. Returns false with errno set (and
+// leaves the old file) on any failure.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a whole file; false when it cannot be read.

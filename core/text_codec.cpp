@@ -53,6 +53,29 @@ char ToCp1252(char32_t cp) {
   return '?';
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// A character as the engine's text holds it: its Windows-1252 byte, or the
+// mark and its code point where Windows-1252 has none (a Greek, Cyrillic or
+// Chinese letter of a file name must reach the file system as it was typed).
+void AppendCp1252(std::string& out, char32_t cp) {
+  const char held = ToCp1252(cp);
+  if (held != '?' || cp == '?') {
+    out += held;
+    return;
+  }
+  out += kUnheldMark;
+  for (int shift = 4 * (kUnheldDigits - 1); shift >= 0; shift -= 4)
+    out += kHexDigits[(cp >> shift) & 0xF];
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 // Whether any byte is 0x80 or above: sixty-four bytes a step, since a large
 // model's text is read through here once before it is compiled. The high
 // bits are what a byte mask of the vector unit gathers.
@@ -84,16 +107,84 @@ bool HasHighByte(std::string_view text) {
 
 }  // namespace
 
+bool HeldByCp1252(char32_t cp) { return cp == '?' || ToCp1252(cp) != '?'; }
+
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == static_cast<unsigned char>(kUnheldMark)) {
+      if (const char32_t cp = UnheldCharacterAt(text, i); cp != 0) {
+        AppendUtf8(out, cp);
+        i += kUnheldDigits;
+        continue;
+      }
+    }
     if (c >= 0x80 && c < 0xA0)
       AppendUtf8(out, kHigh[c - 0x80] ? kHigh[c - 0x80] : char32_t(c));
     else
       AppendUtf8(out, c);
   }
   return out;
+}
+
+char32_t UnheldCharacterAt(std::string_view text, std::size_t at) {
+  if (at >= text.size() || text[at] != kUnheldMark || text.size() - at <= kUnheldDigits) return 0;
+  char32_t cp = 0;
+  for (std::size_t k = 1; k <= kUnheldDigits; ++k) {
+    const int digit = HexValue(text[at + k]);
+    if (digit < 0) return 0;
+    cp = (cp << 4) | static_cast<char32_t>(digit);
+  }
+  // Only what the mark can have written: a character beyond Windows-1252.
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || ToCp1252(cp) != '?') return 0;
+  return cp;
+}
+
+std::size_t TextCharacterCount(std::string_view text) {
+  std::size_t count = text.size();
+  for (std::size_t at = text.find(kUnheldMark); at != std::string_view::npos;
+       at = text.find(kUnheldMark, at + 1))
+    if (UnheldCharacterAt(text, at) != 0) {
+      count -= kUnheldDigits;
+      at += kUnheldDigits;
+    }
+  return count;
+}
+
+std::size_t TextCharacterOffset(std::string_view text, std::size_t characters) {
+  std::size_t at = 0;
+  for (; characters > 0 && at < text.size(); --characters)
+    at += text[at] == kUnheldMark && UnheldCharacterAt(text, at) != 0 ? kUnheldDigits + 1 : 1;
+  return std::min(at, text.size());
+}
+
+std::string Cp1252Only(std::string_view text, int32_t& unheld) {
+  std::string out(text);
+  for (std::size_t at = out.find(kUnheldMark); at != std::string::npos;
+       at = out.find(kUnheldMark, at + 1))
+    if (UnheldCharacterAt(out, at) != 0) {
+      out.replace(at, kUnheldDigits + 1, "?");
+      ++unheld;
+    }
+  return out;
+}
+
+std::string UnheldAsQuestionMarks(std::string_view text) {
+  int32_t unheld = 0;
+  return Cp1252Only(text, unheld);
+}
+
+std::string Utf8ToCp1252Only(std::string_view text) {
+  return UnheldAsQuestionMarks(Utf8ToCp1252(text));
+}
+
+bool HoldsUnheldCharacters(std::string_view text) {
+  for (std::size_t at = text.find(kUnheldMark); at != std::string_view::npos;
+       at = text.find(kUnheldMark, at + 1))
+    if (UnheldCharacterAt(text, at) != 0) return true;
+  return false;
 }
 
 std::string Utf8ToCp1252(std::string_view text) {
@@ -120,7 +211,7 @@ std::string Utf8ToCp1252(std::string_view text) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     if (!ok) { out += '?'; ++i; continue; }
-    out += ToCp1252(cp);
+    AppendCp1252(out, cp);
     i += extra + 1;
   }
   return out;
@@ -157,8 +248,14 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
+namespace {
+bool UnmarkedUtf16(std::string_view bytes, bool& little);
+}  // namespace
+
 bool TextFileIsCp1252AsIs(std::string_view bytes) {
-  return bytes.substr(0, kByteOrderMark.size()) != kByteOrderMark && !HasHighByte(bytes);
+  bool little = false;
+  return bytes.substr(0, kByteOrderMark.size()) != kByteOrderMark && !HasHighByte(bytes) &&
+         !UnmarkedUtf16(bytes, little);
 }
 
 namespace {
@@ -166,7 +263,7 @@ namespace {
 // A text that begins with the UTF-16 byte-order mark, in either byte order
 // (a spreadsheet's "Unicode text"), as Windows-1252; a surrogate without
 // its partner and a last odd byte are characters it cannot hold.
-std::string Utf16ToCp1252(std::string_view bytes, bool little, int32_t& unheld) {
+std::string Utf16ToCp1252(std::string_view bytes, bool little, std::size_t start, int32_t& unheld) {
   std::string out;
   out.reserve(bytes.size() / 2);
   const auto unit = [&](std::size_t at) {
@@ -174,7 +271,7 @@ std::string Utf16ToCp1252(std::string_view bytes, bool little, int32_t& unheld) 
     const auto b = static_cast<unsigned char>(bytes[at + 1]);
     return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
   };
-  std::size_t i = 2;
+  std::size_t i = start;
   for (; i + 1 < bytes.size(); i += 2) {
     char32_t cp = unit(i);
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
@@ -182,9 +279,13 @@ std::string Utf16ToCp1252(std::string_view bytes, bool little, int32_t& unheld) 
       cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
       i += 2;
     }
-    const char held = ToCp1252(cp);
-    if (held == '?' && cp != '?') ++unheld;
-    out += held;
+    // A surrogate without its partner is no character at all.
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      out += '?';
+      ++unheld;
+    } else {
+      AppendCp1252(out, cp);
+    }
   }
   if (i < bytes.size()) {
     out += '?';
@@ -193,13 +294,35 @@ std::string Utf16ToCp1252(std::string_view bytes, bool little, int32_t& unheld) 
   return out;
 }
 
+// Whether bytes without a byte-order mark are UTF-16 all the same, and in
+// which order: zero bytes stand at one parity only, in a quarter of the
+// units or more (the high bytes of the ASCII characters a model or table
+// is mostly made of), and never at the other.
+bool UnmarkedUtf16(std::string_view bytes, bool& little) {
+  if (bytes.size() < 2 || bytes.size() % 2 != 0 || bytes.find('\0') == std::string_view::npos)
+    return false;
+  std::size_t zeros[2] = {0, 0};
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\0') ++zeros[i % 2];
+  const std::size_t units = bytes.size() / 2;
+  if (zeros[1] == 0 && zeros[0] * 4 >= units)
+    little = false;
+  else if (zeros[0] == 0 && zeros[1] * 4 >= units)
+    little = true;
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
 
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
   unheld = 0;
   if (bytes.size() >= 2 &&
       ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
-    return Utf16ToCp1252(bytes, bytes[0] == '\xFF', unheld);
+    return Utf16ToCp1252(bytes, bytes[0] == '\xFF', 2, unheld);
+  if (bool little = false; UnmarkedUtf16(bytes, little))
+    return Utf16ToCp1252(bytes, little, 0, unheld);
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
   if (!HasHighByte(text)) return std::string(text);
@@ -212,23 +335,26 @@ std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
     const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
     char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
-    const char held = ToCp1252(cp);
-    if (held == '?' && cp != '?') ++unheld;
-    out += held;
+    AppendCp1252(out, cp);
     i += static_cast<std::size_t>(extra) + 1;
   }
   return out;
 }
 
 std::string TextFileBytes(std::string cp1252) {
-  if (HasHighByte(cp1252) && IsUtf8(cp1252)) return Cp1252ToUtf8(cp1252);
+  // A character Windows-1252 has no byte for is written as itself, for the
+  // other programs that read the file.
+  if (HasHighByte(cp1252) && (IsUtf8(cp1252) || HoldsUnheldCharacters(cp1252)))
+    return Cp1252ToUtf8(cp1252);
   return cp1252;
 }
 
-std::string DecodeTextFile(std::string_view bytes, const std::string& fileName, std::string& warning) {
+std::string DecodeTextFile(std::string_view bytes, const std::string& fileName,
+                           std::string& warning, bool cp1252Only) {
   warning.clear();
   int32_t unheld = 0;
   std::string text = TextFileToCp1252(bytes, unheld);
+  if (cp1252Only) text = Cp1252Only(text, unheld);
   if (unheld > 0) {
     const auto pending = Err.MessageArgs;
     Err.MessageArgs[0] = fileName;

@@ -130,6 +130,44 @@ void RemoveQuoteMarks(std::string& text) {
   }
 }
 
+std::string DirectiveFileName(std::string_view text, bool wholeText, std::size_t& used) {
+  const auto ends = [&](std::size_t at) {
+    return at >= text.size() ||
+           (!wholeText && (text[at] == ' ' || text[at] == '\t' || text[at] == Chars.ListSeparator));
+  };
+  std::string name;
+  if (text.empty() || text[0] != '\'') {
+    std::size_t i = 0;
+    while (!ends(i)) ++i;
+    used = i;
+    return std::string(text.substr(0, i));
+  }
+  // A name is closed only by a mark that ends the name: with the whole text
+  // the last mark, else one before a separator; a doubled mark is one.
+  std::size_t close = std::string_view::npos;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] != '\'') continue;
+    if (i + 1 < text.size() && text[i + 1] == '\'') {
+      ++i;
+      continue;
+    }
+    std::size_t after = i + 1;
+    if (wholeText)
+      while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+    if (ends(after)) {
+      close = i;
+      break;
+    }
+  }
+  const std::size_t last = close == std::string_view::npos ? text.size() : close;
+  for (std::size_t i = 1; i < last; ++i) {
+    name += text[i];
+    if (text[i] == '\'' && i + 1 < last && text[i + 1] == '\'') ++i;
+  }
+  used = close == std::string_view::npos ? text.size() : close + 1;
+  return name;
+}
+
 std::string StripEnclosingQuotes(std::string_view text) {
   if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
     return std::string(text.substr(1, text.size() - 2));

@@ -66,6 +66,14 @@ void StripBlanks(std::string& text);
 // Deletes every single quote; a count other than 0 or 2 leaves code 343.
 void RemoveQuoteMarks(std::string& text);
 // The text between a first and a last single quote, else the text unchanged.
+// The file name a directive's text starts with: a name in quote marks runs
+// to the mark that is followed by a blank, the list separator or the end
+// (so that blanks and a single apostrophe belong to it), a doubled mark in
+// it read as one; any other name runs to `stops` (a blank and the list
+// separator; none: the whole text). `used` gets the length taken, marks
+// and all. A quote mark that never closes leaves the rest of the text as
+// the name, without its opening mark.
+std::string DirectiveFileName(std::string_view text, bool wholeText, std::size_t& used);
 std::string StripEnclosingQuotes(std::string_view text);
 // When the character at 1-based `position` lies inside a pair of single
 // quotes (the quotes count as inside), replaces it by character 160.

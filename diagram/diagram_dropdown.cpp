@@ -93,7 +93,7 @@ bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines, s
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) return false;
   // Another program may have written UTF-8: the entries are Windows-1252 text.
-  const std::string text = DecodeTextFile(bytes, name, unheld);
+  const std::string text = DecodeTextFile(bytes, name, unheld, true);
   lines.clear();
   AppendTextLines(text, 0, lines);
   // An entry is a short string in the model file and on the clipboard.

@@ -454,7 +454,7 @@ std::string WriteRichText(const TRichDocument& doc) {
   std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
   for (std::size_t k = 0; k < faces.size(); ++k) {
     out += "{\\f" + std::to_string(k) + "\\fnil ";
-    for (char c : Utf8ToCp1252(faces[k]))
+    for (char c : Utf8ToCp1252Only(faces[k]))
       if (c != ';' && c != '{' && c != '}' && c != '\\') out += c;
     out += ";}";
   }

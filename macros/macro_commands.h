@@ -110,7 +110,9 @@ struct TMacroPrintHooks {
 };
 extern TMacroPrintHooks MacroPrintHooks;
 
-// The macro a run plays: its file, or the Macro window's file.
+// The macro a run plays: its file, or the Macro window's file, as a path
+// and as the text that names it.
+std::string MacroFilePath();
 std::string MacroFileName();
 // PRINT items: the windows in one job of the print engine.
 bool MacroPrint(const std::string& upper);

@@ -246,7 +246,7 @@ void CmdLoadLib(const std::string& trimmed) {
   std::string rest = trimmed;
   std::string item;
   SplitMacroItem(rest, item);
-  if (!TakeMacroFileItem(rest, item)) return;
+  if (!TakeMacroFileItem(rest, item) || !NothingAfterFileItem(item, rest)) return;
   const std::string path = PathFromText(item);
   if (!MacroHost->FileExists(path)) {
     SetError(kErrLibraryNotLoaded, item);
@@ -365,7 +365,7 @@ bool RunSolve(const std::string&, const std::string&) {
   const bool complex =
       Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode);
   if (complex)
-    MacroLogWrite(Err.CalcErrorCode <= 0 ? "Solved in complex mode" : "Complex mode is on");
+    MacroLogWrite(CatalogueText(Err.CalcErrorCode <= 0 ? kNoteSolvedComplex : kNoteComplexModeOn));
   LogConstrained();
   return true;
 }
@@ -532,7 +532,7 @@ void ExecuteMacroCommand(const std::string& line) {
 
 void MacroLogWrite(const std::string& line) {
   if (!g_log.is_open()) return;
-  g_log << line << '\n';
+  g_log << Cp1252ToUtf8(line) << '\n';
 }
 
 void MacroOutcomeWrite(const std::string& line) {
@@ -543,7 +543,7 @@ void MacroOutcomeWrite(const std::string& line) {
 const std::vector<std::string>& LastMacroOutcome() { return g_outcome; }
 
 void MacroLogPut(const std::string& text) {
-  if (g_log.is_open()) g_log << text;
+  if (g_log.is_open()) g_log << Cp1252ToUtf8(text);
 }
 
 bool MacroWholeNumber(const std::string& text, const char* what, int& value) {
@@ -579,33 +579,64 @@ const std::string& LastMacroLogPath() { return g_logPath; }
 
 void SplitMacroItem(std::string& rest, std::string& item) { SplitFirstToken(rest, item, std::string::npos); }
 
+namespace {
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+}  // namespace
+
 bool TakeMacroFileItem(std::string& rest, std::string& name) {
-  std::string item;
-  SplitMacroItem(rest, item);
   name.clear();
-  if (item.empty() || item.front() != '\'') {
-    name = item;
-    return true;
-  }
-  std::size_t i = 1;
-  for (; i < item.size(); ++i) {
-    if (item[i] != '\'') {
-      name += item[i];
-    } else if (i + 1 < item.size() && item[i + 1] == '\'') {
-      name += '\'';
-      ++i;
-    } else {
-      break;
+  std::size_t i = 0;
+  while (i < rest.size() && IsBlankOrControl(rest[i])) ++i;
+  const std::size_t begin = i;
+  if (i < rest.size() && rest[i] == '\'') {
+    for (++i;; ++i) {
+      if (i >= rest.size()) {
+        // A quote mark that never closes: the whole rest is no name.
+        Err.MessageArgs[0] = rest.substr(begin, 120);
+        Err.CalcErrorCode = kErrUnmatchedQuotes;
+        name = rest.substr(begin);
+        return false;
+      }
+      if (rest[i] != '\'') {
+        name += rest[i];
+      } else if (i + 1 < rest.size() && rest[i + 1] == '\'') {
+        name += '\'';
+        ++i;
+      } else {
+        break;
+      }
     }
+    ++i;
+    // The closing mark ends the item: a name such as 'a'b is no name.
+    if (i < rest.size() && !IsBlankOrControl(rest[i])) {
+      std::size_t end = i;
+      while (end < rest.size() && !IsBlankOrControl(rest[end])) ++end;
+      name = rest.substr(begin, end - begin);
+      Err.MessageArgs[0] = name.substr(0, 120);
+      Err.CalcErrorCode = kErrUnmatchedQuotes;
+      return false;
+    }
+  } else {
+    // Brackets are characters of a file name here, not a group that a
+    // blank may stand in: "data[old.txt APPEND" names "data[old.txt".
+    while (i < rest.size() && !IsBlankOrControl(rest[i]) && rest[i] != '=' &&
+           rest[i] != Chars.ListSeparator)
+      ++i;
+    name = rest.substr(begin, i - begin);
   }
-  // The closing mark ends the item: a name such as 'a'b is no name.
-  if (i + 1 != item.size()) {
-    name = item;
-    Err.MessageArgs[0] = item.substr(0, 120);
-    Err.CalcErrorCode = kErrUnmatchedQuotes;
-    return false;
-  }
+  while (i < rest.size() && IsBlankOrControl(rest[i])) ++i;
+  rest.erase(0, i);
   return true;
+}
+
+bool NothingAfterFileItem(const std::string& name, const std::string& rest) {
+  std::string tail = rest;
+  StripBlanks(tail);
+  if (tail.empty()) return true;
+  // The rest of a name that held a blank, "=" or the list separator: the
+  // part before it is another file, perhaps one of the user's.
+  SetError(kErrFileNameNotWhole, name.substr(0, 120), tail.substr(0, 120));
+  return false;
 }
 
 namespace {

@@ -82,7 +82,8 @@ void MacroMessage(const std::string& text);
 
 // ---- The log -------------------------------------------------------------
 
-// The open macro log; writes while none is open are dropped.
+// The open macro log; writes while none is open are dropped. The log is
+// written in UTF-8, so that it names every file as the user wrote it.
 void MacroLogWrite(const std::string& line);
 
 // A line on what the running command's result misses (the variables a
@@ -101,9 +102,13 @@ void SplitMacroItem(std::string& rest, std::string& item);
 
 // Cuts the file item off `rest`: a name in quote marks is the text between
 // them, blanks and all, with a doubled quote mark read as one (the form
-// RecordedFileItem writes); any other name is the next item. A quote mark
-// that does not close leaves 343 pending and gives false.
+// RecordedFileItem writes); any other name runs to the next blank, "=" or
+// list separator, brackets and all. A quote mark that does not close, or
+// text right after the closing one, leaves 343 pending and gives false.
 bool TakeMacroFileItem(std::string& rest, std::string& name);
+// True when nothing but blanks follows a file item; otherwise 930 is left
+// pending (naming `name` and what follows it) and nothing may be touched.
+bool NothingAfterFileItem(const std::string& name, const std::string& rest);
 
 // Blanks a "//" line and substitutes arguments; the line stays whole.
 std::string PrepareMacroLine(std::string line);

@@ -123,9 +123,11 @@ void PrintItems(std::string rest) {
 
 }  // namespace
 
-std::string MacroFileName() {
-  return TextFromPath(MacroRun.PlayingFile.empty() ? MacroRun.FileName : MacroRun.PlayingFile);
+std::string MacroFilePath() {
+  return MacroRun.PlayingFile.empty() ? MacroRun.FileName : MacroRun.PlayingFile;
 }
+
+std::string MacroFileName() { return TextFromPath(MacroFilePath()); }
 
 bool MacroPrint(const std::string& upper) {
   std::string rest = upper;

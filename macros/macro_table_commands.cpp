@@ -138,27 +138,25 @@ int ParseSaveCommand(const char* keyword, const std::string& trimmed, std::strin
     RemoveQuoteMarks(name);
     if (ExistingName(kind, name, tab)) {
       TabControl1Change(kind, tab);
-    } else if (UpperCase(rest).find_first_not_of(' ') == std::string::npos ||
-               UpperCase(rest).rfind("/APPEND", 0) == 0 || UpperCase(rest).rfind("APPEND", 0) == 0) {
-      // The recorded line "SaveTable FILE  /APPEND" names no table: its one
-      // item is the file of the displayed table.
+    } else {
+      // A line that names no table ("SaveTable FILE  /APPEND", as recorded)
+      // saves the displayed one, and its first item is the file: what
+      // follows it is checked as the file's rest, so that an unquoted name
+      // with a blank is refused rather than cut to another file.
       if (Err.CalcErrorCode == kErrUnmatchedQuotes) ClearError();
-      rest = nameItem + " " + rest;
+      rest = trimmed;
+      NextItem(rest);
     }
   }
   append = false;
   if (!TakeMacroFileItem(rest, fileName)) return 0;
-  // After the name only the request to append may stand: anything else is
-  // the rest of a name that held a blank (or "=" or the list separator),
-  // and the part before it is another file, perhaps one of the user's.
+  // After the name only the request to append may stand.
   std::string tail = UpperCase(rest);
   StripBlanks(tail);
-  if (tail == "APPEND" || tail == "/APPEND") {
+  if (tail == "APPEND" || tail == "/APPEND")
     append = true;
-  } else if (!tail.empty()) {
-    SetError(kErrFileNameNotWhole, fileName.substr(0, 120), rest.substr(0, 120));
+  else if (!NothingAfterFileItem(fileName, rest))
     return 0;
-  }
   if (fileName.size() <= 3) return 0;
   return 1;
 }
@@ -452,7 +450,7 @@ bool MacroOpenLookup(const std::string& trimmed) {
   // The name keeps its case: another case is matched only where the name
   // as written does not exist.
   std::string name;
-  if (!TakeMacroFileItem(rest, name)) return true;
+  if (!TakeMacroFileItem(rest, name) || !NothingAfterFileItem(name, rest)) return true;
   const std::string file = FindFileInLibraryPath(PathFromText(name));
   if (file.empty()) {
     SetError(kErrNotFound, name);

@@ -9,9 +9,12 @@
 
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
+#include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
+#include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -74,6 +77,13 @@ std::string PicturePath(const std::string& reportFileName, const std::string& su
 
 std::string FileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
+}
+
+// A picture's name as the report includes it: its bytes as the file system
+// has them, which the input encoding would otherwise read as letters of its
+// own (a name with "é" or "Ω" stopped the compile).
+std::string PictureReference(const std::string& path) {
+  return "\\detokenize{" + FileNameOf(path) + "}";
 }
 
 // A special of TeX as plain text, or inside mathematics.
@@ -202,23 +212,7 @@ std::string EscapeCaption(const std::string& caption, bool subscripts) {
 }
 
 std::string EscapeTitle(const std::string& title) {
-  std::string out;
-  for (char c : title) {
-    switch (c) {
-      case '$': out += "$\\$$"; break;
-      case '\\': out += "$\\backslash$"; break;
-      case '_': out += "$\\_$"; break;
-      case '&': out += "$\\&$"; break;
-      case '%': out += "$\\%$"; break;
-      case '#': out += "$\\#$"; break;
-      case '{': out += "$\\{$"; break;
-      case '}': out += "$\\}$"; break;
-      case '^': out += "\\^{}"; break;
-      case '~': out += "\\~{}"; break;
-      default: out += c;
-    }
-  }
-  return "\\mbox{" + out + "}";
+  return "\\mbox{" + latex::EscapeText(title) + "}";
 }
 
 int32_t IntegralTabCount() {
@@ -310,7 +304,7 @@ void TLatexReportWriter::DiagramSection() {
   if (!LatexPictureHooks.MakeDiagramJPG(path, S.JPGQuality, S.Color)) return;
   Line("\\subsection*{Diagram}");
   Line("{\\centerline{\\includegraphics[width=" + S.DiagramWidth + S.DiagramUnit +
-       ",keepaspectratio]{" + FileNameOf(path) + "}}}");
+       ",keepaspectratio]{" + PictureReference(path) + "}}}");
 }
 
 void TLatexReportWriter::TableStart(const std::string& columns) {
@@ -623,7 +617,7 @@ void TLatexReportWriter::PlotsSection() {
     const bool propertyPlot = !plot->Curves.empty() && plot->Curves.front().TableKind < 0;
     Line("\\subsection*{" + EscapeCaption(PlotItemText(plot->Title, n), !propertyPlot) + "}");
     Line("{\\centerline{\\includegraphics[width=" + S.PlotWidth + S.PlotUnit +
-         ",keepaspectratio]{" + FileNameOf(path) + "}}}");
+         ",keepaspectratio]{" + PictureReference(path) + "}}}");
   }
 }
 
@@ -651,8 +645,32 @@ std::string TLatexReportWriter::Document(const std::string& equationText) {
   return Out;
 }
 
+std::string LatexUnreadableNameCharacter(const std::string& reportFileName) {
+  // TeX reads "%" as a comment and "~" as a tie where it takes the name to
+  // compile, and "#" as a parameter where it takes a picture's name.
+  const std::string name = FileNameOf(reportFileName);
+  const std::size_t at = name.find_first_of("%~#");
+  return at == std::string::npos ? std::string() : name.substr(at, 1);
+}
+
+std::string FirstLatexError(const std::string& logPath) {
+  std::vector<std::string> lines;
+  if (!ReadTextLines(logPath, lines)) return {};
+  for (const std::string& line : lines)
+    if (line.size() > 2 && line.compare(0, 2, "! ") == 0) return CutText(line.substr(2), 120);
+  return {};
+}
+
 bool WriteLatexReport(const TLatexReportSettings& settings, const std::string& equationText,
                       std::vector<std::string>& pictureFiles) {
+  pictureFiles.clear();
+  if (const std::string bad = LatexUnreadableNameCharacter(settings.ReportFileName); !bad.empty()) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText =
+        CatalogueTextWith(kErrReportNameCharacter, TextFromPath(settings.ReportFileName), bad);
+    Err.ComposedFrom = kErrReportNameCharacter;
+    return false;
+  }
   TLatexReportWriter writer(settings);
   const std::string text = writer.Document(equationText);
   pictureFiles = writer.PictureFiles();

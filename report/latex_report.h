@@ -115,7 +115,17 @@ class TLatexReportWriter {
   void Line(const std::string& s) { Out += s + "\r\n"; }
 };
 
-// Writes the report file; false when the file cannot be written.
+// The first character of the report's file name that TeX cannot read in a
+// file name (the report's own or its pictures'); empty when there is none.
+std::string LatexUnreadableNameCharacter(const std::string& reportFileName);
+
+// The first error line ("! ...") of a compile's log, without its mark;
+// empty when the log is missing or holds none.
+std::string FirstLatexError(const std::string& logPath);
+
+// Writes the report file; false when the file cannot be written, or (with
+// the message pending, nothing written) when its name holds a character
+// that LaTeX cannot read.
 bool WriteLatexReport(const TLatexReportSettings& settings, const std::string& equationText,
                       std::vector<std::string>& pictureFiles);
 

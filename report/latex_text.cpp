@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/char_conventions.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 
 namespace kyv::latex {
@@ -348,7 +349,8 @@ bool IsMathOnlyChar(char c) {
 std::string EscapeText(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 8);
-  for (char c : text) out += TextChar(c);
+  // The report's input encoding has no letter that Windows-1252 lacks.
+  for (char c : UnheldAsQuestionMarks(text)) out += TextChar(c);
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
 #include "model/compile_state.h"
@@ -367,7 +368,8 @@ bool SaveSolution(const std::string& fileName, bool append) {
   errno = 0;
   if (append && fs::exists(fileName, ec)) ok = ReadWholeFile(fileName, bytes);
   if (ok) {
-    bytes += SolutionFileText();
+    // The file's form holds Windows-1252 alone.
+    bytes += UnheldAsQuestionMarks(SolutionFileText());
     ok = WriteFileAtomically(fileName, bytes);
   }
   if (ok) return true;

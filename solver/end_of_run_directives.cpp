@@ -4,6 +4,7 @@
 #include "solver/end_of_run_directives.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -209,7 +211,8 @@ struct ExportTarget {
 
   void Write(const std::string& text) {
     if (!clipboard) {
-      buffer += text;
+      // The file's form holds Windows-1252 alone.
+      buffer += UnheldAsQuestionMarks(text);
       return;
     }
     for (char c : text) {
@@ -268,17 +271,24 @@ void ExportOne(std::string text, int32_t run) {
     append = true;
     TakeItem(text);
   }
-  std::string fileName = Trim(TakeItem(text));
+  const bool quoted = !text.empty() && text[0] == '\'';
+  std::string fileName;
+  if (quoted) {
+    // A quoted name keeps its blanks and apostrophes.
+    std::size_t used = 0;
+    fileName = DirectiveFileName(text, false, used);
+    text = used < text.size() ? TrimLeft(text.substr(used + 1)) : std::string();
+  } else {
+    fileName = Trim(TakeItem(text));
+  }
   const std::string variables = TrimLeft(text);
-  if (!fileName.empty() && fileName[0] != '\'' && fileName.back() == '$') {
+  if (!quoted && !fileName.empty() && fileName.back() == '$') {
     TVariableRecord* v = MainVariableNamed(fileName);
     if (!v) {
       SetError(kErrBadFileName, fileName, "$Export");
       return;
     }
     fileName = GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value))));
-  } else if (fileName.size() >= 2 && fileName.front() == '\'' && fileName.back() == '\'') {
-    fileName = fileName.substr(1, fileName.size() - 2);
   }
   ExportTarget out;
   std::string target;
@@ -343,8 +353,15 @@ void ExportOne(std::string text, int32_t run) {
     return;
   }
   out.Write("\r\n");
-  if (!WriteFileAtomically(target, out.buffer) && Err.CalcErrorCode <= 0)
-    SetError(kErrBadFileName, fileName, "$Export");
+  if (!WriteFileAtomically(target, out.buffer) && Err.CalcErrorCode <= 0) {
+    // A file that is there and may not be written is kept, and said so; a
+    // name that cannot be made is no valid one.
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS)
+      SetIOError(5);
+    else
+      SetError(kErrBadFileName, fileName, "$Export");
+  }
 }
 
 // The line of the directive gets the chosen name in place of its "?", so

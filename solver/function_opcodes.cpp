@@ -20,6 +20,7 @@
 #include "core/opcodes.h"
 #include "core/options.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
 #include "model/program_units.h"
@@ -723,7 +724,7 @@ void LetterCase(TEvaluation& ev, int32_t) {
 void StringLen(TEvaluation& ev, int32_t) {
   bool found = false;
   const std::string& text = StringOnStack(ev.Re[ev.Depth], found);
-  ev.SetRealResult(ev.Depth - 1, found ? static_cast<Extended>(text.size()) : 0);
+  ev.SetRealResult(ev.Depth - 1, found ? static_cast<Extended>(TextCharacterCount(text)) : 0);
 }
 
 void NLookupRows(TEvaluation& ev, int32_t) {
@@ -821,7 +822,11 @@ void StringPos(TEvaluation& ev, int32_t) {
   const std::string& needle = StringOnStack(ev.Re[slot + 1], found);
   const std::string& haystack = StringOnStack(ev.Re[slot + 2], found);
   const std::size_t at = haystack.find(needle);
-  ev.SetRealResult(slot, at == std::string::npos ? 0 : static_cast<Extended>(at + 1));
+  ev.SetRealResult(slot,
+                   at == std::string::npos
+                       ? 0
+                       : static_cast<Extended>(
+                             TextCharacterCount(std::string_view(haystack).substr(0, at)) + 1));
 }
 
 void Random(TEvaluation& ev, int32_t) {
@@ -894,15 +899,17 @@ void Copy(TEvaluation& ev, int32_t) {
   const Extended b = ev.Re[slot + 2], c = ev.Re[slot + 3];
   bool found = false;
   const std::string& text = StringOnStack(ev.Re[slot + 1], found);
-  const Extended size = static_cast<Extended>(text.size());
+  const std::size_t characters = TextCharacterCount(text);
+  const Extended size = static_cast<Extended>(characters);
   // Characters from the 1-based position b, at most c of them.
   const Extended first = std::round(b) < 1 ? 1 : std::round(b);
   const Extended count = std::round(c);
   std::string part;
   if (first <= size && count > 0) {
     const auto from = static_cast<std::size_t>(first) - 1;
-    const auto n = count > size ? text.size() : static_cast<std::size_t>(count);
-    part = text.substr(from, n);
+    const auto n = count > size ? characters : static_cast<std::size_t>(count);
+    const std::size_t begin = TextCharacterOffset(text, from);
+    part = text.substr(begin, TextCharacterOffset(std::string_view(text).substr(begin), n));
   }
   ev.SetRealResult(slot, StoreStringValue(std::move(part)));
 }

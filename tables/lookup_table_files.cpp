@@ -39,8 +39,6 @@ std::vector<std::string> LookupFileNotes;
 
 namespace {
 
-constexpr int32_t kIoWriteFault = 29;
-
 char StyleLetter(int32_t style) {
   switch (style) {
     case 0: return 'E';
@@ -180,7 +178,7 @@ bool SaveLookupTableFile(const std::string& fileName) {
   }
   if (!WriteFileAtomically(NormalizeSeparators(fileName), bytes)) {
     int32_t message = 0;
-    const std::string text = IOErrorText(errno == EACCES || errno == EPERM ? 5 : kIoWriteFault, &message);
+    const std::string text = IOErrorText(IOResultFromErrno(errno), &message);
     return SaveRefused(text, message);
   }
   return true;

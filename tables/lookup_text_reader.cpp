@@ -186,7 +186,13 @@ void TakeColumnInformation(std::string line, TLookupTextColumn& column, int32_t 
     column.Name = text;
   }
   column.Heading = CutText(heading, kLookupHeadingRoom);
-  if (column.Heading.size() < heading.size()) NoteCutHeading(fileName, number, column.Heading, notes);
+  if (column.Heading.size() < heading.size()) {
+    // A blank where the cut fell would be saved and lost at the next
+    // reading (a line's end is read without its blanks): the table holds
+    // what its file gives back.
+    while (!column.Heading.empty() && column.Heading.back() == ' ') column.Heading.pop_back();
+    NoteCutHeading(fileName, number, column.Heading, notes);
+  }
 }
 
 }  // namespace

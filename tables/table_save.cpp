@@ -9,10 +9,12 @@
 #include <cstdlib>
 
 #include "core/char_conventions.h"
+#include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
@@ -82,14 +84,12 @@ bool SaveTable(int32_t kind, const std::string& fileName, bool append) {
   // where the name says.
   const std::string existing = append ? FindFileInLibraryPath(fileName) : std::string();
   if (!existing.empty() && !ReadWholeFile(existing, bytes)) bytes.clear();
-  bytes += TableFileText(kind, fileName);
+  // The file's form holds Windows-1252 alone.
+  bytes += UnheldAsQuestionMarks(TableFileText(kind, fileName));
   errno = 0;
   if (WriteFileAtomically(existing.empty() ? fileName : existing, bytes)) return true;
   const int error = errno;
-  const int32_t code = error == EACCES || error == EPERM ? 5
-                       : error == ENOSPC                 ? 101
-                       : error != 0                      ? error
-                                                         : 1;
+  const int32_t code = error != 0 ? IOResultFromErrno(error) : 1;
   ShowIOErrorMessage(code);
   // The same text stays pending for a macro caller, which stops with it.
   int32_t message = 0;

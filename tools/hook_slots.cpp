@@ -448,7 +448,8 @@ std::vector<std::string> MemberNames(const std::string& statement) {
     while (end > 0 && !IsWord(part[end - 1])) --end;
     std::size_t begin = end;
     while (begin > 0 && IsWord(part[begin - 1])) --begin;
-    if (begin < end && (begin > 0 || !names.empty())) names.push_back(part.substr(begin, end - begin));
+    if (begin < end && (begin > 0 || !names.empty()))
+      names.push_back(part.substr(begin, end - begin));
     from = i + 1;
   }
   return names;
@@ -460,8 +461,9 @@ std::vector<std::string> MemberNames(const std::string& statement) {
 bool OwnName(const std::string& text, const TFunctionSpan* function, std::size_t at,
              const std::string& name, const std::map<std::string, std::set<std::string>>& members) {
   if (!function) return false;
-  const std::regex declared("(?:^|[;{}(,])\\s*(?:const\\s+)?[\\w:]+(?:<[^;{}()]*>)?(?:\\s*[*&]+\\s*|\\s+)" +
-                            name + "\\s*(?:[=;{(:,)\\[])");
+  const std::regex declared(
+      "(?:^|[;{}(,])\\s*(?:const\\s+)?[\\w:]+(?:<[^;{}()]*>)?(?:\\s*[*&]+\\s*|\\s+)" + name +
+      "\\s*(?:[=;{(:,)\\[])");
   const std::string before = text.substr(function->Begin, at - function->Begin);
   if (std::regex_search(function->Head, declared) || std::regex_search(before, declared))
     return true;

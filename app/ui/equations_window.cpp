@@ -30,6 +30,7 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/tab_width.h"
+#include "core/text_codec.h"
 #include "model/compile_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
@@ -230,26 +231,81 @@ TOwnerDrawMemo::TOwnerDrawMemo(TEquationForm* form) : QPlainTextEdit(form), form
   connect(Printselection1, &QAction::triggered, form, &TEquationForm::Printselection1Click);
 }
 
+int32_t TOwnerDrawMemo::UnheldWithin(QStringView text) {
+  constexpr int32_t kMarked = static_cast<int32_t>(kUnheldDigits) + 1;
+  int32_t extra = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) continue;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+        QChar::isLowSurrogate(text[i + 1].unicode())) {
+      extra += kMarked - 2;
+      ++i;
+    } else if (QChar::isSurrogate(c) || !HeldByCp1252(c)) {
+      extra += kMarked - 1;
+    }
+  }
+  return extra;
+}
+
+int32_t TOwnerDrawMemo::UnheldBefore(int block) const {
+  if (!unheldKnown_) {
+    unheldKnown_ = true;
+    unheldBefore_.clear();
+    int32_t sum = 0;
+    std::vector<int32_t> sums;
+    sums.reserve(static_cast<std::size_t>(document()->blockCount()) + 1);
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+      sums.push_back(sum);
+      sum += UnheldWithin(b.text());
+    }
+    sums.push_back(sum);
+    if (sum != 0) unheldBefore_ = std::move(sums);
+  }
+  if (unheldBefore_.empty() || block < 0) return 0;
+  return unheldBefore_[std::min(static_cast<std::size_t>(block), unheldBefore_.size() - 1)];
+}
+
 int32_t TOwnerDrawMemo::ToOffset(int position) const {
   QTextBlock block = document()->findBlock(position);
   if (!block.isValid()) block = document()->lastBlock();
   const int column = std::clamp(position - block.position(), 0, block.length() - 1);
   // Every line break before the block is one character here and CR LF there.
-  return block.position() + column + block.blockNumber();
+  const int32_t unheld = UnheldBefore(block.blockNumber());
+  return block.position() + column + block.blockNumber() +
+         (unheldBefore_.empty() ? 0
+                                : unheld + UnheldWithin(QStringView(block.text()).left(column)));
 }
 
 int TOwnerDrawMemo::ToPosition(int32_t offset) const {
   if (offset <= 0) return 0;
   int low = 0;
   int high = document()->blockCount() - 1;
+  UnheldBefore(0);
   while (low < high) {
     const int mid = (low + high + 1) / 2;
     const QTextBlock b = document()->findBlockByNumber(mid);
-    if (b.position() + mid <= offset) low = mid;
+    if (b.position() + mid + UnheldBefore(mid) <= offset)
+      low = mid;
     else high = mid - 1;
   }
   const QTextBlock block = document()->findBlockByNumber(low);
-  const int column = std::min(offset - (block.position() + low), block.length() - 1);
+  int32_t within = offset - (block.position() + low + UnheldBefore(low));
+  if (!unheldBefore_.empty()) {
+    // Offsets inside the line count the engine's bytes: walk its characters.
+    const QString text = block.text();
+    int column = 0;
+    while (column < text.size()) {
+      const int step =
+          QChar::isHighSurrogate(text[column].unicode()) && column + 1 < text.size() ? 2 : 1;
+      const int32_t bytes = step + UnheldWithin(QStringView(text).mid(column, step));
+      if (within < bytes) break;
+      within -= bytes;
+      column += step;
+    }
+    return block.position() + column;
+  }
+  const int column = std::min(within, block.length() - 1);
   return block.position() + column;
 }
 
@@ -260,7 +316,7 @@ int32_t TOwnerDrawMemo::LineFromChar(int32_t offset) const {
 int32_t TOwnerDrawMemo::LineIndex(int32_t line) const {
   if (line >= document()->blockCount()) return TextLength();
   const QTextBlock block = document()->findBlockByNumber(std::max(line, 0));
-  return block.position() + block.blockNumber();
+  return block.position() + block.blockNumber() + UnheldBefore(block.blockNumber());
 }
 
 int32_t TOwnerDrawMemo::TextLength() const {
@@ -413,6 +469,7 @@ void TOwnerDrawMemo::RefreshLooks(int from, int to) {
 }
 
 void TOwnerDrawMemo::EditorChange(int position, int removed, int added) {
+  unheldKnown_ = false;
   if (relooking_) return;
   if (!document()->isEmpty()) heldText_ = true;
   looks_.Edit(position, removed, added, programEdit_ ? TCharLook{} : TypingLook());

@@ -186,10 +186,19 @@ class TOwnerDrawMemo : public QPlainTextEdit {
  private:
   // Room left for inserted text when `replaced` characters go.
   int Room(int replaced) const;
+  // How many bytes more than the editor's characters the engine's text
+  // takes before block `block` (a character Windows-1252 lacks is its mark
+  // and code point there), and within `text`.
+  int32_t UnheldBefore(int block) const;
+  static int32_t UnheldWithin(QStringView text);
   void RecolorAll();
 
   TEquationForm* form_;
   TLookRuns looks_;
+  // UnheldBefore's sums per block, made again after an edit; empty while
+  // the text holds no such character.
+  mutable std::vector<int32_t> unheldBefore_;
+  mutable bool unheldKnown_ = false;
   TLookHighlighter* highlighter_;
   int hidden_ = 0;
   bool looksDirty_ = false;

@@ -86,7 +86,7 @@ void InstallMacroWindowHooks() {
   MacroPrintHooks.PrepareJob = [] {
     if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
     if (PrintTarget.PrinterName != kPdfPrinterName) return;
-    std::string name = MacroFileName().empty() ? std::string("KYVMacro") : MacroFileName();
+    std::string name = MacroFilePath().empty() ? std::string("KYVMacro") : MacroFilePath();
     const std::size_t dot = name.find_last_of('.');
     const std::size_t slash = name.find_last_of("/\\");
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);

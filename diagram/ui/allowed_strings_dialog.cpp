@@ -14,10 +14,10 @@
 #include <QTextBlock>
 
 #include "core/errors.h"
+#include "core/text_codec.h"
 #include "diagram/diagram_dropdown.h"
-
-#include "platform/qt/qt_text.h"
 #include "platform/qt/fixed_dialog.h"
+#include "platform/qt/qt_text.h"
 
 namespace kyv {
 
@@ -100,7 +100,7 @@ void TGetDiagramStrings::SetChoices(const std::vector<std::string>& entries) {
 std::vector<std::string> TGetDiagramStrings::Choices() const {
   std::vector<std::string> choices;
   for (const QString& line : theChoices->toPlainText().split('\n'))
-    if (!line.isEmpty()) choices.push_back(FromQString(line).substr(0, 255));
+    if (!line.isEmpty()) choices.push_back(UnheldAsQuestionMarks(FromQString(line)).substr(0, 255));
   return choices;
 }
 

@@ -1109,7 +1109,7 @@ void TDiagramForm::FinishHotArea(QPoint content) {
   }
   QString name;
   if (!AskName(QString::fromStdString(Cp1252ToUtf8(GetMessageText(kMsgHotAreaName))), name)) return;
-  std::string text = Utf8ToCp1252(name.toStdString());
+  std::string text = Utf8ToCp1252Only(name.toStdString());
   text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
   if (text.empty()) return;
   THotArea area;

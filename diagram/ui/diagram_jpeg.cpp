@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "diagram/ui/diagram_form.h"
@@ -77,19 +78,24 @@ bool TDiagramForm::MakeJPG(const std::string& name, int32_t quality) {
   ScaleObjectsForExport(Diagram, window, kExportScale, extent.top(), false);
 
   const bool colour = Options.CopyInColor != 0;
-  const bool written = platform::WriteJpeg(
-      name, bitmap.width(), bitmap.height(), colour ? 3 : 1, quality, [&](int32_t row, uint8_t* line) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(bitmap.constScanLine(row));
-        for (int x = 0; x < bitmap.width(); ++x) {
-          if (colour) {
-            line[3 * x] = static_cast<uint8_t>(qRed(pixels[x]));
-            line[3 * x + 1] = static_cast<uint8_t>(qGreen(pixels[x]));
-            line[3 * x + 2] = static_cast<uint8_t>(qBlue(pixels[x]));
-          } else {
-            line[x] = static_cast<uint8_t>(qGray(pixels[x]));
-          }
-        }
-      });
+  // Through a link to the file it names; a file marked read-only is kept.
+  const std::string target = WritableTarget(name);
+  const bool written =
+      !target.empty() &&
+      platform::WriteJpeg(target, bitmap.width(), bitmap.height(), colour ? 3 : 1, quality,
+                          [&](int32_t row, uint8_t* line) {
+                            const auto* pixels =
+                                reinterpret_cast<const QRgb*>(bitmap.constScanLine(row));
+                            for (int x = 0; x < bitmap.width(); ++x) {
+                              if (colour) {
+                                line[3 * x] = static_cast<uint8_t>(qRed(pixels[x]));
+                                line[3 * x + 1] = static_cast<uint8_t>(qGreen(pixels[x]));
+                                line[3 * x + 2] = static_cast<uint8_t>(qBlue(pixels[x]));
+                              } else {
+                                line[x] = static_cast<uint8_t>(qGray(pixels[x]));
+                              }
+                            }
+                          });
   QApplication::restoreOverrideCursor();
   return written;
 }

@@ -88,7 +88,7 @@ void TModifyHotAreaDlg::OKBtnClick() {
   const auto index = static_cast<std::size_t>(hotArea_ - 1);
   THotArea& area = Diagram.HotAreas[index];
   area.Enabled = EnabledRB->isChecked();
-  area.Name = Utf8ToCp1252(NameBox->text().toStdString()).substr(0, 255);
+  area.Name = Utf8ToCp1252Only(NameBox->text().toStdString()).substr(0, 255);
   // A box that holds no whole number stops the storing there, keeping what came before.
   bool ok = false;
   const int left = LeftBox->text().trimmed().toInt(&ok);

@@ -118,7 +118,7 @@ void LoadRichDocument(QTextDocument& document, const TRichDocument& rich, bool p
       // Without a Symbol face on this system the letters show as the Greek they stand for.
       if (pixelFonts && IsSymbolFace(r.Face)) {
         text.clear();
-        for (char c : Utf8ToCp1252(run.Text)) text += SymbolCharacter(c);
+        for (char c : Utf8ToCp1252Only(run.Text)) text += SymbolCharacter(c);
         f.setFontFamilies(QStringList{QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
       }
       cursor.insertText(text, f);

@@ -833,7 +833,8 @@ bool TDiagTextDlg::StoreItem() {
     // A character the Diagram cannot hold (a Greek letter, say) is kept as
     // "?", and the user is told, as of any text read that way.
     int32_t unheld = 0;
-    std::string text = TextFileToCp1252(TextEdit->text().toStdString(), unheld).substr(0, 255);
+    std::string text =
+        Cp1252Only(TextFileToCp1252(TextEdit->text().toStdString(), unheld), unheld).substr(0, 255);
     if (unheld > 0) {
       Err.MessageArgs = {"The text typed", std::to_string(unheld), {}, {}};
       ShowMessageBox(GetMessageText(kMsgUnheldCharactersRead), 4, true);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/app_state.h"
+#include "core/files.h"
 #include "core/options.h"
 #include "platform/jpeg_writer.h"
 #include "plots/ui/plot_renderer.h"
@@ -205,7 +206,10 @@ QImage PlotBitmap(const TMPR& plot, Extended scale) {
   return bitmap;
 }
 
-bool WritePlotJpeg(const TMPR& plot, const std::string& path, int32_t quality) {
+bool WritePlotJpeg(const TMPR& plot, const std::string& name, int32_t quality) {
+  // Through a link to the file it names; a file marked read-only is kept.
+  const std::string path = WritableTarget(name);
+  if (path.empty()) return false;
   const bool color = Options.CopyInColor != 0;
   if (color && !plot.IsSurfacePlot()) return WriteTrueColorJpeg(plot, path, quality);
   const QImage bitmap = PlotBitmap(plot, BitmapScale(Options.ClipboardResolution));

@@ -4,8 +4,8 @@
 #include "printing/ui/print_dialog.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,15 +16,16 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "platform/qt/qt_text.h"
 #include "printing/print_engine.h"
 #include "printing/ui/print_preview.h"
 #include "printing/ui/print_select_dialog.h"
 #include "printing/ui/print_surface.h"
-#include "platform/qt/qt_text.h"
 
 namespace kyv {
 
@@ -32,8 +33,14 @@ std::array<TPrintWindowHooks, 11> PrintWindows;
 std::function<std::string()> PrintModelFileName;
 
 std::string AskPdfFileNameDialog(QWidget* owner) {
-  QFileDialog dialog(owner, "Print to PDF file", QString::fromStdString(PrintTarget.PdfFileName),
-                     "PDF files (*.pdf)");
+  // A first PDF goes beside the model, named after it, not into the folder
+  // the program happened to start from.
+  std::string start = PrintTarget.PdfFileName;
+  if (start.empty() && PrintModelFileName) {
+    const std::filesystem::path model(PrintModelFileName());
+    if (!model.empty()) start = std::filesystem::path(model).replace_extension(".pdf").string();
+  }
+  QFileDialog dialog(owner, "Print to PDF file", PathToQString(start), "PDF files (*.pdf)");
   // The program's own dialog, as for Save As, so that a name typed without
   // an extension gets ".pdf" on every desktop and the overwrite question
   // names the file that will be written.
@@ -43,7 +50,7 @@ std::string AskPdfFileNameDialog(QWidget* owner) {
   dialog.setDefaultSuffix("pdf");
   dialog.setObjectName("PdfFileDialog");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-  return dialog.selectedFiles().front().toStdString();
+  return PathFromQString(dialog.selectedFiles().front());
 }
 
 std::function<std::string(QWidget*)> AskPdfFileName = AskPdfFileNameDialog;

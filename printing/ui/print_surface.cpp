@@ -3,6 +3,9 @@
 
 #include "printing/ui/print_surface.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -12,9 +15,6 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -26,9 +26,10 @@
 
 #include "core/defaults_file.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/options.h"
-#include "printing/ui/print_preview.h"
 #include "platform/qt/qt_text.h"
+#include "printing/ui/print_preview.h"
 
 namespace kyv {
 
@@ -103,10 +104,11 @@ class TQtPrintSurface : public TPrintSurface {
       printer_->setOutputFormat(QPrinter::PdfFormat);
       printer_->setResolution(kPdfResolution);
       if (PrintTarget.PdfFileName.empty()) return kErrPrinter;
-      pdfFile_ = PrintTarget.PdfFileName;
-      pdfTemporary_ = TemporaryBeside(pdfFile_);
-      if (pdfTemporary_.empty()) return kErrPrinter;
-      printer_->setOutputFileName(ToQString(pdfTemporary_));
+      // The file a link names, and never one the user may not write.
+      pdfFile_ = WritableTarget(PrintTarget.PdfFileName);
+      if (pdfFile_.empty() || (pdfTemporary_ = TemporaryBeside(pdfFile_)).empty())
+        return IOFailureMessage(IOResultFromErrno(errno), kErrPrinter);
+      printer_->setOutputFileName(PathToQString(pdfTemporary_));
       printer_->setFullPage(true);
     } else {
       const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(PrintTarget.PrinterName));
@@ -160,9 +162,7 @@ class TQtPrintSurface : public TPrintSurface {
     if (painter_.isActive()) painter_.end();
     // An unfinished PDF is no document: leave none behind (the file it was
     // to replace stays).
-    if (printer_ && printer_->outputFormat() == QPrinter::PdfFormat &&
-        !printer_->outputFileName().isEmpty())
-      QFile::remove(printer_->outputFileName());
+    if (!pdfTemporary_.empty()) std::remove(pdfTemporary_.c_str());
     pdfTemporary_.clear();
   }
   void End() override {

@@ -22,9 +22,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <filesystem>
 
 #include "app/session.h"
+#include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
@@ -38,6 +40,7 @@
 #include "plots/plot_model.h"
 #include "printing/print_select.h"
 #include "printing/ui/print_select_dialog.h"
+#include "report/latex_report.h"
 #include "report/table_select_items.h"
 #include "results/solution_layout.h"
 #include "tables/table_model.h"
@@ -648,8 +651,12 @@ void TMakeLatexDlg::CreateBClick() {
   const bool written = WriteLatexReport(s.Report, EquationText, PictureFiles);
   QApplication::restoreOverrideCursor();
   if (!written) {
-    Err.MessageArgs = {TextFromPath(ReportFileName), "", "", ""};
-    ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
+    if (Err.CalcErrorCode == kErrComposed) {
+      ShowMessageBox(Err.CalcErrorText, 0, true);
+      ClearError();
+    } else {
+      ShowIOErrorMessage(IOResultFromErrno(errno));
+    }
     return;
   }
 
@@ -681,8 +688,17 @@ void TMakeLatexDlg::CreateBClick() {
                       std::filesystem::last_write_time(pdf, ec) > before &&
                       std::filesystem::last_write_time(pdf, ec) + std::chrono::seconds(2) >= start;
     if (!made) {
-      Err.MessageArgs = {TextFromPath(PdfFileName), "", "", ""};
-      ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
+      // The log says why: its first error line.
+      std::filesystem::path log = report;
+      log.replace_extension(".log");
+      const std::string stop = FirstLatexError(log.string());
+      if (!stop.empty()) {
+        ShowMessageBox(CatalogueTextWith(kErrReportNotCompiled, TextFromPath(PdfFileName), stop), 0,
+                       true);
+      } else {
+        Err.MessageArgs = {TextFromPath(PdfFileName), "", "", ""};
+        ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
+      }
     } else {
       // Without a program to show it, the user still learns where it lies.
       if (ShowPDFCB->isChecked())

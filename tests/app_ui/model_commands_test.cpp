@@ -456,27 +456,21 @@ TEST_F(ModelCommandsTest, AnExportWithStringCellsWarnsAndStillWritesTheFile) {
   EXPECT_TRUE(std::filesystem::is_regular_file(strings));
 }
 
-// A text model written in UTF-8 opens as its characters; one that the
-// program's text cannot hold is read as "?", which the open says, and the
-// save that writes the question marks over the file says so too, once.
-TEST_F(ModelCommandsTest, AUtf8TextModelOpensAsItsCharactersAndTheSaveSaysWhatItCouldNotKeep) {
+// A text model written in UTF-8 opens as its characters, those Windows-1252
+// lacks too, and saves as them again (in UTF-8), without a word.
+TEST_F(ModelCommandsTest, AUtf8TextModelOpensAsItsCharactersAndSavesThemAgain) {
   if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
   const std::string name = folder.Path("Name.txt");
   folder.Write("Name.txt", "\xEF\xBB\xBFs$ = 'M\xC3\xBCller' {\xCE\xB1}\r\nn = STRINGLEN(s$)");
   Choose(name);
   main->Open1Click();
-  EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("s$ = 'M\xC3\xBCller' {?}\nn = STRINGLEN(s$)"));
-  ASSERT_EQ(ui.boxes.size(), 1u) << ui.boxes.back().text;
-  EXPECT_EQ(ui.boxes[0].text, name + " holds 1 character(s) that Windows-1252 cannot hold.  Each was "
-                                     "read as a question mark.");
+  EXPECT_EQ(Editor()->toPlainText(),
+            QString::fromUtf8("s$ = 'M\xC3\xBCller' {\xCE\xB1}\nn = STRINGLEN(s$)"));
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.back().text;
   main->Save1Click();
-  ASSERT_EQ(ui.boxes.size(), 2u);
-  EXPECT_EQ(ui.boxes[1].text, "1 character(s) that Windows-1252 cannot hold were read as question marks.  " +
-                                  name + " was saved with the question marks in their place.");
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.back().text;
   EXPECT_EQ(folder.Read("Name.txt"),
-            std::string("{$DS.}s$ = 'M\xFCller' {?}\r\nn = STRINGLEN(s$)") + '\0');
-  main->Save1Click();
-  EXPECT_EQ(ui.boxes.size(), 2u);
+            std::string("{$DS.}s$ = 'M\xC3\xBCller' {\xCE\xB1}\r\nn = STRINGLEN(s$)") + '\0');
 }
 
 TEST_F(ModelCommandsTest, TheCaptionShowsTheFileAndComplexMode) {
@@ -486,6 +480,14 @@ TEST_F(ModelCommandsTest, TheCaptionShowsTheFileAndComplexMode) {
   Options.ComplexMode = 1;
   main->setCaption();
   EXPECT_EQ(main->windowTitle(), "KYV Professional Version:  /tmp/w/Loop.KYV -  (Complex Mode)");
+  // A name in any script, as the file system has it.
+  Options.ComplexMode = 0;
+  Session.ModelFileName = "/tmp/K\xC3\xA4lte Anlage/\xCE\xA9mega \xE6\x96\x87.KYV";
+  main->setCaption();
+  EXPECT_EQ(
+      main->windowTitle(),
+      QString::fromUtf8(
+          "KYV Professional Version:  /tmp/K\xC3\xA4lte Anlage/\xCE\xA9mega \xE6\x96\x87.KYV"));
 }
 
 TEST_F(ModelCommandsTest, AChangedUntitledModelAsksBeforeNewAndCancelKeepsIt) {

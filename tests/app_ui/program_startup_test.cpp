@@ -48,6 +48,7 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/plot_button.h"
 #include "files/model_file.h"
+#include "hook_probes.inc"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
 #include "macros/macro_word.h"
@@ -88,8 +89,6 @@
 #include "tables/table_model.h"
 #include "tables/ui/table_print.h"
 #include "tables/ui/table_window.h"
-
-#include "hook_probes.inc"
 
 namespace kyv {
 namespace {

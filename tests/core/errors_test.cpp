@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "core/app_state.h"
 #include "core/headless_text.h"
@@ -85,17 +86,30 @@ TEST_F(ErrorsTest, BoxLeavesCurrentFolderAsItWas) {
   AppState.ProgramDir.clear();
 }
 
+// Each failure a user meets by the name or folder chosen is said in words;
+// only a code nobody expects keeps its number alone.
 TEST_F(ErrorsTest, IOErrorBoxes) {
-  ShowIOErrorMessage(5);
-  ShowIOErrorMessage(2);
-  ShowIOErrorMessage(101);
-  ASSERT_EQ(ui.boxes.size(), 3u);
-  EXPECT_EQ(ui.boxes[0].text,
-            "File access denied.  Either the file is marked read-only or the drive is "
-            "write-protected.");
-  EXPECT_EQ(ui.boxes[1].text, "Unexpected I/O error: number 2");
-  EXPECT_EQ(ui.boxes[2].text, "File error 101:  Disk full");
-  for (const auto& b : ui.boxes) EXPECT_EQ(b.kind, 0);
+  const struct {
+    int32_t code;
+    const char* text;
+  } cases[] = {
+      {5,
+       "File access denied.  Either the file is marked read-only or the drive is write-protected."},
+      {2, "The file or a folder of its path was not found."},
+      {3, "A part of the file's path is a file, not a folder."},
+      {20, "A part of the file's path is a file, not a folder."},
+      {21, "The name is that of a folder, not of a file."},
+      {36, "The file's name or path is longer than the file system allows."},
+      {40, "The file's path holds symbolic links that lead round in a loop."},
+      {101, "File error 101:  Disk full"},
+      {100, "Unexpected I/O error: number 100"},
+  };
+  for (const auto& c : cases) ShowIOErrorMessage(c.code);
+  ASSERT_EQ(ui.boxes.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ui.boxes[i].text, cases[i].text) << cases[i].code;
+    EXPECT_EQ(ui.boxes[i].kind, 0);
+  }
 }
 
 TEST_F(ErrorsTest, BeepAtMostOnceASecond) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -82,8 +83,13 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
       // the byte-order mark an editor may have put before it.
       {"s$ = 'M\xFCller'", "s$ = 'M\xFCller'", 0},
       {"\xEF\xBB\xBFs$ = 'M\xFCller'", "s$ = 'M\xFCller'", 0},
-      // The euro sign has a place in Windows-1252; alpha and the arrow do not.
-      {"c$ = '\xE2\x82\xAC \xCE\xB1 \xE2\x86\x92 ?'", "c$ = '\x80 ? ? ?'", 2},
+      // The euro sign has a place in Windows-1252; alpha and the arrow are
+      // held as their mark and code point.
+      {"c$ = '\xE2\x82\xAC \xCE\xB1 \xE2\x86\x92 ?'",
+       "c$ = '\x80 \x81"
+       "0003B1 \x81"
+       "002192 ?'",
+       0},
       // An overlong form, a surrogate and a cut sequence are no UTF-8.
       {"a\xC0\xAF", "a\xC0\xAF", 0},
       {"a\xED\xA0\x80", "a\xED\xA0\x80", 0},
@@ -111,7 +117,23 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
                    "a\0\x3D\xD8\x00\xDE"
                    "b\0",
                    10),
-       "a?b", 1},
+       "a\x81"
+       "01F600b",
+       0},
+      // UTF-16 without its mark, as an editor may write it: the zero high
+      // bytes of its plain characters tell the order. Zero bytes at both
+      // places are no UTF-16, and stay for the reader to refuse.
+      {std::string("\0x\0 \0=\0 \0"
+                   "1\0\n\x03\xA9",
+                   14),
+       "x = 1\n\x81"
+       "0003A9",
+       0},
+      {std::string("x\0=\0"
+                   "2\0\r\0\n\0",
+                   10),
+       "x=2\r\n", 0},
+      {std::string("x = 1\n\0\0y", 9), std::string("x = 1\n\0\0y", 9), 0},
       {std::string("\xFF\xFE"
                    "a\0\x3D\xD8"
                    "b\0c",
@@ -134,10 +156,15 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
   // model reader does, and leaves a pending message's arguments alone.
   Err.MessageArgs = {"a", "b", "c", "d"};
   std::string warning = "left from before";
-  EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFWei\xC3\x9F \xCE\xA9", "names.txt", warning), "Wei\xDF ?");
+  EXPECT_EQ(DecodeTextFile(std::string("\xFF\xFEW\0\xDF\0 \0\x3D\xD8", 10), "names.txt", warning),
+            "W\xDF ?");
   EXPECT_EQ(warning, "names.txt holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a question mark.");
   EXPECT_EQ(Err.MessageArgs, (std::array<std::string, 4>{"a", "b", "c", "d"}));
   EXPECT_EQ(DecodeTextFile("Wei\xDF", "names.txt", warning), "Wei\xDF");
+  EXPECT_EQ(warning, "");
+  EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFWei\xC3\x9F \xCE\xA9", "names.txt", warning),
+            "Wei\xDF \x81"
+            "0003A9");
   EXPECT_EQ(warning, "");
 }
 
@@ -252,7 +279,42 @@ TEST_F(TextTest, CaseMappingCoversWindows1252Letters) {
   EXPECT_EQ(Cp1252ToUtf8(UpperCase(e)), "ÉTÉ Œ");
   EXPECT_TRUE(SameText(Utf8ToCp1252("Ärger"), Utf8ToCp1252("äRGER")));
   EXPECT_EQ(Cp1252ToUtf8(Utf8ToCp1252("€ ° ²")), "€ ° ²");
-  EXPECT_EQ(Utf8ToCp1252("α"), "?");
+}
+
+// A letter Windows-1252 has no byte for is held as its mark and code point,
+// and comes back as itself: a Greek, Cyrillic or Chinese name (and one
+// beyond the first plane) reaches the file system, a window or a client as
+// typed, and two names that differ only in such letters stay two. Case
+// mapping and upper-casing leave the mark alone; a mark without its digits
+// is the byte it always was.
+TEST_F(TextTest, LettersBeyondWindows1252AreHeldAndComeBack) {
+  EXPECT_EQ(Utf8ToCp1252("α"),
+            "\x81"
+            "0003B1");
+  for (const std::string name :
+       {"Ωmega.kyv", "Σigma.kyv", "Документы/m.txt", "文档/m.emf", "😀 €é.txt"}) {
+    const std::string text = Utf8ToCp1252(name);
+    EXPECT_EQ(Cp1252ToUtf8(text), name);
+    EXPECT_EQ(Cp1252ToUtf8(UpperCase(text)), Cp1252ToUtf8(UpperCase(Utf8ToCp1252(name))));
+    EXPECT_EQ(PathFromText(TextFromPath(name)), name);
+    int32_t unheld = -1;
+    EXPECT_EQ(TextFileToCp1252("\xEF\xBB\xBF" + name, unheld), text);
+    EXPECT_EQ(unheld, 0);
+    EXPECT_EQ(TextFileToCp1252(TextFileBytes(text), unheld), text);
+    EXPECT_EQ(UnheldAsQuestionMarks(text).find('\x81'), std::string::npos);
+  }
+  EXPECT_NE(Utf8ToCp1252("Ωmega.kyv"), Utf8ToCp1252("Σmega.kyv"));
+  EXPECT_EQ(UnheldAsQuestionMarks(Utf8ToCp1252("Ωmega é")), "?mega \xE9");
+  EXPECT_EQ(Cp1252ToUtf8(UpperCase(Utf8ToCp1252("ωmega"))), "ωMEGA");
+  EXPECT_TRUE(SameText(Utf8ToCp1252("Документы"), Utf8ToCp1252("Документы")));
+  // A lone mark, one with too few digits and one that names a letter of
+  // Windows-1252 are bytes of their own.
+  for (const std::string& bytes : {std::string("a\x81"),
+                                   std::string("\x81"
+                                               "03A9"),
+                                   std::string("\x81"
+                                               "0000E9")})
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(bytes)), bytes) << bytes;
 }
 
 TEST_F(TextTest, ClipboardText) {
@@ -343,7 +405,9 @@ TEST_F(FilesTest, TheLongestNamesAreWritten) {
 TEST_F(FilesTest, NamesOfTextAreUtf8Paths) {
   EXPECT_EQ(PathFromText("t\xE9st \x80.txt"), "t\xC3\xA9st \xE2\x82\xAC.txt");
   EXPECT_EQ(TextFromPath("t\xC3\xA9st \xE2\x82\xAC.txt"), "t\xE9st \x80.txt");
-  EXPECT_EQ(TextFromPath("\xE6\x97\xA5.txt"), "?.txt");
+  EXPECT_EQ(TextFromPath("\xE6\x97\xA5.txt"),
+            "\x81"
+            "0065E5.txt");
   // A name the file system holds in another encoding is kept byte for byte.
   EXPECT_EQ(TextFromPath("t\xE9st"), "t\xE9st");
   std::ofstream(root_ / "work" / "t\xC3\xA9st.txt") << "a";
@@ -363,6 +427,51 @@ TEST_F(FilesTest, AtomicWriteReplacesOrLeavesTheOldFile) {
   int files = 0;
   for (auto& e : fs::directory_iterator(root_ / "work")) { (void)e; ++files; }
   EXPECT_EQ(files, 1);
+}
+
+// A save through a symbolic link writes the file the link names, dangling
+// or not, and keeps the link; a file marked read-only, a folder, a loop of
+// links and a missing folder are refused with errno saying which, and the
+// old file stays.
+TEST_F(FilesTest, AWriteGoesThroughLinksAndKeepsWhatItMayNotReplace) {
+  const fs::path work = root_ / "work";
+  std::string bytes;
+  std::ofstream(work / "real.kyv") << "old";
+  fs::create_symlink("real.kyv", work / "link.kyv");
+  ASSERT_TRUE(WriteFileAtomically((work / "link.kyv").string(), "new"));
+  EXPECT_TRUE(fs::is_symlink(work / "link.kyv"));
+  ASSERT_TRUE(ReadWholeFile((work / "real.kyv").string(), bytes));
+  EXPECT_EQ(bytes, "new");
+  fs::create_directories(work / "sub");
+  fs::create_symlink("sub/made.kyv", work / "dangling.kyv");
+  ASSERT_TRUE(WriteFileAtomically((work / "dangling.kyv").string(), "made"));
+  EXPECT_TRUE(fs::is_symlink(work / "dangling.kyv"));
+  ASSERT_TRUE(ReadWholeFile((work / "sub" / "made.kyv").string(), bytes));
+  EXPECT_EQ(bytes, "made");
+
+  std::ofstream(work / "locked.kyv") << "kept";
+  fs::permissions(work / "locked.kyv",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink("a.kyv", work / "b.kyv");
+  fs::create_symlink("b.kyv", work / "a.kyv");
+  const struct {
+    fs::path target;
+    int error;
+  } refused[] = {{work / "locked.kyv", EACCES},
+                 {work / "sub", EISDIR},
+                 {work / "a.kyv", ELOOP},
+                 {work / "none" / "x.kyv", ENOENT},
+                 {work / "real.kyv" / "x.kyv", ENOTDIR},
+                 {work / std::string(300, 'n'), ENAMETOOLONG}};
+  for (const auto& c : refused) {
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomically(c.target.string(), "new")) << c.target;
+    EXPECT_EQ(errno, c.error) << c.target;
+  }
+  ASSERT_TRUE(ReadWholeFile((work / "locked.kyv").string(), bytes));
+  EXPECT_EQ(bytes, "kept");
+  for (const auto& entry : fs::directory_iterator(work))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 // Every byte as the file holds it, also from a file whose size the system

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/errors.h"
@@ -141,6 +142,24 @@ TEST_F(DiagramJpegTest, QualityChangesTheFile) {
   const auto coarse = std::filesystem::file_size(path);
   ASSERT_TRUE(form.MakeJPG(path, 95));
   EXPECT_GT(std::filesystem::file_size(path), coarse);
+}
+
+// Through a link to the file it names, the link staying a link; a picture
+// marked read-only is kept.
+TEST_F(DiagramJpegTest, APictureGoesThroughALinkAndKeepsAReadOnlyFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(path).parent_path() / "kyv_diagram_jpeg_link";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_symlink(dir / "named.jpg", dir / "link.jpg");
+  ASSERT_TRUE(form.MakeJPG((dir / "link.jpg").string(), 80));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.jpg"));
+  EXPECT_GT(fs::file_size(dir / "named.jpg"), 0u);
+  { std::ofstream((dir / "kept.jpg").string()) << "kept"; }
+  fs::permissions(dir / "kept.jpg", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_FALSE(form.MakeJPG((dir / "kept.jpg").string(), 80));
+  EXPECT_EQ(fs::file_size(dir / "kept.jpg"), 4u);
+  fs::remove_all(dir);
 }
 
 TEST_F(DiagramJpegTest, ABitmapTooLargeShowsMessage199AndWritesNothing) {

@@ -178,6 +178,32 @@ TEST_F(AutomationE2ETest, OpensOverTheSocketKeepModulesAndRefuseATooLongModel) {
   EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
 }
 
+// Client lines name files in every script: RUN and PLAY find a model and a
+// macro in a Cyrillic or Chinese folder, [OPEN] opens the model there and
+// [SAVE] writes the file named, two names that differ in a Greek letter
+// two files. Before, each such letter was "?": RUN and PLAY said "not
+// found", and [SAVE .../Σigma.kyv] answered CalcsDone and wrote "?igma.kyv".
+TEST_F(AutomationE2ETest, ClientLinesNameFilesInEveryScript) {
+  for (const std::string sub : {"Документы", "文档"}) {
+    SCOPED_TRACE(sub);
+    std::filesystem::create_directories(folder.Path(sub));
+    const std::string f = sub + "/";
+    folder.Write(f + "m.txt", "x = 2\ny = x*3\n");
+    folder.Write(f + "m.emf", "OPEN " + folder.Path(f + "m.txt") + "\nSOLVE\nSAVESOL " +
+                                  folder.Path(f + "Ω.txt") + "\n");
+    EXPECT_EQ(Send("--execute 'RUN " + folder.Path(f + "m.txt") + "'"), "CalcsDone\n");
+    EXPECT_EQ(folder.Read(f + "m.txt.TXT"), "x=2 \r\ny=6 \r\n\r\n");
+    EXPECT_EQ(Send("--execute 'PLAY " + folder.Path(f + "m.emf") + "'"), "CalcsDone\n");
+    EXPECT_EQ(folder.Read(f + "Ω.txt"), "x=2 \r\ny=6 \r\n\r\n");
+    EXPECT_EQ(Send("--execute '[OPEN " + folder.Path(f + "m.txt") + "]'"), "CalcsDone\n");
+    for (const char* name : {"Σigma.kyv", "Ωigma.kyv"}) {
+      EXPECT_EQ(Send("--execute '[SAVE " + folder.Path(f + name) + "]'"), "CalcsDone\n");
+      EXPECT_TRUE(std::filesystem::exists(folder.Path(f + name))) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(f + "?igma.kyv")));
+  }
+}
+
 // A model opened with its solved table in front is replaced by the model
 // RUN opens, and the program goes on answering.
 TEST_F(AutomationE2ETest, RunAfterAModelWithASolvedTableInFrontAnswers) {
@@ -267,6 +293,27 @@ class AutomationReportE2ETest : public AutomationE2ETest {
   }
   std::size_t seen = 0;
 };
+
+// The note of the copy a RUN keeps of a changed model names it as its
+// folder and file are named. Before, "Kälte" read "KÃ¤lte" in it.
+TEST_F(AutomationReportE2ETest, TheKeptCopysNoteNamesItAsItIsNamed) {
+  const std::string sub = "Kälte Anlage Ω/";
+  std::filesystem::create_directories(folder.Path(sub));
+  folder.Write(sub + "Zweistufen Kälte µ.txt", "a = 3\n");
+  folder.Write("other.txt", "x = 2\n");
+  EXPECT_EQ(Send("--execute '[OPEN " + folder.Path(sub + "Zweistufen Kälte µ.txt") + "]'"),
+            "CalcsDone\n");
+  EXPECT_EQ(Send("--execute \"[NEWTABLE 'T' Runs=2 a]\""), "CalcsDone\n");
+  NewErrors();
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("other.txt") + "'"), "CalcsDone\n");
+  const std::string copy = folder.Path(sub + "~Zweistufen Kälte µ.KYV");
+  EXPECT_TRUE(std::filesystem::exists(copy));
+  const std::string errors = NewErrors();
+  EXPECT_NE(
+      errors.find("note: The model had unsaved changes: they were written to " + copy + ".\n"),
+      std::string::npos)
+      << errors;
+}
 
 // A RUN whose solve fails writes no solution of guesses and leaves the
 // file an earlier RUN wrote; SAVESOL after a failed SOLVE writes nothing;

@@ -134,6 +134,58 @@ TEST_F(KyvSolveDirectives, ExportReportsAVariableTheModelLacksAndLeavesItOut) {
   EXPECT_EQ(status_, 0);
 }
 
+// A directive's file name holds any letter, blanks, apostrophes and
+// brackets: a file included, values imported, a Lookup file opened and an
+// export written in folders named in Cyrillic, Chinese and Greek, with a
+// blank, an apostrophe or a bracket. Before, each letter Windows-1252 lacks
+// was "?" ("not found"), $IMPORT cut a quoted name at its blank, $INCLUDE
+// dropped its apostrophes and $OPENLOOKUP took the variable into the name.
+TEST_F(KyvSolveDirectives, DirectiveFileNamesHoldEveryLetterBlankAndApostrophe) {
+  for (const std::string sub :
+       {"Документы", "文档", "Ωmega", "My Documents", "O'Brien", "data[old", "it's a ü"}) {
+    SCOPED_TRACE(sub);
+    const std::filesystem::path folder = dir_ / sub;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "inc.txt") << "x = 2\n";
+    std::ofstream(folder / "vals 1.txt") << "5 3\n";
+    std::ofstream(folder / "Σ table.csv") << "7\n";
+    const std::string out = Solve(
+        "$INCLUDE '" + sub + "/inc.txt'\n$IMPORT '" + sub + "/vals 1.txt' a, c\n$OPENLOOKUP '" +
+        sub + "/Σ table.csv' T$\nb = LOOKUP(T$, 1, 1)\ny = x*a*b + c\n$EXPORT '" + sub +
+        "/run Ω.csv' y\n");
+    EXPECT_EQ(status_, 0) << out;
+    EXPECT_NE(out.find("y\t73\t"), std::string::npos) << out;
+    EXPECT_EQ(Read(sub + "/run Ω.csv"), "7.30000000E+01\r\n");
+  }
+}
+
+// A text file is read whole or refused: UTF-16 without its byte-order mark
+// is read as its characters, and a file holding a zero byte otherwise is
+// refused with a message, by $INCLUDE and by $IMPORT. Before, the include
+// stopped at the zero byte without a word and the import carried it into
+// its values.
+TEST_F(KyvSolveDirectives, ATextFileIsReadWholeOrRefused) {
+  std::ofstream(dir_ / "be.txt", std::ios::binary) << std::string(
+      "\0x\0 \0=\0 \0"
+      "2\0\n\0y\0 \0=\0 \0"
+      "3\0\n",
+      22);
+  std::ofstream(dir_ / "le.txt", std::ios::binary) << std::string("5\0\n\0", 4);
+  std::string out = Solve("$INCLUDE 'be.txt'\n$IMPORT 'le.txt' a\nz = x + y + a\n");
+  EXPECT_EQ(status_, 0) << out;
+  EXPECT_NE(out.find("z\t10\t"), std::string::npos) << out;
+  std::ofstream(dir_ / "zero.txt", std::ios::binary) << std::string("x = 2\ny = 3\0\nw = 4\n", 19);
+  out = Solve("$INCLUDE 'zero.txt'\nz = x + y\n");
+  EXPECT_EQ(status_, 1) << out;
+  EXPECT_NE(out.find("zero.txt holds a zero byte in its line 2: it is no text file, and none of it "
+                     "was taken."),
+            std::string::npos)
+      << out;
+  out = Solve("$IMPORT 'zero.txt' a b c\nz = a + b\n");
+  EXPECT_EQ(status_, 1) << out;
+  EXPECT_NE(out.find("holds a zero byte in its line 2"), std::string::npos) << out;
+}
+
 TEST_F(KyvSolveDirectives, ExportToAnotherExtensionWritesNothing) {
   Solve("$EXPORT 'RUN.XLS' m\r\nm = 2\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "RUN.XLS"));

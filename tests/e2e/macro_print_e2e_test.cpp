@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "diagram/diagram_model.h"
@@ -44,6 +45,26 @@ TEST(MacroPrintE2E, PrintBeforeASolveKeepsTheEquationsPageAndStopsWith367) {
   EXPECT_NE(text.find(folder.Path("m.txt") + " from run.emf"), std::string::npos) << text;
   EXPECT_NE(text.find("y = x^2 + 1"), std::string::npos) << text;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
+}
+
+// A macro played from a folder and under a name with letters beyond ASCII
+// prints to the PDF named after it, and leaves no temporary file. Before,
+// the name went to the file system as Windows-1252 bytes: in "Kälte
+// Anlage" the print failed ("Printer exception encountered") and left an
+// empty hidden file each time.
+TEST(MacroPrintE2E, APdfBesideAMacroNamedInAnyScriptIsWritten) {
+  MacroProgramFolder folder;
+  const std::string sub = "K\xC3\xA4lte Anlage \xCE\xA9";
+  std::filesystem::create_directories(folder.Path(sub));
+  folder.Write(sub + "/m.txt", "x = 2\ny = x^2 + 1\n");
+  folder.Write(sub + "/Drucken \xC2\xB5 \xD0\x96.emf",
+               "OPEN m.txt\nSOLVE\nPRINTSETUP PRINTER='pdf file'\nPRINT EQU SOL\n");
+  const TMacroProgramResult r = folder.Play("Drucken \xC2\xB5 \xD0\x96.emf", sub);
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  const std::string pdf = folder.Read(sub + "/Drucken \xC2\xB5 \xD0\x96.pdf");
+  EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path(sub)))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 TEST(MacroPrintE2E, UnknownItemsArePassedOver) {

@@ -127,21 +127,19 @@ TEST(MacroRunE2E, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
 
 // A macro an editor wrote in UTF-8, with or without its byte-order mark, is
 // read as a text model is: "ü" is one character, not the two bytes of its
-// code; a file that is not UTF-8 is Windows-1252, and a character that
-// Windows-1252 cannot hold is read as "?" and said so in the log.
+// code, and so is a character Windows-1252 cannot hold; a file that is not
+// UTF-8 is Windows-1252.
 TEST(MacroRunE2E, AMacroIsDecodedAsATextModelIs) {
   const struct {
     const char* name;
     std::string start;  // before the cell's text
     std::string mueller;
-    std::string warning;
+    const char* length;
   } cases[] = {
-      {"UTF-8", "", "M\xC3\xBCller", ""},
-      {"UTF-8 with its mark", "\xEF\xBB\xBF", "M\xC3\xBCller", ""},
-      {"Windows-1252", "", "M\xFCller", ""},
-      {"UTF-8 with an omega", "", "M\xC3\xBCller\xCE\xA9",
-       "*** Warning *** run.emf holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a "
-       "question mark.\n"},
+      {"UTF-8", "", "M\xC3\xBCller", "6.00000E+0000"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF", "M\xC3\xBCller", "6.00000E+0000"},
+      {"Windows-1252", "", "M\xFCller", "6.00000E+0000"},
+      {"UTF-8 with an omega", "", "M\xC3\xBCller\xCE\xA9", "7.00000E+0000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,9 +149,12 @@ TEST(MacroRunE2E, AMacroIsDecodedAsATextModelIs) {
                                 "\nSOLVETABLE 'T'\nSAVETABLE 'T' t.txt\n");
     const TMacroProgramResult r = folder.Play("run.emf");
     ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
-    EXPECT_EQ(r.Log.substr(0, r.Log.find("Opening")), "Starting execution of run.emf at: <time>\n" + c.warning);
+    EXPECT_EQ(r.Log.substr(0, r.Log.find("Opening")), "Starting execution of run.emf at: <time>\n");
     const std::string saved = folder.Read("t.txt");
-    EXPECT_NE(saved.find(c.warning.empty() ? "6.00000E+0000" : "7.00000E+0000"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(c.length), std::string::npos) << saved;
+    // The table's text file holds Windows-1252 alone.
+    EXPECT_NE(saved.find(c.length[0] == '7' ? "M\xFCller?" : "M\xFCller\t"), std::string::npos)
+        << saved;
   }
 }
 
@@ -286,9 +287,11 @@ TEST(MacroRunE2E, AFailedFileCommandStopsTheMacroAndKeepsTheOldFile) {
       {"PRINT EQU", "run.pdf", "File error 101:  Disk full"},
       {"SAVE", nullptr, "The SAVE command needs the name of the file to save the model in."},
       {"SAVE m.txt/x.xpt", nullptr,
-       "Unexpected I/O error: number 3  File: m.txt/x.xpt"},  // a file is no folder
-      {"SAVESOL m.txt/sol.txt", nullptr, "Unexpected I/O error: number 3  File: m.txt/sol.txt"},
-      {"SAVETABLE 'T' m.txt/t.txt", nullptr, "Unexpected I/O error: number 20  File: m.txt/t.txt"},
+       "A part of the file's path is a file, not a folder.  File: m.txt/x.xpt"},
+      {"SAVESOL m.txt/sol.txt", nullptr,
+       "A part of the file's path is a file, not a folder.  File: m.txt/sol.txt"},
+      {"SAVETABLE 'T' m.txt/t.txt", nullptr,
+       "A part of the file's path is a file, not a folder.  File: m.txt/t.txt"},
       {"MERGE none.txt", nullptr, "File none.txt was not found."},
       {"OPEN bad.kyv", nullptr, "Unexpected error 999 occurred while reading bad.kyv."},
   };
@@ -365,8 +368,9 @@ TEST(MacroRunE2E, FileNamesWithAccentedLettersOpenAndSave) {
                                        "st2.kyv\nSaveSolution 's" + o + "l 2.txt'\n");
     const TMacroProgramResult r = folder.Play("m" + e + ".emf");
     ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
-    EXPECT_NE(r.Log.find("Starting execution of m\xE9.emf at"), std::string::npos) << r.Log;
-    EXPECT_NE(r.Log.find("\nOpening t\xE9st2.kyv\n"), std::string::npos) << r.Log;
+    // The log is UTF-8 whichever way the macro was written.
+    EXPECT_NE(r.Log.find("Starting execution of m\xC3\xA9.emf at"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("\nOpening t\xC3\xA9st2.kyv\n"), std::string::npos) << r.Log;
     EXPECT_TRUE(std::filesystem::exists(folder.Path("t\xC3\xA9st2.kyv")));
     EXPECT_EQ(folder.Read("s\xC3\xB3l.txt"), "x=2 \r\ny=6 \r\nz=4 \r\n\r\n");
     EXPECT_EQ(folder.Read("s\xC3\xB3l 2.txt"), folder.Read("s\xC3\xB3l.txt"));
@@ -393,11 +397,21 @@ TEST(MacroRunE2E, ASaveOfAFileNameWithABlankWritesThatFileOrNone) {
       {"SaveTable 'My Documents/t.txt'", "My Documents/t.txt", 0},
       {"SAVELOOK 'Steam' 'My Documents/l.txt'", "My Documents/l.txt", 0},
       {"SAVELOOK 'Steam' My Documents/l.txt", "", 1},
+      // Without a table's name the first item is the file: its rest is
+      // refused, never taken for another file ("Documents/t.txt").
+      {"SAVETABLE My Documents/t.txt", "", 1},
+      {"SAVELOOK My Documents/t.txt", "", 1},
+      {"SAVETABLE My Documents/t.txt APPEND", "", 1},
+      {"SAVEARR My Documents/t.txt", "", 1},
+      {"OPENLOOK My Documents/t.txt", "", 1},
+      {"LOADLIB My Documents/t.txt", "", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     MacroProgramFolder folder;
     std::filesystem::create_directories(folder.Path("My Documents"));
+    std::filesystem::create_directories(folder.Path("Documents"));
+    folder.Write("Documents/t.txt", "the user's table");
     folder.Write("My", "the user's own file");
     folder.Write("m.txt", "x = 2\n");
     folder.Write("run.emf",
@@ -406,6 +420,7 @@ TEST(MacroRunE2E, ASaveOfAFileNameWithABlankWritesThatFileOrNone) {
     const TMacroProgramResult r = folder.Play("run.emf");
     EXPECT_EQ(r.ExitCode, c.exit) << r.Errors << r.Log;
     EXPECT_EQ(folder.Read("My"), "the user's own file");
+    EXPECT_EQ(folder.Read("Documents/t.txt"), "the user's table");
     if (*c.file) {
       EXPECT_TRUE(std::filesystem::exists(folder.Path(c.file)));
     } else {
@@ -422,6 +437,118 @@ TEST(MacroRunE2E, ASaveOfAFileNameWithABlankWritesThatFileOrNone) {
                                          "list separator is written in quote marks, as in 'My "
                                          "Documents/sol.txt'.  No file was written."),
       std::string::npos);
+}
+
+// Names in every script open and save as they are written: Greek,
+// Cyrillic and Chinese letters, in the folder and the file. Before, each
+// such letter was "?": SAVE 'Ωmega.kyv' wrote "?mega.kyv" (status 0), the
+// save of 'Σmega.kyv' overwrote it, and OPEN, OPENLOOK and $INCLUDE found
+// no file.
+TEST(MacroRunE2E, FileNamesInEveryScriptOpenAndSave) {
+  for (const std::string sub : {"Документы", "文档", "Ωmega files"}) {
+    SCOPED_TRACE(sub);
+    MacroProgramFolder folder;
+    std::filesystem::create_directories(folder.Path(sub));
+    const std::string f = sub + "/";
+    folder.Write(f + "inc.txt", "x = 2\n");
+    folder.Write(f + "m.txt", "$INCLUDE '" + folder.Path(f + "inc.txt") + "'\ny = x*3\nz[1] = y\n");
+    folder.Write(f + "Ω look.csv", "7\n");
+    const std::string q = "'" + f;
+    folder.Write("run.emf",
+                 "OPEN " + f + "m.txt\nSOLVE\nSAVE " + f + "Ωmega.kyv\nSAVE " + q + "Σmega.kyv'\n" +
+                     "SAVESOL " + q + "Решение.txt'\nNEWTABLE 'Runs' Runs=2 x y\nSAVETABLE " + q +
+                     "表.txt'\nSAVEARR " + q + "Δ.txt'\nOPENLOOK " + q + "Ω look.csv'\nSAVELOOK " +
+                     q + "Σ.csv'\nOPEN " + f + "Ωmega.kyv\nSOLVE\nSAVESOL " + q + "again.txt'\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    for (const char* name : {"Ωmega.kyv", "Σmega.kyv", "表.txt", "Δ.txt"})
+      EXPECT_TRUE(std::filesystem::exists(folder.Path(f + name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(f + "?mega.kyv")));
+    EXPECT_EQ(folder.Read(f + "Решение.txt"), "x=2 \r\ny=6 \r\n\r\n");
+    EXPECT_EQ(folder.Read(f + "again.txt"), folder.Read(f + "Решение.txt"));
+    EXPECT_EQ(folder.Read(f + "Σ.csv"), "7.00000000E+00,\r\n");
+    // The log names the files as they were written, not as "?".
+    EXPECT_NE(r.Log.find("Saving " + f + "Ωmega.kyv\n"), std::string::npos) << r.Log;
+  }
+}
+
+// A file name's brackets are its characters: an unclosed "[" neither hides
+// the APPEND after it nor keeps a trailing blank in the name. Before,
+// "data[old.txt APPEND" became the name, and "res[1.txt " kept its blank.
+TEST(MacroRunE2E, BracketsAreCharactersOfAFileName) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x = 2\na[1] = 3\n");
+  folder.Write("data[old.txt", "old\r\n");
+  folder.Write("run.emf",
+               "OPEN m.txt\nSOLVE\nSAVESOL data[old.txt APPEND\nSAVESOL res[1.txt \n"
+               "NEWTABLE 'Runs' Runs=2 x\nSAVETABLE tab[1.txt  /APPEND\nSAVEARR arr[1.txt\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_EQ(folder.Read("data[old.txt"), "old\r\nx=2 \r\n\r\n");
+  EXPECT_EQ(folder.Read("res[1.txt"), "x=2 \r\n\r\n");
+  for (const char* name : {"tab[1.txt", "arr[1.txt"})
+    EXPECT_TRUE(std::filesystem::exists(folder.Path(name))) << name;
+  for (const char* name : {"data[old.txt APPEND", "res[1.txt ", "tab[1.txt  /APPEND"})
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(name))) << name;
+}
+
+// Every save writes the file a link names and keeps the link; a file marked
+// read-only is refused with 388 and kept, and a folder, a missing folder
+// and a name too long are refused in words. Before, the save replaced the
+// link with a plain file and the read-only file, with status 0, and the
+// others said only "Unexpected I/O error: number 21".
+TEST(MacroRunE2E, SavesGoThroughLinksAndRefuseInWords) {
+  const struct {
+    const char* line;
+    const char* said;  // "" for a save that is done
+  } cases[] = {
+      {"SAVE link.kyv", ""},
+      {"SAVESOL link.txt", ""},
+      {"SAVETABLE link.txt", ""},
+      {"SAVELOOK link.csv", ""},
+      {"SAVE locked.kyv",
+       "File access denied.  Either the file is marked read-only or the drive is write-protected."},
+      {"SAVESOL locked.txt", "File access denied."},
+      {"SAVETABLE locked.txt", "File access denied."},
+      {"SAVELOOK locked.csv", "File access denied."},
+      {"SAVEARR locked.txt", "File access denied."},
+      {"SAVESOL subfolder", "The name is that of a folder, not of a file."},
+      {"SAVE none/m.kyv", "The file or a folder of its path was not found."},
+      {"SAVETABLE none/t.txt", "The file or a folder of its path was not found."},
+      {"SAVELOOK none/t.csv", "The file or a folder of its path was not found."},
+      {"SAVESOL m.txt/s.txt", "A part of the file's path is a file, not a folder."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", "x = 2\na[1] = 3\n");
+    folder.Write("l.csv", "7\n");
+    std::filesystem::create_directories(folder.Path("subfolder"));
+    std::filesystem::create_directories(folder.Path("real"));
+    for (const char* ext : {"kyv", "txt", "csv"}) {
+      const std::string name = std::string("real/target.") + ext;
+      folder.Write(name, "old");
+      std::filesystem::create_symlink(name, folder.Path(std::string("link.") + ext));
+      folder.Write(std::string("locked.") + ext, "kept");
+      std::filesystem::permissions(folder.Path(std::string("locked.") + ext),
+                                   std::filesystem::perms::owner_read);
+    }
+    folder.Write("run.emf", "OPEN m.txt\nSOLVE\nNEWTABLE 'Runs' Runs=2 x\nOPENLOOK l.csv\n" +
+                                std::string(c.line) + "\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    for (const char* ext : {"kyv", "txt", "csv"}) {
+      EXPECT_TRUE(std::filesystem::is_symlink(folder.Path(std::string("link.") + ext)));
+      EXPECT_EQ(folder.Read(std::string("locked.") + ext), "kept");
+    }
+    if (*c.said) {
+      EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
+      EXPECT_NE(r.Log.find(c.said), std::string::npos) << r.Log;
+    } else {
+      EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+      const std::string ext = std::filesystem::path(c.line).extension().string();
+      EXPECT_NE(folder.Read("real/target" + ext), "old");
+    }
+  }
 }
 
 // A macro, a .VAR file and an $IMPORT file read alike whatever their line

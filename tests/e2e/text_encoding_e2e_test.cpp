@@ -46,53 +46,52 @@ TEST_F(TextEncodingKyvSolve, AUtf8ModelIsReadAsItsCharactersAndAWindows1252OneAs
   }
 }
 
-TEST_F(TextEncodingKyvSolve, ACharacterWindows1252CannotHoldIsReadAsAQuestionMarkWithAWarning) {
-  Outcome run = Solve("s$ = '\xCE\xB1-M\xC3\xBCller'\nn = STRINGLEN(s$)\n");
+// A character Windows-1252 cannot hold is read as itself, one character of
+// the string, and printed as it was written.
+TEST_F(TextEncodingKyvSolve, ACharacterWindows1252CannotHoldIsReadAsItself) {
+  Outcome run = Solve(
+      "s$ = '\xCE\xB1-M\xC3\xBCller'\nn = STRINGLEN(s$)\nc$ = COPY$(s$, 1, 3)\np = STRINGPOS('M', "
+      "s$)\n");
   EXPECT_EQ(run.status, 0);
-  const std::string path = (dir_ / "model.txt").string();
-  EXPECT_EQ(run.output, "warning: " + path +
-                            " holds 1 character(s) that Windows-1252 cannot hold.  Each was read as "
-                            "a question mark.\nn\t8\t\ns$\t?-M\xC3\xBCller\t\n");
+  EXPECT_EQ(run.output, "c$\t\xCE\xB1-M\t\nn\t8\t\np\t3\t\ns$\t\xCE\xB1-M\xC3\xBCller\t\n");
 
   std::ofstream(dir_ / "inc.txt", std::ios::binary) << "s$ = '\xE2\x86\x92 M\xC3\xBCller'\n";
   run = Solve("$INCLUDE inc.txt\nn = STRINGLEN(s$)\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output,
-            "n\t8\t\ns$\t? M\xC3\xBCller\t\nwarning: inc.txt holds 1 character(s) that Windows-1252 "
-            "cannot hold.  Each was read as a question mark.\n");
+  EXPECT_EQ(run.output, "n\t8\t\ns$\t\xE2\x86\x92 M\xC3\xBCller\t\n");
 }
 
 // A macro opens a UTF-8 model, solves it and saves it: the saved text form
-// is Windows-1252, and what could not be held is said when it is read and
-// when the save writes question marks in its place.
+// is Windows-1252 while the text holds no other character, else UTF-8, and
+// reads back as it was; the solution's text file holds Windows-1252 alone.
 TEST(TextEncodingMacro, OpenSolveAndSaveOfAUtf8Model) {
   MacroProgramFolder folder;
   folder.Write("m.txt",
                std::string(kUtf8ByteOrderMark) + "s$ = 'M\xC3\xBCller' {\xCE\xB1}\r\nn = STRINGLEN(s$)\r\n");
-  folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSaveSolution sol.txt\nSAVE m.txt\nSAVE again.txt\n");
+  folder.Write("w.txt", "s$ = 'M\xFCller'\r\nn = STRINGLEN(s$)\r\n");
+  folder.Write(
+      "run.emf",
+      "OPEN m.txt\nSOLVE\nSaveSolution sol.txt\nSAVE m.txt\nSAVE again.txt\nOPEN again.txt\n"
+      "SAVE again2.txt\nOPEN w.txt\nSAVE w2.txt\n");
   const TMacroProgramResult r = folder.Play("run.emf");
   ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   EXPECT_NE(folder.Read("sol.txt").find("n=6"), std::string::npos) << folder.Read("sol.txt");
   EXPECT_NE(folder.Read("sol.txt").find("M\xFCller"), std::string::npos) << folder.Read("sol.txt");
-  const std::string saved = std::string("{$DS.}s$ = 'M\xFCller' {?}\r\nn = STRINGLEN(s$)\r\n") + '\0';
+  const std::string saved =
+      std::string("{$DS.}s$ = 'M\xC3\xBCller' {\xCE\xB1}\r\nn = STRINGLEN(s$)\r\n") + '\0';
   EXPECT_EQ(folder.Read("m.txt"), saved);
   EXPECT_EQ(folder.Read("again.txt"), saved);
-  EXPECT_NE(r.Log.find("Opening m.txt\n*** Warning *** m.txt holds 1 character(s) that Windows-1252 "
-                       "cannot hold.  Each was read as a question mark.\n"),
-            std::string::npos)
-      << r.Log;
-  EXPECT_NE(r.Log.find("Saving m.txt\n*** Warning *** 1 character(s) that Windows-1252 cannot hold "
-                       "were read as question marks.  m.txt was saved with the question marks in "
-                       "their place.\nSaving again.txt\n"),
-            std::string::npos)
-      << r.Log;
+  EXPECT_EQ(folder.Read("again2.txt"), saved);
+  EXPECT_EQ(folder.Read("w2.txt"),
+            std::string("{$DS.}s$ = 'M\xFCller'\r\nn = STRINGLEN(s$)\r\n") + '\0');
+  EXPECT_EQ(r.Log.find("*** Warning ***"), std::string::npos) << r.Log;
 }
 
 // Files that another program wrote: a lookup file in both text forms (as a
 // Lookup tab and named by a call), an $IMPORT file and the ".VAR" beside the
 // model, each in UTF-8 with and without its mark and in Windows-1252, give
-// the same values; a character Windows-1252 cannot hold is a question mark,
-// and each file that held one says so.
+// the same values; a character Windows-1252 cannot hold is read as itself
+// from UTF-8 (Windows-1252 has none: that file holds the question mark).
 TEST_F(TextEncodingKyvSolve, LookupImportAndVarFilesOfOtherProgramsAreReadAsTheirCharacters) {
   const std::string model =
       "$OPENLOOKUP 'names.txt' T$\na$ = LOOKUP$(T$, 2, 1)\nb$ = LOOKUP$('names.csv', 2, 1)\n"
@@ -103,17 +102,19 @@ TEST_F(TextEncodingKyvSolve, LookupImportAndVarFilesOfOtherProgramsAreReadAsThei
     const char* what;
     std::string mark, cafe, weiss, u, omega;
   } forms[] = {
-      {"UTF-8 with its mark", kUtf8ByteOrderMark, "Caf\xC3\xA9", "Wei\xC3\x9F", "\xC3\x9C", "\xCE\xA9"},
+      {"UTF-8 with its mark", kUtf8ByteOrderMark, "Caf\xC3\xA9", "Wei\xC3\x9F", "\xC3\x9C",
+       "\xCE\xA9"},
       {"UTF-8", "", "Caf\xC3\xA9", "Wei\xC3\x9F", "\xC3\x9C", "\xCE\xA9"},
       {"Windows-1252", "", "Caf\xE9", "Wei\xDF", "\xDC", "?"},
   };
-  const std::string values =
-      "a$\tWei\xC3\x9F \xC3\x9C ?\t\nb$\tWei\xC3\x9F \xC3\x9C ?\t\nc$\tCaf\xC3\xA9\t\ni$\tCaf\xC3\xA9\t\n"
-      "j$\tWei\xC3\x9F\t\nk$\t\xC3\x9C?\t\nm\t4\t\nn\t8\t\nT$\tnames\t\n";
   const std::string dir = dir_.string() + "/";
-  const std::string unheld = " holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a question mark.\n";
   for (const Form& f : forms) {
     SCOPED_TRACE(f.what);
+    const std::string o = f.omega == "?" ? "?" : "\xCE\xA9";
+    const std::string values =
+        "a$\tWei\xC3\x9F \xC3\x9C " + o + "\t\nb$\tWei\xC3\x9F \xC3\x9C " + o +
+        "\t\nc$\tCaf\xC3\xA9\t\ni$\tCaf\xC3\xA9\t\nj$\tWei\xC3\x9F\t\nk$\t\xC3\x9C" + o +
+        "\t\nm\t4\t\nn\t8\t\nT$\tnames\t\n";
     const std::string cells = "'" + f.cafe + "'\t1\t\r\n'" + f.weiss + " " + f.u + " " + f.omega + "'\t2\t\r\n";
     std::ofstream(dir_ / "names.txt", std::ios::binary) << f.mark + "2 -2\r\nS0 Name\r\nA3 n\r\n" + cells;
     std::ofstream(dir_ / "names.csv", std::ios::binary)
@@ -130,7 +131,9 @@ TEST_F(TextEncodingKyvSolve, LookupImportAndVarFilesOfOtherProgramsAreReadAsThei
     const std::size_t x = run.output.find("\nx\t");
     ASSERT_NE(x, std::string::npos) << run.output;
     const std::size_t end = run.output.find('\n', x + 1);
-    EXPECT_EQ(run.output.substr(end - 9, 9), "\t\xC3\xA9\xC3\x9F\xC3\x9C-?");
+    EXPECT_EQ(run.output.substr(x + 1, end - x - 1)
+                  .substr(run.output.substr(x + 1, end - x - 1).rfind('\t')),
+              "\t\xC3\xA9\xC3\x9F\xC3\x9C-" + o);
     run.output.erase(x + 1, end - x);
     // The warnings go to standard error, whose lines may come before the values.
     std::string printed;
@@ -142,19 +145,13 @@ TEST_F(TextEncodingKyvSolve, LookupImportAndVarFilesOfOtherProgramsAreReadAsThei
       else
         printed += line + "\n";
     EXPECT_EQ(printed, values);
-    if (f.omega == "?") {
-      EXPECT_TRUE(warnings.empty());
-    } else {
-      EXPECT_EQ(warnings, (std::set<std::string>{"warning: names.txt" + unheld, "warning: " + dir + "names.csv" + unheld,
-                                                 "warning: " + dir + "names.txt" + unheld,
-                                                 "warning: import.txt" + unheld, "warning: " + dir + "model.VAR" + unheld}));
-    }
+    EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? std::string() : *warnings.begin());
   }
 }
 
 // OPENLOOK of a UTF-8 lookup file: its text is kept as the characters it
-// holds (the save writes them in Windows-1252), and what could not be held
-// is said in the log.
+// holds, and the save writes them in Windows-1252 while it can, else in
+// UTF-8.
 TEST(TextEncodingMacro, AUtf8LookupFileOpensAsItsCharacters) {
   MacroProgramFolder folder;
   folder.Write("names.txt", std::string(kUtf8ByteOrderMark) +
@@ -162,11 +159,9 @@ TEST(TextEncodingMacro, AUtf8LookupFileOpensAsItsCharacters) {
   folder.Write("run.emf", "OPENLOOK names.txt\nSAVELOOK 'names' back.txt\n");
   const TMacroProgramResult r = folder.Play("run.emf");
   ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
-  EXPECT_EQ(folder.Read("back.txt"), "2 -1\r\nS0 Name\r\n'Caf\xE9'\t\r\n'Wei\xDF \xDC ?'\t\r\n");
-  EXPECT_NE(r.Log.find("Opening Lookup File names.txt\nnames.txt holds 1 character(s) that Windows-1252 cannot "
-                       "hold.  Each was read as a question mark.\nSaving"),
-            std::string::npos)
-      << r.Log;
+  EXPECT_EQ(folder.Read("back.txt"),
+            "2 -1\r\nS0 Name\r\n'Caf\xC3\xA9'\t\r\n'Wei\xC3\x9F \xC3\x9C \xCE\xA9'\t\r\n");
+  EXPECT_NE(r.Log.find("Opening Lookup File names.txt\nSaving"), std::string::npos) << r.Log;
 }
 
 // The value lines are gathered and written in pieces: lines in UTF-8 and

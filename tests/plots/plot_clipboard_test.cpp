@@ -2,23 +2,24 @@
 // formats, the whole plot as picture and bitmap by the preferences, the
 // bitmap that cannot be made, and the JPEG file of the LaTeX report.
 
-#include <gtest/gtest.h>
+#include "plots/plot_clipboard.h"
 
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/ui/plot_edit_commands.h"
 #include "core/automation_state.h"
 #include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "plots/plot_clipboard.h"
-#include "plots/plot_records.h"
 #include "platform/qt/display_helpers.h"
+#include "plots/plot_records.h"
 #include "plots/plot_scenes.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
@@ -267,6 +268,25 @@ TEST_F(PlotClipboardTest, JpegHasTheBitmapsSizeAndIsGreyWithoutColour) {
   }
   std::filesystem::remove(path);
   EXPECT_FALSE(WritePlotJpeg(Plot(), "/nonexistent-dir/x.jpg", 80));
+}
+
+// The report's picture goes to the file a link names, the link staying a
+// link; a picture marked read-only is kept as it is.
+TEST_F(PlotClipboardTest, AJpegGoesThroughALinkAndKeepsAReadOnlyFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "kyv_plot_jpeg_link";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_symlink(dir / "named.jpg", dir / "link.jpg");
+  Options.CopyInColor = 1;
+  ASSERT_TRUE(WritePlotJpeg(Plot(), (dir / "link.jpg").string(), 80));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.jpg"));
+  EXPECT_EQ(DecodeJpeg((dir / "named.jpg").string()).components, 3);
+  { std::ofstream((dir / "kept.jpg").string()) << "kept"; }
+  fs::permissions(dir / "kept.jpg", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_FALSE(WritePlotJpeg(Plot(), (dir / "kept.jpg").string(), 80));
+  EXPECT_EQ(fs::file_size(dir / "kept.jpg"), 4u);
+  fs::remove_all(dir);
 }
 
 // The report's JPEG shows each curve in the colour the window shows it in,

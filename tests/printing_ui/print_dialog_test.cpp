@@ -318,12 +318,12 @@ TEST_F(PrintDialogTest, ThePreviewAndItsPageKeepToTheScreen) {
   EXPECT_TRUE(area.contains(page)) << page.top() << " " << page.bottom() << " " << area.bottom();
 }
 
-TEST_F(PrintDialogTest, UnwritablePdfGives412AndLeavesNothingSet) {
+// A PDF that cannot be written is refused in words, and nothing is left set.
+TEST_F(PrintDialogTest, UnwritablePdfSaysWhyAndLeavesNothingSet) {
   PrintTarget.PdfFileName = "/nonexistent-dir/x/out.pdf";
   EXPECT_FALSE(PrintFromDialog());
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  EXPECT_EQ(ui_.boxes[0].text,
-            "Printer exception encountered.  Please check the printer and try again.");
+  EXPECT_EQ(ui_.boxes[0].text, "The file or a folder of its path was not found.");
   EXPECT_FALSE(PrintState.PrintJobActive);
   EXPECT_FALSE(Automation.PrintingInProgress);
   EXPECT_FALSE(PrintState.Surface);

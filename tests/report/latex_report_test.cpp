@@ -12,6 +12,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
 #include "core/builtin_functions.h"
+#include "core/errors.h"
 #include "core/options.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
@@ -101,6 +102,45 @@ TEST_F(LatexReportTest, ASmallModelGivesItsDocument) {
   const std::string golden = ReadFile(KYV_TEST_FIXTURES "/latex/small.tex");
   EXPECT_EQ(text, golden);
   if (text != golden) std::ofstream(folder_.Path("../small.tex.actual"), std::ios::binary) << text;
+}
+
+// A report whose name TeX cannot read ("%" and "~" in the name it compiles,
+// "#" in its pictures' names) is refused in words before anything is
+// written; the title is set as text, letters and blanks as typed, a micro
+// sign as mathematics and a letter the report's encoding lacks as "?".
+// Before, "Pump_50%.tex" was written and failed to compile with only "File
+// Pump_50%.pdf was not found", and "µ.kyv 17 Dec 2026" came out in math
+// italics without its blanks.
+TEST_F(LatexReportTest, ANameTexCannotReadIsRefusedAndTheTitleIsText) {
+  Solve("a = 1\r\n");
+  TLatexReportSettings s;
+  s.SolutionWindowCount = 1;
+  for (const char* name :
+       {"Pump_50%.tex", "R&D 50% #1 r\xC3\xA9sum\xC3\xA9.tex", "a~b.tex", "R#1.tex"}) {
+    SCOPED_TRACE(name);
+    s.ReportFileName = folder_.Path(name);
+    std::vector<std::string> pictures;
+    ClearError();
+    EXPECT_FALSE(WriteLatexReport(s, equations_, pictures));
+    EXPECT_FALSE(std::filesystem::exists(s.ReportFileName));
+    EXPECT_NE(Err.CalcErrorText.find(": LaTeX cannot read a file name that holds \""),
+              std::string::npos)
+        << Err.CalcErrorText;
+  }
+  ClearError();
+  s.ReportFileName = folder_.Path("R&D 50 r\xC3\xA9sum\xC3\xA9.tex");
+  s.Title =
+      "\xB5.kyv 17 Dec 2026 \x81"
+      "0003A9";
+  const std::string text = Report(s);
+  EXPECT_NE(text.find("\\bf \\mbox{$\xB5$.kyv 17 Dec 2026 ?}\r\n"), std::string::npos) << text;
+
+  // The first error line of a compile's log, without its mark.
+  std::ofstream(folder_.Path("r.log"))
+      << "This is pdfTeX\n(./r.tex\n! Undefined control sequence.\nl.12 \\foo\n"
+         "! Emergency stop.\n";
+  EXPECT_EQ(FirstLatexError(folder_.Path("r.log")), "Undefined control sequence.");
+  EXPECT_EQ(FirstLatexError(folder_.Path("none.log")), "");
 }
 
 TEST_F(LatexReportTest, SolutionEntriesFillRowsOfTheChosenColumns) {
@@ -200,10 +240,10 @@ TEST_F(LatexReportTest, PicturesAndCaptionsFollowTheReportsName) {
   EXPECT_EQ(pictures_, (std::vector<std::string>{folder_.Path("looptest3_D.jpg"),
                                                  folder_.Path("looptest3_P1.jpg")}));
   EXPECT_NE(text.find("\\subsection*{Diagram}\r\n{\\centerline{\\includegraphics[width=5.0in,"
-                      "keepaspectratio]{looptest3_D.jpg}}}\r\n"),
+                      "keepaspectratio]{\\detokenize{looptest3_D.jpg}}}}\r\n"),
             std::string::npos);
   EXPECT_NE(text.find("\\subsection*{Loss 5\\% at T{$_{1}$}}\r\n{\\centerline{\\includegraphics["
-                      "width=5.0in,keepaspectratio]{looptest3_P1.jpg}}}\r\n"),
+                      "width=5.0in,keepaspectratio]{\\detokenize{looptest3_P1.jpg}}}}\r\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(EscapeCaption("A & B #2 {x}^~$"), "A \\& B \\#2 \\{x\\}{\\fontencoding{T1}\\selectfont\\textasciicircum}"

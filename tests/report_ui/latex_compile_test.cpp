@@ -62,18 +62,24 @@ std::string RunTool(const QString& program, const QStringList& args, const std::
   return p.readAllStandardOutput().toStdString();
 }
 
-TEST(LatexCompile, ASolvedModelBecomesAPdf) {
+// The program started as for the report command, with `model` compiled.
+void StartWithModel(TTextEquationDocument& document, const char* model) {
   testing::EnsureQApplication();
-  testing::FakeUserInterface ui;
-  testing::TempProgramFolder folder;
   AppState.ProgramDir = KYV_PROGRAM_DIR;
   ASSERT_TRUE(StartupInit());
   CreateMainProgramUnit();
-  TTextEquationDocument document;
   SetEquationDocument(&document);
-  document.SetText(kModel);
+  document.SetText(model);
   CompileEquations(false, false);
   ASSERT_LE(Err.CalcErrorCode, 0) << Err.CalcErrorCode << " " << GetMessageText(Err.CalcErrorCode);
+}
+
+TEST(LatexCompile, ASolvedModelBecomesAPdf) {
+  testing::FakeUserInterface ui;
+  testing::TempProgramFolder folder;
+  TTextEquationDocument document;
+  StartWithModel(document, kModel);
+  if (::testing::Test::HasFatalFailure()) return;
 
   std::vector<int16_t> columns{static_cast<int16_t>(FindVariableIndex("T_1")),
                                static_cast<int16_t>(FindVariableIndex("y"))};
@@ -167,6 +173,54 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   // mathematics, not a call of the IF function set as text.
   EXPECT_EQ(text.find("If("), std::string::npos) << text;
   EXPECT_NE(text.find("<"), std::string::npos) << text;
+}
+
+// A report whose name holds "&", blanks and a letter beyond ASCII compiles,
+// its plot's picture included; a micro sign in the title is set as such
+// and the blanks after it stay. Before, the title after "µ" was set as
+// mathematics, in italics and without its blanks.
+TEST(LatexCompile, ANameWithAnAmpersandAndATitleWithAMicroSignCompile) {
+  testing::FakeUserInterface ui;
+  testing::TempProgramFolder folder;
+  TTextEquationDocument document;
+  StartWithModel(document, "x = 2\r\ny = x*3\r\n");
+  if (::testing::Test::HasFatalFailure()) return;
+  auto plot = std::make_unique<TMPR>();
+  plot->Title = "Loss";
+  plot->PlotNumber = 1;
+  OutputChoice(plot.get()).Flag = 1;
+  Plots.PlotList.push_back(std::move(plot));
+  QMdiArea area;
+  TPlotForm* plots = InstallPlotWindow(&area);
+  ASSERT_NE(plots, nullptr);
+  InstallPlotEditing(*plots);
+  plots->RebuildTabs(0);
+  TLatexReportSettings s;
+  s.ReportFileName = folder.Path("R&D 50 r\xC3\xA9sum\xC3\xA9.tex");
+  s.Title = "\xB5.kyv 17 Dec 2026";
+  s.SolutionWindowCount = 1;
+  std::vector<std::string> pictures;
+  ASSERT_TRUE(WriteLatexReport(s, "x = 2\r\ny = x*3\r\n", pictures));
+  delete plots;
+  LatexPictureHooks = TLatexPictureHooks{};
+  Plots.PlotList.clear();
+  SetEquationDocument(nullptr);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(pictures.front())) << pictures.front();
+  const QString pdflatex = QStandardPaths::findExecutable("pdflatex");
+  if (pdflatex.isEmpty()) GTEST_SKIP() << "pdflatex not found: scripts/setup installs TeX Live";
+  RunTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "R&D 50 r\u00e9sum\u00e9.tex"},
+          folder.Dir().string());
+  const std::string pdf = folder.Path("R&D 50 r\xC3\xA9sum\xC3\xA9.pdf");
+  ASSERT_TRUE(std::filesystem::exists(pdf))
+      << std::ifstream(folder.Path("R&D 50 r\xC3\xA9sum\xC3\xA9.log")).rdbuf();
+  EXPECT_EQ(FirstLatexError(folder.Path("R&D 50 r\xC3\xA9sum\xC3\xA9.log")), "");
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty())
+    GTEST_SKIP() << "pdftotext not found: scripts/setup installs poppler-utils";
+  const std::string text = RunTool(pdftotext, {PathToQString(pdf), "-"}, folder.Dir().string());
+  EXPECT_NE(text.find(".kyv 17 Dec 2026"), std::string::npos) << text;
+  EXPECT_NE(text.find("Loss"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -53,9 +54,9 @@ TEST_F(SolutionTextTest, AFailedWriteShowsTheFileErrorAndLeavesTheOldFile) {
   // A folder that does not exist.
   EXPECT_FALSE(SaveSolution(folder.Path("nowhere/sol.txt"), false));
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "Unexpected I/O error: number 2");
+  EXPECT_EQ(ui.boxes[0].text, "The file or a folder of its path was not found.");
   EXPECT_EQ(ui.boxes[0].kind, 0);
-  EXPECT_EQ(Err.CalcErrorCode, 389);
+  EXPECT_EQ(Err.CalcErrorCode, kErrIONotFound);
 
   // A full disk while appending.
   ClearError();

@@ -300,9 +300,11 @@ TEST_F(TableEditTest, SaveTableReportsAFailedWriteAndKeepsTheOldFile) {
   }
   EXPECT_EQ(folder.Read("t.txt"), "old");
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "Unexpected I/O error: number 27");  // EFBIG
+  // A file larger than may be written is a full disk to its writer, as
+  // every other writer says.
+  EXPECT_EQ(ui.boxes[0].text, "File error 101:  Disk full");
   EXPECT_EQ(Err.CalcErrorCode, kErrComposed);
-  EXPECT_EQ(Err.CalcErrorText, "Unexpected I/O error: number 27");
+  EXPECT_EQ(Err.CalcErrorText, "File error 101:  Disk full");
   EXPECT_EQ(folder.EntryCount(), 1u);
 }
 

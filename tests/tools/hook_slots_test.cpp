@@ -128,7 +128,8 @@ TEST(HookSlotsTest, NamesThatOnlyLookLikeAnInstanceInstallNothing) {
   const std::string listing = HookListing(slots);
   fs::remove_all(root);
   EXPECT_NE(listing.find("  Steps.Solve\n      NOT INSTALLED\n"), std::string::npos) << listing;
-  EXPECT_EQ(faults, std::vector<std::string>{"core/steps.h: nothing installs the hook Steps.Solve"});
+  EXPECT_EQ(faults,
+            std::vector<std::string>{"core/steps.h: nothing installs the hook Steps.Solve"});
 }
 
 TEST(HookSlotsTest, ASeamThatIsNoSlotIsAFault) {
