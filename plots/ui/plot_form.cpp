@@ -140,8 +140,15 @@ TPlotWindowState TPlotForm::WindowState() const {
   TPlotWindowState s;
   const int index = Working.WorkingPlotNumber - 1;
   if (index >= 0 && index < PlotTabControl->count()) s.TabCaption = FromQString(PlotTabControl->tabText(index));
-  s.Height = static_cast<int16_t>(height() - PlotTabControl->sizeHint().height());
-  s.Width = static_cast<int16_t>(width());
+  // A maximised or minimised window's size is the main window's, not the
+  // plot's: the plot keeps the size it is restored to.
+  if (isMaximized() || isMinimized()) {
+    s.Height = Working.Plot.Descriptor.WindowHeight;
+    s.Width = Working.Plot.Descriptor.WindowWidth;
+  } else {
+    s.Height = static_cast<int16_t>(height() - PlotTabControl->sizeHint().height());
+    s.Width = static_cast<int16_t>(width());
+  }
   s.ToolBarVisible = Working.Plot.Descriptor.ToolBarVisible;
   s.ToolBarLeft = Working.Plot.Descriptor.ToolBarLeft;
   s.ToolBarTop = Working.Plot.Descriptor.ToolBarTop;

@@ -163,6 +163,7 @@ TEST_F(PlotEditorTest, AMaximisedWindowGrowsThePlotAndEditsItWhereItIsSeen) {
   ASSERT_EQ(form->ViewScale(), 1);
   ASSERT_TRUE(edgeAt(1));
   const TSmallRect rect = Plot().Descriptor.PlotRect;
+  const int16_t width = Plot().Descriptor.WindowWidth, height = Plot().Descriptor.WindowHeight;
   form->showMaximized();
   QApplication::processEvents();
   form->Canvas->grab();
@@ -182,6 +183,9 @@ TEST_F(PlotEditorTest, AMaximisedWindowGrowsThePlotAndEditsItWhereItIsSeen) {
   Drag(seen, seen + (QPointF(30, 0) * scale).toPoint());
   EXPECT_NEAR(Plot().TextItems[0].Rect.Left, text.Left + 30, 1);
   EXPECT_EQ(Plot().Descriptor.PlotRect, rect);
+  // The edit is stored with the size the plot has, not the screen's.
+  EXPECT_EQ(Plots.PlotList[0]->Descriptor.WindowWidth, width);
+  EXPECT_EQ(Plots.PlotList[0]->Descriptor.WindowHeight, height);
 
   form->showNormal();
   QApplication::processEvents();
