@@ -46,6 +46,7 @@
 #include "platform/user_interface.h"
 #include "substances/basic/substance.h"
 #include "substances/realfluids/real_fluid_state.h"
+#include "tables/table_cells.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -553,6 +554,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
       if (wholeText && !Compile.LibraryLoading) {
         CarryGivenGuesses();
         NoteUnusedVarInfo();
+        if (unit == Model.MainProgramUnit) FollowVariableSpelling();
       }
       if (unit->ListedCount() > 0) {
         SortDisplayOrder(*unit);

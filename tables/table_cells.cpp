@@ -614,6 +614,18 @@ void FillSumAvg(int32_t column) {
   c->Entered[rows] = 0;
 }
 
+void FollowVariableSpelling() {
+  for (const TableEntryPtr& table : Tables.List(tkParametric)) {
+    if (!table) continue;
+    for (const auto& c : table->Columns) {
+      const TVariableRecord* v = c ? MainVariable(c->Variable) : nullptr;
+      if (!v) continue;
+      const std::string name = CutText(v->Name, 30);
+      if (name != c->Header && UpperCase(name) == UpperCase(c->Header)) c->Header = name;
+    }
+  }
+}
+
 bool StrVarType(int32_t kind, int32_t column, bool& found) {
   found = false;
   TTableEntry* table = AddressedTable(kind, 0);
@@ -648,25 +660,29 @@ std::string GridGetEditText(int32_t kind, int32_t row, int32_t column) {
 namespace {
 
 // Why the entry stays in its cell: every command that needs the cell stops
-// on it, and a refusal said only by a beep leaves the user guessing. Several
-// commits at once (a command, then the window losing the focus) give one box.
-void ReportRefusedEntry(TTableDisplay& d, int32_t row, int32_t col) {
+// on it, and a refusal said only by a beep leaves the user guessing, so each
+// command the user gives says it, however soon after the last box. The
+// commits that follow by themselves give no second box: the box's own taking
+// of the focus, and the table window's losing the activation within a second
+// of it (a click elsewhere, the activation coming back after the box).
+void ReportRefusedEntry(TTableDisplay& d, int32_t row, int32_t col, bool leaving) {
   const uint32_t now = platform::UI().TickCount();
-  if (d.RefusalReported && now - d.LastRefusalTick <= 1000) {
+  if (d.RefusalShowing || (leaving && d.RefusalReported && now - d.LastRefusalTick <= 1000)) {
     BeepOnce();
     return;
   }
   d.RefusalReported = true;
-  d.LastRefusalTick = now;
+  d.RefusalShowing = true;
   Err.MessageArgs[0] = CutText("'" + d.EditText + "'", 60);
   Err.MessageArgs[1] = "row " + std::to_string(row) + " column " + std::to_string(col);
   ShowMessageBox(GetMessageText(kMsgTypedNotNumber), 0, true);
+  d.RefusalShowing = false;
   d.LastRefusalTick = platform::UI().TickCount();
 }
 
 }  // namespace
 
-bool RegisterEdit(int32_t kind) {
+bool RegisterEdit(int32_t kind, bool leaving) {
   if (!ValidKind(kind)) return true;
   TTableDisplay& d = Tables.Display(kind);
   d.EditRejected = false;
@@ -698,7 +714,7 @@ bool RegisterEdit(int32_t kind) {
         if (errorPos != 0) {
           d.EditRejected = true;
           if (TableViewHooks.SelectCell) TableViewHooks.SelectCell(kind, row, col);
-          ReportRefusedEntry(d, row, col);
+          ReportRefusedEntry(d, row, col, leaving);
           return false;
         }
       }

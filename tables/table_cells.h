@@ -100,14 +100,22 @@ void FillSumAvg(int32_t column);
 // A column holds strings; found false when there is no such column.
 bool StrVarType(int32_t kind, int32_t column, bool& found);
 
+// Every Parametric column takes its variable's name as the compile now spells
+// it. A column made before the equations named its variable (a macro line,
+// upper-cased whole, from another program) keeps that line's spelling, which
+// a save, an export and a plot's curve would show beside the window's own.
+void FollowVariableSpelling();
+
 // The grid's edit of a data cell: the typed text, and the text the editor
 // starts with.
 void GridSetEditText(int32_t kind, int32_t row, int32_t column, const std::string& text);
 std::string GridGetEditText(int32_t kind, int32_t row, int32_t column);
 
 // Commits the cell being edited. False when its text is no number: the cell
-// stays selected with its text for the user to mend.
-bool RegisterEdit(int32_t kind);
+// stays selected with its text for the user to mend. `leaving`: the commit
+// of a table window losing the activation, which follows by itself what the
+// user did elsewhere, and so says again no refusal just said.
+bool RegisterEdit(int32_t kind, bool leaving = false);
 
 // The display-format word of a column (a Parametric or Integral column takes
 // its variable's).

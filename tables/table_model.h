@@ -131,9 +131,11 @@ struct TTableDisplay {
   Extended PendingValue = EmptyValue;
   bool EditRejected = false;
   bool EditIsString = false;
-  // When the last refused entry was reported in a box.
+  // When the last refused entry was reported in a box, and whether that box
+  // is up.
   bool RefusalReported = false;
   uint32_t LastRefusalTick = 0;
+  bool RefusalShowing = false;
   // Parametric: one uncertainty per run, empty when none was propagated.
   std::vector<Extended> RunUncertainties;
   // Integral: tab index i shows run i + offset.

@@ -2,14 +2,12 @@
 // and Function Information, the stored Parametric table, the manual,
 // textbooks.
 
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
-#include <QUrl>
 #include <filesystem>
 
 #include "app/session.h"
@@ -178,11 +176,15 @@ void TKYV_D::KYVManualAcrobat1Click() {
     return;
   }
   // The desktop opens it with the user's viewer; no command line is made.
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(manual)))) {
-    Err.MessageArgs[0] = "The Adobe ACROBAT program";
-    ShowMessageBox(GetMessageText(kMsgNotFound), 4, true);
-    for (const char* name : kManualCommands) SetEnabled(name, false);
-  }
+  // Its opener answers only once it has looked for a viewer, after this
+  // command: the pending error, which may be another command's by then, is
+  // left alone.
+  QPointer<TKYV_D> main(this);
+  OpenDocument(manual, [main] {
+    if (!main) return;
+    ShowMessageBox(CatalogueTextWith(kMsgNotFound, "The Adobe ACROBAT program"), 4, true);
+    for (const char* name : kManualCommands) main->SetEnabled(name, false);
+  });
 }
 
 // ---- Textbooks ------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRubberBand>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -581,6 +582,7 @@ void TDiagramForm::SetEditMode(bool edit) {
     }
     ToolBar->move(std::max(0, at.x()), std::max(0, at.y()));
     toolBarPlaced_ = true;
+    if (isVisible() && !toolBarDragged_) KeepToolBarOffItems();
     ToolBar->raise();
   }
   // Selection is edit mode's: its frames do not stay on a Diagram in use.
@@ -593,6 +595,45 @@ void TDiagramForm::SetEditMode(bool edit) {
     Input.ActiveInput = -1;
   }
   Relayout();
+}
+
+void TDiagramForm::KeepToolBarOffItems() {
+  // The items are measured as they are painted: an item not yet painted has
+  // no width.
+  (void)Canvas->grab();
+  std::vector<QRect> taken;
+  for (const TDiagramTextItem& item : Diagram.TextItems)
+    if (item.Window == WindowNumber && !item.Pending && item.Rect.Right != kUnmeasured)
+      taken.push_back(ToQRect(item.Rect));
+  for (const TDrawingObject& o : Diagram.Objects)
+    if (o.Window == WindowNumber)
+      taken.push_back(
+          QRect(QPoint(o.Rect.Left, o.Rect.Top), QPoint(o.Rect.Right, o.Rect.Bottom)).normalized());
+  for (const QWidget* w : Canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisibleTo(Canvas)) taken.push_back(w->geometry());
+  // The tool bar floats over the viewport; the items lie on the scrolled canvas.
+  const QPoint scrolled = -Canvas->pos();
+  const QRect bar(ToolBar->pos() + scrolled, ToolBar->size());
+  QRect all;
+  bool covers = false;
+  for (const QRect& r : taken) {
+    covers = covers || r.intersects(bar);
+    all |= r;
+  }
+  if (!covers) return;
+  // Beside them all, the window widened for it as far as the area allows.
+  const int left = all.right() + 8 - scrolled.x();
+  int client = Scroll->viewport()->width();
+  const int need = left + ToolBar->width() + 2 - client;
+  if (need > 0 && !isMaximized() && !isMinimized() && mdiArea()) {
+    const int room = mdiArea()->viewport()->width() - geometry().right() - 1;
+    const int grow = std::min(need, std::max(0, room));
+    if (grow > 0) {
+      resize(width() + grow, height());
+      client += grow;
+    }
+  }
+  ToolBar->move(std::max(0, std::min(left, client - ToolBar->width())), ToolBar->y());
 }
 
 void TDiagramForm::HideorShowToolBar() {
@@ -615,6 +656,12 @@ void doToolBars(bool show) {
 void TDiagramForm::showEvent(QShowEvent* event) {
   TGForm::showEvent(event);
   if (WindowNumber == 0) Diagram.Shown = true;
+  // A model opened in edit mode placed the tool bar while the window was
+  // hidden, without the window's size.
+  if (EditMode() && !toolBarDragged_)
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible() && EditMode() && !toolBarDragged_) KeepToolBarOffItems();
+    });
   // Shown again is activated again, even where the area still counts it active.
   RemoveLostItems();
 }
@@ -1284,6 +1331,7 @@ bool TDiagramForm::eventFilter(QObject* watched, QEvent* event) {
       ToolBar->move(std::max(0, std::min(to.x(), client.width() - ToolBar->width())),
                     std::max(0, std::min(to.y(), client.height() - ToolBar->height())));
       toolGripPoint_ = now;
+      toolBarDragged_ = true;
       return true;
     }
   }

@@ -271,7 +271,11 @@ class TDiagramForm : public TGForm {
   bool draggingText_ = false;
   bool draggingObject_ = false;
   bool toolBarPlaced_ = false;
+  // The user dragged the tool bar in this window: it stays where put.
+  bool toolBarDragged_ = false;
   QPoint toolGripPoint_;
+  // Moves the tool bar off the window's items and buttons that it covers.
+  void KeepToolBarOffItems();
   bool banding_ = false;
   TObjectHit hit_;
   int32_t tool_ = -1;       // kind of the object the next drag draws; -1 none

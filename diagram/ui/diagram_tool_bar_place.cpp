@@ -21,6 +21,7 @@ void TDiagramForm::StoreToolBarPlace(bool& shown, int16_t& left, int16_t& top) c
 void TDiagramForm::ApplyToolBarPlace(bool shown, int16_t left, int16_t top) {
   ToolBar->move(std::max<int>(0, left), std::max<int>(0, top));
   toolBarPlaced_ = true;
+  toolBarDragged_ = false;
   // Shown again, it is brought back inside a window narrower than it was.
   if (shown || EditMode()) SetEditMode(shown);
 }

@@ -214,11 +214,14 @@ bool RunExternalProgram(const std::string& program, const std::vector<std::strin
   return false;
 }
 
-void OpenDocument(const std::string& path, std::function<void()> notShown) {
-  const QUrl url = QUrl::fromLocalFile(QFileInfo(PathToQString(path)).absoluteFilePath());
+QString DesktopDocumentOpener() {
   const QString platform = QGuiApplication::platformName();
   const bool desktop = platform == "xcb" || platform.startsWith("wayland");
-  const QString opener = desktop ? QStandardPaths::findExecutable("xdg-open") : QString();
+  return desktop ? QStandardPaths::findExecutable("xdg-open") : QString();
+}
+
+void OpenDocument(const std::string& path, std::function<void()> notShown, const QString& opener) {
+  const QUrl url = QUrl::fromLocalFile(QFileInfo(PathToQString(path)).absoluteFilePath());
   if (opener.isEmpty()) {
     if (!QDesktopServices::openUrl(url) && notShown) notShown();
     return;

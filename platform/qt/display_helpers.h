@@ -57,10 +57,16 @@ bool RunExternalProgram(const std::string& commandLine);
 bool RunExternalProgram(const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& folder);
 
+// The program that opens documents on this desktop, which runs apart from
+// this one and tells by its exit code whether it found a program for the
+// document: xdg-open under X11 and Wayland; empty elsewhere (the offscreen
+// platform), where Qt's own desktop service answers at once.
+QString DesktopDocumentOpener();
 // Opens a document in the program the desktop associates with it. When
-// none can show it, `notShown` runs: at once, or on a desktop whose opener
-// runs apart, when the opener reports that it found no program.
-void OpenDocument(const std::string& path, std::function<void()> notShown);
+// none can show it, `notShown` runs: at once, or, with an opener, when it
+// reports that it found no program.
+void OpenDocument(const std::string& path, std::function<void()> notShown,
+                  const QString& opener = DesktopDocumentOpener());
 
 // ---- Colours and fonts ------------------------------------------------------
 

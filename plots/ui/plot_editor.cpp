@@ -145,6 +145,22 @@ void TPlotEditor::DeleteSelection() {
 bool TPlotEditor::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ToolBar) return ToolBarEvent(event);
   if (watched != form_->Canvas) return false;
+  const QEvent::Type type = event->type();
+  const qreal scale = form_->ViewScale();
+  if (scale != 1 && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                     type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)) {
+    // The editor works in the plot's own pixels, which a maximised window
+    // draws larger.
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QMouseEvent plotted(type, mouse->position() / scale, mouse->scenePosition(),
+                        mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                        mouse->modifiers(), mouse->pointingDevice());
+    return CanvasEvent(&plotted);
+  }
+  return CanvasEvent(event);
+}
+
+bool TPlotEditor::CanvasEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
@@ -397,7 +413,8 @@ void TPlotEditor::StartReadout() {
   ReadoutOn = true;
   CrosshairDraws = 0;
   form_->Canvas->setCursor(Qt::BlankCursor);
-  MoveReadout(form_->Canvas->mapFromGlobal(QCursor::pos()));
+  MoveReadout(
+      (QPointF(form_->Canvas->mapFromGlobal(QCursor::pos())) / form_->ViewScale()).toPoint());
 }
 
 void TPlotEditor::MoveReadout(QPoint at) {

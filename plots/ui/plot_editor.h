@@ -98,6 +98,8 @@ class TPlotEditor : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The canvas's events, mouse positions in the plot's pixels.
+  bool CanvasEvent(QEvent* event);
   void MousePress(QMouseEvent* e);
   void MouseMove(QMouseEvent* e);
   void MouseRelease(QMouseEvent* e);

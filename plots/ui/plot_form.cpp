@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "core/app_state.h"
 #include "core/errors.h"
@@ -48,6 +49,9 @@ TPlotCanvas::TPlotCanvas(TPlotForm* form) : QWidget(nullptr), form_(form) {
 
 void TPlotCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  form_->FitViewScale();
+  const qreal scale = form_->ViewScale();
+  painter.scale(scale, scale);
   TPlotPaintFlags flags;
   form_->DrawPlot(painter, flags);
   // Every change of the data or the scales ends in a paint; the status line
@@ -61,7 +65,8 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
   // and the tool bar beside it.
   const QRect extent = form_->Renderer.DrawnExtent;
   const QSize view = form_->Scroll->viewport()->size();
-  QSize wanted(std::max(view.width(), extent.right() + 20), std::max(view.height(), extent.bottom() + 20));
+  QSize wanted(std::max(view.width(), qCeil(extent.right() * scale) + 20),
+               std::max(view.height(), qCeil(extent.bottom() * scale) + 20));
   if (form_->Editor && form_->Editor->ToolBar) {
     QWidget* bar = form_->Editor->ToolBar;
     const QPoint was = bar->pos();
@@ -135,8 +140,15 @@ TPlotWindowState TPlotForm::WindowState() const {
   TPlotWindowState s;
   const int index = Working.WorkingPlotNumber - 1;
   if (index >= 0 && index < PlotTabControl->count()) s.TabCaption = FromQString(PlotTabControl->tabText(index));
-  s.Height = static_cast<int16_t>(height() - PlotTabControl->sizeHint().height());
-  s.Width = static_cast<int16_t>(width());
+  // A maximised or minimised window's size is the main window's, not the
+  // plot's: the plot keeps the size it is restored to.
+  if (isMaximized() || isMinimized()) {
+    s.Height = Working.Plot.Descriptor.WindowHeight;
+    s.Width = Working.Plot.Descriptor.WindowWidth;
+  } else {
+    s.Height = static_cast<int16_t>(height() - PlotTabControl->sizeHint().height());
+    s.Width = static_cast<int16_t>(width());
+  }
   s.ToolBarVisible = Working.Plot.Descriptor.ToolBarVisible;
   s.ToolBarLeft = Working.Plot.Descriptor.ToolBarLeft;
   s.ToolBarTop = Working.Plot.Descriptor.ToolBarTop;
@@ -171,6 +183,26 @@ void TPlotForm::ShowWholeDrawing() {
   if (const QMdiArea* area = mdiArea())
     target = target.boundedTo(area->viewport()->size() - QSize(std::max(0, x()), std::max(0, y())));
   if (target.width() > width() || target.height() > height()) resize(target.expandedTo(size()));
+}
+
+void TPlotForm::FitViewScale() {
+  qreal scale = 1;
+  const QRect drawn = Renderer.DrawnExtent.united(Renderer.ScalesExtent);
+  if (isMaximized() && !Working.Plot.IsSurfacePlot() && drawn.right() > 0 && drawn.bottom() > 0) {
+    // A drag in progress keeps the scale it began with, or the item under
+    // the mouse would run from it as the drawing grows.
+    if (Editor && (Editor->DragMode != TPlotDragMode::None || Editor->Adding)) return;
+    // The same room is kept at the right and at the foot as a plot in a
+    // window of its own size has, and the tool bar beside it.
+    const QSize view = Scroll->viewport()->size();
+    int room = view.width() - 20;
+    if (Editor && Editor->ToolBar && Editor->ToolBar->isVisibleTo(Canvas))
+      room -= Editor->ToolBar->width() + 8;
+    scale = std::min(qreal(room) / (drawn.right() + 1),
+                     qreal(view.height() - 20) / (drawn.bottom() + 1));
+    scale = std::max<qreal>(1, scale);
+  }
+  viewScale_ = scale;
 }
 
 void TPlotForm::ShowSurfaceView() {
@@ -343,6 +375,8 @@ void TPlotForm::resizeEvent(QResizeEvent* event) {
     AppState.ModelSaved = false;
     if (Surface3D) Surface3D->FormCanResize(event->oldSize(), event->size());
   }
+  // Maximised or restored, the plot is drawn at the scale of its room.
+  if (Canvas) Canvas->update();
   if (QWidget* body = widget()) {
     const QSize hint = ReturntoDiagramBtn->sizeHint();
     ReturntoDiagramBtn->setGeometry(body->width() - hint.width() - 20, body->height() - hint.height() - 20,

@@ -81,6 +81,13 @@ class TPlotForm : public TGForm {
   // Draws the working copy into any painter.
   void DrawPlot(QPainter& painter, const TPlotPaintFlags& flags);
 
+  // How many screen pixels a plot pixel takes on the canvas: above 1 only in
+  // a maximised window, where the plot grows to fill it. The plot's record
+  // keeps its own size, which a restored window, a print and a copy show.
+  qreal ViewScale() const { return viewScale_; }
+  // Sets the scale for what the plot last drew and the canvas's room.
+  void FitViewScale();
+
   // The window a Diagram plot button came from; the button back to it shows
   // while it is set.
   QPointer<QWidget> ReturnWindow;
@@ -107,6 +114,7 @@ class TPlotForm : public TGForm {
   bool rebuilding_ = false;
   bool sizing_ = false;  // the window sizes itself for a plot
   int32_t shownTab_ = -1;
+  qreal viewScale_ = 1;
 };
 
 extern TPlotForm* ThePlotForm;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -112,7 +113,10 @@ void TPlotEditor::ToggleToolBar() {
 
 void TPlotEditor::KeepToolBarBeside() {
   if (!ToolBar->isVisible() || toolBarDrag_) return;
-  const QRect drawn = form_->Renderer.DrawnExtent.united(form_->Renderer.ScalesExtent).adjusted(-4, -4, 4, 4);
+  // The drawing is in the plot's pixels, the tool bar on the canvas's.
+  const QRect drawn = QTransform::fromScale(form_->ViewScale(), form_->ViewScale())
+                          .mapRect(form_->Renderer.DrawnExtent.united(form_->Renderer.ScalesExtent))
+                          .adjusted(-4, -4, 4, 4);
   const QRect bar(QPoint(std::max<int>(0, form_->Working.Plot.Descriptor.ToolBarLeft),
                          std::max<int>(0, form_->Working.Plot.Descriptor.ToolBarTop)),
                   ToolBar->size());

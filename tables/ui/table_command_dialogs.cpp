@@ -169,10 +169,18 @@ TNewTableDlg::TNewTableDlg(bool insertMode, bool tableChoiceEnabled, int32_t ins
   connect(VarList, &QListWidget::itemDoubleClicked, this, [this] { IncludeBtnClick(); });
   connect(TableList, &QListWidget::itemDoubleClicked, this, [this] { ExcludeBtnClick(); });
   // Enter on the equations' variables takes the chosen ones into the table,
-  // as a double-click does; elsewhere it is the default button's.
+  // as a double-click does; with none chosen (those wanted are in) and
+  // elsewhere it is the default button's.
   for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
     new QShortcut(
-        QKeySequence(key), VarList, [this] { IncludeBtnClick(); }, Qt::WidgetShortcut);
+        QKeySequence(key), VarList,
+        [this] {
+          if (!VarList->selectedItems().isEmpty())
+            IncludeBtnClick();
+          else if (OKBtn->isEnabled())
+            OKBtn->click();
+        },
+        Qt::WidgetShortcut);
   // A click in one list clears the other's selection.
   connect(VarList, &QListWidget::itemPressed, this, [this] { TableList->clearSelection(); });
   connect(TableList, &QListWidget::itemPressed, this, [this] { VarList->clearSelection(); });

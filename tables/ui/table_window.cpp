@@ -755,7 +755,7 @@ void TTableForm::FormActivate() {
 }
 
 bool TTableForm::FormDeactivate() {
-  if (!CommitEdit()) return false;
+  if (!CommitEdit(true)) return false;
   MultipleTableRefresh(Kind);
   return true;
 }
@@ -922,8 +922,8 @@ void TTableForm::StartEdit(const QString& text, bool selectAll) {
   GridSetEditText(Kind, CurRow, CurCol, FromQString(text));
 }
 
-bool TTableForm::CommitEdit() {
-  if (!RegisterEdit(Kind)) {
+bool TTableForm::CommitEdit(bool leaving) {
+  if (!RegisterEdit(Kind, leaving)) {
     if (!Editing()) StartEdit(ToQString(Tables.Display(Kind).EditText), true);
     else CellEditor->selectAll();
     ShowRefusedEntry();

@@ -167,7 +167,8 @@ class TTableForm : public TGForm {
   void ScrollIntoView(int32_t col, int32_t row);
   // The in-place editor: opened with a text, committed through the store.
   void StartEdit(const QString& text, bool selectAll);
-  bool CommitEdit();
+  // `leaving`: the window is losing the activation (RegisterEdit).
+  bool CommitEdit(bool leaving = false);
   void CancelEdit();
   // Brings a refused entry's cell forward in its editor.
   void ShowRefusedEntry();

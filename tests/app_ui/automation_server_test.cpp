@@ -386,6 +386,26 @@ TEST_F(AutomationServerTest, AClientsCommandWhileTheUserTypesIsRefused) {
   EXPECT_EQ(Trimmed(main->EquationForm->Text()), "x = 7");
 }
 
+// A table a client makes before the equations name its variables takes
+// their spelling once they do: the file names its columns as the window
+// shows them, though the request came upper-cased.
+TEST_F(AutomationServerTest, AClientsTableNamesItsColumnsAsTheEquationsSpellThem) {
+  EXPECT_EQ(Send({"[NEWTABLE 'Table 1' 3 T_sup Q_dot]"}), "CalcsDone\n");
+  UserTypes("T_sup = 80\nQ_dot = 2*T_sup");
+  main->Solve1Click();
+  const std::string saved = folder.Path("heating.KYV");
+  EXPECT_EQ(Send({"--execute", QString::fromStdString("[SAVE " + saved + "]")}), "CalcsDone\n");
+  const std::string bytes = folder.Read("heating.KYV");
+  EXPECT_EQ(bytes.find("T_SUP"), std::string::npos);
+  EXPECT_EQ(bytes.find("Q_DOT"), std::string::npos);
+  ASSERT_TRUE(main->OpenFileName(saved));
+  const std::vector<TableEntryPtr>& tables = Tables.List(tkParametric);
+  ASSERT_EQ(tables.size(), 1u);
+  std::vector<std::string> headers;
+  for (const auto& c : tables[0]->Columns) headers.push_back(c->Header);
+  EXPECT_EQ(headers, (std::vector<std::string>{"T_sup", "Q_dot"}));
+}
+
 // A client's RUN replaces the model without asking: what the user had not
 // saved is written as the model's autosave copy first, and the reply says
 // where.

@@ -888,6 +888,24 @@ TEST_F(MainWindowTest, HelpCommandsOpenTheShippedManual) {
   }
   ASSERT_EQ(catcher.opened.size(), 4);
   for (const QUrl& url : catcher.opened) EXPECT_EQ(url, QUrl::fromLocalFile(ToQString(manual)));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+  // A desktop with no viewer for it: the user is told, and the commands
+  // that would open it again are disabled.
+  {
+    const std::string saved = AppState.ProgramDir;
+    AppState.ProgramDir = KYV_PROGRAM_DIR;
+    main->EnableManualCommands();
+    main->Item("KYVManualAcrobat1")->trigger();
+    AppState.ProgramDir = saved;
+  }
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "The Adobe ACROBAT program was not found.");
+  EXPECT_EQ(ui.boxes[0].kind, 4);
+  for (const std::string& name : commands) EXPECT_FALSE(main->Item(name)->isEnabled()) << name;
+  ui.boxes.clear();
+  const int beeps = ui.beeps;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
 
   catcher.opened.clear();
   {
@@ -899,7 +917,7 @@ TEST_F(MainWindowTest, HelpCommandsOpenTheShippedManual) {
   }
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   EXPECT_TRUE(catcher.opened.empty());
-  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_EQ(ui.beeps, beeps + 1);
   EXPECT_TRUE(ui.boxes.empty());
 }
 

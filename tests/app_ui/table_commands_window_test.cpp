@@ -193,7 +193,8 @@ TEST_F(TableCommandsWindowTest, ARefusedEntrySaysWhyAndLeavesSaveAndNewWorking) 
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, why);
 
-  ui.now += 2000;
+  // Ctrl+S at once after the box: the save says why it does nothing.
+  ui.now += 500;
   Key(Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(ui.boxes.size(), 2u);
   EXPECT_EQ(ui.boxes[1].text, why);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,54 @@ TEST_F(ToolBarPlacesTest, TheToolBarsComeBackWhereTheyStoodShownOrHidden) {
   EXPECT_FALSE(reopened->EditMode());
   reopened->SetEditMode(true);
   EXPECT_EQ(reopened->ToolBar->pos(), QPoint(30, 35));
+}
+
+// The tool bar opens beside the values it would hide, the window widened for
+// it; once the user has dragged it, it stays where it was put.
+TEST_F(ToolBarPlacesTest, TheToolBarOpensBesideTheOutputsItWouldCover) {
+  Equations("Q = 125\nW = 41.67");
+  main->DiagramWindow1Click();
+  ASSERT_EQ(ActiveChildForm, form);
+  form->resize(420, 260);
+  QApplication::processEvents();
+  // Where the tool bar opens: at the top right.
+  const int client = form->Scroll->viewport()->width();
+  for (const auto& [name, top] : {std::pair{"Q", 20}, std::pair{"W", 60}}) {
+    AddItem(dkOutput, name, static_cast<int16_t>(top));
+    Diagram.TextItems.back().Rect.Left = static_cast<int16_t>(client - 70);
+  }
+  Diagram.DiagramEmpty = false;
+  const int width = form->width();
+  auto covered = [this] {
+    const QRect bar(form->ToolBar->pos() - form->Canvas->pos(), form->ToolBar->size());
+    std::string under;
+    for (const TDiagramTextItem& item : Diagram.TextItems)
+      if (QRect(QPoint(item.Rect.Left, item.Rect.Top), QPoint(item.Rect.Right, item.Rect.Bottom))
+              .intersects(bar))
+        under += item.Text + " ";
+    return under;
+  };
+  QTest::keySequence(main.get(), QKeySequence(QStringLiteral("Ctrl+D")));
+  ASSERT_TRUE(form->EditMode());
+  QApplication::processEvents();
+  EXPECT_EQ(covered(), "");
+  EXPECT_GT(form->width(), width);
+  EXPECT_TRUE(
+      QRect(QPoint(0, 0), form->Scroll->viewport()->size()).contains(form->ToolBar->geometry()));
+
+  // Dragged by its grip over the outputs, it stays there the next time.
+  const QPoint grip = form->ToolGrip->rect().center();
+  QTest::mousePress(form->ToolGrip, Qt::LeftButton, {}, grip);
+  QMouseEvent move(QEvent::MouseMove, QPointF(grip),
+                   form->ToolGrip->mapToGlobal(QPointF(grip)) - QPointF(80, 0), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(form->ToolGrip, &move);
+  QTest::mouseRelease(form->ToolGrip, Qt::LeftButton, {}, grip);
+  const QPoint put = form->ToolBar->pos();
+  ASSERT_NE(covered(), "");
+  form->HideorShowToolBar();
+  form->HideorShowToolBar();
+  EXPECT_EQ(form->ToolBar->pos(), put);
 }
 
 TEST_F(ToolBarPlacesTest, AToolBarStoredBeyondTheWindowComesBackInsideIt) {

@@ -1,9 +1,9 @@
 // Drawing of display names, fonts from the font description, arrow heads and
 // line-style samples, rendered offscreen; key states; starting programs.
 
-#include <gtest/gtest.h>
+#include "platform/qt/display_helpers.h"
 
-#include "support/qt_application.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -20,8 +21,8 @@
 
 #include "core/display_names.h"
 #include "core/options.h"
-#include "platform/qt/display_helpers.h"
 #include "support/fake_user_interface.h"
+#include "support/qt_application.h"
 
 namespace kyv {
 namespace {
@@ -264,6 +265,43 @@ TEST_F(RunExternalProgramTest, FailuresShowTheirMessage) {
     EXPECT_EQ(ui.boxes[0].text, c.message);
     EXPECT_EQ(ui.boxes[0].kind, 0);
     EXPECT_GT(ui.beeps, beeps) << "a beep goes with the box";
+  }
+}
+
+// A desktop's opener (xdg-open) runs apart from the program: only its exit
+// code, once it ends, tells that it found no program for the document (3 no
+// method, 4 the opening failed), and then the caller hears it; a viewer
+// found, or a failure of another kind, says nothing.
+TEST_F(RunExternalProgramTest, AnOpenerThatFindsNoViewerIsHeardWhenItEnds) {
+  ASSERT_TRUE(dir.isValid());
+  QFile doc(Path("manual.pdf"));
+  ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+  doc.close();
+  const struct {
+    int exit;
+    bool told;
+  } cases[] = {{0, false}, {3, true}, {4, true}, {1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exit);
+    const QString opener = Path("opener");
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                     .arg(Path("asked"))
+                     .arg(c.exit)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::remove(Path("asked"));
+    int told = 0;
+    OpenDocument(
+        PathText("manual.pdf"), [&told] { ++told; }, opener);
+    EXPECT_EQ(told, 0) << "the opener has not answered yet";
+    ASSERT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 20000));
+    EXPECT_EQ(told, c.told ? 1 : 0);
+    QFile asked(Path("asked"));
+    ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(asked.readAll()), Path("manual.pdf"));
   }
 }
 

@@ -2,19 +2,21 @@
 // dragging text items, moving the plot area, the Delete key with Undo and
 // the coordinate readout's crosshair and caption.
 
+#include "plots/ui/plot_editor.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 
 #include "diagram/ui/object_dialogs.h"
 #include "plots/plot_scenes.h"
-#include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
 #include "support/qt_application.h"
 
@@ -146,6 +148,52 @@ TEST_F(PlotEditorTest, ShiftCtrlDrawsARedCrosshairAndReleaseRestoresTheCaption) 
   EXPECT_NE(QColor(after.pixel(280, 100)), QColor(Qt::red));
 }
 
+// Maximised, the window draws the plot larger to fill it, and the mouse
+// edits it where it is seen; restored, it is the plot's own size again,
+// which the plot's record kept all along.
+TEST_F(PlotEditorTest, AMaximisedWindowGrowsThePlotAndEditsItWhereItIsSeen) {
+  // A dark pixel of the frame's right edge, halfway down, at a scale.
+  auto edgeAt = [this](qreal scale) {
+    const QImage image = form->Canvas->grab().toImage();
+    const int x = qRound(480 * scale), y = qRound(190 * scale);
+    for (int dx = -1; dx <= 1; ++dx)
+      if (qGray(image.pixel(x + dx, y)) < 100) return true;
+    return false;
+  };
+  ASSERT_EQ(form->ViewScale(), 1);
+  ASSERT_TRUE(edgeAt(1));
+  const TSmallRect rect = Plot().Descriptor.PlotRect;
+  const int16_t width = Plot().Descriptor.WindowWidth, height = Plot().Descriptor.WindowHeight;
+  form->showMaximized();
+  QApplication::processEvents();
+  form->Canvas->grab();
+  const qreal scale = form->ViewScale();
+  ASSERT_GT(scale, 1.2);
+  EXPECT_TRUE(edgeAt(scale));
+  EXPECT_FALSE(edgeAt(1));
+  // Every drawn pixel lies in the window: nothing to scroll to.
+  EXPECT_LE(form->Canvas->width(), form->Scroll->viewport()->width());
+  EXPECT_LE(form->Canvas->height(), form->Scroll->viewport()->height());
+
+  const QPoint seen = (QPointF(Inside(0)) * scale).toPoint();
+  const TSmallRect text = Plot().TextItems[0].Rect;
+  Mouse(QEvent::MouseButtonPress, seen);
+  Mouse(QEvent::MouseButtonRelease, seen);
+  ASSERT_EQ(Plot().TextItems[0].Selected, 1);
+  Drag(seen, seen + (QPointF(30, 0) * scale).toPoint());
+  EXPECT_NEAR(Plot().TextItems[0].Rect.Left, text.Left + 30, 1);
+  EXPECT_EQ(Plot().Descriptor.PlotRect, rect);
+  // The edit is stored with the size the plot has, not the screen's.
+  EXPECT_EQ(Plots.PlotList[0]->Descriptor.WindowWidth, width);
+  EXPECT_EQ(Plots.PlotList[0]->Descriptor.WindowHeight, height);
+
+  form->showNormal();
+  QApplication::processEvents();
+  form->Canvas->grab();
+  EXPECT_EQ(form->ViewScale(), 1);
+  EXPECT_TRUE(edgeAt(1));
+  EXPECT_EQ(Plots.PlotList[0]->Descriptor.PlotRect, rect);
+}
 
 TEST_F(PlotEditorTest, ToolsDrawLinesAndBoxesFromThePressToTheRelease) {
   form->Editor->lineButton->click();

@@ -103,6 +103,33 @@ TEST_F(TableCommandDialogsTest, NewTableDialogMovesVariablesAndMakesTheTable) {
   EXPECT_NE(TableWindow(tkParametric), nullptr);
 }
 
+// Enter on the equations' variables takes the chosen ones into the table, as
+// a double-click does; with none chosen it is OK's, and the table is made.
+TEST_F(TableCommandDialogsTest, EnterOnTheEquationsVariablesAddsThemThenMakesTheTable) {
+  for (const char* n : {"d", "A", "T"}) FindOrAddVariable(n, 0);
+  TNewTableDlg dlg(false, true, -1);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  QListWidget* list = dlg.VarList;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(1)).center());
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_EQ(dlg.TableList->count(), 1);
+  EXPECT_EQ(dlg.TableList->item(0)->text(), "A");
+  EXPECT_TRUE(dlg.isVisible());
+  QTest::keyClick(list, Qt::Key_Down);  // keyboard choice, then Enter of the keypad
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  const QString second = list->selectedItems().front()->text();
+  QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_EQ(dlg.TableList->count(), 2);
+  EXPECT_EQ(dlg.TableList->item(1)->text(), second);
+  ASSERT_TRUE(list->selectedItems().isEmpty());
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(Tables.TableCols[tkParametric], 2);
+}
+
 // Tab follows the layout: name, runs, the two lists, the buttons under them, OK and Cancel.
 TEST_F(TableCommandDialogsTest, NewTableDialogTabOrderFollowsTheLayout) {
   for (const char* n : {"d", "A"}) FindOrAddVariable(n, 0);

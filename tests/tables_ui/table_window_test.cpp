@@ -191,16 +191,24 @@ TEST_F(TableWindowTest, ARefusedNumberSaysWhyAndKeepsItsCell) {
             "'1.2.3' typed in row 2 column 3 is not a number and was not entered.  Correct it, or "
             "press Escape to take it back.  If this column is to hold strings, click in the column "
             "header and set the format style to String.");
-  // A burst of commits (a command, then the window losing the focus) gives one box.
+  // The window losing the activation just after the box says nothing more;
+  // a command the user gives as soon says it again, or it would seem to do
+  // nothing.
   ui.now += 200;
-  EXPECT_FALSE(form->CommitEdit());
+  EXPECT_FALSE(form->FormDeactivate());
   EXPECT_EQ(ui.boxes.size(), 1u);
-  // Closing the window would hide the entry that every command stops on.
-  form->close();
-  EXPECT_TRUE(form->isVisible());
-  ui.now += 1500;
+  ui.now += 300;
   EXPECT_FALSE(form->CommitEdit());
   EXPECT_EQ(ui.boxes.size(), 2u);
+  // Closing the window would hide the entry that every command stops on:
+  // the close says why it is refused.
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ui.boxes.size(), 3u);
+  // The activation lost long after the last box says it again.
+  ui.now += 1500;
+  EXPECT_FALSE(form->FormDeactivate());
+  EXPECT_EQ(ui.boxes.size(), 4u);
   EXPECT_TRUE(form->Editing());
   EXPECT_EQ(form->CellEditor->text(), "1.2.3");
   EXPECT_EQ(form->Selection, QRect(QPoint(3, 2), QPoint(3, 2)));
