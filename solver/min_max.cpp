@@ -549,12 +549,13 @@ void VariableMetricSearch(int32_t n) {
 // values of two states.
 void ShowBestAfterFailure(int32_t n) {
   TProgramUnit& main = Main();
-  const TErrorState failure = Err;
   TEquationRecord* const failedAt = main.LastEquation;
   const TErrorPlace place = ErrorPlace;
   const TErrorTrail trail = ErrorTrail;
   bool shown = false;
   if (MinMaxRun.Best != EmptyValue) {
+    // The report names the failure, not what the solve at the best point met.
+    TErrorProbe solveAtBest;
     ClearError();
     Err.CancelRequested = false;
     for (int32_t i = 0; i < n; ++i) Independent(i).Value = Clamped(i, MinMaxRun.BestPoint[i]);
@@ -563,8 +564,7 @@ void ShowBestAfterFailure(int32_t n) {
     if (main.UnknownCount() > 0) SolveProgramUnit();
     shown = Err.CalcErrorCode <= 0 && !ResidualTooLarge();
   }
-  // The report names the failure and the equation it stopped at.
-  Err = failure;
+  // ... and the equation the failure stopped at.
   ErrorPlace = place;
   ErrorTrail = trail;
   main.LastEquation = failedAt;
