@@ -62,11 +62,6 @@ Extended Clamped(int32_t i, Extended x) {
   return std::min(std::max(x, v.Lower), v.Upper);
 }
 
-bool NobodyThere() {
-  return Automation.MacroRunning ||
-         dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
-}
-
 void SolveForMinMax() {
   ++MinMaxRun.Calls;
   Progress.FunctionCalls = MinMaxRun.Calls;
@@ -80,7 +75,7 @@ void SolveForMinMax() {
     if (Solver.CurrentTableRun > 0)
       text = "Run " + std::to_string(Solver.CurrentTableRun).substr(0, 5) + text.substr(std::min<std::size_t>(11, text.size()));
     ClearError();
-    if (NobodyThere()) {
+    if (NobodyToAnswer()) {
       // Nobody can answer the question: the stop is reported as what it is.
       if (Solver.CurrentTableRun > 0) {
         Err.CalcErrorCode = kErrComposed;
@@ -574,7 +569,7 @@ void ShowBestAfterFailure(int32_t n) {
 
 // Message 239: Yes doubles the limit and searches again.
 bool AskMoreCalls() {
-  const bool more = !NobodyThere() &&
+  const bool more = !NobodyToAnswer() &&
                     ShowMessageBox(GetMessageText(kMsgMoreCalls), 5, true) == platform::mrYes;
   if (more) {
     MinMaxSetup.MaxIterations =
@@ -705,7 +700,7 @@ bool CheckMinMaxFreedom(bool tableMode, int32_t tableInputs) {
     return false;
   const std::string text =
       CutText(GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebug), kMessageLength);
-  if (NobodyThere()) {
+  if (NobodyToAnswer()) {
     ShowMessageBox(text, 3, true);
   } else if (ShowMessageBox(text, 3, true) == platform::mrYes) {
     Solver.DebugWindowOffered = true;
@@ -738,7 +733,7 @@ bool ValidateBounds() {
   }
   if (passed) return true;
   // Nobody can set the bounds: the run stops with the question as its error.
-  if (NobodyThere()) {
+  if (NobodyToAnswer()) {
     SetError(kMsgSetBounds);
     return false;
   }
@@ -916,7 +911,8 @@ bool MinMaxStep() {
     return true;
   };
   const bool go = CheckMinMaxFreedom(false) && choose() && SetupReady();
-  if (!go && Err.CalcErrorCode <= 0 && (NobodyThere() || MinMaxLine.Given)) SetError(kMsgSetBounds);
+  if (!go && Err.CalcErrorCode <= 0 && (NobodyToAnswer() || MinMaxLine.Given))
+    SetError(kMsgSetBounds);
   if (!go) {
     // Nothing was solved: the values are guesses, not a solution.
     Compile.SolutionAvailable = false;
