@@ -60,8 +60,6 @@ bool MeasuringOnly = false;
 // (not of an included file or a Diagram statement).
 bool PositionsExact() { return !Compile.IncludeFileActive && !Reader.StatementFromQueue; }
 
-bool NobodyAtScreen() { return Automation.MacroRunning; }
-
 void RecordComment(bool isQuote) {
   if (MeasuringOnly || Compile.LibraryLoading || Compile.IncludeFileActive ||
       Reader.StatementFromQueue)
@@ -155,7 +153,7 @@ std::string ResolvedPath(const std::string& name) {
 // declined.
 std::string BrowseForMissingInclude(const std::string& name) {
   Err.MessageArgs[0] = CutText(name, kArgumentLength);
-  if (NobodyAtScreen()) return {};
+  if (Automation.MacroRunning) return {};
   if (ShowMessageBox(GetMessageText(kAskBrowseForFile), 6, true) != platform::mrYes) return {};
   if (!IncludeServices.BrowseForIncludeFile) return {};
   std::string chosen =

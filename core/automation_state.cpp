@@ -8,10 +8,16 @@
 
 #include "core/char_conventions.h"
 #include "core/files.h"
+#include "platform/user_interface.h"
 
 namespace kyv {
 
 TAutomationState Automation;
+
+bool NobodyToAnswer() {
+  return Automation.MacroRunning ||
+         dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
+}
 
 void RecordMacroLine(const std::string& line) {
   if (Automation.MacroRecording && Automation.AppendMacroLine) Automation.AppendMacroLine(line);

@@ -29,6 +29,12 @@ struct TAutomationState {
 
 extern TAutomationState Automation;
 
+// Nobody can answer a question: a macro runs from the command line, or the
+// user interface in force is a headless one (kyv-solve, an engine alone).
+// A question asked then takes its default answer, so a caller that must not
+// let a default decide (the iteration limit's "continue?") reports instead.
+bool NobodyToAnswer();
+
 // Appends a macro line while a macro is recorded (and the macro window exists).
 void RecordMacroLine(const std::string& line);
 

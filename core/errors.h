@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/message_ids.h"
 
@@ -35,6 +36,42 @@ struct TErrorState {
 };
 
 extern TErrorState Err;
+
+// A Stop (Escape, an Abort button) is unwinding the run: code 58 is pending.
+inline bool CancelPending() { return Err.CalcErrorCode == kErrCancelled; }
+
+// Guards an error probe: a trial whose failure answers its caller (this
+// input names no state, that guess leads nowhere, that name is no file) and
+// is no failure of the run. The error record is saved where the guard is
+// made and put back where it ends, so that nothing the trial set (code,
+// text, arguments) reaches the caller, unless
+// - the caller keeps the trial's error (`Keep`: its failure is the answer), or
+// - the run was cancelled during the trial: code 58 pending, or a Stop
+//   requested and not yet turned into it. A Stop must end the run, so the
+//   guard never forgets one; no probe writes its own cancel test.
+// A probe is written as
+//   {
+//     TErrorProbe probe;
+//     Trial();
+//     if (<the trial's error is the caller's>) probe.Keep();
+//   }
+class TErrorProbe {
+ public:
+  TErrorProbe() : saved_(Err) {}
+  ~TErrorProbe() {
+    if (kept_ || CancelPending() || (Err.CancelRequested && !saved_.CancelRequested)) return;
+    Err = std::move(saved_);
+  }
+  TErrorProbe(const TErrorProbe&) = delete;
+  TErrorProbe& operator=(const TErrorProbe&) = delete;
+
+  // The trial's error stands when the guard ends.
+  void Keep() { kept_ = true; }
+
+ private:
+  TErrorState saved_;
+  bool kept_ = false;
+};
 
 // The raw catalogue text of a message, "" when the catalogue has no such number.
 const std::string& CatalogueText(int32_t id);

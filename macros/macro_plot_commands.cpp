@@ -191,9 +191,9 @@ bool MacroPlotCurve(const std::string& upper) {
     const int32_t rows = RowCount(c.TableKind);
     if (c.FirstRow < 1 || c.LastRow < 1) c.FirstRow = 1, c.LastRow = rows;
     // A bad row range still draws with every row, and then stops the macro.
-    const auto pending = Err;
+    TErrorProbe drawing;
     RunPlotMacroCurve(c);
-    if (rowError) Err = pending;
+    if (!rowError) drawing.Keep();
     Changed();
   }
   MacroLogWrite(log);

@@ -10,11 +10,6 @@ namespace kyv {
 
 namespace {
 
-void Release(SubstancePtr& object) {
-  if (object) object->Done();
-  object.reset();
-}
-
 void AddLine(TSubstance& object, int32_t kind, TPlotValueList& values, int32_t position,
              std::vector<TPropertyPlotLine>& lines) {
   TPropertyPlotLine line;
@@ -39,7 +34,6 @@ bool PropertyPlotDefaults(int32_t fluidIndex, int32_t plotType, TPropertyPlotDef
   object->PlotCurve(10 * plotType, defaults.FirstCount, defaults.First, points, x, y);
   const int32_t secondKind = plotType == 7 ? 25 : 10 * plotType + 5;
   object->PlotCurve(secondKind, defaults.SecondCount, defaults.Second, points, x, y);
-  Release(object);
   return true;
 }
 
@@ -68,7 +62,6 @@ bool PropertyPlotLines(const TPropertyPlotRequest& request, TPlotValueList& setu
   TPlotValueList second = request.Second;
   for (int32_t position : request.SecondSelected)
     AddLine(*object, 10 * t + 6, second, position, lines);
-  Release(object);
   return true;
 }
 

@@ -25,17 +25,6 @@ void (*ShowPropertyPlot)(int32_t n) = nullptr;
 
 namespace {
 
-// Releases the substance object on every path out of a handler.
-struct TFluidHolder {
-  SubstancePtr Object;
-  explicit TFluidHolder(int32_t index) : Object(CreateFluidObject(index)) {}
-  ~TFluidHolder() {
-    if (Object) Object->Done();
-  }
-  TFluidHolder(const TFluidHolder&) = delete;
-  TFluidHolder& operator=(const TFluidHolder&) = delete;
-};
-
 std::string TrimLeft(const std::string& s) {
   const auto p = s.find_first_not_of(' ');
   return p == std::string::npos ? std::string{} : s.substr(p);
@@ -247,12 +236,12 @@ void TPropPlotModel::AdaptToFluid() {
     SecondVisible = false;
   }
   Err.CalcErrorCode = 0;
-  TFluidHolder fluid(substance);
-  if (!fluid.Object) {
+  const SubstancePtr fluid = CreateFluidObject(substance);
+  if (!fluid) {
     BeepOnce();
     return;
   }
-  TSubstance& object = *fluid.Object;
+  TSubstance& object = *fluid;
   std::vector<Extended> x, y;
   int32_t points = 0;
   for (int k = 1; k <= 6; ++k) FirstValues[k] = static_cast<Extended>(k) / 7;
@@ -441,12 +430,12 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
   }
   if (!CollectSecondIsolines()) return TOkResult::Refused;
 
-  TFluidHolder fluid(substance);
-  if (!fluid.Object) {
+  const SubstancePtr fluid = CreateFluidObject(substance);
+  if (!fluid) {
     BeepOnce();
     return TOkResult::Refused;
   }
-  TSubstance& object = *fluid.Object;
+  TSubstance& object = *fluid;
   if (!CheckIsolines(object, name)) return TOkResult::Refused;
   auto made = NewPlotRecord(tabHeight);
   TMPR& p = *made;

@@ -27,7 +27,6 @@ struct TReadoutScope {
   TReadoutScope(const TReadoutScope&) = delete;
   TReadoutScope& operator=(const TReadoutScope&) = delete;
   ~TReadoutScope() {
-    if (Object) Object->Done();
     Err.CalcErrorCode = 0;
     PropertyUnits.PropertyUnitConversion = SavedConversion;
     UnitSystem = SavedUnits;

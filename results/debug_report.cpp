@@ -430,7 +430,7 @@ struct TUnitProblem {
 // values shown the called routines' statements and the Modules' and
 // Subprograms' equations, then the main program's.
 std::vector<TUnitProblem> UnitProblems() {
-  const TErrorState saved = Err;
+  TErrorProbe checks;
   TProgramUnit* savedUnit = Model.CurrentProgramUnit;
   std::vector<TUnitProblem> problems;
   const bool locals = Options.ShowLocalValues != 0;
@@ -466,7 +466,6 @@ std::vector<TUnitProblem> UnitProblems() {
     }
   }
   Model.CurrentProgramUnit = savedUnit;
-  Err = saved;
   return problems;
 }
 
@@ -609,7 +608,7 @@ bool ApplyLocalUnits(const std::vector<TLocalVariableRecord*>& locals,
 }
 
 int32_t UnitsCheckCode(TEquationRecord& equation, int32_t routine, int32_t unitPosition) {
-  const TErrorState saved = Err;
+  TErrorProbe check;
   TProgramUnit* savedUnit = Model.CurrentProgramUnit;
   if (routine == 0 && unitPosition >= 0 &&
       static_cast<std::size_t>(unitPosition) < Model.ProgramUnitList.size() &&
@@ -619,7 +618,6 @@ int32_t UnitsCheckCode(TEquationRecord& equation, int32_t routine, int32_t unitP
   CheckEquationUnits(&equation, 0, routine);
   const int32_t code = Err.CalcErrorCode > 0 ? Err.CalcErrorCode : 0;
   Model.CurrentProgramUnit = savedUnit;
-  Err = saved;
   return code;
 }
 

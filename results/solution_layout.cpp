@@ -74,11 +74,10 @@ int32_t CountUnitProblems(TEquationRecord* first, int32_t routine, int32_t unitP
     if (e->UnitsCheckResult == -9) {
       // The check reports through the error state; a drawing must leave the
       // state as it found it.
-      const TErrorState saved = Err;
+      TErrorProbe check;
       Err.CalcErrorCode = 0;
       const int32_t code = SolutionServices.CheckEquationUnits(*e, routine, unitPosition);
       e->UnitsCheckResult = static_cast<int16_t>(code > 0 ? code : 0);
-      Err = saved;
     }
     if (skipModuleCalls && e->Text.find('@') != std::string::npos) {
       e->UnitsCheckResult = 0;

@@ -71,17 +71,11 @@ bool ReportBadIncrement() {
   return false;
 }
 
-// A macro run, or a user interface with nobody behind it.
-bool NobodyAtScreen() {
-  return Automation.MacroRunning ||
-         dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
-}
-
 // A directive the run cannot carry out. At the screen the box's Cancel
 // stops the run quietly; with nobody there the default Cancel would stop it
 // with no word of why, so the message itself stops it (the first one met).
 void StopWithDirectiveMessage(int32_t code, const std::string& argument, int32_t kind) {
-  if (NobodyAtScreen()) {
+  if (NobodyToAnswer()) {
     if (Err.CalcErrorCode <= 0) SetError(code, argument);
     return;
   }

@@ -844,16 +844,16 @@ Extended LookupRowCount(TEvaluation& ev, Extended x) {
     return at < tabs.size() && tabs[at] ? tabs[at]->RowCount : 0;
   }
   TLookupFile* file = nullptr;
-  const TErrorState before = Err;
+  TErrorProbe opening;
   OpenLookupSource(std::string(TrimmedName(text)), &file);
   // A name that is neither a tab nor a file counts no rows; a file that is
   // there but cannot be read stops the call with the message the other
   // table functions give of it.
   if (!file && Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrNotFound) {
+    opening.Keep();
     ev.StopNow = true;
     return kStoppedAtOnce;
   }
-  Err = before;
   return file ? file->RowCount : 0;
 }
 

@@ -62,11 +62,6 @@ Extended Clamped(int32_t i, Extended x) {
   return std::min(std::max(x, v.Lower), v.Upper);
 }
 
-bool NobodyThere() {
-  return Automation.MacroRunning ||
-         dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
-}
-
 void SolveForMinMax() {
   ++MinMaxRun.Calls;
   Progress.FunctionCalls = MinMaxRun.Calls;
@@ -80,7 +75,7 @@ void SolveForMinMax() {
     if (Solver.CurrentTableRun > 0)
       text = "Run " + std::to_string(Solver.CurrentTableRun).substr(0, 5) + text.substr(std::min<std::size_t>(11, text.size()));
     ClearError();
-    if (NobodyThere()) {
+    if (NobodyToAnswer()) {
       // Nobody can answer the question: the stop is reported as what it is.
       if (Solver.CurrentTableRun > 0) {
         Err.CalcErrorCode = kErrComposed;
@@ -549,12 +544,13 @@ void VariableMetricSearch(int32_t n) {
 // values of two states.
 void ShowBestAfterFailure(int32_t n) {
   TProgramUnit& main = Main();
-  const TErrorState failure = Err;
   TEquationRecord* const failedAt = main.LastEquation;
   const TErrorPlace place = ErrorPlace;
   const TErrorTrail trail = ErrorTrail;
   bool shown = false;
   if (MinMaxRun.Best != EmptyValue) {
+    // The report names the failure, not what the solve at the best point met.
+    TErrorProbe solveAtBest;
     ClearError();
     Err.CancelRequested = false;
     for (int32_t i = 0; i < n; ++i) Independent(i).Value = Clamped(i, MinMaxRun.BestPoint[i]);
@@ -563,8 +559,7 @@ void ShowBestAfterFailure(int32_t n) {
     if (main.UnknownCount() > 0) SolveProgramUnit();
     shown = Err.CalcErrorCode <= 0 && !ResidualTooLarge();
   }
-  // The report names the failure and the equation it stopped at.
-  Err = failure;
+  // ... and the equation the failure stopped at.
   ErrorPlace = place;
   ErrorTrail = trail;
   main.LastEquation = failedAt;
@@ -574,7 +569,7 @@ void ShowBestAfterFailure(int32_t n) {
 
 // Message 239: Yes doubles the limit and searches again.
 bool AskMoreCalls() {
-  const bool more = !NobodyThere() &&
+  const bool more = !NobodyToAnswer() &&
                     ShowMessageBox(GetMessageText(kMsgMoreCalls), 5, true) == platform::mrYes;
   if (more) {
     MinMaxSetup.MaxIterations =
@@ -705,7 +700,7 @@ bool CheckMinMaxFreedom(bool tableMode, int32_t tableInputs) {
     return false;
   const std::string text =
       CutText(GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebug), kMessageLength);
-  if (NobodyThere()) {
+  if (NobodyToAnswer()) {
     ShowMessageBox(text, 3, true);
   } else if (ShowMessageBox(text, 3, true) == platform::mrYes) {
     Solver.DebugWindowOffered = true;
@@ -738,7 +733,7 @@ bool ValidateBounds() {
   }
   if (passed) return true;
   // Nobody can set the bounds: the run stops with the question as its error.
-  if (NobodyThere()) {
+  if (NobodyToAnswer()) {
     SetError(kMsgSetBounds);
     return false;
   }
@@ -916,7 +911,8 @@ bool MinMaxStep() {
     return true;
   };
   const bool go = CheckMinMaxFreedom(false) && choose() && SetupReady();
-  if (!go && Err.CalcErrorCode <= 0 && (NobodyThere() || MinMaxLine.Given)) SetError(kMsgSetBounds);
+  if (!go && Err.CalcErrorCode <= 0 && (NobodyToAnswer() || MinMaxLine.Given))
+    SetError(kMsgSetBounds);
   if (!go) {
     // Nothing was solved: the values are guesses, not a solution.
     Compile.SolutionAvailable = false;

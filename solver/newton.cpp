@@ -1249,7 +1249,8 @@ void SelectBlock(int32_t b) {
 // that a value shown does not come from another iterate (a guess, or an
 // earlier solve) than the values it depends on. A later block that fails as
 // well ends this, so that a failure costs at most one block more. What the
-// failed block left for its report stays as it was.
+// failed block left for its report stays as it was, unless a Stop meanwhile
+// ends the run: then the report is the cancel's, and no question follows.
 void CarryLastIterateForward(int32_t failed, int32_t last) {
   const TProgressView* window = Progress.Window.get();
   if ((Err.CalcErrorCode != kErrIterationLimit && Err.CalcErrorCode != kErrDiverged) ||
@@ -1257,7 +1258,6 @@ void CarryLastIterateForward(int32_t failed, int32_t last) {
       Solver.CurrentTableRun >= 1 || Model.CurrentProgramUnit != Model.MainProgramUnit ||
       (window && window->Integrating) || failed >= std::min(last, Blocks.BlockCount))
     return;
-  const TErrorState report = Err;
   const TErrorPlace place = ErrorPlace;
   const TErrorTrail trail = ErrorTrail;
   TProgramUnit& unit = Unit();
@@ -1267,16 +1267,16 @@ void CarryLastIterateForward(int32_t failed, int32_t last) {
   const auto held = LimitHolds.Held;
   const TNewtonState shown = Newton;
   const auto warnings = static_cast<int32_t>(Warnings.Lines.size());
-  Err.CalcErrorCode = 0;
-  Err.CalcErrorContext = 0;
-  for (int32_t b = failed + 1;
-       b <= std::min(last, Blocks.BlockCount) && !Err.CancelRequested && !Failed(); ++b) {
-    SelectBlock(b);
-    SolveBlock(b);
+  {
+    TErrorProbe report;
+    Err.CalcErrorCode = 0;
+    Err.CalcErrorContext = 0;
+    for (int32_t b = failed + 1;
+         b <= std::min(last, Blocks.BlockCount) && !Err.CancelRequested && !Failed(); ++b) {
+      SelectBlock(b);
+      SolveBlock(b);
+    }
   }
-  const bool cancelled = Err.CancelRequested;
-  Err = report;
-  Err.CancelRequested = cancelled;
   ErrorPlace = place;
   ErrorTrail = trail;
   unit.LastEquation = highlighted;

@@ -19,8 +19,6 @@ namespace {
 
 constexpr int64_t kRedrawInterval = 500;
 
-bool NobodyAtScreen() { return Automation.MacroRunning; }
-
 }  // namespace
 
 void CreateProgressWindow() {
@@ -28,7 +26,7 @@ void CreateProgressWindow() {
     Progress.Window = Progress.CreateWindow();
     Progress.Redraws = 0;
   }
-  if (!Progress.Window || NobodyAtScreen()) return;
+  if (!Progress.Window || Automation.MacroRunning) return;
   Progress.Window->ForcedRedraw = false;
   Progress.Window->Completed = false;
   Solver.SolveStartTick = SolverNow();
@@ -43,7 +41,7 @@ void ReleaseProgressWindow() { Progress.Window.reset(); }
 
 void RedrawProgressWhenDue() {
   TProgressView* window = Progress.Window.get();
-  if (!window || NobodyAtScreen()) return;
+  if (!window || Automation.MacroRunning) return;
   const int64_t now = SolverNow();
   if (now - Solver.LastProgressTime <= kRedrawInterval && !window->ForcedRedraw &&
       Solver.SolveStartTick != Solver.LastProgressTime)
@@ -65,7 +63,7 @@ void CompleteProgress() {
   if (!window) return;
   window->ForcedRedraw = true;
   window->Completed = true;
-  if (NobodyAtScreen() || Automation.MacroPlaying || SkipConfirmations) {
+  if (Automation.MacroRunning || Automation.MacroPlaying || SkipConfirmations) {
     DrawProgress();
     return;
   }

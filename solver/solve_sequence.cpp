@@ -40,12 +40,6 @@ namespace {
 
 constexpr int16_t kOrderIntegration = -3;
 
-// A macro run, or a user interface with nobody behind it: no question is asked.
-bool NobodyAtScreen() {
-  return Automation.MacroRunning ||
-         dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
-}
-
 // Integration variables are stepped, not solved for.
 void RemoveIntegrationVariables(TProgramUnit& main) {
   int32_t slots = 0;
@@ -85,7 +79,7 @@ bool SolveBlocksAskingToContinue(bool blocked) {
     SolveProgramUnit();
     if (Err.CalcErrorCode != kErrIterationLimit) return true;
     // Nobody can answer the question: the stop is reported as what it is.
-    if (NobodyAtScreen()) return true;
+    if (NobodyToAnswer()) return true;
     SelectStopEquation();
     const int32_t answer = ShowMessageBox(IterationLimitQuestion(), 2, true);
     Err.CalcErrorCode = 0;
@@ -162,7 +156,7 @@ bool ReportUnequalCounts(TProgramUnit& main) {
   }
   const std::string report = BuildCheckReport(main, 0);
   CompileRequests.LastCheckReport = report;
-  if (NobodyAtScreen()) {
+  if (NobodyToAnswer()) {
     Err.CalcErrorCode = kErrComposed;
     Err.CalcErrorText = report;
     return true;

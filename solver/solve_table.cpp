@@ -279,11 +279,6 @@ void ReportRunCounts(TProgramUnit& main, int32_t run) {
   main.LastEquation = nullptr;
 }
 
-// A macro run, or a user interface with nobody behind it.
-bool NobodyToAnswer() {
-  return Automation.MacroRunning || dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
-}
-
 // Solves one run; a 57 asks whether to continue with updated guesses.
 void SolveRun(int32_t run) {
   // Going on after the question solves the same blocks again.

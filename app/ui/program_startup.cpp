@@ -67,9 +67,10 @@ namespace kyv {
 
 namespace {
 
-// Nobody can answer a question: a macro runs from the command line, or the
-// program runs on a platform without a screen (offscreen, minimal).
-bool NobodyAtScreen() {
+// Nobody sees this program's windows: a macro runs from the command line, or
+// Qt runs on a platform without a screen (offscreen, minimal). Boxes take
+// their default answers and nothing waits for a click.
+bool ScreenUnwatched() {
   const QString platform = QGuiApplication::platformName();
   return Automation.MacroRunning || platform == "offscreen" || platform == "minimal";
 }
@@ -79,7 +80,7 @@ bool NobodyAtScreen() {
 class TProgramUserInterface : public QtUserInterface {
  public:
   int32_t ShowMessageBox(const std::string& text, int32_t kind, int32_t helpContext) override {
-    if (NobodyAtScreen()) return platform::DefaultAnswer(kind);
+    if (ScreenUnwatched()) return platform::DefaultAnswer(kind);
     QPointer<QWidget> before = QApplication::activeWindow();
     const int32_t answer = QtUserInterface::ShowMessageBox(text, kind, helpContext);
     // Without a window manager nothing gives the focus back after a box.
@@ -232,7 +233,7 @@ int RunProgram(int argc, char** argv) {
   }
 
   TRunningCopies copies;
-  if (!CountRunningInstances(commandLine, copies, nullptr, !NobodyAtScreen())) return 0;
+  if (!CountRunningInstances(commandLine, copies, nullptr, !ScreenUnwatched())) return 0;
 
   int status = 0;
   main.RunCommand([&] {
@@ -257,7 +258,7 @@ int RunProgram(int argc, char** argv) {
     }
 
     const bool watched = !Automation.MacroRunning && !Session.HiddenMode;
-    const bool waitForUser = watched && !NobodyAtScreen();
+    const bool waitForUser = watched && !ScreenUnwatched();
     {
       TAboutBox splash(&main);
       if (watched) {

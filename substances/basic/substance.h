@@ -169,8 +169,7 @@ class TSubstance {
   int32_t InputCount = 0;
   std::array<int32_t, 3> InputCodes{};
 
-  // The operations in slot order (0 to 27); families append theirs.
-  virtual void Done() {}
+  // The operations in slot order (1 to 27); families append theirs.
   Extended IsIdealGas() { return ConstantProperty(TConstantId::IsIdealGas); }
   Extended MolarMass() { return ConstantProperty(TConstantId::MolarMass); }
   Extended TCrit() { return ConstantProperty(TConstantId::TCrit); }

@@ -175,6 +175,76 @@ TEST_F(ErrorsTest, CancelForgetsTheEquationToHighlight) {
   ForgetCurrentEquation = nullptr;
 }
 
+// A probe's own failure never reaches its caller; a Stop met during it
+// always does, and a kept failure stands.
+TEST_F(ErrorsTest, AnErrorProbeGivesBackTheRecordUnlessKeptOrStopped) {
+  enum class Trial { Fails, FailsKept, Stopped, StopRequestedThenReset };
+  for (const Trial trial :
+       {Trial::Fails, Trial::FailsKept, Trial::Stopped, Trial::StopRequestedThenReset}) {
+    SCOPED_TRACE(static_cast<int>(trial));
+    ClearError();
+    Err.CancelRequested = false;
+    Err.CalcErrorCode = -kErrWarningText;
+    Err.CalcErrorText = "the caller's warning";
+    Err.MessageArgs = {"a", "b", "", ""};
+    {
+      TErrorProbe probe;
+      SetError(kErrNotFound, "JANAF.DLP");
+      Err.CalcErrorText = "the trial's text";
+      if (trial == Trial::FailsKept) probe.Keep();
+      if (trial == Trial::Stopped) {
+        Err.CancelRequested = true;
+        AbortIfCancelled();
+      }
+      if (trial == Trial::StopRequestedThenReset) {
+        Err.CancelRequested = true;
+        Err.CalcErrorCode = 0;
+      }
+    }
+    switch (trial) {
+      case Trial::Fails:
+        EXPECT_EQ(Err.CalcErrorCode, -kErrWarningText);
+        EXPECT_EQ(Err.CalcErrorText, "the caller's warning");
+        EXPECT_EQ(Err.MessageArgs[0], "a");
+        EXPECT_FALSE(Err.CancelRequested);
+        break;
+      case Trial::FailsKept:
+        EXPECT_EQ(Err.CalcErrorCode, kErrNotFound);
+        EXPECT_EQ(Err.MessageArgs[0], "JANAF.DLP");
+        break;
+      case Trial::Stopped:
+        EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+        EXPECT_TRUE(Err.CancelRequested);
+        break;
+      case Trial::StopRequestedThenReset:
+        EXPECT_TRUE(Err.CancelRequested);
+        AbortIfCancelled();
+        EXPECT_EQ(GetMessageText(Err.CalcErrorCode), "Calculations cancelled by user.");
+        break;
+    }
+  }
+}
+
+// A Stop left from a run that has ended does not count as one met by a probe
+// after it (the results drawn after a cancelled run probe the units).
+TEST_F(ErrorsTest, AStopRequestedBeforeTheProbeDoesNotKeepItsError) {
+  Err.CancelRequested = true;
+  {
+    TErrorProbe probe;
+    SetError(kErrNotFound, "x");
+  }
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_TRUE(Err.CancelRequested);
+  // A probe that clears the request for a solve of its own gives it back.
+  {
+    TErrorProbe probe;
+    Err.CancelRequested = false;
+    SetError(kErrNotFound, "x");
+  }
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_TRUE(Err.CancelRequested);
+}
+
 }  // namespace
 }  // namespace kyv
 

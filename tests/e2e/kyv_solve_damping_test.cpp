@@ -71,6 +71,18 @@ TEST_F(NewtonDamping, AFailedBlockFeedsItsLastIterateOn) {
               1e-12);
 }
 
+// The blocks after the failed one are solved only to show their values: a
+// failure of theirs is not the run's, which stays the failed block's.
+TEST_F(NewtonDamping, ABlockAfterTheFailedOneLeavesTheFailureAsItWas) {
+  const Outcome run = Solve("x^2 + y^2 = -1 + 0.001*x\nx = 2*y\nQ = ln(x - 1E6)\nR = 3*x\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("error 57: The problem failed to converge in the allowable number of "
+                            "iterations.\nequation at line 1: x^2 + y^2 = -1 + 0.001*x\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("ln"), std::string::npos) << run.output;
+}
+
 TEST(NewtonDampingMacro, KnownValuesSolveOnEitherSide) {
   MacroProgramFolder folder;
   folder.Write("left.txt", "20 = x + 6248/m\n-91 = x + 1874.4/m\n");

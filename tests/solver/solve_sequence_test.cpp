@@ -9,8 +9,9 @@
 
 #include "core/errors.h"
 #include "core/options.h"
-#include "solver/evaluator.h"
 #include "platform/user_interface.h"
+#include "solver/evaluator.h"
+#include "solver/newton.h"
 #include "solver_fixture.h"
 
 namespace kyv {
@@ -287,6 +288,35 @@ TEST_F(SolveSequenceTest, EscapeOrAbortEndTheSolveWithCode58AndNoBox) {
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(progress.waits, 0);
   EXPECT_EQ(Progress.Window, nullptr);
+}
+
+// Escape pressed once the block that failed has given up: while the blocks
+// after it are solved to show their values.
+class EscapeAfterTheFailedBlock : public testing::FakeUserInterface {
+ public:
+  uint32_t TickCount() override { return now += 100; }
+  platform::PolledKey PollKey() override {
+    ++polls;
+    if (Newton.CurrentBlockNumber < 2) return platform::PolledKey::None;
+    ++pressed;
+    return platform::PolledKey::Escape;
+  }
+  int pressed = 0;
+};
+
+TEST_F(SolveSequenceTest, StopWhileTheBlocksAfterAFailureAreSolvedEndsTheRunWithoutAQuestion) {
+  // x and y have no root: their block stops at the iteration limit; the
+  // ring of z after it is long enough for the key to be polled.
+  std::string text = "x^2 + y^2 = -1 + 0.001*x\nx = 2*y\n";
+  for (int i = 1; i <= 60; ++i)
+    text += "z" + std::to_string(i) + " = 0.5*sin(z" + std::to_string(i % 60 + 1) + ") + x/1000\n";
+  EscapeAfterTheFailedBlock escape;
+  // Were the question asked, OK would solve again with the last values.
+  escape.answers = {mrOk, mrOk};
+  Solve(text);
+  ASSERT_GT(escape.pressed, 0) << "the key was never polled after the failed block";
+  EXPECT_EQ(GetMessageText(Err.CalcErrorCode), "Calculations cancelled by user.");
+  EXPECT_TRUE(escape.boxes.empty()) << escape.boxes[0].text;
 }
 
 // A clock that a busy machine or a slow run gives: every reading is 300 ms

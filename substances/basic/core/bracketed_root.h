@@ -129,20 +129,23 @@ bool SecantToTheRounding(F&& f, Extended& t, Extended t0, Extended scale, Inside
   Extended t1 = t, f1 = f(t1);
   if (Err.CalcErrorCode > 0 || !(std::fabs(f1) > 1e-13L * scale)) return true;
   const Extended missFound = std::fabs(f1);
-  Extended f0 = f(t0);
-  for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-13L * scale;
-       ++k) {
-    const Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
-    if (!inside(t2)) break;
-    t0 = t1, f0 = f1;
-    t1 = t2, f1 = f(t2);
+  {
+    TErrorProbe steps;
+    Extended f0 = f(t0);
+    for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-13L * scale;
+         ++k) {
+      const Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+      if (!inside(t2)) break;
+      t0 = t1, f0 = f1;
+      t1 = t2, f1 = f(t2);
+    }
+    if (Err.CalcErrorCode <= 0 && std::fabs(f1) < missFound) {
+      steps.Keep();
+      t = t1;  // the last trial, where f was evaluated
+      return true;
+    }
   }
-  if (Err.CalcErrorCode <= 0 && std::fabs(f1) < missFound) {
-    t = t1;  // the last trial, where f was evaluated
-    return true;
-  }
-  if (Err.CalcErrorCode == kErrCancelled) return false;
-  Err.CalcErrorCode = 0;
+  if (CancelPending()) return false;
   f(t);
   return true;
 }

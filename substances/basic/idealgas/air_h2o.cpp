@@ -700,7 +700,6 @@ Extended TAirH2O::Entropy(TPropertyInputs& in) {
   PropertyUnits.PropertyUnitConversion = true;
   const Extended sa = air.Entropy(airInputs);
   PropertyUnits.PropertyUnitConversion = conversion;
-  air.Done();
   return sa + WaterAmount(s.W) * sv;
 }
 
@@ -755,7 +754,6 @@ Extended TAirH2O::TransportOf(const char* function, const TPropertyInputs& in, b
     gas.CheckOnly = false;
     TPropertyInputs gasInputs{s.T, 0, 0};
     const Extended value = viscosity ? gas.Viscosity(gasInputs) : gas.Conductivity(gasInputs);
-    gas.Done();
     return value;
   };
   Extended fv = 0;

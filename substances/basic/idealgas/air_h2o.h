@@ -12,7 +12,6 @@ class TAirH2O : public TIdealGas {
  public:
   TAirH2O();
 
-  void Done() override {}
   Extended Temperature(TPropertyInputs& in) override;
   Extended Pressure(TPropertyInputs& in) override;
   Extended Enthalpy(TPropertyInputs& in) override;

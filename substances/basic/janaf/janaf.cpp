@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/text_helpers.h"
@@ -39,10 +40,8 @@ std::string Field4(double v) {
   return buffer;
 }
 
-}  // namespace
-
-const std::string& JanafMessage() { return Message; }
-
+// Reads "JANAF.DLP" for `name` and evaluates it at `t`; the message of the
+// call is left in Message.
 void ReadJanafRecord(const std::string& name, double& cp, double& h, double& s, double t) {
   Message.clear();
   FILE* file = std::fopen("JANAF.DLP", "rb");
@@ -85,6 +84,8 @@ void ReadJanafRecord(const std::string& name, double& cp, double& h, double& s, 
   }
   if (!found) Message = wanted + " was not found in the database.";
 }
+
+}  // namespace
 
 void CallJanafProcedure(char* text, int32_t mode, const double* inputs, int32_t inputCount,
                         double* outputs, int32_t outputCount) {

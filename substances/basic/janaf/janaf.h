@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace kyv {
 
@@ -16,10 +15,5 @@ inline constexpr int32_t kJanafRecordSize = 149;
 // (R = 8.314), T in kelvin.
 void CallJanafProcedure(char* text, int32_t mode, const double* inputs, int32_t inputCount,
                         double* outputs, int32_t outputCount);
-
-// Reads "JANAF.DLP" for `name` and evaluates it at `t`; the message of the
-// call is left in JanafMessage().
-void ReadJanafRecord(const std::string& name, double& cp, double& h, double& s, double t);
-const std::string& JanafMessage();
 
 }  // namespace kyv

@@ -563,6 +563,7 @@ bool ColdLiquidAlongT(const TWork& given, int z) {
     // The liquid's volume is nearly linear in P: a few secant steps.
     W = given;
     W[cT] = t;
+    TErrorProbe probe;
     Extended p0 = 1000, p1 = 3000;
     Extended f0 = v - SinglePhase(p0, t, cV), f1 = v - SinglePhase(p1, t, cV);
     for (int k = 0; k < 30 && Err.CalcErrorCode <= 0 && f1 != f0 && std::fabs(f1) > 1e-14L * v;
@@ -571,10 +572,9 @@ bool ColdLiquidAlongT(const TWork& given, int z) {
       p0 = p1, f0 = f1;
       p1 = p2, f1 = v - SinglePhase(p1, t, cV);
     }
-    if (Err.CalcErrorCode > 0 || !(std::fabs(f1) <= 1e-12L * v) || W[cX] >= 0) {
-      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    if (Err.CalcErrorCode > 0 || !(std::fabs(f1) <= 1e-12L * v) || W[cX] >= 0)
       return std::numeric_limits<Extended>::quiet_NaN();
-    }
+    probe.Keep();
     W[cP] = p1;
     W[cV] = v;
     return given.z[z - 1] - W[z];
@@ -788,16 +788,14 @@ void StateYX(int y) {
 bool BeyondIsochore(int y) {
   if (IceMode) return false;
   const TWork given = W;
-  const TErrorState before = Err;
   auto at = [&](Extended t, Extended& value) {
+    TErrorProbe probe;
     W = TWork{};
     W[cT] = t;
     W[cV] = given.z[cV - 1];
     StateTY(cV);
     value = W[y];
-    const bool ok = Err.CalcErrorCode <= 0 && std::isfinite(value);
-    Err = before;
-    return ok;
+    return Err.CalcErrorCode <= 0 && std::isfinite(value);
   };
   Extended low = 0, high = 0;
   const bool lowOk = at(kTMinIce, low), highOk = at(kTMaxHGK, high);
