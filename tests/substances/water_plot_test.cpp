@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/unit_system.h"
 #include "substances/basic/water/water_fluid.h"
+#include "support/fake_user_interface.h"
 
 namespace kyv {
 namespace {
@@ -50,6 +51,25 @@ TEST_F(WaterPlotTest, SaturationDomeClosesAtTheCriticalPoint) {
   EXPECT_NEAR(vapour.y[15], 40, 1e-9L);
   // Entropy grows from the critical point down the vapour line.
   for (int i = 5; i < 16; ++i) EXPECT_GT(vapour.x[i], vapour.x[i - 1]) << i;
+}
+
+// Escape during a curve leaves the remaining points out and the cancel
+// pending for the lines after it; it used to be cleared with each point's
+// error, so the plot ran to its end.
+TEST_F(WaterPlotTest, EscapeStopsTheCurve) {
+  struct TClock : testing::FakeUserInterface {
+    uint32_t TickCount() override { return now += 300; }
+  } ui;
+  ui.keys = {platform::PolledKey::Other, platform::PolledKey::Escape};
+  Curve(11);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  Line isochore;
+  isochore.valueCount = 1;
+  isochore.values[1] = 10;  // ft3/lbm
+  isochore = Curve(16, isochore);
+  EXPECT_EQ(isochore.pointCount, 0);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  Err.CancelRequested = false;
 }
 
 TEST_F(WaterPlotTest, SetUpAndDefaultEntropies) {
@@ -166,6 +186,31 @@ TEST(SteamPlotTest, SaturationDomeOfTheSteamEquation) {
   }
   UnitSystem = saved;
   ClearError();
+}
+
+// Escape during a curve of the steam equation leaves the remaining points
+// out and the cancel pending, as in every other family's plot; it used to
+// be cleared with each point's error, so the plot ran to its end.
+TEST(SteamPlotTest, EscapeStopsTheCurve) {
+  const TUnitSystem saved = UnitSystem;
+  UnitSystem = TUnitSystem{};
+  UnitSystem.AbsTemperature = 1;
+  ClearError();
+  struct TClock : testing::FakeUserInterface {
+    uint32_t TickCount() override { return now += 300; }
+  } ui;
+  ui.keys = {platform::PolledKey::Other, platform::PolledKey::Escape};
+  TSteamNBS steam;
+  int32_t count = 1, points = 0;
+  TPlotValueList values{};
+  values[1] = 1000;  // kPa: the isobar of 22 points, both saturated ends first
+  std::vector<Extended> x, y;
+  steam.PlotCurve(13, count, values, points, x, y);
+  EXPECT_EQ(points, 3);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  UnitSystem = saved;
+  ClearError();
+  Err.CancelRequested = false;
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ void TSteamNBS::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
   const Extended molar = UnitSystem.Molar ? kNbsWaterMolarMass : 1;
   const Extended sCrit = SIToUser(5, 4.4298L * molar), hCrit = SIToUser(3, 2100 * molar);
   auto solve = [&](int c1, Extended v1, int c2, Extended v2, int out = 4) {
+    // After Escape the remaining points are left out and the cancel stays.
+    if (CancelPending()) return;
     SolveSteamNBSState(CheckOnly, 2, out, c1, c2, v1, v2, IceFlag != 0);
   };
   // Appends the state when it solved: 0 T, 1 P, 2 h, 4 s, 5 v.
@@ -43,7 +45,7 @@ void TSteamNBS::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
   };
   auto each = [&] {
     CheckUserBreak();
-    Err.CalcErrorCode = 0;
+    if (!CancelPending()) Err.CalcErrorCode = 0;
   };
   // The isobar of the last value over s (input code 5) or v (6), each kept
   // in the last state's entry code - 1, from kTTop down to the saturated
@@ -246,7 +248,7 @@ void TSteamNBS::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
       const Extended v = values[valueCount];
       CheckOnly = false;
       room(24);
-      Err.CalcErrorCode = 0;
+      if (!CancelPending()) Err.CalcErrorCode = 0;
       solve(6, v, 7, 1, 1);
       const Extended tv = last[0], tTop = SIToUser(1, kTTop), tMin = SIToUser(1, kTMin);
       for (int k = 1; k <= 24; ++k) {

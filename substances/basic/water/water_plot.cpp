@@ -48,6 +48,8 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
   const TPlotUnits units;
   const TLastState& last = SubstanceContext.WaterLastState;
   auto solve = [&](int c1, Extended v1, int c2, Extended v2, int out = 5) {
+    // After Escape the remaining points are left out and the cancel stays.
+    if (CancelPending()) return;
     SolveWaterState(CheckOnly, 2, out, c1, c2, v1, v2);
   };
   auto tAt = [](int k) { return kTLow + (kTc - kTLow) * k / 12; };
@@ -73,7 +75,7 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
   };
   auto each = [&] {
     CheckUserBreak();
-    Err.CalcErrorCode = 0;
+    if (!CancelPending()) Err.CalcErrorCode = 0;
   };
   auto keep = [&](int xe, int ye) {
     if (Err.CalcErrorCode == 0) store(pointCount++, xe, ye);
@@ -244,7 +246,7 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
     case 16: {
       const Extended v = values[valueCount];
       room(24);
-      Err.CalcErrorCode = 0;
+      if (!CancelPending()) Err.CalcErrorCode = 0;
       solve(6, v, 7, 1, 1);
       const bool met = Err.CalcErrorCode == 0;
       const Extended ts = last[0], tHigh = UserT(kTHigh), tLow = UserT(kTLow);
@@ -254,7 +256,7 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
           t = i <= 12 ? tHigh + (ts - tHigh) * (i - 1) / 11 : ts + (tLow - ts) * (i - 12) / 12;
         else
           t = tHigh + (tLow - tHigh) * i / 24;
-        Err.CalcErrorCode = 0;
+        if (!CancelPending()) Err.CalcErrorCode = 0;
         solve(1, t, 6, v);
         keep(4, 0);
       }
