@@ -1119,8 +1119,8 @@ TEST_F(MartinHouE2E, SaturatedVapourLeavesTheRootWithoutACusp) {
     const char* Fluid;
     const char* From;  // of Tc, some 8E-5 Tc short of the place
   } cases[] = {
-      {"Ammonia_mh", "0.99336"}, {"R11", "0.99965"},      {"R14", "0.99967"},
-      {"R500", "0.99953"},       {"R13", "0.99979"},      {"R12", "0.99831"},
+      {"Ammonia_mh", "0.99336"}, {"R11", "0.99965"},        {"R14", "0.99967"},
+      {"R500", "0.99953"},       {"R13", "0.99979"},        {"R12", "0.99831"},
       {"R134a_mh", "0.9979"},    {"Propane_mh", "0.99309"},
   };
   for (const auto& c : cases) {
