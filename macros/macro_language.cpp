@@ -532,7 +532,7 @@ void ExecuteMacroCommand(const std::string& line) {
 
 void MacroLogWrite(const std::string& line) {
   if (!g_log.is_open()) return;
-  g_log << UnheldAsQuestionMarks(line) << '\n';
+  g_log << Cp1252ToUtf8(line) << '\n';
 }
 
 void MacroOutcomeWrite(const std::string& line) {
@@ -543,7 +543,7 @@ void MacroOutcomeWrite(const std::string& line) {
 const std::vector<std::string>& LastMacroOutcome() { return g_outcome; }
 
 void MacroLogPut(const std::string& text) {
-  if (g_log.is_open()) g_log << UnheldAsQuestionMarks(text);
+  if (g_log.is_open()) g_log << Cp1252ToUtf8(text);
 }
 
 bool MacroWholeNumber(const std::string& text, const char* what, int& value) {

@@ -82,7 +82,8 @@ void MacroMessage(const std::string& text);
 
 // ---- The log -------------------------------------------------------------
 
-// The open macro log; writes while none is open are dropped.
+// The open macro log; writes while none is open are dropped. The log is
+// written in UTF-8, so that it names every file as the user wrote it.
 void MacroLogWrite(const std::string& line);
 
 // A line on what the running command's result misses (the variables a

@@ -368,8 +368,9 @@ TEST(MacroRunE2E, FileNamesWithAccentedLettersOpenAndSave) {
                                        "st2.kyv\nSaveSolution 's" + o + "l 2.txt'\n");
     const TMacroProgramResult r = folder.Play("m" + e + ".emf");
     ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
-    EXPECT_NE(r.Log.find("Starting execution of m\xE9.emf at"), std::string::npos) << r.Log;
-    EXPECT_NE(r.Log.find("\nOpening t\xE9st2.kyv\n"), std::string::npos) << r.Log;
+    // The log is UTF-8 whichever way the macro was written.
+    EXPECT_NE(r.Log.find("Starting execution of m\xC3\xA9.emf at"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("\nOpening t\xC3\xA9st2.kyv\n"), std::string::npos) << r.Log;
     EXPECT_TRUE(std::filesystem::exists(folder.Path("t\xC3\xA9st2.kyv")));
     EXPECT_EQ(folder.Read("s\xC3\xB3l.txt"), "x=2 \r\ny=6 \r\nz=4 \r\n\r\n");
     EXPECT_EQ(folder.Read("s\xC3\xB3l 2.txt"), folder.Read("s\xC3\xB3l.txt"));
@@ -466,6 +467,8 @@ TEST(MacroRunE2E, FileNamesInEveryScriptOpenAndSave) {
     EXPECT_EQ(folder.Read(f + "Решение.txt"), "x=2 \r\ny=6 \r\n\r\n");
     EXPECT_EQ(folder.Read(f + "again.txt"), folder.Read(f + "Решение.txt"));
     EXPECT_EQ(folder.Read(f + "Σ.csv"), "7.00000000E+00,\r\n");
+    // The log names the files as they were written, not as "?".
+    EXPECT_NE(r.Log.find("Saving " + f + "Ωmega.kyv\n"), std::string::npos) << r.Log;
   }
 }
 
