@@ -1032,10 +1032,10 @@ TEST_F(MartinHouE2E, VapourJustBelowTcAnswersByItsPairs) {
     const char* Call;
     double Value, Tolerance;
   } cases[] = {
-      {"Temperature(Ammonia_mh, P=11093.7621184, v=0.00454163276686)", 131.097086475, 1e-6},
-      {"Pressure(Ammonia_mh, T=131.796641387, u=1093.56783183)", 11184.7466856, 1e-4},
-      {"Pressure(Ammonia_mh, T=131.796641387, s=3.40010785626)", 11184.7466856, 1e-4},
-      {"Temperature(Ammonia_mh, h=1152.01212755, s=3.40010785626)", 131.796641387, 1e-6},
+      {"Temperature(Ammonia_mh, P=11093.7621184, v=0.00465401414367)", 131.097086475, 1e-6},
+      {"Pressure(Ammonia_mh, T=131.796641387, u=1093.71477155)", 11184.7466856, 1e-4},
+      {"Pressure(Ammonia_mh, T=131.796641387, s=3.40053859885)", 11184.7466856, 1e-4},
+      {"Temperature(Ammonia_mh, h=1152.18660456, s=3.40053859885)", 131.796641387, 1e-6},
       {"Temperature(Propane_mh, u=460.923160146, v=0.00601348175501)", 94.6736822199, 1e-6},
       // liquids by (P, v): the search's answer stopped 2E-6 K short of the
       // volume; the liquid of Tc where the volume is held below it
@@ -1107,6 +1107,47 @@ TEST_F(MartinHouE2E, SaturatedVapourNearTcRunsOnWithoutAStep) {
   }
 }
 
+// Where the saturated vapour leaves the equation's own root for the volume
+// carried on to Tc, its h falls smoothly, in one model a fluid at steps of
+// 1E-5 Tc over some 1E-4 Tc about that place: the root steepens without
+// bound up to it, so h fell five times faster just before it than after
+// (Ammonia_mh at 0.99344 Tc, a cusp 3 kJ/kg off the trend), and just short
+// of it the iteration met the liquid's root (R11: 10 kJ/kg below its
+// neighbours at 0.99972 Tc, R14 and R500 alike).
+TEST_F(MartinHouE2E, SaturatedVapourLeavesTheRootWithoutACusp) {
+  const struct {
+    const char* Fluid;
+    const char* From;  // of Tc, some 8E-5 Tc short of the place
+  } cases[] = {
+      {"Ammonia_mh", "0.99336"}, {"R11", "0.99965"},        {"R14", "0.99967"},
+      {"R500", "0.99953"},       {"R13", "0.99979"},        {"R12", "0.99831"},
+      {"R134a_mh", "0.9979"},    {"Propane_mh", "0.99309"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    std::string model = "$UNITS SI K kPa MASS\n";
+    constexpr int kPoints = 13;
+    for (int i = 0; i < kPoints; ++i)
+      model += "h" + std::to_string(i) + " = Enthalpy(" + c.Fluid + ", T=T_Crit(" + c.Fluid +
+               ")*(" + c.From + "+" + std::to_string(i) + "e-5), x=1)\n";
+    const Outcome run = Run(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    long double previous = 0;
+    for (int i = 1; i < kPoints; ++i) {
+      const long double step =
+          values.at("h" + std::to_string(i)) - values.at("h" + std::to_string(i - 1));
+      SCOPED_TRACE(i);
+      EXPECT_LT(step, 0);
+      if (i > 1) {
+        EXPECT_GT(step / previous, 0.67L);
+        EXPECT_LT(step / previous, 1.5L);
+      }
+      previous = step;
+    }
+  }
+}
+
 // The compressed liquid's h and s rise with T in the last 3E-5 Tc below Tc,
 // above the vapour pressure of Tc, each call alone: the latent heat, whose
 // slope of the vapour pressure curves ever faster there, took them down
@@ -1134,8 +1175,8 @@ TEST_F(MartinHouE2E, StatesNearTcWithoutAStepOrAFalseWetState) {
   } cases[] = {
       {"Temperature(R500, P=4427.03018345, u=205.095765087)", "", 105.511452643, 1e-6},
       {"Temperature(R500, P=4440, x=0.5)", "A two-phase condition can not exist.", 0, 0},
-      {"Temperature(Ammonia_mh, P=10902.8192335, h=1089.68593143)", "", 130.088759604, 1e-6},
-      {"Quality(Ammonia_mh, P=10902.8192335, h=1089.68593143)", "", 0.620972, 1e-5},
+      {"Temperature(Ammonia_mh, P=10902.8192335, h=1098.49224565)", "", 130.088759604, 1e-6},
+      {"Quality(Ammonia_mh, P=10902.8192335, h=1098.49224565)", "", 0.620972, 1e-5},
       // the fluid 1E-4 K above Tc by (u, s), between two steps of the scan
       {"Temperature(Ammonia_mh, u=1026.0993288, s=3.20531097609)", "", 132.277878944, 1e-6},
       // the fluid above Tc just below Pc by (P, h), whose search ended in the

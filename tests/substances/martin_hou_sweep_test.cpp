@@ -325,8 +325,8 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {76, kMhH, 259.341835368L, kMhS, 0.76183191893L, 162.588501796L, 13627.0879619L},
       // a liquid at 0.98 Pc and 0.99 Tc, whose saturated liquid of the same h
       // or s lies above the saturation temperature of P
-      {32, kMhP, 4175.43382164L, kMhH, 413.103913245L, 94.3107763535L, 4175.43382164L},
-      {32, kMhP, 4175.43382164L, kMhS, 1.32606749963L, 94.3107763536L, 4175.43382164L},
+      {32, kMhP, 4175.43382164L, kMhH, 412.287253537L, 94.3107763535L, 4175.43382164L},
+      {32, kMhP, 4175.43382164L, kMhS, 1.3238439505L, 94.3107763536L, 4175.43382164L},
       // a liquid at 1.6 Pc, whose h and s the fluid above Tc has too; a wet
       // state at 104.3 C shares its h and v
       {3, kMhH, 851.038226372L, kMhS, 2.61018952496L, 117.547780612L, 17874.9805497L},
@@ -341,9 +341,9 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {21, kMhH, 234.588986355L, kMhS, 0.667740525492L, 96.0162181237L, 17354.0724134L},
       {15, kMhH, 272.455771563L, kMhS, 0.703134047231L, 197.5713304L, 17471.7683746L},
       // 0.05 K below Tc at the top pressure (once 210)
-      {15, kMhH, 278.853662501L, kMhS, 0.712676657548L, 197.952422136L, 17583.3176028L},
+      {15, kMhH, 278.855067216L, kMhS, 0.712679537308L, 197.952422136L, 17583.3176028L},
       // the liquid just below Tc at 0.7 of the top pressure
-      {3, kMhT, 130.832919849L, kMhH, 1078.71066669L, 130.832919849L, 31816.5947104L},
+      {3, kMhT, 130.832919849L, kMhH, 1078.80502284L, 130.832919849L, 31816.5947104L},
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
       // and the latent heat is negative: no wet state (once x = 4.79), but
       // the gas of 11313 kPa whose entropy is the liquid's
@@ -368,7 +368,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // liquid's, which the wet states' search missed: the equation's state
       // of (T, v) at 105.11 C was answered, whose (T, P) call has another
       // volume and an entropy of 0.699
-      {23, kMhS, 0.645597336156L, kMhV, 0.0017704759232L, 105.268055521L, 4406.80265976L},
+      {23, kMhS, 0.645596792346L, kMhV, 0.00177047592315L, 105.268055521L, 4406.80265976L},
       // wet states from their quality: a set with a dew curve but no glide
       // searched on the pressure between its curves, which the (T, x) call
       // does not take (R508B 0.004 K off, its own h another); an entropy at
@@ -381,7 +381,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {16, kMhS, 0.725118093502L, kMhX, 0.835590384122L, -115.460463759L, 0.23113047459L},
       {16, kMhV, 0.00116357436092L, kMhX, 0.0214019750042L, 99.08365684L, 3289.006124L},
       // u and v that a wet state at 94.1 C has
-      {32, kMhU, 402.986940271L, kMhV, 0.00355880883761L, 94.1427208726L, 4062.18295293L},
+      {32, kMhU, 402.411815408L, kMhV, 0.00356951730945L, 94.1427208726L, 4062.18295293L},
       // (P, u): the liquid near Tc above Pc came back as the
       // saturated liquid of u (153.15 C), and the fluid above Tc as a liquid
       // above Tc; the vapour of an energy no saturated liquid has went
@@ -400,7 +400,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // 0.003 K off
       {18, kMhP, 3908.72794205L, kMhU, 95.8669070448L, 29.28442311L, 3908.72794205L},
       {19, kMhP, 4066.5282684L, kMhU, 235.799787898L, 101.1L, 4066.5282684L},
-      {32, kMhP, 4172.72252563L, kMhU, 402.788388958L, 94.8175833333L, 4172.72252563L},
+      {32, kMhP, 4172.72252563L, kMhU, 402.208536183L, 94.8175833333L, 4172.72252563L},
       {22, kMhP, 3265.50217872L, kMhU, 215.711794178L, 145.722222222L, 3265.50217872L},
       // (u, s): a wet state the secant left 6E-3 K away, and one it lost
       // (137); a liquid below Pc (answered 2.2 K off); the fluid (210)
@@ -447,15 +447,15 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // the vapour just below Tc between the top of the equation's vapour
       // branch and the vapour pressure, whose temperature the search on the
       // equation's pressure missed (131.82 C)
-      {3, kMhP, 11137.7920732L, kMhV, 0.00502675759215L, 131.466922222L, 11137.7920732L},
-      {19, kMhP, 4025.86298572L, kMhV, 0.00225571934784L, 100.57605L, 4025.86298572L},
+      {3, kMhP, 11137.7920732L, kMhV, 0.00505215457176L, 131.466922222L, 11137.7920732L},
+      {19, kMhP, 4025.86298572L, kMhV, 0.00228902271365L, 100.57605L, 4025.86298572L},
       // liquids at 0.9999 Tc, where the liquid's values step from one piece
       // to the next: a search ended on a step (210, or 4E-4 K off); the
       // saturated liquid of u taken above the vapour pressure of P (210)
       {18, kMhP, 3995.80356453L, kMhS, 0.352740540801L, 30.12376516L, 3995.80356453L},
-      {18, kMhP, 3870.0276654L, kMhU, 93.3678586216L, 28.83091L, 3870.0276654L},
-      {19, kMhP, 4046.19562706L, kMhH, 225.623644541L, 100.351910968L, 4046.19562706L},
-      {16, kMhP, 4074.3262397L, kMhU, 168.952345453L, 111.4004L, 4074.3262397L},
+      {18, kMhP, 3870.0276654L, kMhU, 93.2923243161L, 28.83091L, 3870.0276654L},
+      {19, kMhP, 4046.19562706L, kMhH, 225.361425357L, 100.351910968L, 4046.19562706L},
+      {16, kMhP, 4074.3262397L, kMhU, 168.919645402L, 111.4004L, 4074.3262397L},
       // thin vapours within 1 % of the dew line: (T, h) answered as the
       // saturated vapour, or refused with the range of P (140); (u, v) and
       // (s, v) answered as wet states of quality 1.000001 some 1E-3 K away
@@ -482,36 +482,36 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // a wet state of quality 0.12 0.4 K below Tc, whose h, u and s the
       // quality's line has twice within a step of the range's scan: once a
       // wet state at 102 C, above Tc (209 from s)
-      {32, kMhH, 431.310523829L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
-      {32, kMhU, 415.322449348L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
-      {32, kMhS, 1.37504202829L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
+      {32, kMhH, 431.31709139L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
+      {32, kMhU, 415.326549537L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
+      {32, kMhS, 1.37505931084L, kMhX, 0.120650571877L, 96.2572251191L, 4220.43169532L},
       // an enthalpy of quality 0.95 that dips to the input and back over
       // 0.2 K, 1.7 K below Tc: once a wet state at 135.7 C, above Tc
-      {3, kMhH, 1109.88553153L, kMhX, 0.95384809185L, 130.620555829L, 11004.3346659L},
+      {3, kMhH, 1124.44410291L, kMhX, 0.95384809185L, 130.620555829L, 11004.3346659L},
       // a wet state 0.6 K below Tc by (u, s), 0.1 K from a step of the
       // values in the same interval of the scan (210)
-      {16, kMhU, 179.795673982L, kMhS, 0.580588139726L, 111.347033265L, 4069.21624064L},
+      {16, kMhU, 179.823615278L, kMhS, 0.580675455089L, 111.347033265L, 4069.21624064L},
       // vapours just below Tc between the top of the equation's vapour
       // branch and the vapour pressure, within 1 % of the dew line: the (T,
       // P) call's volume was no root of the equation's pressure, which the
       // searches solve (140, 210, or another state: 131.598 C of volume
       // 0.00624 for 0.00438)
-      {3, kMhT, 131.796641387L, kMhU, 1093.56783183L, 131.796641387L, 11184.7466856L},
-      {3, kMhT, 131.796641387L, kMhS, 3.40010785626L, 131.796641387L, 11184.7466856L},
-      {3, kMhT, 131.796641387L, kMhV, 0.00522418968097L, 131.796641387L, 11184.7466856L},
-      {3, kMhP, 11184.7466856L, kMhH, 1152.01212755L, 131.796641387L, 11184.7466856L},
-      {3, kMhP, 11184.7466856L, kMhV, 0.00522418968097L, 131.796641387L, 11184.7466856L},
-      {3, kMhH, 1152.01212755L, kMhS, 3.40010785626L, 131.796641387L, 11184.7466856L},
-      {3, kMhH, 1152.01212755L, kMhV, 0.00522418968097L, 131.796641387L, 11184.7466856L},
-      {3, kMhU, 1093.56783183L, kMhS, 3.40010785626L, 131.796641387L, 11184.7466856L},
-      {3, kMhU, 1093.56783183L, kMhV, 0.00522418968097L, 131.796641387L, 11184.7466856L},
-      {3, kMhS, 3.40010785626L, kMhV, 0.00522418968097L, 131.796641387L, 11184.7466856L},
-      {3, kMhP, 11093.7621184L, kMhV, 0.00454163276686L, 131.097086475L, 11093.7621184L},
-      {32, kMhT, 94.6736822199L, kMhH, 487.72941406L, 94.6736822199L, 4093.35243498L},
-      {32, kMhT, 94.6736822199L, kMhS, 1.52975399782L, 94.6736822199L, 4093.35243498L},
-      {32, kMhP, 4093.35243498L, kMhV, 0.00611717812423L, 94.6736822199L, 4093.35243498L},
-      {32, kMhH, 487.72941406L, kMhS, 1.52975399782L, 94.6736822199L, 4093.35243498L},
-      {32, kMhU, 462.684052508L, kMhV, 0.00611717812423L, 94.6736822199L, 4093.35243498L},
+      {3, kMhT, 131.796641387L, kMhU, 1093.71477155L, 131.796641387L, 11184.7466856L},
+      {3, kMhT, 131.796641387L, kMhS, 3.40053859885L, 131.796641387L, 11184.7466856L},
+      {3, kMhT, 131.796641387L, kMhV, 0.00522665117045L, 131.796641387L, 11184.7466856L},
+      {3, kMhP, 11184.7466856L, kMhH, 1152.18660456L, 131.796641387L, 11184.7466856L},
+      {3, kMhP, 11184.7466856L, kMhV, 0.00522665117045L, 131.796641387L, 11184.7466856L},
+      {3, kMhH, 1152.18660456L, kMhS, 3.40053859885L, 131.796641387L, 11184.7466856L},
+      {3, kMhH, 1152.18660456L, kMhV, 0.00522665117045L, 131.796641387L, 11184.7466856L},
+      {3, kMhU, 1093.71477155L, kMhS, 3.40053859885L, 131.796641387L, 11184.7466856L},
+      {3, kMhU, 1093.71477155L, kMhV, 0.00522665117045L, 131.796641387L, 11184.7466856L},
+      {3, kMhS, 3.40053859885L, kMhV, 0.00522665117045L, 131.796641387L, 11184.7466856L},
+      {3, kMhP, 11093.7621184L, kMhV, 0.00465401414367L, 131.097086475L, 11093.7621184L},
+      {32, kMhT, 94.6736822199L, kMhH, 488.72955913L, 94.6736822199L, 4093.35243498L},
+      {32, kMhT, 94.6736822199L, kMhS, 1.53247289922L, 94.6736822199L, 4093.35243498L},
+      {32, kMhP, 4093.35243498L, kMhV, 0.00616535061246L, 94.6736822199L, 4093.35243498L},
+      {32, kMhH, 488.72955913L, kMhS, 1.53247289922L, 94.6736822199L, 4093.35243498L},
+      {32, kMhU, 463.486966541L, kMhV, 0.00616535061246L, 94.6736822199L, 4093.35243498L},
       // the fluid just above Tc between the loop's bottom and the vapour
       // pressure of Tc (Ammonia_mh at 1.0001 Tc and 0.999 Pc, Propane_mh at
       // 1.0002 Tc and 0.997 Pc, R134a_mh at 1.00005 Tc and 1.0005 Pc), where
@@ -615,7 +615,7 @@ TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
       {3, 950.231559444L, 2.9003035815L, 128.2235L, 11296.0957195L},
       {19, 205.263971748L, 0.665280127655L, 95.48625L, 4025.86298584L},
       {21, 152.10539236L, 0.505018400895L, 77.55833333L, 4972.41735296L},
-      {32, 422.537952338L, 1.35163167349L, 95.6608577876L, 4183.577959L},
+      {32, 422.405920391L, 1.35126919813L, 95.6608577876L, 4183.577959L},
       {3, 921.291819859L, 2.82820279274L, 126.1963611L, 11318.71052L},
   };
   for (const auto& c : cases) {
@@ -637,7 +637,7 @@ TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
   // The saturated liquid of that entropy, which tops out 0.2 K below Tc (209
   // once).
   auto propane = MakeSweepFluid(32);
-  Call(*propane, kMhT, kMhS, 1.35163167349L, kMhX, 0);
+  Call(*propane, kMhT, kMhS, 1.35126919813L, kMhX, 0);
   ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
   EXPECT_NEAR(95.6608577876 + 273.15,
               static_cast<double>(SubstanceContext.MartinHouLastState[0] + 273.15L),
@@ -661,10 +661,10 @@ TEST_F(MartinHouSweep, SaturatedLiquidsNearTcGiveTheirValueBack) {
       {16, kMhS, 0.48271412836L, 100.7898468L, false},
       {15, kMhS, 0.632762294524L, 183.8821558L, false},
       {15, kMhH, 215.696096534L, 182.11259441L, false},
-      {32, kMhU, 402.788388958L, 94.8175833333L, false},
+      {32, kMhU, 402.208536183L, 94.8175833333L, false},
       // on a step of the saturated liquid's values just below Tc (209)
-      {18, kMhH, 99.5847727907L, 28.83091L, false},
-      {18, kMhS, 0.353227624951L, 28.83091L, false},
+      {18, kMhH, 99.5089751617L, 28.83091L, false},
+      {18, kMhS, 0.35297603324L, 28.83091L, false},
       {32, kMhH, 427.421636243L, 96.4817583333L, false},
       {32, kMhS, 1.36432914761L, 96.476415453L, false},
   };

@@ -121,11 +121,18 @@ struct TSubstanceContext {
     bool TcLineKnown = false, TcLineExists = false;
     TMartinHouBridgeEnds TcLine;
     Extended TcLineEnd = 0;  // where it has faded out
-    // Where the vapour pressure passes the top of the equation's vapour
-    // branch below Tc, where the saturated vapour reaches its volume of Tc,
-    // and the two volumes, between which it is carried on.
+    // The saturated vapour carried on where the equation has none
+    // (martin_hou_equations.cpp): from Start, where it leaves the equation's
+    // own root along that root's slope, through Through, where the vapour
+    // pressure passes the top of the equation's vapour branch, to To, where
+    // it reaches its volume of Tc without a slope.
+    struct TJoinPoints {
+      Extended Start = 0, VolumeStart = 0, SlopeStart = 0;
+      Extended Through = 0, VolumeThrough = 0, SlopeThrough = 0;
+      Extended To = 0, VolumeAtTc = 0;
+    };
     bool JoinExists = false;
-    Extended JoinFrom = 0, JoinTo = 0, JoinVolumeFrom = 0, JoinVolumeAtTc = 0;
+    TJoinPoints Join;
   } MartinHouCurves;
   // The solve under way: its work state, which carries over from one call
   // to the next (a routine that sets no value of a quantity leaves the

@@ -580,18 +580,15 @@ void StateHSUS(bool uGiven) {
   // scan's first root from below may lie under the limit.
   const bool wet = r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1;
   const bool wetAboveLimit = wet && liquidAboveLimit && AbovePressureLimitPsia(r.z);
-  if ((!wet || wetAboveLimit) && Err.CalcErrorCode != kErrCancelled &&
-      (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25 || wetAboveLimit) &&
-      !(!uGiven && AboveEveryWetState(W.h, s))) {
-    Err.CalcErrorCode = 0;
-    // Two roots lie a few % apart in P where the fitted lines cross (a wet
-    // state of little vapour beside a root of negative quality, two wet
-    // states near the critical point): the scan takes steps of 2 % and
-    // passes a root that gives no wet state.
-    constexpr int steps = 600;
-    Extended p0 = 0.0887L, g0 = gap(p0);
+  // The scan's steps of 2 % between two pressures: the first root of the
+  // gap from below that gives a wet state, bisected to the rounding; false
+  // where none does.
+  constexpr Extended kScanFrom = 0.0887L, kScanTo = 3200;
+  constexpr int kScanSteps = 600;
+  auto wetRootBetween = [&](Extended from, Extended to, int steps) {
+    Extended p0 = from, g0 = gap(p0);
     for (int k = 1; k <= steps && Err.CalcErrorCode == 0; ++k) {
-      const Extended p1 = 0.0887L * std::pow(3200 / 0.0887L, Extended(k) / steps);
+      const Extended p1 = from * std::pow(to / from, Extended(k) / steps);
       Extended g1 = gap(p1);
       if (Err.CalcErrorCode == 0 && (g1 > 0) != (g0 > 0)) {
         Extended lo = p0, hi = p1, glo = g0;
@@ -607,12 +604,36 @@ void StateHSUS(bool uGiven) {
         gap(lo);
         if (W.meanQuality >= 0 && W.meanQuality <= 1) {
           r = TResult{lo, 1, lo, true};
-          break;
+          return true;
         }
         g1 = gap(p1);
       }
       p0 = p1;
       g0 = g1;
+    }
+    return false;
+  };
+  if ((!wet || wetAboveLimit) && Err.CalcErrorCode != kErrCancelled &&
+      (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25 || wetAboveLimit) &&
+      !(!uGiven && AboveEveryWetState(W.h, s))) {
+    // Two roots lie a few % apart in P where the fitted lines cross (a wet
+    // state of little vapour beside a root of negative quality, two wet
+    // states near the critical point), and the isobars of the wet states do
+    // not cross, so one wet root at most exists. Where the search met the
+    // root of negative quality, the wet one is first sought beside it (the
+    // wet state of 1 % vapour lay at 0.55-0.7 of its pressure); else, or
+    // failing that, from the triple point to the critical pressure.
+    const bool besideNegative = Err.CalcErrorCode == 0 && r.counter <= 25 && !wetAboveLimit &&
+                                W.meanQuality < 0 && r.z > kScanFrom && r.z < kScanTo;
+    const Extended met = r.z;
+    Err.CalcErrorCode = 0;
+    const Extended from = std::max(kScanFrom, 0.4L * met), to = std::min(kScanTo, 1.25L * met);
+    const int steps = static_cast<int>(
+        std::ceil(kScanSteps * std::log(to / from) / std::log(kScanTo / kScanFrom)));
+    const bool found = besideNegative && wetRootBetween(from, to, steps);
+    if (!found && Err.CalcErrorCode != kErrCancelled) {
+      Err.CalcErrorCode = 0;
+      wetRootBetween(kScanFrom, kScanTo, kScanSteps);
     }
   }
   if (r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1 &&

@@ -195,19 +195,32 @@ bool TcLine(TBridge& line, Extended& end);
 // near the branch's top within its tolerance) stepped from one temperature
 // to the next (R12 at 0.99846 to 0.99847 Tc: vg 0.0019986 to 0.0018068
 // m3/kg, hg 188.61 to 183.33 kJ/kg, and the liquid's h and s, which take vg
-// through Clapeyron, fell with T). There the saturated vapour's volume runs
-// from the branch's top, where the two meet, to that of Tc, and the bridge
-// below Tc leaves from it. It arrives without a slope (its slope in T moves
-// the liquid's h through Clapeyron: linear in T, Ammonia_mh's liquid fell in
-// the last 4E-4 Tc), and where the saturated liquid's volume is held over
-// the last part below Tc it arrives where the hold starts (R502's liquid
-// fell by 3E-4 kJ/kg in the last 1E-6 Tc).
-struct TJoin {
-  Extended From = 0, To = 0, VolumeFrom = 0, VolumeAtTc = 0;
+// through Clapeyron, fell with T). There the saturated vapour's volume is
+// carried on to that of Tc, and the bridge below Tc leaves from it. Short of
+// that temperature the equation's root steepens without bound (the square
+// root of the pressure left below the branch's top), so the carried volume
+// leaves the root earlier, along its slope, and passes above it: ending on
+// the top, hg had a cusp there (Ammonia_mh at 0.99344 Tc: 2.2 kJ/kg in the
+// last 1E-5 Tc, 0.33 after) and, just short of it, the iteration met the
+// liquid's root (R11: hg 10 kJ/kg below its neighbours). It arrives without
+// a slope (its slope in T moves the liquid's h through Clapeyron: linear in
+// T, Ammonia_mh's liquid fell in the last 4E-4 Tc), and where the saturated
+// liquid's volume is held over the last part below Tc it arrives where the
+// hold starts (R502's liquid fell by 3E-4 kJ/kg in the last 1E-6 Tc). Two
+// cubic pieces, each falling, with one slope where they meet.
+Extended CubicBetween(Extended t, Extended a, Extended va, Extended sa, Extended b, Extended vb,
+                      Extended sb) {
+  const Extended l = b - a, x = (t - a) / l, x2 = x * x, x3 = x2 * x;
+  return (2 * x3 - 3 * x2 + 1) * va + (x3 - 2 * x2 + x) * l * sa + (3 * x2 - 2 * x3) * vb +
+         (x3 - x2) * l * sb;
+}
+
+struct TJoin : TSubstanceContext::TMartinHouCurvesMemo::TJoinPoints {
   Extended VolumeAt(Extended t) const {
     if (!(t < To)) return VolumeAtTc;
-    const Extended rest = (To - t) / (To - From);
-    return VolumeAtTc + rest * rest * (VolumeFrom - VolumeAtTc);
+    if (t < Through)
+      return CubicBetween(t, Start, VolumeStart, SlopeStart, Through, VolumeThrough, SlopeThrough);
+    return CubicBetween(t, Through, VolumeThrough, SlopeThrough, To, VolumeAtTc, 0);
   }
 };
 bool SaturatedJoin(TJoin& join);
@@ -786,7 +799,7 @@ bool MakeBridge(Extended t, TBridge& bridge) {
   const Extended tc = MH(mhTc);
   if (t <= tc) {
     TJoin join;
-    if (!SaturatedJoin(join) || !(t > join.From)) return false;
+    if (!SaturatedJoin(join) || !(t > join.Start)) return false;
     const Extended ps = VaporPressureMH(t);
     const Extended saturated = join.VolumeAt(t);
     // Where the saturated vapour is the equation's own root (R11 at Tc, to
@@ -815,6 +828,87 @@ bool MakeBridge(Extended t, TBridge& bridge) {
   const Extended vapour = RootFrom(isotherm, loop.pBottom, loop.vTop, 1.01L);
   if (Err.CalcErrorCode > 0 || !(liquid > 0) || !(vapour > liquid)) return false;
   bridge = {liquid, loop.pTop, vapour, loop.pBottom};
+  return true;
+}
+
+// How far short of `Through` the carried volume leaves the equation's root,
+// as a fraction of Tc: the root's square root steepens within some 1E-4 Tc
+// of it, and a shorter lead bends the vapour's h the more (Ammonia_mh: its
+// slope 1.7 times the trend's with 1E-4).
+constexpr Extended kJoinLead = 3e-4L;
+
+// The lead into the join: from kJoinLead below `Through` on the vapour
+// branch's root, along its slope, above the root up to `Through` and
+// falling all the way to To. The volume where the pieces meet is the least on a
+// scan that keeps the first piece above the root and both falling. False,
+// the join left as it was, where no such volume is found.
+bool LeadIntoJoin(TJoin& join) {
+  const Extended tc = MH(mhTc);
+  const Extended start = join.Through - kJoinLead * tc;
+  if (!WithinBridgeTemperatures(start)) return false;
+  auto root = [](Extended t) -> Extended {
+    const TIsotherm isotherm(t);
+    TCriticalLoop loop;
+    const Extended ps = VaporPressureMH(t);
+    if (!CriticalLoopAt(isotherm, loop) || !(ps < loop.pTop)) return 0;
+    return RootFrom(isotherm, ps, loop.vTop, 1.01L);
+  };
+  const Extended d = 1e-6L * tc;
+  const Extended v1 = root(start), below = root(start - d), above = root(start + d);
+  if (Err.CalcErrorCode > 0 || !(v1 > join.VolumeThrough) || !(below > 0) || !(above > 0))
+    return false;
+  constexpr int32_t kPoints = 64;
+  std::array<Extended, kPoints> roots{};
+  for (int32_t i = 0; i < kPoints; ++i)
+    roots[i] = root(start + (join.Through - start) * (i + 1) / (kPoints + 1));
+  if (Err.CalcErrorCode > 0) return false;
+  TJoin lead = join;
+  lead.Start = start;
+  lead.VolumeStart = v1;
+  lead.SlopeStart = (above - below) / (2 * d);
+  // The slope where the pieces meet, by the weighted harmonic mean of their
+  // chords (zero where they differ in sign), which keeps each piece
+  // monotonic where its end slopes allow.
+  auto meetAt = [&](Extended vm) {
+    const Extended h1 = join.Through - start, h2 = join.To - join.Through;
+    const Extended d1 = (vm - v1) / h1, d2 = (join.VolumeAtTc - vm) / h2;
+    lead.VolumeThrough = vm;
+    lead.SlopeThrough =
+        d1 * d2 <= 0 ? 0 : 3 * (h1 + h2) / ((2 * h2 + h1) / d1 + (h2 + 2 * h1) / d2);
+  };
+  auto fits = [&](Extended vm) {
+    meetAt(vm);
+    Extended previous = v1;
+    for (int32_t i = 0; i < kPoints; ++i) {
+      const Extended t = start + (join.Through - start) * (i + 1) / (kPoints + 1);
+      const Extended v = lead.VolumeAt(t);
+      if (v < roots[i] * (1 - 1e-12L) || v > previous) return false;
+      previous = v;
+    }
+    for (int32_t i = 0; i <= kPoints; ++i) {
+      const Extended v = lead.VolumeAt(join.Through + (join.To - join.Through) * i / kPoints);
+      if (v > previous) return false;
+      previous = v;
+    }
+    return true;
+  };
+  // The least volume that fits, between the branch's top and the root at
+  // the start: found on a scan, then halved.
+  Extended lo = join.VolumeThrough, hi = 0;
+  for (int32_t k = 1; k <= kPoints && !(hi > 0); ++k) {
+    const Extended vm = join.VolumeThrough + (v1 - join.VolumeThrough) * k / kPoints;
+    if (fits(vm))
+      hi = vm;
+    else
+      lo = vm;
+  }
+  if (!(hi > 0)) return false;
+  for (int32_t i = 0; i < 40; ++i) {
+    const Extended mid = (lo + hi) / 2;
+    (fits(mid) ? hi : lo) = mid;
+  }
+  meetAt(hi);
+  join = lead;
   return true;
 }
 
@@ -857,8 +951,8 @@ bool FindJoin(Extended lo, Extended hi, TJoin& join) {
   }
   TCriticalLoop loop;
   if (Err.CalcErrorCode > 0 || !CriticalLoopAt(TIsotherm(from), loop)) return false;
-  join.From = from;
-  join.VolumeFrom = loop.vTop;
+  join.Start = join.Through = from;
+  join.VolumeStart = join.VolumeThrough = loop.vTop;
   const Extended held = 1 / SaturatedLiquidDensityMH(tc);
   join.To = 1 / SaturatedLiquidDensityMH(from) >= held ? tc : LiquidVolumeOfTcFrom(from);
   // Never denser than the liquid of Tc: the equation's root at the vapour
@@ -866,7 +960,11 @@ bool FindJoin(Extended lo, Extended hi, TJoin& join) {
   // the latent heat, negative over the last 1E-5 Tc, took the liquid's h
   // and s down with T.
   join.VolumeAtTc = std::max(EquationFluidVolume(tc, VaporPressureMH(tc)), 1.001L * held);
-  return Err.CalcErrorCode <= 0 && join.VolumeAtTc > 0 && from < join.To;
+  if (Err.CalcErrorCode > 0 || !(join.VolumeAtTc > 0) || !(from < join.To)) return false;
+  // Without a lead, from the branch's top as a parabola.
+  join.SlopeThrough = -2 * (join.VolumeThrough - join.VolumeAtTc) / (join.To - from);
+  if (!LeadIntoJoin(join) && Err.CalcErrorCode > 0) return false;
+  return true;
 }
 
 // The temperatures between which the current fluid's isotherms may have
@@ -917,11 +1015,9 @@ bool BridgeSpan(Extended& from, Extended& to) {
       TJoin join;
       if (first > 0 && scan[first] <= tc && FindJoin(scan[first - 1], scan[first], join)) {
         memo.JoinExists = true;
-        memo.JoinFrom = join.From;
-        memo.JoinTo = join.To;
-        memo.JoinVolumeFrom = join.VolumeFrom;
-        memo.JoinVolumeAtTc = join.VolumeAtTc;
-        // Its bridges reach Tc.
+        memo.Join = join;
+        // Its bridges reach from where it leaves the root to Tc.
+        memo.From = std::min(memo.From, join.Start);
         memo.To = std::max(memo.To, tc);
       }
       if (Err.CalcErrorCode > 0) return false;
@@ -938,7 +1034,7 @@ bool SaturatedJoin(TJoin& join) {
   BridgeSpan(from, to);
   const auto& memo = SubstanceContext.MartinHouCurves;
   if (!memo.Spanned || !memo.JoinExists) return false;
-  join = {memo.JoinFrom, memo.JoinTo, memo.JoinVolumeFrom, memo.JoinVolumeAtTc};
+  static_cast<TSubstanceContext::TMartinHouCurvesMemo::TJoinPoints&>(join) = memo.Join;
   return true;
 }
 
@@ -1035,7 +1131,7 @@ Extended FluidVolumeMH(Extended t, Extended p) {
   // stood in (Ammonia_mh at 10902.8 kPa: 210 from (P, h) of a wet state).
   TJoin join;
   if (p > kBridgePressures[0] * pc && t <= tc && WithinBridgeTemperatures(t) &&
-      SaturatedJoin(join) && t > join.From) {
+      SaturatedJoin(join) && t > join.Start) {
     const Extended ps = VaporPressureMH(t);
     if (std::fabs(p - ps) <= 1e-9L * ps) return join.VolumeAt(t);
   }
