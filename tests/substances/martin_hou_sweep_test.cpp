@@ -751,7 +751,7 @@ TEST_F(MartinHouSweep, CompressedLiquidRunsOnThroughPc) {
     for (const Extended tr : {0.85L, 0.9L, 0.95L, 0.99L, 0.995L, 0.999L, 0.9999L}) {
       SCOPED_TRACE(::testing::Message() << f.Name << " T/Tc " << static_cast<double>(tr));
       const Extended t = tr * tk;
-      Extended first[4], previous[4], step = 0;
+      Extended first[4] = {}, previous[4] = {}, step = 0;
       bool started = false;
       for (int i = 0; i <= 40; ++i) {
         const Extended p = pc * (0.99L + 0.06L * i / 40);
