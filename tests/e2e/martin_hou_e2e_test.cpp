@@ -732,34 +732,44 @@ TEST_F(MartinHouE2E, CompressedLiquidsRunOnThroughPc) {
   EXPECT_NEAR(0.1151205019, static_cast<double>(value(call)), 1e-8);
 }
 
-// R508B above Tc at 7 to 12 MPa, each call alone: from 1.12 Tc up its
-// isotherms top out and fall to zero pressure before the co-volume, and above
-// that top the equation has no fluid; the call says so with the range at its
-// temperature, rather than a root beyond the fall (v 0.000836 m3/kg and h
-// 2457 kJ/kg at 50 C) or 210. Where the equation has a fluid it answers.
-TEST_F(MartinHouE2E, R508BAboveTcAnswersOnItsEquationOrTellsItsRange) {
+// R508B above Tc at 7 to 15 MPa, each call alone. Its equation's isotherms
+// there fall in pressure as T rises below about 1.01 vc, and from 1.12 Tc up
+// rise to a peak as v falls and drop to zero pressure: v fell as the fluid
+// warmed (0.00163 m3/kg at 15 C and 9000 kPa, 0.00116 at 45 C), h jumped by
+// 109 kJ/kg from 40 to 45 C, and from 50 C the call was refused with a
+// pressure below those answered beside it. Below 1.28 vc the isotherms now
+// run on the equation's continuation. R23 and R116 (46/54 % by mass) mixed
+// by volume give 0.00085 and 0.00111 m3/kg at 15 and 45 C, 9000 kPa; the
+// states above the cut (100 C and up at 9000 kPa) keep the equation's
+// values.
+TEST_F(MartinHouE2E, R508BAboveTcIsOneFluidAt7To15MPa) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   const struct {
     const char* Call;
-    const char* Expected;  // the error line, or "" for a value
     double Value;
   } cases[] = {
-      {"v = Volume(R508B, T=50, P=10000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7130.", 0},
-      {"h = Enthalpy(R508B, T=55, P=10000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7379.", 0},
-      {"s = Entropy(R508B, T=80, P=12000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 8845.", 0},
-      {"v = Volume(R508B, T=120, P=12000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 11219.", 0},
-      {"v = Volume(R508B, T=40, P=10000)", "", 0.00136505782983},
-      {"v = Volume(R508B, T=100, P=10000)", "", 0.0021025930055},
-      {"h = Enthalpy(R508B, T=140, P=12000)", "", 239.869724313},
+      {"v = Volume(R508B, T=15, P=9000)", 0.000993297373197},
+      {"v = Volume(R508B, T=45, P=9000)", 0.00128568856985},
+      {"h = Enthalpy(R508B, T=40, P=9000)", 123.473468708},
+      {"h = Enthalpy(R508B, T=45, P=9000)", 129.630700461},
+      {"v = Volume(R508B, T=50, P=9000)", 0.00135874997069},
+      {"h = Enthalpy(R508B, T=60, P=9000)", 149.003748764},
+      {"h = Enthalpy(R508B, T=100, P=9000)", 205.6612431},
+      {"v = Volume(R508B, T=45, P=15000)", 0.000816027193888},
+      {"s = Entropy(R508B, T=80, P=15000)", 0.499681114062},
+      {"v = Volume(R508B, T=200, P=15000)", 0.00236043467845},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
-    ExpectCallGives(Run(si + c.Call + "\n"), c.Expected, c.Value, 1e-9 * c.Value);
+    ExpectCallGives(Run(si + c.Call + "\n"), "", c.Value, 1e-9 * c.Value);
   }
+  // From Tc to 2 Tc, v, h and s rise with T on every isobar, each state
+  // answered.
+  for (const char* pressure : {"7000", "9000", "12000", "15000"})
+    for (const char* property : {"Volume", "Enthalpy", "Entropy"})
+      ExpectRisesWithT("R508B", pressure, property,
+                       {"1.0035", "1.04", "1.08", "1.108", "1.125", "1.16", "1.22", "1.3", "1.45",
+                        "1.65", "1.99"});
 }
 
 // The pressure of a gas from its T and u, each call alone, typed from its

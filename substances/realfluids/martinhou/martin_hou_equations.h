@@ -54,8 +54,11 @@ inline Extended MH(int32_t i) {
 // The current fluid's blend indicator: a second saturation curve.
 inline bool MartinHouHasTwoCurves() { return MH(mhBeta) > 0.001L; }
 
-// Makes fluid `number` with block `block` current.
-void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block);
+// Makes fluid `number` with block `block` current; below `denseCut` (in
+// ft3/lbm, 0 for none) its isotherms run on the continuation described in
+// martin_hou_equations.cpp.
+void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block,
+                               Extended denseCut = 0);
 
 // The equations hold the volume's spread beyond the co-volume to this, some
 // 1E-28 psia, where the gas is ideal to the last digit: the 1E5 ft3/lb of
