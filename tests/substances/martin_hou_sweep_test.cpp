@@ -821,6 +821,37 @@ TEST_F(MartinHouSweep, VolumeRisesAlongAnIsobarJustAbovePc) {
   }
 }
 
+// Above Pc from just above Tc to the top of the range, 2 Tc, every state of
+// every fluid is answered and its volume, enthalpy and entropy rise with T.
+// R508B's equation there fell in pressure with T at dense volumes and its
+// isotherms from 1.12 Tc turned over: at 9000 kPa v fell from 15 to 45 C,
+// and 50 to 100 C were refused.
+TEST_F(MartinHouSweep, DenseIsobarsRiseWithTUpToTheTopOfTheRange) {
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    for (const Extended q : {1.01L, 1.8L, 2.3L, 3.0L, 3.99L}) {
+      Extended previous[3] = {};
+      for (int i = 0; i <= 80; ++i) {
+        const Extended t = tk * (1.001L + 0.998L * i / 80) - 273.15L;
+        SCOPED_TRACE(::testing::Message() << f.Name << " P/Pc " << static_cast<double>(q) << " T "
+                                          << static_cast<double>(t) << " C");
+        Extended now[3];
+        int32_t k = 0;
+        for (const int32_t code : {kMhV, kMhH, kMhS}) {
+          now[k] = Call(*fluid, code, kMhT, t, kMhP, q * pc);
+          ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+          if (i > 0) {
+            EXPECT_GT(now[k], previous[k]) << "code " << code;
+          }
+          previous[k] = now[k];
+          ++k;
+        }
+      }
+    }
+  }
+}
+
 // A fluid with glide is wet under P from its bubble to its dew temperature:
 // (P, u) gives back the (T, x) state whose energy it is (137 once, the
 // search taking the liquid's energy for the mixture's).
