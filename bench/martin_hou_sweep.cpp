@@ -217,9 +217,10 @@ void CheckState(TFluidSweep& f, const TState& st, TTally (&tally)[19], bool verb
 // pressures down to a millionth of Pc, wet ones, liquids joining the fluid of
 // Tc above Pc, and states near the critical point; and, from a stream of
 // their own, states within 1E-7 to 1E-2 of Tc from 0.99 to 1.01 Pc, where
-// the saturated vapour of Tc meets the equation's fluid.
-long SweepPairs(TFluidSweep& f, std::mt19937_64& random, std::mt19937_64& nearTc, int states,
-                bool verbose) {
+// the saturated vapour of Tc meets the equation's fluid, and the dense fluid
+// above Tc.
+long SweepPairs(TFluidSweep& f, std::mt19937_64& random, std::mt19937_64& nearTc,
+                std::mt19937_64& dense, int states, bool verbose) {
   std::uniform_real_distribution<double> unit(0, 1);
   TTally tally[19];
   const Extended tc = f.TcK, pc = f.Pc, tmin = f.TminK;
@@ -258,6 +259,14 @@ long SweepPairs(TFluidSweep& f, std::mt19937_64& random, std::mt19937_64& nearTc
     const Extended t = tc * (unit(nearTc) < 0.5 ? 1 - away : 1 + away);
     TState st;
     if (f.StateOf(t - 273.15L, P, pc * (0.99L + 0.02L * unit(nearTc)), st))
+      CheckState(f, st, tally, verbose);
+  }
+  // The dense fluid above Tc, from 1.01 to 4 Pc up to 2 Tc, where an
+  // equation's isotherms may run on a continuation.
+  for (int i = 0; i < states / 4; ++i) {
+    const Extended t = tc * (1.001L + 0.998L * unit(dense));
+    TState st;
+    if (f.StateOf(t - 273.15L, P, pc * (1.01L + 2.98L * unit(dense)), st))
       CheckState(f, st, tally, verbose);
   }
   long bad = 0;
@@ -590,7 +599,9 @@ int main(int argc, char** argv) {
     std::mt19937_64 random(o.Seed + static_cast<unsigned long long>(fluid.Index));
     std::mt19937_64 nearTc(o.Seed ^
                            (0x9e3779b97f4a7c15ULL + static_cast<unsigned long long>(fluid.Index)));
-    if (o.Pairs) bad += SweepPairs(f, random, nearTc, o.States, o.Verbose);
+    std::mt19937_64 dense(o.Seed ^
+                          (0xbf58476d1ce4e5b9ULL + static_cast<unsigned long long>(fluid.Index)));
+    if (o.Pairs) bad += SweepPairs(f, random, nearTc, dense, o.States, o.Verbose);
     if (o.Dew) bad += SweepDewBand(f, random, o.States / 2, o.Verbose);
     if (o.Scans) bad += SweepScans(f, random, o.Verbose);
     if (o.Scans) bad += SweepRangeEdges(f, o.Verbose);
