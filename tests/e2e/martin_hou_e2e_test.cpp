@@ -10,7 +10,10 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/kyv_solve_run.h"
 
@@ -770,6 +773,53 @@ TEST_F(MartinHouE2E, R508BAboveTcIsOneFluidAt7To15MPa) {
       ExpectRisesWithT("R508B", pressure, property,
                        {"1.0035", "1.04", "1.08", "1.108", "1.125", "1.16", "1.22", "1.3", "1.45",
                         "1.65", "1.99"});
+}
+
+// The dense R508B above Tc by every pair, each call alone with its inputs
+// typed as the (T, P) calls give them: the state comes back. (On the
+// continuation below 1.28 vc: 45 C and 80 C; above it: 120 C.)
+TEST_F(MartinHouE2E, R508BDenseStatesFromEveryPair) {
+  const struct {
+    const char* Inputs;
+    double T, P;
+  } states[] = {
+      {"h=129.630700461|s=0.435637930191|u=118.056917543|v=0.00128568856985", 45, 9000},
+      {"h=157.808281976|s=0.499681114062|u=142.891992536|v=0.000994197124934", 80, 15000},
+      {"h=212.608643192|s=0.65677914491|u=190.47883669|v=0.00184373852567", 120, 12000},
+  };
+  for (const auto& st : states) {
+    std::map<char, std::string> typed;
+    std::string all = st.Inputs;
+    for (std::size_t at = 0; at < all.size();) {
+      const std::size_t bar = std::min(all.find('|', at), all.size());
+      typed[all[at]] = all.substr(at, bar - at);
+      at = bar + 1;
+    }
+    char t[32], p[32];
+    std::snprintf(t, sizeof t, "T=%g", st.T);
+    std::snprintf(p, sizeof p, "P=%g", st.P);
+    // (h, s) of the 45 C state is left out: the incompressible liquid of
+    // 13.9 C and 9420 kPa below Tc has the same h and s.
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {p, typed['h']},        {p, typed['s']},        {p, typed['v']},
+        {p, typed['u']},        {typed['h'], typed['v']}, {typed['u'], typed['v']},
+        {typed['s'], typed['v']}, {typed['u'], typed['s']}, {t, typed['v']},
+        {t, typed['h']},        {t, typed['s']},        {t, typed['u']}};
+    if (st.T > 45) pairs.push_back({typed['h'], typed['s']});
+    for (const auto& [a, b] : pairs) {
+      const bool withT = a[0] == 'T';
+      const std::string call = std::string(withT ? "a = Pressure" : "a = Temperature") +
+                               "(R508B, " + a + ", " + b + ")";
+      SCOPED_TRACE(call);
+      const Outcome run = Run("$UNITS SI C kPa MASS\n" + call + "\n");
+      ASSERT_EQ(run.status, 0) << run.output;
+      const double value = static_cast<double>(Values(run.output).at("a"));
+      if (withT)
+        EXPECT_NEAR(st.P, value, 1e-7 * st.P);
+      else
+        EXPECT_NEAR(st.T, value, 1e-6 * (st.T + 273.15));
+    }
+  }
 }
 
 // The pressure of a gas from its T and u, each call alone, typed from its
