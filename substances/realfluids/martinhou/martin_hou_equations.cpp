@@ -120,23 +120,24 @@ Extended DenseCutBelow(Extended v) {
 // volume, its values the equation's to the last bit.
 class TIsotherm {
  public:
-  explicit TIsotherm(Extended t) : Rt(MH(mhR) * t) {
+  explicit TIsotherm(Extended t)
+      : Rt(MH(mhR) * t),
+        Cut(SubstanceContext.MartinHouDenseCut),
+        HasCut(SubstanceContext.MartinHouDenseCut > 0) {
     const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
     for (int32_t i = 2; i <= 6; ++i) C[i - 2] = Term(i, t, e);
   }
 
   Extended Pressure(Extended v) const {
     CountPressureEvaluation();
-    if (const Extended cut = DenseCutBelow(v)) {
-      const TDenseShape shape(v, cut);
-      return EquationPressure(cut) - EquationDPDV(cut) * shape.G();
-    }
+    if (HasCut && v < Cut) [[unlikely]]
+      return ContinuedPressure(v);
     return EquationPressure(v);
   }
 
   Extended DPDV(Extended v) const {
-    if (const Extended cut = DenseCutBelow(v))
-      return -EquationDPDV(cut) * TDenseShape(v, cut).Slope();
+    if (HasCut && v < Cut) [[unlikely]]
+      return ContinuedDPDV(v);
     return EquationDPDV(v);
   }
 
@@ -149,9 +150,10 @@ class TIsotherm {
 
   // Both at once, for a Newton step: the spread and the exponential shared.
   void PressureAndDPDV(Extended v, Extended& p, Extended& dpdv) const {
-    if (DenseCutBelow(v) > 0) {
-      p = Pressure(v);
-      dpdv = DPDV(v);
+    if (HasCut && v < Cut) [[unlikely]] {
+      CountPressureEvaluation();
+      p = ContinuedPressure(v);
+      dpdv = ContinuedDPDV(v);
       return;
     }
     CountPressureEvaluation();
@@ -163,6 +165,24 @@ class TIsotherm {
   }
 
  private:
+  // Out of line: the equation's own path, taken by every other fluid, stays
+  // as short as it was.
+  [[gnu::noinline]] Extended ContinuedPressure(Extended v) const {
+    KnowCut();
+    return PCut + KCut * TDenseShape(v, Cut).G();
+  }
+  [[gnu::noinline]] Extended ContinuedDPDV(Extended v) const {
+    KnowCut();
+    return KCut * TDenseShape(v, Cut).Slope();
+  }
+  // Once an isotherm: a search asks below the cut again and again.
+  void KnowCut() const {
+    if (CutKnown) return;
+    PCut = EquationPressure(Cut);
+    KCut = -EquationDPDV(Cut);
+    CutKnown = true;
+  }
+
   static void CountPressureEvaluation() {
     auto& c = SubstanceContext;
     if (++c.MartinHouPressureEvaluations > c.MartinHouEvaluationLimit &&
@@ -199,7 +219,12 @@ class TIsotherm {
   }
 
   Extended Rt;
+  Extended Cut;
+  bool HasCut;
   Extended C[5];
+  // The equation's pressure and -dP/dv at the cut, once CutKnown.
+  mutable Extended PCut, KCut;
+  mutable bool CutKnown = false;
 };
 
 }  // namespace
@@ -775,6 +800,18 @@ Extended PolishedRootOnFlatIsotherm(Extended t, Extended p, Extended v) {
 // The equation's fluid at (t, p), its root polished where the isotherm is
 // flat; the saturated vapour of Tc as below.
 Extended EquationFluidVolume(Extended t, Extended p) {
+  // From Tc up the isotherm falls all the way and lies above the cut's
+  // pressure only below the cut: the fluid there is the continuation's
+  // root, in closed form, where the iteration crept along its slope.
+  const Extended cut = SubstanceContext.MartinHouDenseCut;
+  if (cut > 0 && t >= MH(mhTc)) {
+    const TIsotherm isotherm(t);
+    const Extended pCut = isotherm.EquationPressure(cut), k = -isotherm.EquationDPDV(cut);
+    if (p >= pCut && k > 0) {
+      const Extended l = cut - MH(mhB0);
+      return MH(mhB0) + l * l * k / (p - pCut + k * l);
+    }
+  }
   const Extended v = EquationVolume(t, p);
   if (Err.CalcErrorCode > 0) return v;
   // The saturated vapour of Tc itself takes the scaled critical volume, as
@@ -1274,7 +1311,7 @@ Extended EquationEntropy(Extended t, Extended v) {
 
 // Below the cut: the equation's value there and the continuation's
 // integrals from it, u by T (dP/dT)_v - P and s by (dP/dT)_v over v.
-Extended ContinuedEnergy(Extended t, Extended v, Extended cut) {
+[[gnu::noinline]] Extended ContinuedEnergy(Extended t, Extended v, Extended cut) {
   const TIsotherm isotherm(t);
   const TDenseShape shape(v, cut);
   const Extended pCut = isotherm.EquationPressure(cut), k = -isotherm.EquationDPDV(cut);
@@ -1283,7 +1320,7 @@ Extended ContinuedEnergy(Extended t, Extended v, Extended cut) {
          kMartinHouJ * ((t * pT - pCut) * shape.dv + (t * kT - k) * shape.Integral());
 }
 
-Extended ContinuedEntropy(Extended t, Extended v, Extended cut) {
+[[gnu::noinline]] Extended ContinuedEntropy(Extended t, Extended v, Extended cut) {
   const TDenseShape shape(v, cut);
   const Extended pT = EquationDPDT(t, cut), kT = -EquationDPDVDT(t, cut);
   return EquationEntropy(t, cut) + kMartinHouJ * (pT * shape.dv + kT * shape.Integral());
