@@ -801,15 +801,15 @@ TEST_F(MartinHouE2E, R508BDenseStatesFromEveryPair) {
     // (h, s) of the 45 C state is left out: the incompressible liquid of
     // 13.9 C and 9420 kPa below Tc has the same h and s.
     std::vector<std::pair<std::string, std::string>> pairs = {
-        {p, typed['h']},        {p, typed['s']},        {p, typed['v']},
-        {p, typed['u']},        {typed['h'], typed['v']}, {typed['u'], typed['v']},
+        {p, typed['h']},          {p, typed['s']},          {p, typed['v']},
+        {p, typed['u']},          {typed['h'], typed['v']}, {typed['u'], typed['v']},
         {typed['s'], typed['v']}, {typed['u'], typed['s']}, {t, typed['v']},
-        {t, typed['h']},        {t, typed['s']},        {t, typed['u']}};
+        {t, typed['h']},          {t, typed['s']},          {t, typed['u']}};
     if (st.T > 45) pairs.push_back({typed['h'], typed['s']});
     for (const auto& [a, b] : pairs) {
       const bool withT = a[0] == 'T';
-      const std::string call = std::string(withT ? "a = Pressure" : "a = Temperature") +
-                               "(R508B, " + a + ", " + b + ")";
+      const std::string call =
+          std::string(withT ? "a = Pressure" : "a = Temperature") + "(R508B, " + a + ", " + b + ")";
       SCOPED_TRACE(call);
       const Outcome run = Run("$UNITS SI C kPa MASS\n" + call + "\n");
       ASSERT_EQ(run.status, 0) << run.output;
