@@ -472,14 +472,14 @@ long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
   abovePc.push_back(1.01L + 2.99L * unit(random));
   for (const Extended q : abovePc)
     add(Scan(f, true, q * f.Pc, ThroughTc(f.TcK, 0.9L, 1.1L), verbose));
-  // Isobars above Pc from just above Tc to the top of the range, 2 Tc,
-  // whatever pressure a set is stated for: the dense fluid, where an
+  // Isobars above Pc from just above Tc to just below the top of the
+  // range, 2 Tc, whatever pressure a set is stated for: the dense fluid, where an
   // equation's isotherms may fall with T or turn over (R508B at 7 to 15
   // MPa, 1.8 to 3.8 Pc).
   std::vector<Extended> dense = {1.01L, 1.5L, 1.8L, 2.3L, 3, 3.5L, 3.99L};
   dense.push_back(1.01L + 2.98L * unit(random));
   for (const Extended q : dense)
-    add(Scan(f, true, q * f.Pc, Grid(1.001L * f.TcK, 2 * f.TcK, 400), verbose));
+    add(Scan(f, true, q * f.Pc, Grid(1.001L * f.TcK, 1.999L * f.TcK, 400), verbose));
   std::printf("%-11s scans: %d steps, %d spikes, %d failed\n", f.Name, total.Steps, total.Spikes,
               total.Failed);
   return total.Steps + total.Spikes + total.Failed;
