@@ -741,8 +741,9 @@ TEST_F(MartinHouE2E, CompressedLiquidsRunOnThroughPc) {
 // warmed (0.00163 m3/kg at 15 C and 9000 kPa, 0.00116 at 45 C), h jumped by
 // 109 kJ/kg from 40 to 45 C, and from 50 C the call was refused with a
 // pressure below those answered beside it. Below 1.28 vc the isotherms now
-// run on the equation's continuation. R23 and R116 (46/54 % by mass) mixed
-// by volume give 0.00085 and 0.00111 m3/kg at 15 and 45 C, 9000 kPa; the
+// run on the equation's continuation. R23 and R116 (46/54 % by mass, R116
+// by corresponding states on R23) mixed by volume give 0.00085 and 0.00111
+// m3/kg at 15 and 45 C, 9000 kPa; the
 // states above the cut (100 C and up at 9000 kPa) keep the equation's
 // values.
 TEST_F(MartinHouE2E, R508BAboveTcIsOneFluidAt7To15MPa) {

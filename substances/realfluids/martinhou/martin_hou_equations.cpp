@@ -610,12 +610,13 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
 // isotherm rises above p somewhere between `from` and twice vc; 0 when it
 // does not. The equation's isotherms loop at liquid densities, where the
 // Newton iteration may settle on a root of the loop (R13 at 4 Pc just above
-// Tc: h = -490 kJ/kg) or find none (R508B at 2 Pc and 1.13 Tc); the fluid is
+// Tc: h = -490 kJ/kg) or find none (R508B's equation alone at 2 Pc and 1.13
+// Tc); the fluid is
 // the largest root on the branch that reaches the dilute gas.
 // `cutOff` tells whether, with no root found, the isotherm between `from`
 // and twice vc met a pressure at or below zero: a root at `from` lies then
-// beyond it, no fluid (R508B at 1.13 Tc and 2.5 Pc: v 0.000836 m3/kg, h
-// 2457 kJ/kg).
+// beyond it, no fluid (R508B's equation alone at 1.13 Tc and 2.5 Pc: v
+// 0.000836 m3/kg, h 2457 kJ/kg).
 Extended LargestRootAbove(Extended t, Extended p, Extended from, bool* cutOff = nullptr) {
   constexpr Extended kFactor = 1.04L;
   if (cutOff) *cutOff = false;

@@ -83,9 +83,9 @@ Extended VolumeMH(Extended t, Extended p);
 Extended FluidVolumeMH(Extended t, Extended p);
 // The highest pressure of the isotherm at t on its branch that reaches the
 // dilute gas, where that branch tops out and falls to zero pressure before
-// the co-volume, so that no fluid of the equation lies above it (R508B from
-// 1.12 Tc up: 1034 psia at 1.13 Tc); 0 where the branch reaches any
-// pressure.
+// the co-volume, so that no fluid of the equation lies above it (R508B's
+// equation alone from 1.12 Tc up: 1034 psia at 1.13 Tc; its continuation
+// reaches any pressure); 0 where the branch reaches any pressure.
 Extended MartinHouFluidBranchTop(Extended t);
 Extended EnthalpyMH(Extended p, Extended v, Extended t);
 Extended EntropyMH(Extended t, Extended v);

@@ -50,7 +50,9 @@ void SetRefrigerantCoefficients25(TMartinHouCoefficients& block) {
 // still falls with v there (its slope at least 0.53 Pc/vc), and the
 // continuation's pressure rises with T at every volume up to 4 Pc; with a
 // cut at 1.25 vc it would fall with T near 4 Pc. At 9 to 15 MPa and 15 to
-// 120 C its volume lies within about 10 % (rms) of R23 and R116 mixed.
+// 120 C its volume lies within about 11 % (rms) of R23 and R116 mixed by
+// volume (the equation alone: 46 % where it answered, 19 of 42 states
+// refused).
 constexpr Extended kDenseCutOfVc = 1.28L;
 
 TR508B::TR508B() : TMartinHouFluid(kR508BRecord) {
