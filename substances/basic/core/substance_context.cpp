@@ -16,6 +16,7 @@ void ResetSubstanceContext() {
   SubstanceContext.MartinHouCurrentFluid = 0;
   SubstanceContext.MartinHouCurrentCoefficients.fill(0);
   SubstanceContext.MartinHouDenseCut = 0;
+  SubstanceContext.MartinHouHasDenseCut = false;
   SubstanceContext.MartinHouCurves = {};
   for (auto& block : SubstanceContext.MartinHouCoefficientBlocks) block.reset();
   for (auto& path : SubstanceContext.MartinHouBlockPaths) path.clear();

@@ -97,6 +97,7 @@ struct TSubstanceContext {
   // The volume below which the current fluid's isotherms run on a
   // continuation of the equation rather than on the equation (0: nowhere).
   Extended MartinHouDenseCut = 0;
+  bool MartinHouHasDenseCut = false;
   // What the current fluid's curves near Tc are found to be
   // (martin_hou_equations.cpp), kept for the coefficients they were found
   // with and forgotten when a fluid of other coefficients is made current:

@@ -70,6 +70,7 @@ void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& blo
   std::memcpy(SubstanceContext.MartinHouCurrentCoefficients.data(), block.Values.data(),
               sizeof(double) * kMartinHouEquationValues);
   SubstanceContext.MartinHouDenseCut = denseCut;
+  SubstanceContext.MartinHouHasDenseCut = denseCut > 0;
   auto& curves = SubstanceContext.MartinHouCurves;
   if (curves.Coefficients != SubstanceContext.MartinHouCurrentCoefficients ||
       curves.DenseCut != denseCut) {
@@ -111,8 +112,9 @@ struct TDenseShape {
 
 // The current fluid's cut where v lies below it, else 0.
 Extended DenseCutBelow(Extended v) {
+  if (!SubstanceContext.MartinHouHasDenseCut) return 0;
   const Extended cut = SubstanceContext.MartinHouDenseCut;
-  return cut > 0 && v < cut ? cut : 0;
+  return v < cut ? cut : 0;
 }
 
 // The equation along one isotherm: the coefficients of its terms at t,
@@ -121,9 +123,8 @@ Extended DenseCutBelow(Extended v) {
 class TIsotherm {
  public:
   explicit TIsotherm(Extended t)
-      : Rt(MH(mhR) * t),
-        Cut(SubstanceContext.MartinHouDenseCut),
-        HasCut(SubstanceContext.MartinHouDenseCut > 0) {
+      : Rt(MH(mhR) * t), HasCut(SubstanceContext.MartinHouHasDenseCut) {
+    if (HasCut) Cut = SubstanceContext.MartinHouDenseCut;
     const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
     for (int32_t i = 2; i <= 6; ++i) C[i - 2] = Term(i, t, e);
   }
@@ -219,8 +220,8 @@ class TIsotherm {
   }
 
   Extended Rt;
-  Extended Cut;
   bool HasCut;
+  Extended Cut;  // where HasCut
   Extended C[5];
   // The equation's pressure and -dP/dv at the cut, once CutKnown.
   mutable Extended PCut, KCut;
@@ -804,8 +805,8 @@ Extended EquationFluidVolume(Extended t, Extended p) {
   // From Tc up the isotherm falls all the way and lies above the cut's
   // pressure only below the cut: the fluid there is the continuation's
   // root, in closed form, where the iteration crept along its slope.
-  const Extended cut = SubstanceContext.MartinHouDenseCut;
-  if (cut > 0 && t >= MH(mhTc)) {
+  if (SubstanceContext.MartinHouHasDenseCut && t >= MH(mhTc)) {
+    const Extended cut = SubstanceContext.MartinHouDenseCut;
     const TIsotherm isotherm(t);
     const Extended pCut = isotherm.EquationPressure(cut), k = -isotherm.EquationDPDV(cut);
     if (p >= pCut && k > 0) {
