@@ -3,7 +3,8 @@
 // pair the functions accept, typed to 12 digits as a user copies them from
 // a solution; states within 1 % of the dew line and near Tc about Pc; and
 // the isobars and isotherms through Pc from 0.85 to 1.05 Tc, isobars
-// through Tc near Pc and from 1.01 to 3 Pc, scanned for steps and spikes;
+// through Tc near Pc and from 1.01 to 3 Pc, and above Pc from Tc to 2 Tc,
+// scanned for steps and spikes;
 // and the edges of the range the messages name.
 // Each run draws a fresh seed and prints it; --seed S (or KYV_SWEEP_SEED)
 // draws the same states again.
@@ -216,9 +217,10 @@ void CheckState(TFluidSweep& f, const TState& st, TTally (&tally)[19], bool verb
 // pressures down to a millionth of Pc, wet ones, liquids joining the fluid of
 // Tc above Pc, and states near the critical point; and, from a stream of
 // their own, states within 1E-7 to 1E-2 of Tc from 0.99 to 1.01 Pc, where
-// the saturated vapour of Tc meets the equation's fluid.
-long SweepPairs(TFluidSweep& f, std::mt19937_64& random, std::mt19937_64& nearTc, int states,
-                bool verbose) {
+// the saturated vapour of Tc meets the equation's fluid, and the dense fluid
+// above Tc.
+long SweepPairs(TFluidSweep& f, std::mt19937_64& random, std::mt19937_64& nearTc,
+                std::mt19937_64& dense, int states, bool verbose) {
   std::uniform_real_distribution<double> unit(0, 1);
   TTally tally[19];
   const Extended tc = f.TcK, pc = f.Pc, tmin = f.TminK;
@@ -257,6 +259,14 @@ long SweepPairs(TFluidSweep& f, std::mt19937_64& random, std::mt19937_64& nearTc
     const Extended t = tc * (unit(nearTc) < 0.5 ? 1 - away : 1 + away);
     TState st;
     if (f.StateOf(t - 273.15L, P, pc * (0.99L + 0.02L * unit(nearTc)), st))
+      CheckState(f, st, tally, verbose);
+  }
+  // The dense fluid above Tc, from 1.01 to 4 Pc up to 2 Tc, where an
+  // equation's isotherms may run on a continuation.
+  for (int i = 0; i < states / 4; ++i) {
+    const Extended t = tc * (1.001L + 0.998L * unit(dense));
+    TState st;
+    if (f.StateOf(t - 273.15L, P, pc * (1.01L + 2.98L * unit(dense)), st))
       CheckState(f, st, tally, verbose);
   }
   long bad = 0;
@@ -462,6 +472,14 @@ long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
   abovePc.push_back(1.01L + 2.99L * unit(random));
   for (const Extended q : abovePc)
     add(Scan(f, true, q * f.Pc, ThroughTc(f.TcK, 0.9L, 1.1L), verbose));
+  // Isobars above Pc from just above Tc to just below the top of the
+  // range, 2 Tc, whatever pressure a set is stated for: the dense fluid, where an
+  // equation's isotherms may fall with T or turn over (R508B at 7 to 15
+  // MPa, 1.8 to 3.8 Pc).
+  std::vector<Extended> dense = {1.01L, 1.5L, 1.8L, 2.3L, 3, 3.5L, 3.99L};
+  dense.push_back(1.01L + 2.98L * unit(random));
+  for (const Extended q : dense)
+    add(Scan(f, true, q * f.Pc, Grid(1.001L * f.TcK, 1.999L * f.TcK, 400), verbose));
   std::printf("%-11s scans: %d steps, %d spikes, %d failed\n", f.Name, total.Steps, total.Spikes,
               total.Failed);
   return total.Steps + total.Spikes + total.Failed;
@@ -581,7 +599,9 @@ int main(int argc, char** argv) {
     std::mt19937_64 random(o.Seed + static_cast<unsigned long long>(fluid.Index));
     std::mt19937_64 nearTc(o.Seed ^
                            (0x9e3779b97f4a7c15ULL + static_cast<unsigned long long>(fluid.Index)));
-    if (o.Pairs) bad += SweepPairs(f, random, nearTc, o.States, o.Verbose);
+    std::mt19937_64 dense(o.Seed ^
+                          (0xbf58476d1ce4e5b9ULL + static_cast<unsigned long long>(fluid.Index)));
+    if (o.Pairs) bad += SweepPairs(f, random, nearTc, dense, o.States, o.Verbose);
     if (o.Dew) bad += SweepDewBand(f, random, o.States / 2, o.Verbose);
     if (o.Scans) bad += SweepScans(f, random, o.Verbose);
     if (o.Scans) bad += SweepRangeEdges(f, o.Verbose);

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/kyv_solve_run.h"
 
@@ -732,33 +735,91 @@ TEST_F(MartinHouE2E, CompressedLiquidsRunOnThroughPc) {
   EXPECT_NEAR(0.1151205019, static_cast<double>(value(call)), 1e-8);
 }
 
-// R508B above Tc at 7 to 12 MPa, each call alone: from 1.12 Tc up its
-// isotherms top out and fall to zero pressure before the co-volume, and above
-// that top the equation has no fluid; the call says so with the range at its
-// temperature, rather than a root beyond the fall (v 0.000836 m3/kg and h
-// 2457 kJ/kg at 50 C) or 210. Where the equation has a fluid it answers.
-TEST_F(MartinHouE2E, R508BAboveTcAnswersOnItsEquationOrTellsItsRange) {
+// R508B above Tc at 7 to 15 MPa, each call alone. Its equation's isotherms
+// there fall in pressure as T rises below about 1.01 vc, and from 1.12 Tc up
+// rise to a peak as v falls and drop to zero pressure: v fell as the fluid
+// warmed (0.00163 m3/kg at 15 C and 9000 kPa, 0.00116 at 45 C), h jumped by
+// 109 kJ/kg from 40 to 45 C, and from 50 C the call was refused with a
+// pressure below those answered beside it. Below 1.28 vc the isotherms now
+// run on the equation's continuation. R23 and R116 (46/54 % by mass, R116
+// by corresponding states on R23) mixed by volume give 0.00085 and 0.00111
+// m3/kg at 15 and 45 C, 9000 kPa; the
+// states above the cut (100 C and up at 9000 kPa) keep the equation's
+// values.
+TEST_F(MartinHouE2E, R508BAboveTcIsOneFluidAt7To15MPa) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   const struct {
     const char* Call;
-    const char* Expected;  // the error line, or "" for a value
     double Value;
   } cases[] = {
-      {"v = Volume(R508B, T=50, P=10000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7130.", 0},
-      {"h = Enthalpy(R508B, T=55, P=10000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 7379.", 0},
-      {"s = Entropy(R508B, T=80, P=12000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 8845.", 0},
-      {"v = Volume(R508B, T=120, P=12000)",
-       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 11219.", 0},
-      {"v = Volume(R508B, T=40, P=10000)", "", 0.00136505782983},
-      {"v = Volume(R508B, T=100, P=10000)", "", 0.0021025930055},
-      {"h = Enthalpy(R508B, T=140, P=12000)", "", 239.869724313},
+      {"v = Volume(R508B, T=15, P=9000)", 0.000993297373197},
+      {"v = Volume(R508B, T=45, P=9000)", 0.00128568856985},
+      {"h = Enthalpy(R508B, T=40, P=9000)", 123.473468708},
+      {"h = Enthalpy(R508B, T=45, P=9000)", 129.630700461},
+      {"v = Volume(R508B, T=50, P=9000)", 0.00135874997069},
+      {"h = Enthalpy(R508B, T=60, P=9000)", 149.003748764},
+      {"h = Enthalpy(R508B, T=100, P=9000)", 205.6612431},
+      {"v = Volume(R508B, T=45, P=15000)", 0.000816027193888},
+      {"s = Entropy(R508B, T=80, P=15000)", 0.499681114062},
+      {"v = Volume(R508B, T=200, P=15000)", 0.00236043467845},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
-    ExpectCallGives(Run(si + c.Call + "\n"), c.Expected, c.Value, 1e-9 * c.Value);
+    ExpectCallGives(Run(si + c.Call + "\n"), "", c.Value, 1e-9 * c.Value);
+  }
+  // From Tc to 2 Tc, v, h and s rise with T on every isobar, each state
+  // answered.
+  for (const char* pressure : {"7000", "9000", "12000", "15000"})
+    for (const char* property : {"Volume", "Enthalpy", "Entropy"})
+      ExpectRisesWithT("R508B", pressure, property,
+                       {"1.0035", "1.04", "1.08", "1.108", "1.125", "1.16", "1.22", "1.3", "1.45",
+                        "1.65", "1.99"});
+}
+
+// The dense R508B above Tc by every pair, each call alone with its inputs
+// typed as the (T, P) calls give them: the state comes back. (On the
+// continuation below 1.28 vc: 45 C and 80 C; above it: 120 C.)
+TEST_F(MartinHouE2E, R508BDenseStatesFromEveryPair) {
+  const struct {
+    const char* Inputs;
+    double T, P;
+  } states[] = {
+      {"h=129.630700461|s=0.435637930191|u=118.056917543|v=0.00128568856985", 45, 9000},
+      {"h=157.808281976|s=0.499681114062|u=142.891992536|v=0.000994197124934", 80, 15000},
+      {"h=212.608643192|s=0.65677914491|u=190.47883669|v=0.00184373852567", 120, 12000},
+  };
+  for (const auto& st : states) {
+    std::map<char, std::string> typed;
+    std::string all = st.Inputs;
+    for (std::size_t at = 0; at < all.size();) {
+      const std::size_t bar = std::min(all.find('|', at), all.size());
+      typed[all[at]] = all.substr(at, bar - at);
+      at = bar + 1;
+    }
+    char t[32], p[32];
+    std::snprintf(t, sizeof t, "T=%g", st.T);
+    std::snprintf(p, sizeof p, "P=%g", st.P);
+    // (h, s) of the 45 C state is left out: the incompressible liquid of
+    // 13.9 C and 9420 kPa below Tc has the same h and s.
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {p, typed['h']},          {p, typed['s']},          {p, typed['v']},
+        {p, typed['u']},          {typed['h'], typed['v']}, {typed['u'], typed['v']},
+        {typed['s'], typed['v']}, {typed['u'], typed['s']}, {t, typed['v']},
+        {t, typed['h']},          {t, typed['s']},          {t, typed['u']}};
+    if (st.T > 45) pairs.push_back({typed['h'], typed['s']});
+    for (const auto& [a, b] : pairs) {
+      const bool withT = a[0] == 'T';
+      const std::string call =
+          std::string(withT ? "a = Pressure" : "a = Temperature") + "(R508B, " + a + ", " + b + ")";
+      SCOPED_TRACE(call);
+      const Outcome run = Run("$UNITS SI C kPa MASS\n" + call + "\n");
+      ASSERT_EQ(run.status, 0) << run.output;
+      const double value = static_cast<double>(Values(run.output).at("a"));
+      if (withT)
+        EXPECT_NEAR(st.P, value, 1e-7 * st.P);
+      else
+        EXPECT_NEAR(st.T, value, 1e-6 * (st.T + 273.15));
+    }
   }
 }
 

@@ -310,19 +310,18 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {18, kMhP, 14048.6452384L, kMhS, -0.330587881179L, -111.797502015L, 14048.6452384L},
       {18, kMhP, 13661.470872L, kMhH, -70.027310127L, -128.129038242L, 13661.470872L},
       {18, kMhP, 13661.470872L, kMhS, -0.413858517127L, -128.129038242L, 13661.470872L},
-      // above 2 Pc, where the equation has no fluid from 1.12 to 1.16 Tc
+      // above 2 Pc, where the equation alone has no fluid from 1.12 to 1.16 Tc
       {76, kMhP, 7459.4018948L, kMhV, 0.00601936042148L, 258.096839517L, 7459.4018948L},
       {76, kMhP, 9703.37521065L, kMhV, 0.00359140093211L, 179.831823096L, 9703.37521065L},
-      // 3 Pc and 1.08 Tc, where the isotherm's entropy turns with volume
-      {76, kMhH, 156.662326022L, kMhS, 0.508178763238L, 35.3105169159L, 11995.5335277L},
       // h and s that the liquid just below Pc has
       {20, kMhH, 202.672583044L, kMhS, 2.07439778158L, -52.0605048549L, 3612.91113538L},
       // near 4 Pc, where h rises again with P (the state at 16224.96 kPa)
       {16, kMhT, 128.565791208L, kMhH, 170.854012793L, 128.565791208L, 15929.1021513L},
-      // an isotherm at 1.5 Tc that tops out just above the state's pressure
-      {76, kMhT, 162.588501795L, kMhS, 0.76183191893L, 162.588501795L, 13627.0879619L},
-      {76, kMhT, 162.588501795L, kMhH, 259.341835368L, 162.588501795L, 13627.0879619L},
-      {76, kMhH, 259.341835368L, kMhS, 0.76183191893L, 162.588501796L, 13627.0879619L},
+      // an isotherm at 1.5 Tc whose equation tops out just above the state's
+      // pressure
+      {76, kMhT, 162.588501795L, kMhS, 0.762737778686L, 162.588501795L, 13627.0879619L},
+      {76, kMhT, 162.588501795L, kMhH, 259.737382086L, 162.588501795L, 13627.0879619L},
+      {76, kMhH, 259.737382086L, kMhS, 0.762737778686L, 162.588501795L, 13627.0879619L},
       // a liquid at 0.98 Pc and 0.99 Tc, whose saturated liquid of the same h
       // or s lies above the saturation temperature of P
       {32, kMhP, 4175.43382164L, kMhH, 412.287253537L, 94.3107763535L, 4175.43382164L},
@@ -818,6 +817,37 @@ TEST_F(MartinHouSweep, VolumeRisesAlongAnIsobarJustAbovePc) {
         EXPECT_GT(v, previous) << f.Name << " " << static_cast<double>(t);
       }
       previous = v;
+    }
+  }
+}
+
+// Above Pc from just above Tc to the top of the range, 2 Tc, every state of
+// every fluid is answered and its volume, enthalpy and entropy rise with T.
+// R508B's equation there fell in pressure with T at dense volumes and its
+// isotherms from 1.12 Tc turned over: at 9000 kPa v fell from 15 to 45 C,
+// and 50 to 100 C were refused.
+TEST_F(MartinHouSweep, DenseIsobarsRiseWithTUpToTheTopOfTheRange) {
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    for (const Extended q : {1.01L, 1.8L, 2.3L, 3.0L, 3.99L}) {
+      Extended previous[3] = {};
+      for (int i = 0; i <= 80; ++i) {
+        const Extended t = tk * (1.001L + 0.998L * i / 80) - 273.15L;
+        SCOPED_TRACE(::testing::Message() << f.Name << " P/Pc " << static_cast<double>(q) << " T "
+                                          << static_cast<double>(t) << " C");
+        Extended now[3];
+        int32_t k = 0;
+        for (const int32_t code : {kMhV, kMhH, kMhS}) {
+          now[k] = Call(*fluid, code, kMhT, t, kMhP, q * pc);
+          ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+          if (i > 0) {
+            EXPECT_GT(now[k], previous[k]) << "code " << code;
+          }
+          previous[k] = now[k];
+          ++k;
+        }
+      }
     }
   }
 }

@@ -15,6 +15,8 @@ void ResetSubstanceContext() {
   SubstanceContext.MartinHouLastState.Forget(-999);
   SubstanceContext.MartinHouCurrentFluid = 0;
   SubstanceContext.MartinHouCurrentCoefficients.fill(0);
+  SubstanceContext.MartinHouDenseCut = 0;
+  SubstanceContext.MartinHouHasDenseCut = false;
   SubstanceContext.MartinHouCurves = {};
   for (auto& block : SubstanceContext.MartinHouCoefficientBlocks) block.reset();
   for (auto& path : SubstanceContext.MartinHouBlockPaths) path.clear();

@@ -94,6 +94,10 @@ struct TSubstanceContext {
   // fluid's copy, so every operation makes its own fluid current first.
   int32_t MartinHouCurrentFluid = 0;
   std::array<double, kMartinHouEquationValues> MartinHouCurrentCoefficients{};
+  // The volume below which the current fluid's isotherms run on a
+  // continuation of the equation rather than on the equation (0: nowhere).
+  Extended MartinHouDenseCut = 0;
+  bool MartinHouHasDenseCut = false;
   // What the current fluid's curves near Tc are found to be
   // (martin_hou_equations.cpp), kept for the coefficients they were found
   // with and forgotten when a fluid of other coefficients is made current:
@@ -109,6 +113,7 @@ struct TSubstanceContext {
   };
   struct TMartinHouCurvesMemo {
     std::array<double, kMartinHouEquationValues> Coefficients{};
+    Extended DenseCut = 0;
     bool LiquidTurnKnown = false;
     Extended LiquidTurn = 0;
     bool Spanned = false;

@@ -64,41 +64,99 @@ struct TVolumeSeries {
 
 }  // namespace
 
-void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block) {
+void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block,
+                               Extended denseCut) {
   SubstanceContext.MartinHouCurrentFluid = number;
   std::memcpy(SubstanceContext.MartinHouCurrentCoefficients.data(), block.Values.data(),
               sizeof(double) * kMartinHouEquationValues);
+  SubstanceContext.MartinHouDenseCut = denseCut;
+  SubstanceContext.MartinHouHasDenseCut = denseCut > 0;
   auto& curves = SubstanceContext.MartinHouCurves;
-  if (curves.Coefficients != SubstanceContext.MartinHouCurrentCoefficients) {
+  if (curves.Coefficients != SubstanceContext.MartinHouCurrentCoefficients ||
+      curves.DenseCut != denseCut) {
     curves = {};
     curves.Coefficients = SubstanceContext.MartinHouCurrentCoefficients;
+    curves.DenseCut = denseCut;
   }
 }
 
 namespace {
+
+// Some sets' equation fails its fluid above Tc at dense volumes: R508B's
+// isotherms from 1.12 Tc up rise to a peak as v falls from about 1.2 vc and
+// then fall to zero pressure before the co-volume, and from Tc up its
+// pressure falls with T at every volume below about 1.01 vc, so that the
+// fluid's volume fell as it warmed (at 9000 kPa: 0.00163 m3/kg at 15 C,
+// 0.00116 at 45 C; its blend's components give about +30 %) and no fluid
+// lay above the peak (50 to 100 C refused). Below such a fluid's cut volume
+// vcut, chosen where every isotherm of its range still falls with v, the
+// isotherm runs on from the cut as
+//   P = Pcut + K L (L / y - 1),  y = v - b,  L = vcut - b,
+// with Pcut and K = -dP/dv the equation's at the cut: it meets the equation
+// there with its slope, falls with v all the way, and rises without bound
+// towards the co-volume as the equation's repulsion does. Pcut and K are
+// the equation's own functions of T, so the energy and entropy follow from
+// the same integrals over v as the equation's: each is the equation's at
+// the cut plus the continuation's integral from the cut, and every state
+// stays one of one surface.
+struct TDenseShape {
+  TDenseShape(Extended v, Extended cut)
+      : L(cut - MH(mhB0)), y(std::max(v - MH(mhB0), 1e-5L)), dv(v - cut) {}
+  // g and its slope: the continuation is Pcut + K g.
+  Extended G() const { return L * (L / y - 1); }
+  Extended Slope() const { return -L * L / (y * y); }
+  // The integral of g over v from the cut.
+  Extended Integral() const { return L * L * std::log(y / L) - L * dv; }
+  Extended L, y, dv;
+};
+
+// The current fluid's cut where v lies below it, else 0.
+Extended DenseCutBelow(Extended v) {
+  if (!SubstanceContext.MartinHouHasDenseCut) return 0;
+  const Extended cut = SubstanceContext.MartinHouDenseCut;
+  return v < cut ? cut : 0;
+}
 
 // The equation along one isotherm: the coefficients of its terms at t,
 // which a search over v at one temperature takes once rather than at every
 // volume, its values the equation's to the last bit.
 class TIsotherm {
  public:
-  explicit TIsotherm(Extended t) : Rt(MH(mhR) * t) {
+  explicit TIsotherm(Extended t)
+      : Rt(MH(mhR) * t), HasCut(SubstanceContext.MartinHouHasDenseCut) {
+    if (HasCut) Cut = SubstanceContext.MartinHouDenseCut;
     const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
     for (int32_t i = 2; i <= 6; ++i) C[i - 2] = Term(i, t, e);
   }
 
   Extended Pressure(Extended v) const {
     CountPressureEvaluation();
-    return PressureWith(Spread(v), SixthFactor(v));
+    if (HasCut && v < Cut) [[unlikely]]
+      return ContinuedPressure(v);
+    return EquationPressure(v);
   }
 
   Extended DPDV(Extended v) const {
+    if (HasCut && v < Cut) [[unlikely]]
+      return ContinuedDPDV(v);
+    return EquationDPDV(v);
+  }
+
+  // The equation's own, continued nowhere.
+  Extended EquationPressure(Extended v) const { return PressureWith(Spread(v), SixthFactor(v)); }
+  Extended EquationDPDV(Extended v) const {
     const Extended av = MH(mhAlpha) * v;
     return DPDVWith(Spread(v), av != 0 && std::fabs(av) <= 25 ? std::exp(av) : 0);
   }
 
   // Both at once, for a Newton step: the spread and the exponential shared.
   void PressureAndDPDV(Extended v, Extended& p, Extended& dpdv) const {
+    if (HasCut && v < Cut) [[unlikely]] {
+      CountPressureEvaluation();
+      p = ContinuedPressure(v);
+      dpdv = ContinuedDPDV(v);
+      return;
+    }
     CountPressureEvaluation();
     const Extended y = Spread(v);
     const Extended av = MH(mhAlpha) * v;
@@ -108,6 +166,24 @@ class TIsotherm {
   }
 
  private:
+  // Out of line: the equation's own path, taken by every other fluid, stays
+  // as short as it was.
+  [[gnu::noinline]] Extended ContinuedPressure(Extended v) const {
+    KnowCut();
+    return PCut + KCut * TDenseShape(v, Cut).G();
+  }
+  [[gnu::noinline]] Extended ContinuedDPDV(Extended v) const {
+    KnowCut();
+    return KCut * TDenseShape(v, Cut).Slope();
+  }
+  // Once an isotherm: a search asks below the cut again and again.
+  void KnowCut() const {
+    if (CutKnown) return;
+    PCut = EquationPressure(Cut);
+    KCut = -EquationDPDV(Cut);
+    CutKnown = true;
+  }
+
   static void CountPressureEvaluation() {
     auto& c = SubstanceContext;
     if (++c.MartinHouPressureEvaluations > c.MartinHouEvaluationLimit &&
@@ -144,7 +220,12 @@ class TIsotherm {
   }
 
   Extended Rt;
+  bool HasCut;
+  Extended Cut;  // where HasCut
   Extended C[5];
+  // The equation's pressure and -dP/dv at the cut, once CutKnown.
+  mutable Extended PCut, KCut;
+  mutable bool CutKnown = false;
 };
 
 }  // namespace
@@ -320,7 +401,10 @@ Extended MartinHouDPDV(Extended t, Extended v) {
   return TIsotherm(t).DPDV(v);
 }
 
-Extended MartinHouDPDT(Extended t, Extended v) {
+namespace {
+
+// The equation's (dP/dT)_v, and the slope in T of its dP/dv.
+Extended EquationDPDT(Extended t, Extended v) {
   const Extended y = Spread(v);
   const Extended tc = MH(mhTc), k = MH(mhK);
   const Extended e = std::exp(-k * t / tc);
@@ -333,6 +417,34 @@ Extended MartinHouDPDT(Extended t, Extended v) {
     d += (MH(at + 1) - MH(at + 2) * de) / yi;
   }
   return d + (MH(mhA6 + 1) - MH(mhA6 + 2) * de) * SixthFactor(v);
+}
+
+Extended EquationDPDVDT(Extended t, Extended v) {
+  const Extended y = Spread(v);
+  const Extended tc = MH(mhTc), k = MH(mhK);
+  const Extended de = std::exp(-k * t / tc) * k / tc;
+  Extended d = -MH(mhR) / (y * y);
+  Extended yi = y * y;
+  for (int32_t i = 2; i <= 5; ++i) {
+    yi *= y;
+    const int32_t at = mhA2 + 3 * (i - 2);
+    d -= i * (MH(at + 1) - MH(at + 2) * de) / yi;
+  }
+  const Extended av = MH(mhAlpha) * v;
+  if (av != 0 && std::fabs(av) <= 25) {
+    const Extended alpha = MH(mhAlpha), cp = MH(mhCPrime), m = std::exp(av);
+    const Extended q = m + cp * m * m;
+    d -= (MH(mhA6 + 1) - MH(mhA6 + 2) * de) * (alpha * m + 2 * alpha * cp * m * m) / (q * q);
+  }
+  return d;
+}
+
+}  // namespace
+
+Extended MartinHouDPDT(Extended t, Extended v) {
+  if (const Extended cut = DenseCutBelow(v))
+    return EquationDPDT(t, cut) - EquationDPDVDT(t, cut) * TDenseShape(v, cut).G();
+  return EquationDPDT(t, v);
 }
 
 Extended VaporPressureMH(Extended t) {
@@ -499,12 +611,13 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
 // isotherm rises above p somewhere between `from` and twice vc; 0 when it
 // does not. The equation's isotherms loop at liquid densities, where the
 // Newton iteration may settle on a root of the loop (R13 at 4 Pc just above
-// Tc: h = -490 kJ/kg) or find none (R508B at 2 Pc and 1.13 Tc); the fluid is
+// Tc: h = -490 kJ/kg) or find none (R508B's equation alone at 2 Pc and 1.13
+// Tc); the fluid is
 // the largest root on the branch that reaches the dilute gas.
 // `cutOff` tells whether, with no root found, the isotherm between `from`
 // and twice vc met a pressure at or below zero: a root at `from` lies then
-// beyond it, no fluid (R508B at 1.13 Tc and 2.5 Pc: v 0.000836 m3/kg, h
-// 2457 kJ/kg).
+// beyond it, no fluid (R508B's equation alone at 1.13 Tc and 2.5 Pc: v
+// 0.000836 m3/kg, h 2457 kJ/kg).
 Extended LargestRootAbove(Extended t, Extended p, Extended from, bool* cutOff = nullptr) {
   constexpr Extended kFactor = 1.04L;
   if (cutOff) *cutOff = false;
@@ -689,6 +802,18 @@ Extended PolishedRootOnFlatIsotherm(Extended t, Extended p, Extended v) {
 // The equation's fluid at (t, p), its root polished where the isotherm is
 // flat; the saturated vapour of Tc as below.
 Extended EquationFluidVolume(Extended t, Extended p) {
+  // From Tc up the isotherm falls all the way and lies above the cut's
+  // pressure only below the cut: the fluid there is the continuation's
+  // root, in closed form, where the iteration crept along its slope.
+  if (SubstanceContext.MartinHouHasDenseCut && t >= MH(mhTc)) {
+    const Extended cut = SubstanceContext.MartinHouDenseCut;
+    const TIsotherm isotherm(t);
+    const Extended pCut = isotherm.EquationPressure(cut), k = -isotherm.EquationDPDV(cut);
+    if (p >= pCut && k > 0) {
+      const Extended l = cut - MH(mhB0);
+      return MH(mhB0) + l * l * k / (p - pCut + k * l);
+    }
+  }
   const Extended v = EquationVolume(t, p);
   if (Err.CalcErrorCode > 0) return v;
   // The saturated vapour of Tc itself takes the scaled critical volume, as
@@ -1159,11 +1284,10 @@ Extended FluidVolumeMH(Extended t, Extended p) {
   return EquationFluidVolume(t, p);
 }
 
-Extended EnthalpyMH(Extended p, Extended v, Extended t) {
-  if (t <= 0) {
-    Err.CalcErrorCode = kErrPropertyNoConvergence;
-    return kFailed;
-  }
+namespace {
+
+// The equation's internal energy and entropy at (t, v), t > 0.
+Extended EquationEnergy(Extended t, Extended v) {
   const Extended y = Spread(v);
   const Extended tc = MH(mhTc), k = MH(mhK);
   const Extended e = std::exp(-k * t / tc);
@@ -1172,14 +1296,10 @@ Extended EnthalpyMH(Extended p, Extended v, Extended t) {
   const Extended u = MH(mhX) + MH(mhG1) * t + MH(mhG1 + 1) * t2 / 2 + MH(mhG1 + 2) * t2 * t / 3 +
                      MH(mhG1 + 3) * t2 * t2 / 4 - MH(mhG1 + 4) / t + kMartinHouJ * sum(0) +
                      kMartinHouJ * (1 + k * t / tc) * e * sum(2);
-  return u + kMartinHouJ * p * v;
+  return u;
 }
 
-Extended EntropyMH(Extended t, Extended v) {
-  if (t <= 0) {
-    Err.CalcErrorCode = kErrPropertyNoConvergence;
-    return kFailed;
-  }
+Extended EquationEntropy(Extended t, Extended v) {
   const Extended y = Spread(v);
   const Extended tc = MH(mhTc), k = MH(mhK);
   const Extended e = std::exp(-k * t / tc);
@@ -1189,6 +1309,43 @@ Extended EntropyMH(Extended t, Extended v) {
          MH(mhG1 + 3) * t2 * t / 3 - MH(mhG1 + 4) / (2 * t2) +
          kMartinHouJ * MH(mhR) * LnChecked(y) - kMartinHouJ * sum(1) +
          kMartinHouJ * k * e / tc * sum(2);
+}
+
+// Below the cut: the equation's value there and the continuation's
+// integrals from it, u by T (dP/dT)_v - P and s by (dP/dT)_v over v.
+[[gnu::noinline]] Extended ContinuedEnergy(Extended t, Extended v, Extended cut) {
+  const TIsotherm isotherm(t);
+  const TDenseShape shape(v, cut);
+  const Extended pCut = isotherm.EquationPressure(cut), k = -isotherm.EquationDPDV(cut);
+  const Extended pT = EquationDPDT(t, cut), kT = -EquationDPDVDT(t, cut);
+  return EquationEnergy(t, cut) +
+         kMartinHouJ * ((t * pT - pCut) * shape.dv + (t * kT - k) * shape.Integral());
+}
+
+[[gnu::noinline]] Extended ContinuedEntropy(Extended t, Extended v, Extended cut) {
+  const TDenseShape shape(v, cut);
+  const Extended pT = EquationDPDT(t, cut), kT = -EquationDPDVDT(t, cut);
+  return EquationEntropy(t, cut) + kMartinHouJ * (pT * shape.dv + kT * shape.Integral());
+}
+
+}  // namespace
+
+Extended EnthalpyMH(Extended p, Extended v, Extended t) {
+  if (t <= 0) {
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return kFailed;
+  }
+  const Extended cut = DenseCutBelow(v);
+  return (cut > 0 ? ContinuedEnergy(t, v, cut) : EquationEnergy(t, v)) + kMartinHouJ * p * v;
+}
+
+Extended EntropyMH(Extended t, Extended v) {
+  if (t <= 0) {
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return kFailed;
+  }
+  const Extended cut = DenseCutBelow(v);
+  return cut > 0 ? ContinuedEntropy(t, v, cut) : EquationEntropy(t, v);
 }
 
 Extended LatentHeatMH(Extended t, Extended vg, Extended vf, Extended p) {

@@ -54,8 +54,11 @@ inline Extended MH(int32_t i) {
 // The current fluid's blend indicator: a second saturation curve.
 inline bool MartinHouHasTwoCurves() { return MH(mhBeta) > 0.001L; }
 
-// Makes fluid `number` with block `block` current.
-void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block);
+// Makes fluid `number` with block `block` current; below `denseCut` (in
+// ft3/lbm, 0 for none) its isotherms run on the continuation described in
+// martin_hou_equations.cpp.
+void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block,
+                               Extended denseCut = 0);
 
 // The equations hold the volume's spread beyond the co-volume to this, some
 // 1E-28 psia, where the gas is ideal to the last digit: the 1E5 ft3/lb of
@@ -80,9 +83,9 @@ Extended VolumeMH(Extended t, Extended p);
 Extended FluidVolumeMH(Extended t, Extended p);
 // The highest pressure of the isotherm at t on its branch that reaches the
 // dilute gas, where that branch tops out and falls to zero pressure before
-// the co-volume, so that no fluid of the equation lies above it (R508B from
-// 1.12 Tc up: 1034 psia at 1.13 Tc); 0 where the branch reaches any
-// pressure.
+// the co-volume, so that no fluid of the equation lies above it (R508B's
+// equation alone from 1.12 Tc up: 1034 psia at 1.13 Tc; its continuation
+// reaches any pressure); 0 where the branch reaches any pressure.
 Extended MartinHouFluidBranchTop(Extended t);
 Extended EnthalpyMH(Extended p, Extended v, Extended t);
 Extended EntropyMH(Extended t, Extended v);

@@ -179,7 +179,9 @@ bool TMartinHouFluid::Refused(const char* function) const {
   return true;
 }
 
-void TMartinHouFluid::MakeCurrent() const { MakeMartinHouFluidCurrent(FluidNumber, *Coefficients); }
+void TMartinHouFluid::MakeCurrent() const {
+  MakeMartinHouFluidCurrent(FluidNumber, *Coefficients, DenseCut);
+}
 
 TMartinHouCall TMartinHouFluid::CallRecord(bool checkOnly) const {
   TMartinHouCall call;

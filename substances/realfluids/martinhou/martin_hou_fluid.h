@@ -44,6 +44,9 @@ class TMartinHouFluid : public TMartinHouStateFamily {
   TMartinHouCoefficients* Coefficients = nullptr;
   Extended SurfTensionTMin = -999, SurfTensionTMax = -999, SurfTensionCoef = -999,
            SurfTensionExp = -999;
+  // The volume (ft3/lbm) below which the fluid's isotherms run on the
+  // equation's continuation; 0 where the equation holds at every volume.
+  Extended DenseCut = 0;
 
  protected:
   TMartinHouFluid() = default;

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "substances/realfluids/martinhou/martin_hou_equations.h"
 
 namespace kyv {
 
@@ -43,7 +44,20 @@ void SetRefrigerantCoefficients25(TMartinHouCoefficients& block) {
   for (const auto& [index, value] : kSet25) block.Values[index] = value;
 }
 
-TR508B::TR508B() : TMartinHouFluid(kR508BRecord) {}
+// Set 25's isotherms above Tc turn over below about 1.19 vc (from 1.12 Tc
+// up) and its pressure falls with T below about 1.01 vc: from 1.28 vc down
+// they run on the equation's continuation. Every isotherm from Tc to 2 Tc
+// still falls with v there (its slope at least 0.53 Pc/vc), and the
+// continuation's pressure rises with T at every volume up to 4 Pc; with a
+// cut at 1.25 vc it would fall with T near 4 Pc. At 9 to 15 MPa and 15 to
+// 120 C its volume lies within about 11 % (rms) of R23 and R116 mixed by
+// volume (the equation alone: 46 % where it answered, 19 of 42 states
+// refused).
+constexpr Extended kDenseCutOfVc = 1.28L;
+
+TR508B::TR508B() : TMartinHouFluid(kR508BRecord) {
+  DenseCut = kDenseCutOfVc * Coefficients->Values[mhVc];
+}
 
 Extended TR508B::Transport(bool viscosity, TPropertyInputs&) {
   SetError(kErrNoData, viscosity ? "Viscosity" : "Conductivity");
