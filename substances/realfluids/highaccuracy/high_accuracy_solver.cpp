@@ -17,8 +17,8 @@
 #include "substances/basic/core/bracketed_root.h"
 #include "substances/basic/core/golden_section.h"
 #include "substances/basic/core/pair_inputs.h"
-#include "substances/realfluids/highaccuracy/high_accuracy_pair_parts.h"
 #include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_pair_parts.h"
 #include "substances/realfluids/highaccuracy/reference_offsets.h"
 
 namespace kyv {
@@ -233,7 +233,6 @@ void StateTX(THighAccuracyFluid& f, THelmholtzState& st) {
   st.T = T;
   st.u = st.h - st.P * st.v;
 }
-
 
 TTPPhase PhaseAtTP(THighAccuracyFluid& f, Extended T, Extended P) {
   TTPPhase ph;
@@ -821,7 +820,6 @@ void StateYVOrIsochore(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   Err.CalcErrorCode = 0;
   probe.Keep();
 }
-
 
 // The root of r (a residual along the saturation line) by a scan of
 // 200 steps in T from the lowest temperature to just below the critical
