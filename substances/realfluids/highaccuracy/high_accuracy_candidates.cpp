@@ -305,6 +305,17 @@ void SetPressureRangeError(THighAccuracyFluid& f) {
   if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
 }
 
+// An input beyond the range: a pressure beyond it, or a temperature below
+// or above it.
+void SetBeyondRangeError(THighAccuracyFluid& f, bool pressure, bool below) {
+  if (pressure)
+    SetPressureRangeError(f);
+  else
+    SetTemperatureRangeError(
+        f, (below ? "below " + Format4(f.MinTemperature) : "above " + Format4(f.MaxTemperature)) +
+               " K");
+}
+
 // An input of h, u, s or v beyond every state of the range: at a given
 // pressure beyond what it reaches between the temperature limits (all rise
 // with T at constant P); at a given temperature an s or v beyond what it
@@ -334,12 +345,7 @@ bool InputsBeyondRange(THighAccuracyFluid& f, int c1, int c2, THelmholtzState gi
     }
     const Extended yLow = Field(low, c2), yHigh = Field(high, c2);
     if (y >= yLow && y <= yHigh) return false;
-    if (byTemperature)
-      SetPressureRangeError(f);
-    else
-      SetTemperatureRangeError(f, (y < yLow ? "below " + Format4(f.MinTemperature)
-                                            : "above " + Format4(f.MaxTemperature)) +
-                                      " K");
+    SetBeyondRangeError(f, byTemperature, y < yLow);
     return true;
   }
   for (const int c : {c1, c2}) {
@@ -360,12 +366,7 @@ bool InputsBeyondRange(THighAccuracyFluid& f, int c1, int c2, THelmholtzState gi
     if (!spanned) continue;
     const Extended spare = 0.1L * (high - low);
     if (y >= low - spare && y <= high + spare) continue;
-    if (c1 == cT || c == cV)
-      SetPressureRangeError(f);
-    else
-      SetTemperatureRangeError(f, (y < low ? "below " + Format4(f.MinTemperature)
-                                           : "above " + Format4(f.MaxTemperature)) +
-                                      " K");
+    SetBeyondRangeError(f, c1 == cT || c == cV, y < low);
     return true;
   }
   return false;

@@ -507,18 +507,11 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
       }
     // From a volume of vc/2 the search misses most gases at low pressure
     // and many liquids; the isentrope finds them.
-    Err.CalcErrorCode = 0;
-    if (StateYSOnIsentrope(f, y, given, s, st)) return;
-    if (Err.CalcErrorCode == kErrCancelled) return;
-    Err.CalcErrorCode = 0;
-    if (StateYSInDome(f, y, given, s, st)) return;
-    if (Err.CalcErrorCode == kErrCancelled) return;
-    Err.CalcErrorCode = 0;
-    if (SaturatedEndOfHS(f, y, given, s, st)) return;
-    if (Err.CalcErrorCode == kErrCancelled) return;
-    Err.CalcErrorCode = 0;
-    if (LiquidYSByNewton(f, y, given, s, st)) return;
-    if (Err.CalcErrorCode == kErrCancelled) return;
+    for (auto candidate : {StateYSOnIsentrope, StateYSInDome, SaturatedEndOfHS, LiquidYSByNewton}) {
+      Err.CalcErrorCode = 0;
+      if (candidate(f, y, given, s, st)) return;
+      if (CancelPending()) return;
+    }
     Err.CalcErrorCode = 0;
     if (singleMissed)
       st = searched;
