@@ -105,8 +105,7 @@ class TPairCheck {
 
 bool SinglePhase(const THelmholtzState& st) { return std::fabs(st.x) == kVapourQuality; }
 
-// Sets the inputs' own values on a state found from them, and the energy
-// the other one gives.
+// A state found from the inputs takes their own values, not its rounding of them.
 void WithInputs(const TPairCheck& check, THelmholtzState& st) {
   Field(st, check.C1) = check.Y1;
   Field(st, check.C2) = check.Y2;
