@@ -55,15 +55,10 @@ constexpr TResidualRow GaussRow(long double n, long double t, int d, long double
 }
 constexpr TResidualRow NonAnalyticRow(long double n, long double a, long double b, long double beta,
                                       long double A, long double B, long double C, long double D) {
-  return {.Form = TTermForm::NonAnalytic,
-          .n = n,
-          .beta = beta,
-          .a = a,
-          .b = b,
-          .A = A,
-          .B = B,
-          .C = C,
-          .D = D};
+  TResidualRow r{.Form = TTermForm::NonAnalytic, .n = n, .beta = beta};
+  r.a = a, r.b = b;
+  r.A = A, r.B = B, r.C = C, r.D = D;
+  return r;
 }
 constexpr TResidualRow HeliumRow(long double n, long double t) {
   TResidualRow r;
