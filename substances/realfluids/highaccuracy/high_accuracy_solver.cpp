@@ -1,17 +1,18 @@
 // The two-property state solver of the high-accuracy fluids, from the user's
-// units to the whole state.
+// units to the whole state: the (T, P) state and the searches of the pairs
+// ((h, s) and (u, s) in high_accuracy_entropy_pairs.cpp); the candidates
+// tried after a pair's search, the check they pass and the refusals are in
+// high_accuracy_candidates.cpp.
 
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 
 #include <cmath>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 #include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
-#include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "substances/basic/core/bracketed_root.h"
