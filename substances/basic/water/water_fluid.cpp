@@ -109,6 +109,9 @@ bool ScanForRoot(F&& f, Extended lo, Extended hi, int steps, bool inLogs, Valid&
     ok = Err.CalcErrorCode <= 0 && std::isfinite(fz);
     return fz;
   };
+  if (CancelPending()) return false;
+  Err.CalcErrorCode = 0;
+  TErrorProbe probe;
   bool ok0 = false;
   Extended z0 = at(0), f0 = eval(z0, ok0);
   for (int k = 1; k <= steps && Err.CalcErrorCode != kErrCancelled; ++k) {
@@ -131,12 +134,12 @@ bool ScanForRoot(F&& f, Extended lo, Extended hi, int steps, bool inLogs, Valid&
       eval(a, okRoot);
       if (fine && okRoot && valid(a)) {
         root = a;
+        probe.Keep();
         return true;
       }
     }
     z0 = z1, f0 = f1, ok0 = ok1;
   }
-  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
   return false;
 }
 
@@ -506,7 +509,7 @@ bool SaturatedVapourFromHS(bool uGiven) {
 // vapour, and the scan for a wet root of the lever rule is spared.
 bool AboveEveryWetState(Extended h, Extended s) {
   Extended lo = 32, hi = 705.44L;
-  const TErrorState before = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
   bool above = false;
   if (s <= WaterSatVaporEntropy(lo) && s >= WaterSatVaporEntropy(hi)) {
@@ -519,9 +522,7 @@ bool AboveEveryWetState(Extended h, Extended s) {
                             1e-9L * std::max<Extended>(1, std::fabs(h));
     above = hi < 705 && h > std::max(a, b) + margin;
   }
-  const bool failed = Err.CalcErrorCode > 0;
-  Err = before;
-  return above && !failed;
+  return above && Err.CalcErrorCode <= 0;
 }
 
 void StateHSUS(bool uGiven) {
@@ -558,19 +559,24 @@ void StateHSUS(bool uGiven) {
   if (r.counter <= 25 && Err.CalcErrorCode == 0 &&
       ((W.meanQuality > 1 && W.meanQuality < 1 + 1e-6L) ||
        (W.meanQuality < 0 && W.meanQuality > -1e-6L))) {
-    Extended z0 = r.aLeft, z1 = r.z, g0 = gap(z0), g1 = gap(z1);
-    for (int k = 0; k < 30 && Err.CalcErrorCode == 0 && g1 != g0 && std::fabs(g1) > 1e-15L; ++k) {
-      const Extended z2 = z1 - g1 * (z1 - z0) / (g1 - g0);
-      if (!(z2 > 0)) break;
-      z0 = z1, g0 = g1;
-      z1 = z2, g1 = gap(z2);
+    bool rounded = false;
+    Extended z0 = r.aLeft, z1 = r.z;
+    {
+      TErrorProbe probe;
+      Extended g0 = gap(z0), g1 = gap(z1);
+      for (int k = 0; k < 30 && Err.CalcErrorCode == 0 && g1 != g0 && std::fabs(g1) > 1e-15L; ++k) {
+        const Extended z2 = z1 - g1 * (z1 - z0) / (g1 - g0);
+        if (!(z2 > 0)) break;
+        z0 = z1, g0 = g1;
+        z1 = z2, g1 = gap(z2);
+      }
+      rounded = Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1;
+      if (rounded) probe.Keep();
     }
-    if (Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1) {
+    if (rounded)
       r.z = z1;
-    } else {
-      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    else
       gap(r.z);
-    }
   }
   // The qualities from h and from s also agree at a pressure where both are
   // negative (no state), and the secant may not settle for a wet state of
@@ -630,11 +636,13 @@ void StateHSUS(bool uGiven) {
     const Extended from = std::max(kScanFrom, 0.4L * met), to = std::min(kScanTo, 1.25L * met);
     const int steps = static_cast<int>(
         std::ceil(kScanSteps * std::log(to / from) / std::log(kScanTo / kScanFrom)));
-    const bool found = besideNegative && wetRootBetween(from, to, steps);
-    if (!found && Err.CalcErrorCode != kErrCancelled) {
-      Err.CalcErrorCode = 0;
-      wetRootBetween(kScanFrom, kScanTo, kScanSteps);
+    bool found = false;
+    if (besideNegative) {
+      TErrorProbe probe;
+      found = wetRootBetween(from, to, steps);
+      if (found) probe.Keep();
     }
+    if (!found && !CancelPending()) wetRootBetween(kScanFrom, kScanTo, kScanSteps);
   }
   if (r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1 &&
       !(liquidAboveLimit && AbovePressureLimitPsia(r.z))) {
@@ -804,8 +812,8 @@ void StateSV() {
   };
   TResult r = Search(100, 105, gap, true);
   if (Err.CalcErrorCode != kErrCancelled && (Err.CalcErrorCode > 0 || r.counter >= 25)) {
-    const int32_t failed = Err.CalcErrorCode;
-    if (!scanForWet(r) && Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
+    TErrorProbe probe;
+    if (scanForWet(r)) probe.Keep();
   }
   if (Err.CalcErrorCode > 0) return;
   if (r.counter < 25 && W.meanQuality <= 1) {
@@ -822,13 +830,12 @@ void StateSV() {
   if (Failed(r2)) {
     // No vapour has these values: a wet state beside the false root may.
     if (Err.CalcErrorCode == kErrCancelled) return;
-    const int32_t failed = Err.CalcErrorCode;
+    TErrorProbe probe;
     TResult wet;
     if (scanForWet(wet)) {
       Err.CalcErrorCode = 0;
       wetState(wet);
-    } else if (Err.CalcErrorCode != kErrCancelled) {
-      Err.CalcErrorCode = failed;
+      probe.Keep();
     }
     return;
   }

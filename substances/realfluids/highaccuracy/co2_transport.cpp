@@ -111,7 +111,9 @@ Extended CarbonDioxideConductivity(TCarbonDioxide& f, TPropertyInputs& in) {
   // Critical enhancement; every derivative goes through the state solver.
   const Extended xi0 = 1.5e-10L, Gamma = 0.052L, nu = 0.63L, gamma = 1.2415L, qD = 2.5e9L;
   const Extended Tr = 450, Pc = 7.3721L, rhoc = 467.69L, Tc = f.CritTemperature;
-  const int32_t pending = Err.CalcErrorCode;
+  // The derivatives' solves are probes: their failures are no failure of
+  // the conductivity.
+  TErrorProbe probe;
   // A liquid's side of the line lies above its saturation pressure, a
   // vapour's below.
   const bool liquidSide = x <= 0.001L;
@@ -173,7 +175,6 @@ Extended CarbonDioxideConductivity(TCarbonDioxide& f, TPropertyInputs& in) {
     enhancement =
         1.39446862e-23L * T * rho * cp * 1e12L * (omega - omega0) / (18.84955592154L * eta * xi);
   }
-  Err.CalcErrorCode = pending;
   Extended lambda = (lambda0 + excess + enhancement) / 1000;
   SIToUserUnits(10, lambda);
   return lambda;

@@ -116,11 +116,15 @@ Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pre
   for (int k = 0; k < 10 && r2 != r1 && std::fabs(r2) > 1e-13L * P; ++k) {
     const Extended t = T2 - (T2 - T1) * r2 / (r2 - r1);
     if (!(t > 0 && t < Tc) || !(std::fabs(t - T2) > 1e-15L * T2)) break;
-    const Extended rt = r(t);
-    if (Err.CalcErrorCode > 0) {
-      Err.CalcErrorCode = 0;
-      break;
+    Extended rt = 0;
+    bool failed = false;
+    {
+      // A step that fails leaves the last good one standing.
+      TErrorProbe probe;
+      rt = r(t);
+      failed = Err.CalcErrorCode > 0;
     }
+    if (failed) break;
     if (!(std::fabs(rt) < std::fabs(r2))) break;
     T1 = T2, r1 = r2;
     T2 = t, r2 = rt;

@@ -26,7 +26,7 @@ struct TResidualRow {
   TTermForm Form = TTermForm::Poly;
   long double n = 0, t = 0;
   int d = 0, c = 0;
-  long double alpha = 0, beta = 0, gamma = 0, eps = 0;  // Gaussian
+  long double alpha = 0, beta = 0, gamma = 0, eps = 0;   // Gaussian
   long double a = 0, b = 0, A = 0, B = 0, C = 0, D = 0;  // non-analytic (beta above)
 };
 
@@ -53,19 +53,11 @@ constexpr TResidualRow GaussRow(long double n, long double t, int d, long double
   r.eps = eps;
   return r;
 }
-constexpr TResidualRow NonAnalyticRow(long double n, long double a, long double b,
-                                      long double beta, long double A, long double B,
-                                      long double C, long double D) {
-  TResidualRow r;
-  r.Form = TTermForm::NonAnalytic;
-  r.n = n;
-  r.a = a;
-  r.b = b;
-  r.beta = beta;
-  r.A = A;
-  r.B = B;
-  r.C = C;
-  r.D = D;
+constexpr TResidualRow NonAnalyticRow(long double n, long double a, long double b, long double beta,
+                                      long double A, long double B, long double C, long double D) {
+  TResidualRow r{.Form = TTermForm::NonAnalytic, .n = n, .beta = beta};
+  r.a = a, r.b = b;
+  r.A = A, r.B = B, r.C = C, r.D = D;
   return r;
 }
 constexpr TResidualRow HeliumRow(long double n, long double t) {
