@@ -18,6 +18,7 @@ void ResetSubstanceContext() {
   SubstanceContext.MartinHouDenseCut = 0;
   SubstanceContext.MartinHouHasDenseCut = false;
   SubstanceContext.MartinHouCurves = {};
+  SubstanceContext.MartinHouLiquidJoin = {};
   for (auto& block : SubstanceContext.MartinHouCoefficientBlocks) block.reset();
   for (auto& path : SubstanceContext.MartinHouBlockPaths) path.clear();
   SubstanceContext.MartinHouRootSearches = 0;

@@ -139,6 +139,22 @@ struct TSubstanceContext {
     bool JoinExists = false;
     TJoinPoints Join;
   } MartinHouCurves;
+  // The compressed liquid's join to the equation's fluid of Tc above the
+  // vapour pressure of Tc (martin_hou_state_liquid.cpp), at the pressure
+  // last asked for, kept for the coefficients it was found with: a search
+  // at one pressure asks for it at every trial temperature. From is where
+  // the join leaves the liquid; h, s and v hold the liquid's values there,
+  // the liquid's at Tc and the fluid's at Tc, in that order.
+  struct TMartinHouLiquidJoinMemo {
+    std::array<double, kMartinHouEquationValues> Coefficients{};
+    bool Known = false;
+    Extended P = 0, Share = 0, From = 0;
+    std::array<Extended, 3> h{}, s{}, v{};
+    // A temperature below every pressure's From: below it no pressure's
+    // join need be found.
+    bool LowestKnown = false;
+    Extended Lowest = 0;
+  } MartinHouLiquidJoin;
   // The solve under way: its work state, which carries over from one call
   // to the next (a routine that sets no value of a quantity leaves the
   // previous one), its call, and whether its inputs fixed a liquid's state
