@@ -1092,6 +1092,60 @@ TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
   }
 }
 
+// Above Pc a liquid warmed through Tc runs on into the fluid: h rises from
+// 101.09 to 101.10 C (R134a_mh at 8000 kPa fell from 242.77 to 190.68
+// kJ/kg) and from 120 to 140 C (Ammonia_mh at 22600 kPa: 885.26 above
+// 876.88). In the band below Tc where the liquid is joined to the fluid,
+// every pair of a state, each call alone, gives it back: (h, s) of the fluid
+// of 172.966 C answered a liquid of 127.6 C, (P, h) and (P, s) one 17 K
+// colder, and T with s, u or v told no pressure. Such a liquid is still
+// estimated from the incompressible one, and says so.
+TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  auto one = [&](const std::string& call) {
+    const Outcome run = Run(si + "a = " + call + "\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    return values.count("a") ? static_cast<double>(values.at("a")) : 0.0;
+  };
+  const double before = one("Enthalpy(R134a_mh, T=101.09, P=8000)");
+  const double after = one("Enthalpy(R134a_mh, T=101.10, P=8000)");
+  EXPECT_GT(after, before);
+  EXPECT_LT(after - before, 2);
+  EXPECT_GT(one("Enthalpy(Ammonia_mh, T=140, P=22600)"),
+            one("Enthalpy(Ammonia_mh, T=120, P=22600)") + 50);
+  // R134a_mh at 99 C and 8000 kPa: h 179.775480073, s 0.585623527901, u
+  // 171.54656147, v 0.0010283850144; Ammonia_mh at 125 C and 22600 kPa: h
+  // 704.105332686, s 2.22609783057, v 0.00195631286135.
+  const struct {
+    const char* Call;
+    double Value, Tolerance;
+  } cases[] = {
+      {"Temperature(Ammonia_mh, h=1028.23892432, s=2.87782510753)", 172.966, 1e-6 * 446.1},
+      {"Temperature(R134a_mh, P=8000, h=179.775480073)", 99, 1e-6 * 372.2},
+      {"Temperature(R134a_mh, P=8000, s=0.585623527901)", 99, 1e-6 * 372.2},
+      {"Pressure(R134a_mh, T=99, s=0.585623527901)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, u=171.54656147)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, v=0.0010283850144)", 8000, 1e-6 * 8000},
+      {"Temperature(R134a_mh, h=179.775480073, s=0.585623527901)", 99, 1e-6 * 372.2},
+      {"Pressure(Ammonia_mh, T=125, h=704.105332686)", 22600, 1e-6 * 22600},
+      {"Temperature(Ammonia_mh, P=22600, v=0.00195631286135)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, h=704.105332686, v=0.00195631286135)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, s=2.22609783057, v=0.00195631286135)", 125, 1e-6 * 398.2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    EXPECT_NEAR(c.Value, one(c.Call), c.Tolerance);
+  }
+  const std::string warning =
+      "Properties for R134a_mh in the subcooled region have been estimated assuming the fluid to "
+      "be incompressible.";
+  EXPECT_NE(Run(si + "a = Enthalpy(R134a_mh, T=101.09, P=8000)\n").output.find(warning),
+            std::string::npos);
+  EXPECT_EQ(Run(si + "a = Enthalpy(R134a_mh, T=101.10, P=8000)\n").output.find(warning),
+            std::string::npos);
+}
+
 // A vapour just below Tc between the top of the equation's vapour branch
 // and the vapour pressure, typed back through its pairs, each call alone:
 // its volume from the (T, P) call was no root of the equation's pressure,

@@ -838,6 +838,90 @@ TEST_F(MartinHouSweep, CompressedLiquidRunsOnThroughPc) {
   }
 }
 
+// Above Pc h, s and v rise through Tc as over the kelvins below it: the
+// liquid is joined to the fluid of Tc in a band below Tc (they fell by 10 to
+// 430 kJ/kg, the rule's liquid of Tc at vc with the flow work of P lying
+// above the equation's dense root).
+TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    for (const Extended pr : {1.01L, 1.1L, 1.5L, 2.0L, 3.0L}) {
+      SCOPED_TRACE(::testing::Message() << f.Name << " " << static_cast<double>(pr) << " Pc");
+      auto at = [&](Extended tr, int32_t code) {
+        const Extended q = Call(*fluid, code, kMhT, tr * tk - 273.15L, kMhP, pr * pc);
+        EXPECT_LE(Err.CalcErrorCode, 0) << static_cast<double>(tr);
+        return q;
+      };
+      for (const int32_t code : {kMhH, kMhS, kMhV}) {
+        // From 2 Pc R508B's fluid itself shrinks as it warms just above Tc
+        // (its equation's dense isotherms there).
+        if (f.Index == kR508BFluidIndex && pr > 1.5L && code == kMhV) continue;
+        const Extended cold = at(0.99L, code), below = at(1 - 1e-7L, code), above = at(1 + 1e-7L, code);
+        EXPECT_GT(above, below - 1e-9L * std::fabs(below)) << code;
+        // The rule's liquid steepens without bound at Tc (its volume's slope),
+        // and the joined one with it (R508B's h rises 1.2 kJ/kg over the last
+        // 1E-7 of Tc below it, to the fluid's).
+        EXPECT_LT(above - below, 0.1L * (below - cold)) << code;
+      }
+    }
+  }
+}
+
+// In the band below Tc where the liquid above Pc is joined to the fluid of
+// Tc, each state typed to 12 digits comes back through every pair but (T,
+// P): its own T and P, or a state whose own values are the inputs. Those
+// pairs were built on the rule's liquid, whose values there the (T, P) call
+// no longer gives: (P, h) and (P, s) answered a state 19 K away above Tc,
+// (h, s) a twin 45 K colder, (T, s), (T, u) and (T, v) no pressure.
+TEST_F(MartinHouSweep, JoinedLiquidsAnswerEveryPair) {
+  const struct {
+    Extended Tr, Pr;
+  } states[] = {{0.93L, 3.9L}, {0.97L, 2}, {0.99L, 1.1L}, {0.999L, 1.5L}, {0.9999L, 3}};
+  constexpr int32_t kPairs[][2] = {{kMhT, kMhH}, {kMhT, kMhU}, {kMhT, kMhS}, {kMhT, kMhV},
+                                   {kMhP, kMhH}, {kMhP, kMhU}, {kMhP, kMhS}, {kMhP, kMhV},
+                                   {kMhH, kMhS}, {kMhH, kMhV}, {kMhU, kMhS}, {kMhU, kMhV},
+                                   {kMhS, kMhV}};
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    for (const auto& st : states) {
+      const Extended t = st.Tr * tk - 273.15L, p = st.Pr * pc;
+      Extended q[8] = {};
+      q[kMhT] = t;
+      q[kMhP] = p;
+      for (const int32_t k : {kMhH, kMhU, kMhS, kMhV}) q[k] = Call(*fluid, k, kMhT, t, kMhP, p);
+      ASSERT_LE(Err.CalcErrorCode, 0) << f.Name;
+      for (const auto& pair : kPairs) {
+        const int32_t a = pair[0], b = pair[1];
+        SCOPED_TRACE(::testing::Message() << f.Name << " " << static_cast<double>(st.Tr) << " Tc "
+                                          << static_cast<double>(st.Pr) << " Pc, pair " << a << b);
+        Call(*fluid, a == kMhT ? kMhP : kMhT, a, Typed(q[a]), b, Typed(q[b]));
+        if (Err.CalcErrorCode == 142 && a == kMhT) {
+          // Below the band (R508B's starts at 0.993 Tc) the rule's liquid,
+          // whose entropy, energy and volume are the saturated liquid's.
+          EXPECT_EQ(q[b], Call(*fluid, b, kMhT, t, kMhX, 0));
+          continue;
+        }
+        ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+        const TLastState last = SubstanceContext.MartinHouLastState;
+        if (std::fabs(last[0] - t) <= 1e-6L * tk && std::fabs(last[1] - p) <= 1e-6L * p) continue;
+        // Another state, liquid or wet, whose own values are the inputs.
+        const bool wet = last[6] >= 0 && last[6] <= 1;
+        for (const int32_t c : {a, b}) {
+          if (c == kMhT || c == kMhP) continue;
+          const Extended own =
+              Call(*fluid, c, kMhT, last[0], wet ? kMhX : kMhP, wet ? last[6] : last[1]);
+          EXPECT_NEAR(static_cast<double>(Typed(q[c])), static_cast<double>(own),
+                      1e-9 * std::max(c == kMhS ? 1.0 : c == kMhV ? 0.0 : 100.0,
+                                      std::fabs(static_cast<double>(q[c]))))
+              << c;
+        }
+      }
+    }
+  }
+}
+
 // Just above Tc and Pc the fluid's volume rises with T along an isobar. The
 // Newton iteration of the (T, P) call held its step at the scaled critical
 // volume, which is no root, and where the isotherm is flat that point's
