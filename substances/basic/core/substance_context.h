@@ -150,10 +150,13 @@ struct TSubstanceContext {
     bool Known = false;
     Extended P = 0, Share = 0, From = 0;
     std::array<Extended, 3> h{}, s{}, v{};
-    // A temperature below every pressure's From: below it no pressure's
-    // join need be found.
-    bool LowestKnown = false;
-    Extended Lowest = 0;
+    // From at pressures spread from where the join begins to the top of the
+    // range, each found when first needed and interpolated between, and the
+    // rule's liquid of Tc (u, s, v), which P does not move.
+    static constexpr int32_t kNodes = 13;
+    std::array<bool, kNodes> NodeKnown{};
+    std::array<Extended, kNodes> NodeFrom{};
+    std::array<Extended, 3> TopRule{};
   } MartinHouLiquidJoin;
   // The solve under way: its work state, which carries over from one call
   // to the next (a routine that sets no value of a quantity leaves the

@@ -104,7 +104,9 @@ bool ForwardGivesLiquid(Extended t, Extended p);
 bool TPCallGivesLiquid(Extended t, Extended p);
 void StoreCompressedLiquid(Extended t, Extended p, const TLiquidAt& l);
 void CompressedLiquidTP(Extended t, Extended p);
-bool LiquidOfEnthalpy(Extended t, Extended h);
+// With `joined` (the (T, h) pair's own search) the liquid joined to the
+// fluid of Tc where the rule's pressure of h lies in the band.
+bool LiquidOfEnthalpy(Extended t, Extended h, bool joined = false);
 void SinglePhaseTP(Extended t, Extended p);
 void StateTP(Extended t, Extended p);
 void StateTPGlide(Extended t, Extended p);

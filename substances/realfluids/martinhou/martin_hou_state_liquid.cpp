@@ -40,9 +40,6 @@ bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l) {
 // sets.
 constexpr Extended kJoinRamp = 1e-4L;
 constexpr Extended kJoinRiseHS = 2, kJoinRiseV = 1.05L, kJoinRiseBelow = 0.5L;
-// Below the least From found over a few pressures by this much of Tc no
-// pressure's join reaches.
-constexpr Extended kJoinFloorMargin = 0.03L;
 
 // The pressure above which the join runs: Pc, or the vapour pressure of Tc
 // where the correlation passes Pc below Tc.
@@ -59,22 +56,42 @@ TJoinMemo& JoinMemo() {
   return m;
 }
 
-// The join at p (above JoinFloor) into m's values.
-bool FindJoin(Extended p, Extended floor, TJoinMemo& m) {
+// The rule's liquid of Tc at p (its u, s and v do not move with P), the
+// fluid just above Tc, and the share of their gap the join takes at p.
+struct TJoinEnds {
+  TLiquidAt Top, Fluid;
+  Extended Share;
+};
+bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e) {
   const Extended tc = Tc();
-  TLiquidAt top;
-  if (!RuleLiquidAt(tc, p, top)) return false;
+  if (m.TopRule[2] == 0) {
+    TLiquidAt top;
+    if (!RuleLiquidAt(tc, 0, top)) return false;
+    m.TopRule = {top.u, top.s, top.v};
+  }
+  e.Top = {m.TopRule[0] + Jp * p * m.TopRule[2], m.TopRule[0], m.TopRule[1], m.TopRule[2]};
   // The fluid as the (T, P) call finds it just above Tc: at Tc itself, with
   // P above the vapour pressure, the equation's volume passes over the
   // bridges that carry the fluid's isotherms near Pc.
   const Extended above = tc * (1 + 1e-15L);
-  const Extended vFluid = FluidVolumeMH(above, p);
-  const Extended hFluid = EnthalpyMH(p, vFluid, above), sFluid = EntropyMH(above, vFluid);
+  e.Fluid.v = FluidVolumeMH(above, p);
+  e.Fluid.h = EnthalpyMH(p, e.Fluid.v, above);
+  e.Fluid.s = EntropyMH(above, e.Fluid.v);
+  e.Fluid.u = e.Fluid.h - Jp * p * e.Fluid.v;
   if (Failed()) return false;
   const Extended ramp = std::min<Extended>(1, (p - floor) / (kJoinRamp * Pc()));
-  const Extended share = ramp * ramp * (3 - 2 * ramp);
-  const Extended gh = share * (top.h - hFluid), gs = share * (top.s - sFluid),
-                 gv = share * (top.v - vFluid);
+  e.Share = ramp * ramp * (3 - 2 * ramp);
+  return true;
+}
+
+// Where the join leaves the rule at p, found by its condition: the coldest
+// T from which the rule's rise to Tc covers what each gap needs.
+bool SearchJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
+  TJoinEnds e;
+  if (!JoinEndsAt(p, floor, m, e)) return false;
+  const TLiquidAt& top = e.Top;
+  const Extended gh = e.Share * (top.h - e.Fluid.h), gs = e.Share * (top.s - e.Fluid.s),
+                 gv = e.Share * (top.v - e.Fluid.v);
   // How far the rule's rise from t to Tc exceeds what the join needs: it
   // falls as t nears Tc, where the rise is none. A gap below zero (the
   // fluid of Tc above the rule's liquid, as just above the vapour pressure
@@ -92,33 +109,72 @@ bool FindJoin(Extended p, Extended floor, TJoinMemo& m) {
     if (gv != 0) least = std::min(least, need(top.v - l.v, gv, kJoinRiseV));
     return least;
   };
-  const Extended lowest = LowestTemperature();
-  Extended from = tc;
-  if (gh != 0 || gs != 0 || gv != 0) {
-    Extended hi = tc, fhi = -kJoinRiseBelow, lo = tc, flo = fhi;
-    for (Extended d = 1e-5L; flo < 0 && lo > lowest; d *= 3) {
-      hi = lo;
-      fhi = flo;
-      lo = std::max(lowest, tc * (1 - d));
-      flo = spare(lo);
-      if (Failed()) return false;
-    }
-    if (!(flo < 0)) {
-      Extended root;
-      if (!BracketedRoot(spare, lo, flo, hi, fhi, 1e-13L, root) || Failed()) return false;
-      from = root;
-    } else {
-      from = lowest;
-    }
+  const Extended tc = Tc(), lowest = LowestTemperature();
+  from = tc;
+  if (gh == 0 && gs == 0 && gv == 0) return true;
+  Extended hi = tc, fhi = -kJoinRiseBelow, lo = tc, flo = fhi;
+  for (Extended d = 1e-5L; flo < 0 && lo > lowest; d *= 3) {
+    hi = lo;
+    fhi = flo;
+    lo = std::max(lowest, tc * (1 - d));
+    flo = spare(lo);
+    if (Failed()) return false;
   }
+  if (flo < 0) return from = lowest, true;
+  return BracketedRoot(spare, lo, flo, hi, fhi, 1e-13L, from) && !Failed();
+}
+
+// The pressures of the nodes, from just above the floor to the top of the
+// range, closer together towards the floor, where the gap opens.
+Extended JoinNodePressure(int32_t i, Extended floor) {
+  return floor +
+         (HighestPressure() - floor) * std::pow(10.0L, -6 + 6.0L * i / (TJoinMemo::kNodes - 1));
+}
+
+// From at node i, searched for when first needed.
+bool JoinNodeFrom(int32_t i, Extended floor, TJoinMemo& m, Extended& from) {
+  if (!m.NodeKnown[i]) {
+    if (!SearchJoinFrom(JoinNodePressure(i, floor), floor, m, m.NodeFrom[i])) return false;
+    m.NodeKnown[i] = true;
+  }
+  from = m.NodeFrom[i];
+  return true;
+}
+
+// From at p: between the nodes along log(p - floor), from Tc at the floor
+// itself (where the gap is none) to the first node, and the last node's
+// above the top. The search at each pressure would cost some twenty of the
+// rule's liquids and the fluid of Tc a call; the condition holds between
+// the nodes, which its factor of two leaves room for.
+bool JoinFromAt(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
+  constexpr int32_t last = TJoinMemo::kNodes - 1;
+  const Extended first = JoinNodePressure(0, floor), top = JoinNodePressure(last, floor);
+  Extended a, b;
+  if (!(p > first)) {
+    if (!JoinNodeFrom(0, floor, m, a)) return false;
+    from = Tc() + (a - Tc()) * (p - floor) / (first - floor);
+    return true;
+  }
+  if (!(p < top)) return JoinNodeFrom(last, floor, m, from);
+  const Extended x = (std::log10((p - floor) / (top - floor)) + 6) / 6 * last;
+  const int32_t i = std::clamp<int32_t>(static_cast<int32_t>(x), 0, last - 1);
+  if (!JoinNodeFrom(i, floor, m, a) || !JoinNodeFrom(i + 1, floor, m, b)) return false;
+  from = a + (b - a) * (x - i);
+  return true;
+}
+
+// The join at p (above JoinFloor) into m's values.
+bool FindJoin(Extended p, Extended floor, Extended from, TJoinMemo& m) {
+  TJoinEnds e;
+  if (!JoinEndsAt(p, floor, m, e)) return false;
   TLiquidAt start;
   if (!RuleLiquidAt(from, p, start)) return false;
   m.P = p;
-  m.Share = share;
+  m.Share = e.Share;
   m.From = from;
-  m.h = {start.h, top.h, hFluid};
-  m.s = {start.s, top.s, sFluid};
-  m.v = {start.v, top.v, vFluid};
+  m.h = {start.h, e.Top.h, e.Fluid.h};
+  m.s = {start.s, e.Top.s, e.Fluid.s};
+  m.v = {start.v, e.Top.v, e.Fluid.v};
   return true;
 }
 
@@ -126,29 +182,15 @@ bool FindJoin(Extended p, Extended floor, TJoinMemo& m) {
 // null where t lies below it (the rule's liquid) or it was not found.
 const TJoinMemo* JoinAt(Extended t, Extended p, Extended floor) {
   TJoinMemo& m = JoinMemo();
-  if (!m.LowestKnown) {
-    // From falls as P rises where the gap grows faster than the rule's
-    // rise, but not everywhere (R508B's is coldest near Pc): its least over
-    // pressures from the floor to the top, less a margin, bounds it, and a
-    // liquid below that is the rule's at any pressure, whose own pressure's
-    // join is not looked for.
-    const Extended top = std::max(HighestPressure(), p);
-    Extended lowest = Tc();
-    for (const Extended f : {1e-5L, 1e-4L, 1e-3L, 3e-3L, 0.01L, 0.03L, 0.1L, 0.3L, 1.0L}) {
-      TJoinMemo at;
-      if (!FindJoin(floor + (top - floor) * f, floor, at)) return nullptr;
-      lowest = std::min(lowest, at.From);
-    }
-    m.Lowest = lowest - kJoinFloorMargin * Tc();
-    m.LowestKnown = true;
-  }
-  if (t < m.Lowest) return nullptr;
-  if (!(m.Known && m.P == p)) {
-    m.Known = false;
-    if (!FindJoin(p, floor, m)) return nullptr;
-    m.Known = true;
-  }
-  return t > m.From ? &m : nullptr;
+  if (m.Known && m.P == p) return t > m.From ? &m : nullptr;
+  // The fluid of Tc at p, which the join's values need, is found only for
+  // a temperature inside the band.
+  Extended from;
+  if (!JoinFromAt(p, floor, m, from) || !(t > from)) return nullptr;
+  m.Known = false;
+  if (!FindJoin(p, floor, from, m)) return nullptr;
+  m.Known = true;
+  return &m;
 }
 
 }  // namespace
@@ -467,7 +509,7 @@ void CompressedLiquidTP(Extended t, Extended p) {
 // saturated liquid's also belongs to a liquid, at the pressure that gives
 // it. That liquid is the answer while its pressure lies in the range (the
 // wet states of small quality share these enthalpies); true when stored.
-bool LiquidOfEnthalpy(Extended t, Extended h) {
+bool LiquidOfEnthalpy(Extended t, Extended h, bool joined) {
   TLiquidAt l;
   if (!LiquidAt(t, 0, l)) return false;
   const Extended ps = VaporPressureMH(t);
@@ -476,9 +518,10 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
   if (Failed()) return false;
   if (!(p > ps && p <= pmax)) return false;
   // Where the liquid is joined to the fluid of Tc the (T, P) call does not
-  // give the rule's liquid there: the joined liquid of h at t, where there
-  // is one, is the liquid that goes before the wet state.
-  if (InLiquidJoin(t, p)) return JoinedLiquidOf(kMhT, t, kMhH, h) || (TrialFailed(), false);
+  // give the rule's liquid there: for the (T, h) pair itself the joined
+  // liquid of h at t, where there is one, is the liquid that goes before
+  // the wet state.
+  if (InLiquidJoin(t, p)) return joined && (JoinedLiquidOf(kMhT, t, kMhH, h) || (TrialFailed(), false));
   if (Failed()) return false;
   l.h = h;
   l.u = h - Jp * p * l.v;
