@@ -857,7 +857,8 @@ TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
         // From 2 Pc R508B's fluid itself shrinks as it warms just above Tc
         // (its equation's dense isotherms there).
         if (f.Index == kR508BFluidIndex && pr > 1.5L && code == kMhV) continue;
-        const Extended cold = at(0.99L, code), below = at(1 - 1e-7L, code), above = at(1 + 1e-7L, code);
+        const Extended cold = at(0.99L, code), below = at(1 - 1e-7L, code),
+                       above = at(1 + 1e-7L, code);
         EXPECT_GT(above, below - 1e-9L * std::fabs(below)) << code;
         // The rule's liquid steepens without bound at Tc (its volume's slope),
         // and the joined one with it (R508B's h rises 1.2 kJ/kg over the last
@@ -913,7 +914,9 @@ TEST_F(MartinHouSweep, JoinedLiquidsAnswerEveryPair) {
           const Extended own =
               Call(*fluid, c, kMhT, last[0], wet ? kMhX : kMhP, wet ? last[6] : last[1]);
           EXPECT_NEAR(static_cast<double>(Typed(q[c])), static_cast<double>(own),
-                      1e-9 * std::max(c == kMhS ? 1.0 : c == kMhV ? 0.0 : 100.0,
+                      1e-9 * std::max(c == kMhS   ? 1.0
+                                      : c == kMhV ? 0.0
+                                                  : 100.0,
                                       std::fabs(static_cast<double>(q[c]))))
               << c;
         }

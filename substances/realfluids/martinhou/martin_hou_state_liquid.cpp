@@ -521,7 +521,8 @@ bool LiquidOfEnthalpy(Extended t, Extended h, bool joined) {
   // give the rule's liquid there: for the (T, h) pair itself the joined
   // liquid of h at t, where there is one, is the liquid that goes before
   // the wet state.
-  if (InLiquidJoin(t, p)) return joined && (JoinedLiquidOf(kMhT, t, kMhH, h) || (TrialFailed(), false));
+  if (InLiquidJoin(t, p))
+    return joined && (JoinedLiquidOf(kMhT, t, kMhH, h) || (TrialFailed(), false));
   if (Failed()) return false;
   l.h = h;
   l.u = h - Jp * p * l.v;
