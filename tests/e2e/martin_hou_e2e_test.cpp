@@ -665,7 +665,7 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "v2 = Volume(Propane_mh, T=105.08, P=5040)\n"
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
-      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.426957677904)\n"
+      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.426957734387)\n"
       "th = Temperature(R11, P=17636, h=154.492523794)\n"
       "ts = Temperature(R11, P=17636, s=0.467385190241)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
@@ -1114,20 +1114,20 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
   EXPECT_LT(after - before, 2);
   EXPECT_GT(one("Enthalpy(Ammonia_mh, T=140, P=22600)"),
             one("Enthalpy(Ammonia_mh, T=120, P=22600)") + 50);
-  // R134a_mh at 99 C and 8000 kPa: h 179.74364508, s 0.585542038266, u
-  // 171.517410572, v 0.00102804957751; Ammonia_mh at 125 C and 22600 kPa: h
+  // R134a_mh at 99 C and 8000 kPa: h 179.743666896, s 0.58554209411, u
+  // 171.517430548, v 0.00102804980744; Ammonia_mh at 125 C and 22600 kPa: h
   // 703.557172474, s 2.22475801879, v 0.00195425292254.
   const struct {
     const char* Call;
     double Value, Tolerance;
   } cases[] = {
       {"Temperature(Ammonia_mh, h=1028.23892432, s=2.87782510753)", 172.966, 1e-6 * 446.1},
-      {"Temperature(R134a_mh, P=8000, h=179.74364508)", 99, 1e-6 * 372.2},
-      {"Temperature(R134a_mh, P=8000, s=0.585542038266)", 99, 1e-6 * 372.2},
-      {"Pressure(R134a_mh, T=99, s=0.585542038266)", 8000, 1e-6 * 8000},
-      {"Pressure(R134a_mh, T=99, u=171.517410572)", 8000, 1e-6 * 8000},
-      {"Pressure(R134a_mh, T=99, v=0.00102804957751)", 8000, 1e-6 * 8000},
-      {"Temperature(R134a_mh, h=179.74364508, s=0.585542038266)", 99, 1e-6 * 372.2},
+      {"Temperature(R134a_mh, P=8000, h=179.743666896)", 99, 1e-6 * 372.2},
+      {"Temperature(R134a_mh, P=8000, s=0.58554209411)", 99, 1e-6 * 372.2},
+      {"Pressure(R134a_mh, T=99, s=0.58554209411)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, u=171.517430548)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, v=0.00102804980744)", 8000, 1e-6 * 8000},
+      {"Temperature(R134a_mh, h=179.743666896, s=0.58554209411)", 99, 1e-6 * 372.2},
       {"Pressure(Ammonia_mh, T=125, h=703.557172474)", 22600, 1e-6 * 22600},
       {"Temperature(Ammonia_mh, P=22600, v=0.00195425292254)", 125, 1e-6 * 398.2},
       {"Temperature(Ammonia_mh, h=703.557172474, v=0.00195425292254)", 125, 1e-6 * 398.2},

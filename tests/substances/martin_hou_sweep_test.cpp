@@ -330,15 +330,15 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhP, 4175.43382164L, kMhS, 1.3238439505L, 94.3107763536L, 4175.43382164L},
       // a liquid at 1.6 Pc, whose h and s the fluid above Tc has too; a wet
       // state at 104.3 C shares its h and v
-      {3, kMhH, 702.612124511L, kMhS, 2.24097601661L, 117.547780612L, 17874.9805497L},
+      {3, kMhH, 702.612143285L, kMhS, 2.24097606406L, 117.547780612L, 17874.9805497L},
       {3, kMhH, 740.210936077L, kMhV, 0.00252128486164L, 104.277647599L, 6800.26051219L},
       // a liquid at 1.6 Pc and 0.91 Tc, and a wet state that shares
       // Ammonia_mh's h and v
-      {19, kMhH, 167.52782827L, kMhS, 0.555415362493L, 86.1392822488L, 6439.09414353L},
+      {19, kMhH, 167.527866188L, kMhS, 0.555415464908L, 86.1392822488L, 6439.09414353L},
       {3, kMhH, 717.860518488L, kMhV, 0.00230067220163L, 102.379977183L, 6555.00814452L},
       // near 4 Pc, R22_mh's liquid at 95.2 C from T and h, and the liquids
       // just below Tc from h and s
-      {21, kMhT, 95.2253512807L, kMhH, 133.874587312L, 95.2253512807L, 17223.4683931L},
+      {21, kMhT, 95.2253512807L, kMhH, 133.874587313L, 95.2253512807L, 17223.4683931L},
       {21, kMhH, 142.596784413L, kMhS, 0.455694531497L, 96.0162181237L, 17354.0724134L},
       {15, kMhH, 197.100287569L, kMhS, 0.567964261793L, 197.5713304L, 17471.7683746L},
       // 0.05 K below Tc at the top pressure (once 210)

@@ -34,11 +34,12 @@ bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l) {
 // and rises with T wherever the rule's does, as From is taken low enough
 // that the rule's rise from it to Tc is twice the gap of h and of s (and a
 // little more than that of v, whose gap is the larger part of the rise).
-// Just above the vapour pressure of Tc the gap comes in over a ramp of
-// 1E-4 Pc, so that the liquid stays continuous in P where the rule holds
-// below; there the gap, and with it the band below Tc, is small for most
-// sets.
-constexpr Extended kJoinRamp = 1e-4L;
+// Just above where the join begins (Pc, or the vapour pressure of Tc where
+// that passes Pc) the gap comes in over a ramp of 1E-6 Pc, so that the
+// liquid stays continuous in P where the rule holds below; within the ramp
+// a step of the gap's untaken share is left at Tc (R114 and R500 start with
+// 11 and 19 kJ/kg at Pc, where the others' gaps are nearly none).
+constexpr Extended kJoinRamp = 1e-6L;
 constexpr Extended kJoinRiseHS = 2, kJoinRiseV = 1.05L, kJoinRiseBelow = 0.5L;
 
 // The pressure above which the join runs: Pc, or the vapour pressure of Tc
@@ -62,7 +63,12 @@ struct TJoinEnds {
   TLiquidAt Top, Fluid;
   Extended Share;
 };
-bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e) {
+// With `approximate` (the nodes' search for the band's start) the fluid is
+// the equation's root at Tc itself, which near Pc lies denser than the
+// fluid the bridges carry just above Tc (a wider band, on the safe side),
+// and does not ask for the bridges, whose span a fluid finds once.
+bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e,
+                bool approximate = false) {
   const Extended tc = Tc();
   if (m.TopRule[2] == 0) {
     TLiquidAt top;
@@ -73,7 +79,7 @@ bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e) {
   // The fluid as the (T, P) call finds it just above Tc: at Tc itself, with
   // P above the vapour pressure, the equation's volume passes over the
   // bridges that carry the fluid's isotherms near Pc.
-  const Extended above = tc * (1 + 1e-15L);
+  const Extended above = approximate ? tc : tc * (1 + 1e-15L);
   e.Fluid.v = FluidVolumeMH(above, p);
   e.Fluid.h = EnthalpyMH(p, e.Fluid.v, above);
   e.Fluid.s = EntropyMH(above, e.Fluid.v);
@@ -88,7 +94,7 @@ bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e) {
 // T from which the rule's rise to Tc covers what each gap needs.
 bool SearchJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
   TJoinEnds e;
-  if (!JoinEndsAt(p, floor, m, e)) return false;
+  if (!JoinEndsAt(p, floor, m, e, true)) return false;
   const TLiquidAt& top = e.Top;
   const Extended gh = e.Share * (top.h - e.Fluid.h), gs = e.Share * (top.s - e.Fluid.s),
                  gv = e.Share * (top.v - e.Fluid.v);
@@ -121,7 +127,9 @@ bool SearchJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
     if (Failed()) return false;
   }
   if (flo < 0) return from = lowest, true;
-  return BracketedRoot(spare, lo, flo, hi, fhi, 1e-13L, from) && !Failed();
+  // The nodes fix the band's start for every call, so it needs no more
+  // digits than the condition's factor of two can spare.
+  return BracketedRoot(spare, lo, flo, hi, fhi, 1e-6L, from) && !Failed();
 }
 
 // The pressures of the nodes, from just above the floor to the top of the
