@@ -67,8 +67,7 @@ struct TJoinEnds {
 // the equation's root at Tc itself, which near Pc lies denser than the
 // fluid the bridges carry just above Tc (a wider band, on the safe side),
 // and does not ask for the bridges, whose span a fluid finds once.
-bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e,
-                bool approximate = false) {
+bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e, bool approximate = false) {
   const Extended tc = Tc();
   if (m.TopRule[2] == 0) {
     TLiquidAt top;
