@@ -869,6 +869,28 @@ TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
   }
 }
 
+// A model that asks two fluids' joined liquids in turn finds each fluid's
+// band once: going back to a fluid costs less than coming to it afresh
+// (each switch found its band again, 90 times the time of a model of 400
+// such calls taking the two fluids in turn).
+TEST_F(MartinHouSweep, JoinedLiquidsOfTwoFluidsInTurnAreFoundOnce) {
+  auto r134a = MakeSweepFluid(19), ammonia = MakeSweepFluid(3);
+  auto cost = [&](TSubstance& fluid, Extended tr, Extended pr) {
+    const Extended tk = fluid.TCrit() + 273.15L;
+    const int64_t before = SubstanceContext.MartinHouPressureEvaluations;
+    Call(fluid, kMhH, kMhT, tr * tk - 273.15L, kMhP, pr * fluid.PCrit());
+    EXPECT_LE(Err.CalcErrorCode, 0);
+    return SubstanceContext.MartinHouPressureEvaluations - before;
+  };
+  ResetSubstanceContext();
+  cost(*ammonia, 0.97L, 2);
+  const int64_t afresh = cost(*r134a, 0.98L, 2.1L);
+  ResetSubstanceContext();
+  cost(*r134a, 0.97L, 2);
+  cost(*ammonia, 0.97L, 2);
+  EXPECT_LT(cost(*r134a, 0.98L, 2.1L), afresh);
+}
+
 // In the band below Tc where the liquid above Pc is joined to the fluid of
 // Tc, each state typed to 12 digits comes back through every pair but (T,
 // P): its own T and P, or a state whose own values are the inputs. Those

@@ -48,12 +48,25 @@ Extended JoinFloor() { return std::max(Pc(), VaporPressureMH(Tc())); }
 
 using TJoinMemo = TSubstanceContext::TMartinHouLiquidJoinMemo;
 
+// The current fluid's memo: the one last used, another fluid's kept, or the
+// oldest given over to it.
 TJoinMemo& JoinMemo() {
-  auto& m = SubstanceContext.MartinHouLiquidJoin;
-  if (m.Coefficients != SubstanceContext.MartinHouCurrentCoefficients) {
-    m = {};
-    m.Coefficients = SubstanceContext.MartinHouCurrentCoefficients;
+  auto& c = SubstanceContext;
+  const auto& coefficients = c.MartinHouCurrentCoefficients;
+  if (c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast].Coefficients == coefficients)
+    return c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast];
+  for (int32_t i = 0; i < TSubstanceContext::kMartinHouLiquidJoins; ++i) {
+    if (c.MartinHouLiquidJoins[i].Coefficients == coefficients) {
+      c.MartinHouLiquidJoinLast = i;
+      return c.MartinHouLiquidJoins[i];
+    }
   }
+  const int32_t i = c.MartinHouLiquidJoinNext;
+  c.MartinHouLiquidJoinNext = (i + 1) % TSubstanceContext::kMartinHouLiquidJoins;
+  c.MartinHouLiquidJoinLast = i;
+  TJoinMemo& m = c.MartinHouLiquidJoins[i];
+  m = {};
+  m.Coefficients = coefficients;
   return m;
 }
 
