@@ -79,8 +79,9 @@ class TFluidSweep {
     TminK = MartinHouLowestTemperature(Fluid->FluidNumber, 1.8L * TcK) / 1.8L;
     const Extended stated = Fluid->MaxPressure;
     Pmax = stated > 0 ? std::min(4 * Pc, stated * 6.894757293168L) : 4 * Pc;
-    // Above the vapour pressure of Tc an isobar meets no saturation line.
-    PvTc = Call(P, T, Fluid->TCrit(), X, 0);
+    // Above the vapour pressure of Tc an isobar meets no saturation line
+    // (Tc in C may round above Tc itself, where there is no saturated liquid).
+    PvTc = Call(P, T, Fluid->TCrit() - 1e-9L, X, 0);
     if (Err.CalcErrorCode > 0 || !(PvTc > Pc)) PvTc = Pc;
   }
 
@@ -371,9 +372,14 @@ TScanResult Scan(TFluidSweep& f, bool isobar, Extended fixed, const std::vector<
       const Extended d = b.q[k] - a.q[k];
       const Extended unit = std::max(std::fabs(a.q[k]), scale[k]);
       // Along an isobar h, s and v rise with T (cp > 0); u need not. Along
-      // an isotherm the liquid's h rises with P as it crosses Pc.
+      // an isotherm the rule's liquid (its u and v the saturated liquid's
+      // at either pressure) rises in h with P as it crosses Pc; joined to
+      // the fluid of Tc nearer Tc its h falls with P there, as a fluid's
+      // does near its critical point.
+      auto same = [](Extended x, Extended y) { return std::fabs(x - y) <= 1e-9L * std::fabs(y); };
       const bool throughPc = !isobar && kCodes[k] == H && a.phase == -100 && b.phase == -100 &&
-                             a.x > 0.99L * f.Pc && b.x < 1.02L * f.Pc;
+                             a.x > 0.99L * f.Pc && b.x < 1.02L * f.Pc && same(a.q[2], b.q[2]) &&
+                             same(a.q[3], b.q[3]);
       if (throughPc && d < -1e-9L * unit) {
         ++r.Spikes;
         if (verbose)

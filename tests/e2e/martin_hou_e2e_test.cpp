@@ -317,11 +317,14 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
   }
 }
 
-// Above Pc the liquid's enthalpy rises with T up to Tc as the (T, P) rule
-// makes it (the saturated liquid with the flow work of the pressure), and
-// the fluid's from Tc up. (P, h) of each state gives back its temperature,
-// or, for a liquid whose enthalpy the fluid above Tc has too, that fluid,
-// whose own enthalpy is the input; (T, h) of a liquid gives its pressure.
+// Above Pc the liquid's enthalpy rises with T up to Tc, as the (T, P) rule
+// makes it (the saturated liquid with the flow work of the pressure) and,
+// in a band below Tc, joined to the fluid of Tc, and the fluid's from Tc
+// up. (P, h) of each state gives back its temperature, or, for a liquid
+// whose enthalpy the fluid above Tc has too, that fluid, whose own enthalpy
+// is the input; (T, h) of a liquid gives a pressure whose liquid has that
+// enthalpy (the joined liquid's falls with P at high pressure, where a
+// liquid of lower pressure may share it).
 TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
   for (const char* fluid : {"R22_mh", "R134a_mh", "R12", "Propane_mh"}) {
     SCOPED_TRACE(fluid);
@@ -339,7 +342,8 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
                  ", T=Tb" + i + "*tc, P=" + p + ")\n";
         if (tr < 0.9)
           model += "Pb" + i + " = Pressure(" + f + ", T=" + std::to_string(tr) + "*tc, h=h" + i +
-                   ")/pc\n";
+                   ")/pc\n" + "hP" + i + " = Enthalpy(" + f + ", T=" + std::to_string(tr) +
+                   "*tc, P=Pb" + i + "*pc)\n";
       }
     const Outcome run = Solve(model);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -363,7 +367,7 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
           EXPECT_GT(at("Tb" + i), 1);
         }
         if (tr < 0.9) {
-          EXPECT_NEAR(pr, at("Pb" + i), 1e-8);
+          EXPECT_NEAR(at("h" + i), at("hP" + i), 1e-9 * std::fabs(at("h" + i)));
         }
       }
     }
@@ -540,11 +544,12 @@ TEST_F(MartinHouE2E, EnthalpyAndEntropyTypedGiveAStateOfThoseValues) {
   }
 }
 
-// Above Pc from 0.9 Tc up the liquid's h, s and v at one temperature obey
-// dh = T ds + v dP as the liquid below Pc does: its enthalpy once fell with
-// pressure there while its entropy stayed the saturated liquid's, and two
-// states shared one h and s. Typed, the h and s of such a state (T and h)
-// answer it; its entropy, the saturated liquid's, tells no pressure.
+// Above Pc, below the band where the liquid is joined to the fluid of Tc,
+// the liquid's h, s and v at one temperature obey dh = T ds + v dP as the
+// liquid below Pc does: its enthalpy once fell with pressure there while its
+// entropy stayed the saturated liquid's, and two states shared one h and s.
+// Typed, the h and s of a state (T and h) answer it, in that band too; the
+// entropy of the rule's liquid, the saturated liquid's, tells no pressure.
 TEST_F(MartinHouE2E, LiquidAbovePcKeepsDhEqualTdsPlusVdp) {
   std::string model = "$UNITS SI K kPa MASS\n";
   const struct {
@@ -552,10 +557,10 @@ TEST_F(MartinHouE2E, LiquidAbovePcKeepsDhEqualTdsPlusVdp) {
     double T;  // K
     double P[4];  // kPa, above Pc but the first
   } cases[] = {
-      {"R22_mh", 354.87, {4000, 5200, 8000, 13344}},
-      {"R134a_mh", 368.0, {3900, 4200, 9000, 16000}},
-      {"Ammonia_mh", 395.0, {10000, 11500, 20000, 40000}},
-      {"R12", 375.0, {3800, 4200, 7000, 15000}},
+      {"R22_mh", 270.0, {4000, 5200, 8000, 13344}},
+      {"R134a_mh", 275.0, {3900, 4200, 9000, 16000}},
+      {"Ammonia_mh", 260.0, {10000, 11500, 20000, 40000}},
+      {"R12", 320.0, {3800, 4200, 7000, 15000}},
   };
   int n = 0;
   for (const auto& c : cases)
@@ -580,7 +585,9 @@ TEST_F(MartinHouE2E, LiquidAbovePcKeepsDhEqualTdsPlusVdp) {
       // where the conversion of psia-ft3 to Btu is 0.185053 (0.02 %).
       EXPECT_NEAR(dh, tds + vdp, 1e-3 * std::fabs(vdp));
     }
-  // R22_mh at 81.72 C and 13344 kPa from its own h and s, and T and h.
+  // R22_mh at 81.72 C and 13344 kPa, a joined liquid, from its own h and s, T and h, and
+  // T and s, which tells the joined liquid's pressure; the rule's liquid at -3.15 C and 8000 kPa
+  // from T and its s, which does not.
   const Outcome state = Solve(
       "$UNITS SI C kPa MASS\nh = Enthalpy(R22_mh, T=81.72, P=13344)\ns = Entropy(R22_mh, T=81.72, P=13344)\n");
   ASSERT_EQ(state.status, 0) << state.output;
@@ -591,7 +598,8 @@ TEST_F(MartinHouE2E, LiquidAbovePcKeepsDhEqualTdsPlusVdp) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   for (const std::string& call : {"t = Temperature(R22_mh, h=" + std::string(h) + ", s=" + s + ")",
                                   "p = Pressure(R22_mh, h=" + std::string(h) + ", s=" + s + ")",
-                                  "p = Pressure(R22_mh, T=81.72, h=" + std::string(h) + ")"}) {
+                                  "p = Pressure(R22_mh, T=81.72, h=" + std::string(h) + ")",
+                                  "p = Pressure(R22_mh, T=81.72, s=" + std::string(s) + ")"}) {
     SCOPED_TRACE(call);
     const Outcome back = Solve(si + call + "\n");
     ASSERT_EQ(back.status, 0) << back.output;
@@ -602,7 +610,7 @@ TEST_F(MartinHouE2E, LiquidAbovePcKeepsDhEqualTdsPlusVdp) {
     EXPECT_NEAR(*name == 't' ? 81.72 : 13344.0, static_cast<double>(found.at(name)),
                 1e-6 * (*name == 't' ? 354.87 : 13344.0));
   }
-  const Outcome untold = Solve(si + "p = Pressure(R22_mh, T=81.72, s=" + s + ")\n");
+  const Outcome untold = Solve(si + "p = Pressure(R22_mh, T=-3.15, s=0.161656783136)\n");
   EXPECT_EQ(untold.status, 1);
   EXPECT_NE(untold.output.find("error 142: Pressure data are not available for these conditions."),
             std::string::npos)
@@ -657,20 +665,22 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "v2 = Volume(Propane_mh, T=105.08, P=5040)\n"
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
-      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.52352171675)\n"
-      "th = Temperature(R11, P=17636, h=188.029201015)\n"
-      "ts = Temperature(R11, P=17636, s=0.534722317316)\n"
+      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.426957734387)\n"
+      "th = Temperature(R11, P=17636, h=154.492523794)\n"
+      "ts = Temperature(R11, P=17636, s=0.467385190241)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
       "xd = Quality(R22_mh, T=-19.540627, h=242.245647144)\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto v = Values(run.output);
   auto at = [&](const char* name) { return static_cast<double>(v.at(name)); };
-  for (const char* name : {"va", "vb", "vc"}) {
-    EXPECT_GT(at(name), 0.0035) << name;
-    EXPECT_LT(at(name), 0.0045) << name;
-  }
-  // Its own state at 172.966 C and 45210 kPa, or the liquid of 127.6 C
-  // whose h and s are the same.
+  // Just below Tc the liquid is joined to the fluid above it (0.00268 at
+  // 132.2785 C; the high-accuracy Ammonia's 0.00273), denser than at 131.5
+  // C.
+  for (const char* name : {"vb", "vc"}) EXPECT_NEAR(0.00268, at(name), 2e-5) << name;
+  EXPECT_LT(at("va"), at("vb"));
+  EXPECT_GT(at("va"), 0.0024);
+  // Its own state at 172.966 C and 45210 kPa.
+  EXPECT_NEAR(172.966, at("ta"), 1e-6 * 446.116);
   EXPECT_NEAR(1028.23892432, at("ha"), 1e-6);
   EXPECT_NEAR(2.87782510753, at("sa"), 1e-9);
   EXPECT_LT(at("v2"), at("v1"));
@@ -1082,6 +1092,60 @@ TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
   }
 }
 
+// Above Pc a liquid warmed through Tc runs on into the fluid: h rises from
+// 101.09 to 101.10 C (R134a_mh at 8000 kPa fell from 242.77 to 190.68
+// kJ/kg) and from 120 to 140 C (Ammonia_mh at 22600 kPa: 885.26 above
+// 876.88). In the band below Tc where the liquid is joined to the fluid,
+// every pair of a state, each call alone, gives it back: (h, s) of the fluid
+// of 172.966 C answered a liquid of 127.6 C, (P, h) and (P, s) one 17 K
+// colder, and T with s, u or v told no pressure. Such a liquid is still
+// estimated from the incompressible one, and says so.
+TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  auto one = [&](const std::string& call) {
+    const Outcome run = Run(si + "a = " + call + "\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    return values.count("a") ? static_cast<double>(values.at("a")) : 0.0;
+  };
+  const double before = one("Enthalpy(R134a_mh, T=101.09, P=8000)");
+  const double after = one("Enthalpy(R134a_mh, T=101.10, P=8000)");
+  EXPECT_GT(after, before);
+  EXPECT_LT(after - before, 2);
+  EXPECT_GT(one("Enthalpy(Ammonia_mh, T=140, P=22600)"),
+            one("Enthalpy(Ammonia_mh, T=120, P=22600)") + 50);
+  // R134a_mh at 99 C and 8000 kPa: h 179.743666896, s 0.58554209411, u
+  // 171.517430548, v 0.00102804980744; Ammonia_mh at 125 C and 22600 kPa: h
+  // 703.557172474, s 2.22475801879, v 0.00195425292254.
+  const struct {
+    const char* Call;
+    double Value, Tolerance;
+  } cases[] = {
+      {"Temperature(Ammonia_mh, h=1028.23892432, s=2.87782510753)", 172.966, 1e-6 * 446.1},
+      {"Temperature(R134a_mh, P=8000, h=179.743666896)", 99, 1e-6 * 372.2},
+      {"Temperature(R134a_mh, P=8000, s=0.58554209411)", 99, 1e-6 * 372.2},
+      {"Pressure(R134a_mh, T=99, s=0.58554209411)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, u=171.517430548)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, v=0.00102804980744)", 8000, 1e-6 * 8000},
+      {"Temperature(R134a_mh, h=179.743666896, s=0.58554209411)", 99, 1e-6 * 372.2},
+      {"Pressure(Ammonia_mh, T=125, h=703.557172474)", 22600, 1e-6 * 22600},
+      {"Temperature(Ammonia_mh, P=22600, v=0.00195425292254)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, h=703.557172474, v=0.00195425292254)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, s=2.22475801879, v=0.00195425292254)", 125, 1e-6 * 398.2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    EXPECT_NEAR(c.Value, one(c.Call), c.Tolerance);
+  }
+  const std::string warning =
+      "Properties for R134a_mh in the subcooled region have been estimated assuming the fluid to "
+      "be incompressible.";
+  EXPECT_NE(Run(si + "a = Enthalpy(R134a_mh, T=101.09, P=8000)\n").output.find(warning),
+            std::string::npos);
+  EXPECT_EQ(Run(si + "a = Enthalpy(R134a_mh, T=101.10, P=8000)\n").output.find(warning),
+            std::string::npos);
+}
+
 // A vapour just below Tc between the top of the equation's vapour branch
 // and the vapour pressure, typed back through its pairs, each call alone:
 // its volume from the (T, P) call was no root of the equation's pressure,
@@ -1101,7 +1165,7 @@ TEST_F(MartinHouE2E, VapourJustBelowTcAnswersByItsPairs) {
       // liquids by (P, v): the search's answer stopped 2E-6 K short of the
       // volume; the liquid of Tc where the volume is held below it
       {"Temperature(R114, P=3289.12816329, v=0.00131920312246)", 143.991796214, 1e-7},
-      {"Temperature(R508B, P=3935.59941774, v=0.00170721219751)", 13.9940826169, 1e-7},
+      {"Temperature(R508B, P=3935.59941774, v=0.00288257573807)", 13.9944444444, 1e-7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);

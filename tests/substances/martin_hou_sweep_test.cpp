@@ -296,7 +296,9 @@ TEST_F(MartinHouSweep, NearCriticalPairsWithPressureGiveBackTheirState) {
 // as a user types them: each gives the state of its inputs (T in C and P in
 // kPa of the answer), whose own values from the (T, P) call (or (T, x) when
 // wet) are the inputs.
-// R14 and R12 answer the other state of the same inputs.
+// R14 and R12 answer the other state of the same inputs. The liquids above
+// Pc within the band below Tc where they are joined to the fluid of Tc are
+// typed from their joined values.
 TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
   const struct {
     int32_t Fluid, Code1;
@@ -328,21 +330,21 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhP, 4175.43382164L, kMhS, 1.3238439505L, 94.3107763536L, 4175.43382164L},
       // a liquid at 1.6 Pc, whose h and s the fluid above Tc has too; a wet
       // state at 104.3 C shares its h and v
-      {3, kMhH, 851.038226372L, kMhS, 2.61018952496L, 117.547780612L, 17874.9805497L},
+      {3, kMhH, 702.612143285L, kMhS, 2.24097606406L, 117.547780612L, 17874.9805497L},
       {3, kMhH, 740.210936077L, kMhV, 0.00252128486164L, 104.277647599L, 6800.26051219L},
       // a liquid at 1.6 Pc and 0.91 Tc, and a wet state that shares
       // Ammonia_mh's h and v
-      {19, kMhH, 186.32171444L, kMhS, 0.606029183312L, 86.1392822488L, 6439.09414353L},
+      {19, kMhH, 167.527866188L, kMhS, 0.555415464908L, 86.1392822488L, 6439.09414353L},
       {3, kMhH, 717.860518488L, kMhV, 0.00230067220163L, 102.379977183L, 6555.00814452L},
       // near 4 Pc, R22_mh's liquid at 95.2 C from T and h, and the liquids
       // just below Tc from h and s
-      {21, kMhT, 95.2253512807L, kMhH, 216.900890003L, 95.2253512807L, 17223.4683931L},
-      {21, kMhH, 234.588986355L, kMhS, 0.667740525492L, 96.0162181237L, 17354.0724134L},
-      {15, kMhH, 272.455771563L, kMhS, 0.703134047231L, 197.5713304L, 17471.7683746L},
+      {21, kMhT, 95.2253512807L, kMhH, 133.874587313L, 95.2253512807L, 17223.4683931L},
+      {21, kMhH, 142.596784413L, kMhS, 0.455694531497L, 96.0162181237L, 17354.0724134L},
+      {15, kMhH, 197.100287569L, kMhS, 0.567964261793L, 197.5713304L, 17471.7683746L},
       // 0.05 K below Tc at the top pressure (once 210)
-      {15, kMhH, 278.855067216L, kMhS, 0.712679537308L, 197.952422136L, 17583.3176028L},
+      {15, kMhH, 200.034344784L, kMhS, 0.573105378947L, 197.952422136L, 17583.3176028L},
       // the liquid just below Tc at 0.7 of the top pressure
-      {3, kMhT, 130.832919849L, kMhH, 1078.80502284L, 130.832919849L, 31816.5947104L},
+      {3, kMhT, 130.832919849L, kMhH, 709.941180209L, 130.832919849L, 31816.5947104L},
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
       // and the latent heat is negative: no wet state (once x = 4.79), but
       // the gas of 11313 kPa whose entropy is the liquid's
@@ -386,7 +388,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // above Tc; the vapour of an energy no saturated liquid has went
       // unanswered, as did the wet state of a set with a dew curve but no
       // glide
-      {15, kMhP, 12873.2794413L, kMhU, 176.151174562L, 153.8316211L, 12873.2794413L},
+      {15, kMhP, 12873.2794413L, kMhU, 154.075949301L, 153.8316211L, 12873.2794413L},
       {21, kMhP, 12586.3816923L, kMhU, 248.821351186L, 160.6969772L, 12586.3816923L},
       {3, kMhP, 34612.397861L, kMhU, 2083.4631576L, 452.7309503L, 34612.397861L},
       {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
@@ -538,7 +540,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // where the volume is held over the last part below Tc, a state whose
       // T typed back gives the fluid
       {22, kMhP, 3289.12816329L, kMhV, 0.00131920312246L, 143.991796214L, 3289.12816329L},
-      {76, kMhP, 3935.59941774L, kMhV, 0.00170721219751L, 13.9940826169L, 3935.59941774L},
+      {76, kMhP, 3935.59941774L, kMhV, 0.00288257573807L, 13.9944444444L, 3935.59941774L},
       // a thin gas near the top of the range, whose h and u the heat
       // capacity's extrapolation gives again at 1519 K (137)
       {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},
@@ -728,17 +730,25 @@ TEST_F(MartinHouSweep, LiquidCvAbovePcJoinsTheFluid) {
 }
 
 // The compressed liquid as the (T, P) call makes it, from 0.85 Tc to Tc,
-// through Pc: along an isotherm h rises with P by the flow work at the
-// saturated liquid's volume, evenly, and s, u and v stay as they are; along
-// an isobar above Pc h, s and v rise with T (up to 0.995 Tc: above it
-// Propane_mh's saturated liquid turns). h fell with P just above Pc where
-// the liquid was pressed onto the fluid of Tc, and s with T at 3 and 4 Pc.
+// through Pc: along an isotherm below where the liquid is joined to the
+// fluid of Tc, h rises with P by the flow work at the saturated liquid's
+// volume, evenly, and s, u and v stay as they are; nearer Tc the joined
+// liquid runs on from the rule's through the pressure where the join begins
+// (Pc, or the vapour pressure of Tc where that lies above it) without a step,
+// and its s and v fall with P, as a fluid's do. Along an isobar above Pc h,
+// s and v rise with T (up to 0.995 Tc: above it Propane_mh's saturated
+// liquid turns). h fell with P just above Pc where the liquid was pressed
+// onto the fluid of Tc, and s with T at 3 and 4 Pc.
 TEST_F(MartinHouSweep, CompressedLiquidRunsOnThroughPc) {
   for (const TSweepFluid& f : kSweepFluids) {
     auto fluid = MakeSweepFluid(f.Index);
     const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
     const Extended stated = static_cast<TMartinHouFluid&>(*fluid).MaxPressure;
     const Extended pmax = stated > 0 ? std::min(4 * pc, stated * 6.894757293168L) : 4 * pc;
+    // The vapour pressure of Tc (its temperature in C may round above it).
+    const Extended pvTc = Call(*fluid, kMhP, kMhT, fluid->TCrit() - 1e-9L, kMhX, 0);
+    ASSERT_LE(Err.CalcErrorCode, 0);
+    const Extended joinFrom = std::max(pc, pvTc);
     auto state = [&](Extended t, Extended p, Extended(&q)[4]) {
       constexpr int32_t kCodes[4] = {kMhH, kMhS, kMhU, kMhV};
       for (int k = 0; k < 4; ++k) {
@@ -747,7 +757,7 @@ TEST_F(MartinHouSweep, CompressedLiquidRunsOnThroughPc) {
       }
       return Call(*fluid, kMhX, kMhT, t - 273.15L, kMhP, p) == -100 && Err.CalcErrorCode <= 0;
     };
-    for (const Extended tr : {0.85L, 0.9L, 0.95L, 0.99L, 0.995L, 0.999L, 0.9999L}) {
+    for (const Extended tr : {0.85L, 0.9L, 0.93L}) {
       SCOPED_TRACE(::testing::Message() << f.Name << " T/Tc " << static_cast<double>(tr));
       const Extended t = tr * tk;
       Extended first[4] = {}, previous[4] = {}, step = 0;
@@ -779,6 +789,35 @@ TEST_F(MartinHouSweep, CompressedLiquidRunsOnThroughPc) {
       }
       EXPECT_TRUE(started);
     }
+    for (const Extended tr : {0.99L, 0.995L, 0.999L, 0.9999L}) {
+      SCOPED_TRACE(::testing::Message() << f.Name << " T/Tc " << static_cast<double>(tr));
+      const Extended t = tr * tk;
+      Extended below[4], above[4];
+      // Where the vapour pressure of t lies above the join's start there is
+      // no liquid below it.
+      if (state(t, joinFrom * (1 - 1e-9L), below)) {
+        ASSERT_TRUE(state(t, joinFrom * (1 + 1e-9L), above));
+        for (int k = 0; k < 4; ++k)
+          EXPECT_NEAR(static_cast<double>(below[k]), static_cast<double>(above[k]),
+                      1e-5 * std::max(1.0, std::fabs(static_cast<double>(below[k]))))
+              << k;
+      }
+      // R508B's equation at Tc does not grow denser with P all the way (its
+      // dense isotherms near Tc), and its joined liquid follows it.
+      if (f.Index == kR508BFluidIndex) continue;
+      Extended previous[4] = {};
+      for (int i = 0; i <= 40; ++i) {
+        const Extended lo = joinFrom * (1 + 1e-6L), p = lo + (pmax * (1 - 1e-9L) - lo) * i / 40;
+        Extended q[4];
+        ASSERT_TRUE(state(t, p, q)) << static_cast<double>(p);
+        if (i > 0) {
+          for (int k : {1, 3})
+            EXPECT_LT(q[k], previous[k] + 1e-9L * std::fabs(previous[k]))
+                << k << " at " << static_cast<double>(p);
+        }
+        std::copy(q, q + 4, previous);
+      }
+    }
     for (const Extended pr : {1.001L, 1.5L, 3.0L, 4.0L}) {
       const Extended p = pr * pc;
       if (p > pmax) continue;
@@ -794,6 +833,115 @@ TEST_F(MartinHouSweep, CompressedLiquidRunsOnThroughPc) {
           }
         }
         std::copy(q, q + 4, previous);
+      }
+    }
+  }
+}
+
+// Above Pc h, s and v rise through Tc as over the kelvins below it: the
+// liquid is joined to the fluid of Tc in a band below Tc (they fell by 10 to
+// 430 kJ/kg, the rule's liquid of Tc at vc with the flow work of P lying
+// above the equation's dense root).
+TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    for (const Extended pr : {1.01L, 1.1L, 1.5L, 2.0L, 3.0L}) {
+      SCOPED_TRACE(::testing::Message() << f.Name << " " << static_cast<double>(pr) << " Pc");
+      auto at = [&](Extended tr, int32_t code) {
+        const Extended q = Call(*fluid, code, kMhT, tr * tk - 273.15L, kMhP, pr * pc);
+        EXPECT_LE(Err.CalcErrorCode, 0) << static_cast<double>(tr);
+        return q;
+      };
+      for (const int32_t code : {kMhH, kMhS, kMhV}) {
+        // From 2 Pc R508B's fluid itself shrinks as it warms just above Tc
+        // (its equation's dense isotherms there).
+        if (f.Index == kR508BFluidIndex && pr > 1.5L && code == kMhV) continue;
+        const Extended cold = at(0.99L, code), below = at(1 - 1e-7L, code),
+                       above = at(1 + 1e-7L, code);
+        EXPECT_GT(above, below - 1e-9L * std::fabs(below)) << code;
+        // The rule's liquid steepens without bound at Tc (its volume's slope),
+        // and the joined one with it (R508B's h rises 1.2 kJ/kg over the last
+        // 1E-7 of Tc below it, to the fluid's).
+        EXPECT_LT(above - below, 0.1L * (below - cold)) << code;
+      }
+    }
+  }
+}
+
+// A model that asks two fluids' joined liquids in turn finds each fluid's
+// band once: going back to a fluid costs less than coming to it afresh
+// (each switch found its band again, 90 times the time of a model of 400
+// such calls taking the two fluids in turn).
+TEST_F(MartinHouSweep, JoinedLiquidsOfTwoFluidsInTurnAreFoundOnce) {
+  auto r134a = MakeSweepFluid(19), ammonia = MakeSweepFluid(3);
+  auto cost = [&](TSubstance& fluid, Extended tr, Extended pr) {
+    const Extended tk = fluid.TCrit() + 273.15L;
+    const int64_t before = SubstanceContext.MartinHouPressureEvaluations;
+    Call(fluid, kMhH, kMhT, tr * tk - 273.15L, kMhP, pr * fluid.PCrit());
+    EXPECT_LE(Err.CalcErrorCode, 0);
+    return SubstanceContext.MartinHouPressureEvaluations - before;
+  };
+  ResetSubstanceContext();
+  cost(*ammonia, 0.97L, 2);
+  const int64_t afresh = cost(*r134a, 0.98L, 2.1L);
+  ResetSubstanceContext();
+  cost(*r134a, 0.97L, 2);
+  cost(*ammonia, 0.97L, 2);
+  EXPECT_LT(cost(*r134a, 0.98L, 2.1L), afresh);
+}
+
+// In the band below Tc where the liquid above Pc is joined to the fluid of
+// Tc, each state typed to 12 digits comes back through every pair but (T,
+// P): its own T and P, or a state whose own values are the inputs. Those
+// pairs were built on the rule's liquid, whose values there the (T, P) call
+// no longer gives: (P, h) and (P, s) answered a state 19 K away above Tc,
+// (h, s) a twin 45 K colder, (T, s), (T, u) and (T, v) no pressure.
+TEST_F(MartinHouSweep, JoinedLiquidsAnswerEveryPair) {
+  const struct {
+    Extended Tr, Pr;
+  } states[] = {{0.93L, 3.9L}, {0.97L, 2}, {0.99L, 1.1L}, {0.999L, 1.5L}, {0.9999L, 3}};
+  constexpr int32_t kPairs[][2] = {{kMhT, kMhH}, {kMhT, kMhU}, {kMhT, kMhS}, {kMhT, kMhV},
+                                   {kMhP, kMhH}, {kMhP, kMhU}, {kMhP, kMhS}, {kMhP, kMhV},
+                                   {kMhH, kMhS}, {kMhH, kMhV}, {kMhU, kMhS}, {kMhU, kMhV},
+                                   {kMhS, kMhV}};
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    for (const auto& st : states) {
+      const Extended t = st.Tr * tk - 273.15L, p = st.Pr * pc;
+      Extended q[8] = {};
+      q[kMhT] = t;
+      q[kMhP] = p;
+      for (const int32_t k : {kMhH, kMhU, kMhS, kMhV}) q[k] = Call(*fluid, k, kMhT, t, kMhP, p);
+      ASSERT_LE(Err.CalcErrorCode, 0) << f.Name;
+      for (const auto& pair : kPairs) {
+        const int32_t a = pair[0], b = pair[1];
+        SCOPED_TRACE(::testing::Message() << f.Name << " " << static_cast<double>(st.Tr) << " Tc "
+                                          << static_cast<double>(st.Pr) << " Pc, pair " << a << b);
+        Call(*fluid, a == kMhT ? kMhP : kMhT, a, Typed(q[a]), b, Typed(q[b]));
+        if (Err.CalcErrorCode == 142 && a == kMhT) {
+          // Below the band (R508B's starts at 0.993 Tc) the rule's liquid,
+          // whose entropy, energy and volume are the saturated liquid's.
+          EXPECT_EQ(q[b], Call(*fluid, b, kMhT, t, kMhX, 0));
+          continue;
+        }
+        ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+        const TLastState last = SubstanceContext.MartinHouLastState;
+        if (std::fabs(last[0] - t) <= 1e-6L * tk && std::fabs(last[1] - p) <= 1e-6L * p) continue;
+        // Another state, liquid or wet, whose own values are the inputs.
+        const bool wet = last[6] >= 0 && last[6] <= 1;
+        for (const int32_t c : {a, b}) {
+          if (c == kMhT || c == kMhP) continue;
+          const Extended own =
+              Call(*fluid, c, kMhT, last[0], wet ? kMhX : kMhP, wet ? last[6] : last[1]);
+          EXPECT_NEAR(static_cast<double>(Typed(q[c])), static_cast<double>(own),
+                      1e-9 * std::max(c == kMhS   ? 1.0
+                                      : c == kMhV ? 0.0
+                                                  : 100.0,
+                                      std::fabs(static_cast<double>(q[c]))))
+              << c;
+        }
       }
     }
   }

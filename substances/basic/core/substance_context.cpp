@@ -18,6 +18,9 @@ void ResetSubstanceContext() {
   SubstanceContext.MartinHouDenseCut = 0;
   SubstanceContext.MartinHouHasDenseCut = false;
   SubstanceContext.MartinHouCurves = {};
+  SubstanceContext.MartinHouLiquidJoins = {};
+  SubstanceContext.MartinHouLiquidJoinLast = 0;
+  SubstanceContext.MartinHouLiquidJoinNext = 0;
   for (auto& block : SubstanceContext.MartinHouCoefficientBlocks) block.reset();
   for (auto& path : SubstanceContext.MartinHouBlockPaths) path.clear();
   SubstanceContext.MartinHouRootSearches = 0;

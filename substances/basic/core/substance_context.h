@@ -139,6 +139,30 @@ struct TSubstanceContext {
     bool JoinExists = false;
     TJoinPoints Join;
   } MartinHouCurves;
+  // The compressed liquid's join to the equation's fluid of Tc above the
+  // vapour pressure of Tc (martin_hou_state_liquid.cpp), at the pressure
+  // last asked for, kept for the coefficients it was found with: a search
+  // at one pressure asks for it at every trial temperature. One is kept for
+  // each of the last few fluids, as a model that asks two fluids in turn
+  // would otherwise find every fluid's nodes again at each switch. From is where
+  // the join leaves the liquid; h, s and v hold the liquid's values there,
+  // the liquid's at Tc and the fluid's at Tc, in that order.
+  struct TMartinHouLiquidJoinMemo {
+    std::array<double, kMartinHouEquationValues> Coefficients{};
+    bool Known = false;
+    Extended P = 0, Share = 0, From = 0;
+    std::array<Extended, 3> h{}, s{}, v{};
+    // From at pressures spread from where the join begins to the top of the
+    // range, each found when first needed and interpolated between, and the
+    // rule's liquid of Tc (u, s, v), which P does not move.
+    static constexpr int32_t kNodes = 13;
+    std::array<bool, kNodes> NodeKnown{};
+    std::array<Extended, kNodes> NodeFrom{};
+    std::array<Extended, 3> TopRule{};
+  };
+  static constexpr int32_t kMartinHouLiquidJoins = 8;
+  std::array<TMartinHouLiquidJoinMemo, kMartinHouLiquidJoins> MartinHouLiquidJoins{};
+  int32_t MartinHouLiquidJoinLast = 0, MartinHouLiquidJoinNext = 0;
   // The solve under way: its work state, which carries over from one call
   // to the next (a routine that sets no value of a quantity leaves the
   // previous one), its call, and whether its inputs fixed a liquid's state

@@ -286,6 +286,53 @@ bool BeyondRangeAtVolume(int32_t code, Extended value, Extended v) {
   return true;
 }
 
+// Above the vapour pressure of Tc the liquid is joined to the fluid of Tc
+// (JoinLiquidToFluid), and the searches of the pairs, built on the rule's
+// liquid, may find no state there or answer the rule's liquid where the
+// (T, P) call gives the joined one: the joined liquid of the inputs is then
+// the candidate. Where it has none, a search's answer inside the join that
+// the (T, P) call does not give back is no answer.
+void JoinedLiquidCandidate(int32_t code1, Extended value1, int32_t code2, Extended value2,
+                           const TErrorState& before) {
+  if (Cancelled()) return;
+  bool ruleInJoin = false, closeToJoin = false;
+  // The wet searches of (s, v), (u, v) and (h, v) carry the qualities of
+  // their two inputs beyond the saturation lines, where they may meet: such
+  // a quality below zero or above one is no state, but the inputs may be a
+  // joined liquid's, denser than the saturated liquid of its temperature.
+  const bool noQuality = !Failed() && W.x != -100 && W.x != kVapourQuality &&
+                         (W.x < -kLiquidEdge || W.x > 1 + kLiquidEdge);
+  if (!Failed() && !noQuality) {
+    if (W.x != -100 || !InLiquidJoin(W.T, W.P)) return TrialFailed(), void();
+    TLiquidAt l;
+    if (!LiquidAt(W.T, W.P, l)) return TrialFailed(), void();
+    const TWork found = W;
+    StoreCompressedLiquid(W.T, W.P, l);
+    auto meets = [&](int32_t code, Extended value, Extended tolerance) {
+      if (code == kMhT || code == kMhP) return true;
+      const Extended floor = code == kMhS ? 0.1L : code == kMhH || code == kMhU ? 10 : 0;
+      return std::fabs(WorkValue(code) - value) <= tolerance * std::max(std::fabs(value), floor);
+    };
+    ruleInJoin = !meets(code1, value1, 1e-9L) || !meets(code2, value2, 1e-9L);
+    // A search that polished the joined liquid itself met the inputs to
+    // its own tolerance: its state stands where no closer one is found.
+    closeToJoin = meets(code1, value1, 1e-7L) && meets(code2, value2, 1e-7L);
+    W = found;
+    if (!ruleInJoin) return;
+  }
+  const TErrorState failed = Err;
+  const TWork found = W;
+  Err = before;
+  if (JoinedLiquidOf(code1, value1, code2, value2)) {
+    PressureUntold = false;
+    return;
+  }
+  if (Cancelled()) return;
+  Err = failed;
+  W = found;
+  if (ruleInJoin && !closeToJoin) Err.CalcErrorCode = kErrPropertyNoConvergence;
+}
+
 // A switch rather than the shared pair routines: those take std::function
 // routines, which for this family would cost more than its (T, P) state.
 void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
@@ -464,8 +511,12 @@ const char* OutputName(int32_t code) {
 using namespace mh_state;
 
 bool MartinHouLiquidCvNearTc(Extended t, Extended p, Extended& cv) {
-  const Extended tc = Tc(), pc = Pc(), t0 = kNearTcFrom * tc;
-  if (!(p > pc) || !(t > t0) || t > tc) return false;
+  const Extended tc = Tc(), pc = Pc();
+  if (!(p > pc) || t > tc) return false;
+  // Where the liquid is joined to the fluid of Tc from further below, the
+  // line starts where the join does.
+  const Extended t0 = std::min(kNearTcFrom * tc, LiquidJoinFrom(p));
+  if (Failed() || !(t > t0)) return false;
   // The liquid's own cv, as the quotient of the saturated liquids' energies
   // at one volume gives it.
   constexpr Extended dT = 0.018L;
@@ -485,7 +536,7 @@ bool MartinHouLiquidCvNearTc(Extended t, Extended p, Extended& cv) {
       dT;
   const Extended cvFrom = liquidCv(t0);
   if (Failed()) return false;
-  // From 0.9 Tc cv goes in a straight line from the liquid's to the fluid's:
+  // From t0 cv goes in a straight line from the liquid's to the fluid's:
   // the liquid's own cv below Tc grows without bound and turns negative just
   // short of Tc, and would leave a jump at Tc. Just above Pc the liquid's
   // own cv is phased out over 0.2 % of Pc, so that cv runs on from the
@@ -607,11 +658,12 @@ bool TMartinHouStateFamily::SolvePair(TStatePair& pair) {
   PressureUntold = false;
   const TErrorState before = Err;
   RunPair(code1, code2, value1, value2);
+  // (T, P) on the saturation line names no end: it stays refused.
+  const bool onLine = (code1 == kMhT && code2 == kMhP) || (code1 == kMhP && code2 == kMhT);
+  if (!onLine && code2 != kMhX) JoinedLiquidCandidate(code1, value1, code2, value2, before);
   // The probes below may still tell a range for inputs beyond it, on a
   // budget of their own.
   if (limit.StopIfExhausted()) limit.Renew();
-  // (T, P) on the saturation line names no end: it stays refused.
-  const bool onLine = (code1 == kMhT && code2 == kMhP) || (code1 == kMhP && code2 == kMhT);
   if (Err.CalcErrorCode > 0 && !Cancelled() && code2 != kMhX && !onLine) {
     const TErrorState failed = Err;
     Err = before;

@@ -57,7 +57,8 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
                          int32_t code1, int32_t code2, Extended value1, Extended value2);
 
 // The cv, in Btu/(lbm R), of the current fluid's compressed liquid at (t in
-// R, p in psia) above Pc from 0.9 Tc up to Tc, where it meets the fluid:
+// R, p in psia) above Pc from 0.9 Tc (or from where the liquid is joined to
+// the fluid of Tc, if lower) up to Tc, where it meets the fluid:
 // the quotient of the saturated liquids' energies at one volume grows
 // without bound there. False outside that band.
 bool MartinHouLiquidCvNearTc(Extended t, Extended p, Extended& cv);

@@ -89,12 +89,24 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature = false);
 bool BeyondRangeAtVolume(int32_t code, Extended value, Extended v);
 void StateTX(Extended t, Extended x);
 bool LiquidAt(Extended t, Extended p, TLiquidAt& l);
+bool JoinLiquidToFluid(Extended t, Extended p, TLiquidAt& l);
+// Above the vapour pressure of Tc, within some kelvins below Tc (more the
+// higher P), where the liquid is joined to the equation's fluid of Tc.
+bool InLiquidJoin(Extended t, Extended p);
+// Where the join leaves the rule's liquid at p: Tc where it has none.
+Extended LiquidJoinFrom(Extended p);
+// The joined liquid whose values are the inputs (any pair but (T, P) and
+// those with x), found on its own: the searches of the pairs are built on
+// the rule's liquid. True when stored.
+bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended value2);
 bool IsCompressedLiquid(Extended t, Extended p);
 bool ForwardGivesLiquid(Extended t, Extended p);
 bool TPCallGivesLiquid(Extended t, Extended p);
 void StoreCompressedLiquid(Extended t, Extended p, const TLiquidAt& l);
 void CompressedLiquidTP(Extended t, Extended p);
-bool LiquidOfEnthalpy(Extended t, Extended h);
+// With `joined` (the (T, h) pair's own search) the liquid joined to the
+// fluid of Tc where the rule's pressure of h lies in the band.
+bool LiquidOfEnthalpy(Extended t, Extended h, bool joined = false);
 void SinglePhaseTP(Extended t, Extended p);
 void StateTP(Extended t, Extended p);
 void StateTPGlide(Extended t, Extended p);
@@ -166,6 +178,8 @@ void StateUS(Extended u, Extended s);
 void StateHVUV(Extended energy, Extended v, bool hGiven);
 void StateSV(Extended s, Extended v);
 void RunPair(int32_t code1, int32_t code2, Extended a, Extended b);
+void JoinedLiquidCandidate(int32_t code1, Extended value1, int32_t code2, Extended value2,
+                           const TErrorState& before);
 Extended WorkValue(int32_t code);
 bool SaturatedEndOf(int32_t code1, Extended value1, int32_t code2, Extended value2);
 bool SaturatedEndOfInputs(int32_t code1, Extended value1, int32_t code2, Extended value2);

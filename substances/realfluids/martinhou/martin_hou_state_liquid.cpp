@@ -6,7 +6,11 @@
 namespace kyv {
 namespace mh_state {
 
-bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
+namespace {
+
+// The liquid as the rule builds it: the saturated liquid of t with the flow
+// work of p.
+bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l) {
   const Extended ps = VaporPressureMH(t);
   if (Failed()) return false;
   const Extended vf = Vf(t);
@@ -18,6 +22,451 @@ bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
   l.u = hf - Jp * ps * vf;
   l.h = l.u + Jp * p * vf;
   return !Failed();
+}
+
+// Above the vapour pressure of Tc no saturation line parts the liquid below
+// Tc from the equation's fluid above it, but the rule's liquid of Tc, at vc
+// with the flow work of P, lies above the fluid's dense root there (by 5 to
+// 500 kJ/kg from just above Pc to 4 Pc), and h, s and v would fall by that
+// step as T passes Tc. So from a temperature From below Tc each of them is
+// the rule's own value mapped linearly onto the span from its value at From
+// to the fluid's at Tc: it leaves the rule at From, meets the fluid at Tc,
+// and rises with T wherever the rule's does, as From is taken low enough
+// that the rule's rise from it to Tc is twice the gap of h and of s (and a
+// little more than that of v, whose gap is the larger part of the rise).
+// Just above where the join begins (Pc, or the vapour pressure of Tc where
+// that passes Pc) the gap comes in over a ramp of 1E-6 Pc, so that the
+// liquid stays continuous in P where the rule holds below; within the ramp
+// a step of the gap's untaken share is left at Tc (R114 and R500 start with
+// 11 and 19 kJ/kg at Pc, where the others' gaps are nearly none).
+constexpr Extended kJoinRamp = 1e-6L;
+constexpr Extended kJoinRiseHS = 2, kJoinRiseV = 1.05L, kJoinRiseBelow = 0.5L;
+
+// The pressure above which the join runs: Pc, or the vapour pressure of Tc
+// where the correlation passes Pc below Tc.
+Extended JoinFloor() { return std::max(Pc(), VaporPressureMH(Tc())); }
+
+using TJoinMemo = TSubstanceContext::TMartinHouLiquidJoinMemo;
+
+// The current fluid's memo: the one last used, another fluid's kept, or the
+// oldest given over to it.
+TJoinMemo& JoinMemo() {
+  auto& c = SubstanceContext;
+  const auto& coefficients = c.MartinHouCurrentCoefficients;
+  if (c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast].Coefficients == coefficients)
+    return c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast];
+  for (int32_t i = 0; i < TSubstanceContext::kMartinHouLiquidJoins; ++i) {
+    if (c.MartinHouLiquidJoins[i].Coefficients == coefficients) {
+      c.MartinHouLiquidJoinLast = i;
+      return c.MartinHouLiquidJoins[i];
+    }
+  }
+  const int32_t i = c.MartinHouLiquidJoinNext;
+  c.MartinHouLiquidJoinNext = (i + 1) % TSubstanceContext::kMartinHouLiquidJoins;
+  c.MartinHouLiquidJoinLast = i;
+  TJoinMemo& m = c.MartinHouLiquidJoins[i];
+  m = {};
+  m.Coefficients = coefficients;
+  return m;
+}
+
+// The rule's liquid of Tc at p (its u, s and v do not move with P), the
+// fluid just above Tc, and the share of their gap the join takes at p.
+struct TJoinEnds {
+  TLiquidAt Top, Fluid;
+  Extended Share;
+};
+// With `approximate` (the nodes' search for the band's start) the fluid is
+// the equation's root at Tc itself, which near Pc lies denser than the
+// fluid the bridges carry just above Tc (a wider band, on the safe side),
+// and does not ask for the bridges, whose span a fluid finds once.
+bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e, bool approximate = false) {
+  const Extended tc = Tc();
+  if (m.TopRule[2] == 0) {
+    TLiquidAt top;
+    if (!RuleLiquidAt(tc, 0, top)) return false;
+    m.TopRule = {top.u, top.s, top.v};
+  }
+  e.Top = {m.TopRule[0] + Jp * p * m.TopRule[2], m.TopRule[0], m.TopRule[1], m.TopRule[2]};
+  // The fluid as the (T, P) call finds it just above Tc: at Tc itself, with
+  // P above the vapour pressure, the equation's volume passes over the
+  // bridges that carry the fluid's isotherms near Pc.
+  const Extended above = approximate ? tc : tc * (1 + 1e-15L);
+  e.Fluid.v = FluidVolumeMH(above, p);
+  e.Fluid.h = EnthalpyMH(p, e.Fluid.v, above);
+  e.Fluid.s = EntropyMH(above, e.Fluid.v);
+  e.Fluid.u = e.Fluid.h - Jp * p * e.Fluid.v;
+  if (Failed()) return false;
+  const Extended ramp = std::min<Extended>(1, (p - floor) / (kJoinRamp * Pc()));
+  e.Share = ramp * ramp * (3 - 2 * ramp);
+  return true;
+}
+
+// Where the join leaves the rule at p, found by its condition: the coldest
+// T from which the rule's rise to Tc covers what each gap needs.
+bool SearchJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
+  TJoinEnds e;
+  if (!JoinEndsAt(p, floor, m, e, true)) return false;
+  const TLiquidAt& top = e.Top;
+  const Extended gh = e.Share * (top.h - e.Fluid.h), gs = e.Share * (top.s - e.Fluid.s),
+                 gv = e.Share * (top.v - e.Fluid.v);
+  // How far the rule's rise from t to Tc exceeds what the join needs: it
+  // falls as t nears Tc, where the rise is none. A gap below zero (the
+  // fluid of Tc above the rule's liquid, as just above the vapour pressure
+  // of Tc where it passes Pc) only steepens the rise, and needs a band wide
+  // enough to spread it.
+  auto need = [](Extended rise, Extended gap, Extended factor) {
+    return gap > 0 ? rise / gap - factor : rise / -gap - kJoinRiseBelow;
+  };
+  auto spare = [&](Extended t) {
+    TLiquidAt l;
+    if (!RuleLiquidAt(t, p, l)) return kFailed;
+    Extended least = 1;
+    if (gh != 0) least = std::min(least, need(top.h - l.h, gh, kJoinRiseHS));
+    if (gs != 0) least = std::min(least, need(top.s - l.s, gs, kJoinRiseHS));
+    if (gv != 0) least = std::min(least, need(top.v - l.v, gv, kJoinRiseV));
+    return least;
+  };
+  const Extended tc = Tc(), lowest = LowestTemperature();
+  from = tc;
+  if (gh == 0 && gs == 0 && gv == 0) return true;
+  Extended hi = tc, fhi = -kJoinRiseBelow, lo = tc, flo = fhi;
+  for (Extended d = 1e-5L; flo < 0 && lo > lowest; d *= 3) {
+    hi = lo;
+    fhi = flo;
+    lo = std::max(lowest, tc * (1 - d));
+    flo = spare(lo);
+    if (Failed()) return false;
+  }
+  if (flo < 0) return from = lowest, true;
+  // The nodes fix the band's start for every call, so it needs no more
+  // digits than the condition's factor of two can spare.
+  return BracketedRoot(spare, lo, flo, hi, fhi, 1e-6L, from) && !Failed();
+}
+
+// The pressures of the nodes, from just above the floor to the top of the
+// range, closer together towards the floor, where the gap opens.
+Extended JoinNodePressure(int32_t i, Extended floor) {
+  return floor +
+         (HighestPressure() - floor) * std::pow(10.0L, -6 + 6.0L * i / (TJoinMemo::kNodes - 1));
+}
+
+// From at node i, searched for when first needed.
+bool JoinNodeFrom(int32_t i, Extended floor, TJoinMemo& m, Extended& from) {
+  if (!m.NodeKnown[i]) {
+    if (!SearchJoinFrom(JoinNodePressure(i, floor), floor, m, m.NodeFrom[i])) return false;
+    m.NodeKnown[i] = true;
+  }
+  from = m.NodeFrom[i];
+  return true;
+}
+
+// From at p: between the nodes along log(p - floor), from Tc at the floor
+// itself (where the gap is none) to the first node, and the last node's
+// above the top. The search at each pressure would cost some twenty of the
+// rule's liquids and the fluid of Tc a call; the condition holds between
+// the nodes, which its factor of two leaves room for.
+bool JoinFromAt(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
+  constexpr int32_t last = TJoinMemo::kNodes - 1;
+  const Extended first = JoinNodePressure(0, floor), top = JoinNodePressure(last, floor);
+  Extended a, b;
+  if (!(p > first)) {
+    if (!JoinNodeFrom(0, floor, m, a)) return false;
+    from = Tc() + (a - Tc()) * (p - floor) / (first - floor);
+    return true;
+  }
+  if (!(p < top)) return JoinNodeFrom(last, floor, m, from);
+  const Extended x = (std::log10((p - floor) / (top - floor)) + 6) / 6 * last;
+  const int32_t i = std::clamp<int32_t>(static_cast<int32_t>(x), 0, last - 1);
+  if (!JoinNodeFrom(i, floor, m, a) || !JoinNodeFrom(i + 1, floor, m, b)) return false;
+  from = a + (b - a) * (x - i);
+  return true;
+}
+
+// The join at p (above JoinFloor) into m's values.
+bool FindJoin(Extended p, Extended floor, Extended from, TJoinMemo& m) {
+  TJoinEnds e;
+  if (!JoinEndsAt(p, floor, m, e)) return false;
+  TLiquidAt start;
+  if (!RuleLiquidAt(from, p, start)) return false;
+  m.P = p;
+  m.Share = e.Share;
+  m.From = from;
+  m.h = {start.h, e.Top.h, e.Fluid.h};
+  m.s = {start.s, e.Top.s, e.Fluid.s};
+  m.v = {start.v, e.Top.v, e.Fluid.v};
+  return true;
+}
+
+// The join at p (above JoinFloor), found once for each pressure in turn;
+// null where t lies below it (the rule's liquid) or it was not found.
+const TJoinMemo* JoinAt(Extended t, Extended p, Extended floor) {
+  TJoinMemo& m = JoinMemo();
+  if (m.Known && m.P == p) return t > m.From ? &m : nullptr;
+  // The fluid of Tc at p, which the join's values need, is found only for
+  // a temperature inside the band.
+  Extended from;
+  if (!JoinFromAt(p, floor, m, from) || !(t > from)) return nullptr;
+  m.Known = false;
+  if (!FindJoin(p, floor, from, m)) return nullptr;
+  m.Known = true;
+  return &m;
+}
+
+}  // namespace
+
+// The rule's liquid, joined to the fluid of Tc above the vapour pressure of
+// Tc (the join above); l holds the rule's values at (t, p) and takes the
+// joined ones.
+bool JoinLiquidToFluid(Extended t, Extended p, TLiquidAt& l) {
+  if (!(p > Pc()) || t > Tc()) return true;
+  const Extended floor = JoinFloor();
+  if (Failed()) return false;
+  if (!(p > floor)) return true;
+  const TJoinMemo* join = JoinAt(t, p, floor);
+  if (!join) return !Failed();
+  auto map = [&](Extended q, const std::array<Extended, 3>& at) {
+    const Extended span = at[1] - at[0];
+    if (!(span != 0)) return q;
+    return q - join->Share * (at[1] - at[2]) * (q - at[0]) / span;
+  };
+  l.h = map(l.h, join->h);
+  l.s = map(l.s, join->s);
+  l.v = map(l.v, join->v);
+  l.u = l.h - Jp * p * l.v;
+  return true;
+}
+
+bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
+  return RuleLiquidAt(t, p, l) && JoinLiquidToFluid(t, p, l);
+}
+
+Extended LiquidJoinFrom(Extended p) {
+  if (!(p > Pc())) return Tc();
+  const Extended floor = JoinFloor();
+  if (Failed() || !(p > floor)) return Tc();
+  const TJoinMemo* join = JoinAt(Tc(), p, floor);
+  return join ? join->From : Tc();
+}
+
+bool InLiquidJoin(Extended t, Extended p) {
+  if (!(p > Pc()) || t > Tc()) return false;
+  const Extended floor = JoinFloor();
+  if (Failed() || !(p > floor)) return false;
+  return JoinAt(t, p, floor) != nullptr;
+}
+
+namespace {
+
+Extended LiquidValue(const TLiquidAt& l, int32_t code) {
+  switch (code) {
+    case kMhH:
+      return l.h;
+    case kMhU:
+      return l.u;
+    case kMhS:
+      return l.s;
+    default:
+      return l.v;
+  }
+}
+
+// The input's own tolerance: 1E-9 of it, of 10 Btu/lb for an energy and of
+// 0.1 Btu/lb-R for an entropy near their reference zero.
+Extended InputScale(int32_t code, Extended value) {
+  const Extended floor = code == kMhS ? 0.1L : code == kMhH || code == kMhU ? 10 : 0;
+  return std::max(std::fabs(value), floor);
+}
+
+// The joined liquid's value of `code` at (t, p) less `value`, and above Tc
+// the equation's fluid's, which it runs on into; a failed trial sets the
+// error.
+Extended JoinedResidual(Extended t, Extended p, int32_t code, Extended value) {
+  TLiquidAt l;
+  if (t > Tc()) {
+    l.v = FluidVolumeMH(t, p);
+    l.h = EnthalpyMH(p, l.v, t);
+    l.s = EntropyMH(t, l.v);
+    l.u = l.h - Jp * p * l.v;
+    if (Failed()) return kFailed;
+  } else if (!LiquidAt(t, p, l)) {
+    return kFailed;
+  }
+  return LiquidValue(l, code) - value;
+}
+
+// The temperature of the joined liquid at p whose h, s or v (each rises
+// with T there) is `value`, between where the join leaves the rule and Tc;
+// false where none is, or with `clamp` the end nearer the value.
+bool JoinedTemperatureOf(Extended p, int32_t code, Extended value, Extended& t,
+                         bool clamp = false) {
+  const Extended floor = JoinFloor();
+  if (Failed() || !(p > floor)) return false;
+  const TJoinMemo* join = JoinAt(Tc(), p, floor);
+  if (!join) return false;
+  // With `clamp` the fluid a little above Tc is taken in, so that the
+  // residual of the other input runs on through Tc.
+  const Extended tc = clamp ? Tc() * (1 + 1e-3L) : Tc(), from = join->From;
+  if (!(from < tc)) return false;
+  auto residual = [&](Extended tt) { return JoinedResidual(tt, p, code, value); };
+  const Extended rlo = residual(from), rhi = residual(tc);
+  if (Failed()) return false;
+  if ((rlo < 0) == (rhi < 0)) {
+    // Where the saturated liquid's volume is held over the last part below
+    // Tc the joined liquid's values are flat there: an end that meets the
+    // value to its tolerance is a state of it.
+    const Extended tolerance = 1e-9L * InputScale(code, value);
+    if (std::fabs(rhi) <= tolerance || (clamp && rhi < 0)) return t = tc, true;
+    if (std::fabs(rlo) <= tolerance || clamp) return t = from, true;
+    return false;
+  }
+  return BracketedRoot(residual, from, rlo, tc, rhi, 1e-15L, t) && !Failed();
+}
+
+// Pressures from just above where the join begins to the top of the range:
+// closer together towards its floor, where the join's gap opens, and evenly
+// over the rest.
+std::vector<Extended> JoinPressures(Extended floor) {
+  constexpr int32_t kNearFloor = 24, kEven = 60;
+  const Extended top = HighestPressure(), near = floor + 0.01L * Pc();
+  std::vector<Extended> walk;
+  for (int32_t i = 0; i < kNearFloor; ++i)
+    walk.push_back(floor + (near - floor) * std::pow(10.0L, -8 + 8.0L * i / kNearFloor));
+  for (int32_t i = 0; i <= kEven; ++i) walk.push_back(near + (top - near) * i / kEven);
+  return walk;
+}
+
+bool StoreJoinedLiquid(Extended t, Extended p, int32_t code1, Extended value1, int32_t code2,
+                       Extended value2) {
+  TLiquidAt l;
+  if (!LiquidAt(t, p, l)) return false;
+  auto meets = [&](int32_t code, Extended value) {
+    if (code == kMhT) return std::fabs(t - value) <= 1e-12L * value;
+    if (code == kMhP) return std::fabs(p - value) <= 1e-12L * value;
+    return std::fabs(LiquidValue(l, code) - value) <= 1e-9L * InputScale(code, value);
+  };
+  if (!InLiquidJoin(t, p) || !meets(code1, value1) || !meets(code2, value2)) return false;
+  StoreCompressedLiquid(t, p, l);
+  return true;
+}
+
+// The roots of residual about each dip of its size towards zero between
+// points of walk of one sign (a local least of its size, or the least of
+// all), bracketed on either side of the dip's turn, offered to `found`
+// until it takes one.
+template <class Residual, class Found>
+bool DipOnWalk(Residual& residual, const std::vector<Extended>& walk, Found&& found) {
+  const size_t n = walk.size();
+  std::vector<Extended> r(n);
+  std::vector<bool> valid(n);
+  size_t least = n;
+  for (size_t i = 0; i < n; ++i) {
+    r[i] = residual(walk[i]);
+    valid[i] = !TrialFailed();
+    if (Cancelled()) return false;
+    if (valid[i] && (least == n || std::fabs(r[i]) < std::fabs(r[least]))) least = i;
+  }
+  // The interval [a, b] of one sign searched for the turn of the residual
+  // towards zero.
+  auto searchBetween = [&](size_t a, size_t b) {
+    if (!valid[a] || !valid[b] || (r[a] < 0) != (r[b] < 0)) return false;
+    const bool below = r[a] < 0;
+    TGolden g{walk[a], walk[b]};
+    auto value = [&](Extended pp) {
+      const Extended v = residual(pp);
+      return TrialFailed() ? (below ? -HUGE_VALL : HUGE_VALL) : v;
+    };
+    auto crossed = [&](const TGolden& k) { return (k.Fc < 0) != below || (k.Fd < 0) != below; };
+    if (!GoldenSection(
+            value, g, [below](Extended fc, Extended fd) { return below ? fc > fd : fc < fd; },
+            1e-15L * walk[b], crossed, [] { return Cancelled(); }) ||
+        !crossed(g))
+      return false;
+    const bool atC = (g.Fc < 0) != below;
+    const Extended turn = atC ? g.C : g.D, fTurn = atC ? g.Fc : g.Fd;
+    Extended root;
+    if (BracketedRoot(residual, walk[a], r[a], turn, fTurn, 1e-15L, root) && found(root))
+      return true;
+    if (TrialFailed() && Cancelled()) return false;
+    return BracketedRoot(residual, turn, fTurn, walk[b], r[b], 1e-15L, root) && found(root);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const bool dip = i == least || (i > 0 && i + 1 < n && valid[i - 1] && valid[i + 1] &&
+                                    std::fabs(r[i]) < std::fabs(r[i - 1]) &&
+                                    std::fabs(r[i]) < std::fabs(r[i + 1]));
+    if (!dip || !valid[i]) continue;
+    if (i > 0 && searchBetween(i - 1, i)) return true;
+    if (Cancelled()) return false;
+    if (i + 1 < n && searchBetween(i, i + 1)) return true;
+    if (Cancelled()) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended value2) {
+  const Extended floor = JoinFloor();
+  if (Failed()) return false;
+  const Extended tc = Tc();
+  Extended t = 0, p = 0;
+  auto none = [](Extended) { return false; };
+  if (code1 == kMhT) {
+    // Along the isotherm: the join begins at the pressure whose From is t.
+    t = value1;
+    if (!(t <= tc)) return false;
+    auto residual = [&](Extended pp) { return JoinedResidual(t, pp, code2, value2); };
+    auto joined = [&](Extended pp) { return InLiquidJoin(t, pp); };
+    if (!BracketFirstOnWalk(residual, JoinPressures(floor), none, joined, p)) return false;
+  } else if (code1 == kMhP) {
+    p = value1;
+    if (!JoinedTemperatureOf(p, code2, value2, t)) return false;
+  } else {
+    // Neither T nor P: at each pressure the temperature of the input that
+    // rises with T (h, s or v), and the other input's residual there. Near
+    // the band's edges few pressures hold a temperature of the first input
+    // (a state 1E-4 K below Tc): the residual is taken at the edge nearer
+    // it, so that it runs on over every pressure, and a root is a state
+    // only where the first input is met.
+    const bool firstRises = code1 == kMhH || code1 == kMhS || code1 == kMhV;
+    const int32_t inner = firstRises ? code1 : code2, outer = firstRises ? code2 : code1;
+    const Extended innerValue = firstRises ? value1 : value2;
+    const Extended outerValue = firstRises ? value2 : value1;
+    auto residual = [&](Extended pp) {
+      Extended tt;
+      if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) {
+        if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+        return kFailed;
+      }
+      return JoinedResidual(tt, pp, outer, outerValue);
+    };
+    // Within 1E-4 K of Tc the rule's values, and so the joined ones, are
+    // smooth only in pieces (the saturated vapour's volume steps between
+    // the equation's roots), where the walk's root may end on a step: Newton
+    // steps on both inputs from it take it to the state.
+    auto residuals = [&](Extended tt, Extended pp, Extended& r1, Extended& r2) {
+      r1 = JoinedResidual(tt, pp, code1, value1);
+      r2 = JoinedResidual(tt, pp, code2, value2);
+    };
+    auto found = [&](Extended pp) {
+      Extended tt, polished = pp;
+      if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) return false;
+      if (StoreJoinedLiquid(tt, pp, code1, value1, code2, value2)) return true;
+      if (Failed() || !PolishFluid(residuals, InputScale(code1, value1), InputScale(code2, value2),
+                                   tt, polished))
+        return false;
+      return StoreJoinedLiquid(tt, polished, code1, value1, code2, value2);
+    };
+    const std::vector<Extended> walk = JoinPressures(floor);
+    if (BracketFirstOnWalk(residual, walk, none, found, p)) return true;
+    if (Cancelled()) return false;
+    // Two roots a step of the walk apart (the second input's residual
+    // turns between them and does not change sign at the walk's points): a
+    // dip of the residual towards zero is searched for its turn, and the
+    // roots on either side of the turn are bracketed.
+    return DipOnWalk(residual, walk, found);
+  }
+  return StoreJoinedLiquid(t, p, code1, value1, code2, value2);
 }
 
 // Below Tc and above the (bubble) vapour pressure the (T, P) call answers
@@ -71,6 +520,8 @@ void CompressedLiquidTP(Extended t, Extended p) {
   W.P = p;
   W.h = W.u + Jp * p * W.v;
   W.x = -100;
+  TLiquidAt l{W.h, W.u, W.s, W.v};
+  if (JoinLiquidToFluid(t, p, l)) StoreCompressedLiquid(t, p, l);
 }
 
 // The (T, P) call's compressed liquid raises the saturated liquid's
@@ -78,7 +529,7 @@ void CompressedLiquidTP(Extended t, Extended p) {
 // saturated liquid's also belongs to a liquid, at the pressure that gives
 // it. That liquid is the answer while its pressure lies in the range (the
 // wet states of small quality share these enthalpies); true when stored.
-bool LiquidOfEnthalpy(Extended t, Extended h) {
+bool LiquidOfEnthalpy(Extended t, Extended h, bool joined) {
   TLiquidAt l;
   if (!LiquidAt(t, 0, l)) return false;
   const Extended ps = VaporPressureMH(t);
@@ -86,6 +537,13 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
   const Extended pmax = HighestPressure();
   if (Failed()) return false;
   if (!(p > ps && p <= pmax)) return false;
+  // Where the liquid is joined to the fluid of Tc the (T, P) call does not
+  // give the rule's liquid there: for the (T, h) pair itself the joined
+  // liquid of h at t, where there is one, is the liquid that goes before
+  // the wet state.
+  if (InLiquidJoin(t, p))
+    return joined && (JoinedLiquidOf(kMhT, t, kMhH, h) || (TrialFailed(), false));
+  if (Failed()) return false;
   l.h = h;
   l.u = h - Jp * p * l.v;
   StoreCompressedLiquid(t, p, l);

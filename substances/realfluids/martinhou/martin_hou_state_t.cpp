@@ -183,12 +183,12 @@ void StateTH(Extended t, Extended h) {
     if (!Failed() || Cancelled()) return;
     const TErrorState fluidFailed = Err;
     Err.CalcErrorCode = 0;
-    if (LiquidOfEnthalpy(t, h) || Cancelled()) return;
+    if (LiquidOfEnthalpy(t, h, true) || Cancelled()) return;
     Err = fluidFailed;
     return;
   }
   const Extended x = 1 - (hg - h) / hfg;
-  if (std::fabs(x) > kLiquidEdge && LiquidOfEnthalpy(t, h)) return;
+  if (std::fabs(x) > kLiquidEdge && LiquidOfEnthalpy(t, h, true)) return;
   if (Failed()) return;
   if (x < -kLiquidEdge) return NoLiquidState();
   const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
