@@ -122,8 +122,7 @@ Extended DenseCutBelow(Extended v) {
 // volume, its values the equation's to the last bit.
 class TIsotherm {
  public:
-  explicit TIsotherm(Extended t)
-      : Rt(MH(mhR) * t), HasCut(SubstanceContext.MartinHouHasDenseCut) {
+  explicit TIsotherm(Extended t) : Rt(MH(mhR) * t), HasCut(SubstanceContext.MartinHouHasDenseCut) {
     if (HasCut) Cut = SubstanceContext.MartinHouDenseCut;
     const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
     for (int32_t i = 2; i <= 6; ++i) C[i - 2] = Term(i, t, e);
