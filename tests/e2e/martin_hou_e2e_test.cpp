@@ -1132,6 +1132,10 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
       {"Temperature(Ammonia_mh, P=22600, v=0.00195425292254)", 125, 1e-6 * 398.2},
       {"Temperature(Ammonia_mh, h=703.557172474, v=0.00195425292254)", 125, 1e-6 * 398.2},
       {"Temperature(Ammonia_mh, s=2.22475801879, v=0.00195425292254)", 125, 1e-6 * 398.2},
+      // R500's joined liquid at 105.38 C and 4455.36549537 kPa, 0.1 K below
+      // Tc: the equation's fluid of that T at 13101 kPa has the same u and v,
+      // and was answered. A liquid's u and v tell its pressure only loosely.
+      {"Pressure(R500, u=200.141349953, v=0.00181485145936)", 4455.365, 1e-3 * 4455},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);

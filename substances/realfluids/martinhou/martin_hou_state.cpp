@@ -302,7 +302,14 @@ void JoinedLiquidCandidate(int32_t code1, Extended value1, int32_t code2, Extend
   // joined liquid's, denser than the saturated liquid of its temperature.
   const bool noQuality = !Failed() && W.x != -100 && W.x != kVapourQuality &&
                          (W.x < -kLiquidEdge || W.x > 1 + kLiquidEdge);
-  if (!Failed() && !noQuality) {
+  // The equation's fluid found below Tc inside the join (the (u, v) search
+  // on an isotherm whose dense root there met the inputs) is not what the
+  // (T, P) call gives at its T and P, the joined liquid: no answer, and the
+  // inputs' joined liquid the candidate.
+  const bool fluidInJoin = !Failed() && W.x == kVapourQuality && InLiquidJoin(W.T, W.P);
+  if (fluidInJoin) {
+    ruleInJoin = true;
+  } else if (!Failed() && !noQuality) {
     if (W.x != -100 || !InLiquidJoin(W.T, W.P)) return TrialFailed(), void();
     TLiquidAt l;
     if (!LiquidAt(W.T, W.P, l)) return TrialFailed(), void();
