@@ -1141,6 +1141,17 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
     SCOPED_TRACE(c.Call);
     EXPECT_NEAR(c.Value, one(c.Call), c.Tolerance);
   }
+  // R134a_mh's joined liquid 5E-5 K below Tc at 4102.57472237 kPa: the wet
+  // search of (u, v) carried the two inputs' qualities beyond the saturation
+  // lines, where they met at -0.054, and answered that as a quality.
+  {
+    const Outcome run = Run(si + "a = Quality(R134a_mh, u=213.948351076, v=0.00146880496015)\n");
+    const auto values = Values(run.output);
+    if (run.status == 0 && values.count("a")) {
+      const double x = static_cast<double>(values.at("a"));
+      EXPECT_TRUE(x == -100 || x == 100 || (x >= 0 && x <= 1)) << run.output;
+    }
+  }
   const std::string warning =
       "Properties for R134a_mh in the subcooled region have been estimated assuming the fluid to "
       "be incompressible.";

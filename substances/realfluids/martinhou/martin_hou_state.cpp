@@ -337,7 +337,9 @@ void JoinedLiquidCandidate(int32_t code1, Extended value1, int32_t code2, Extend
   if (Cancelled()) return;
   Err = failed;
   W = found;
-  if (ruleInJoin && !closeToJoin) Err.CalcErrorCode = kErrPropertyNoConvergence;
+  // A quality beyond the saturation lines is no state, whatever the wet
+  // search made of it.
+  if ((ruleInJoin && !closeToJoin) || noQuality) Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 // A switch rather than the shared pair routines: those take std::function
