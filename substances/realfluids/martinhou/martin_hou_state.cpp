@@ -317,8 +317,7 @@ void JoinedLiquidCandidate(int32_t code1, Extended value1, int32_t code2, Extend
     StoreCompressedLiquid(W.T, W.P, l);
     auto meets = [&](int32_t code, Extended value, Extended tolerance) {
       if (code == kMhT || code == kMhP) return true;
-      const Extended floor = code == kMhS ? 0.1L : code == kMhH || code == kMhU ? 10 : 0;
-      return std::fabs(WorkValue(code) - value) <= tolerance * std::max(std::fabs(value), floor);
+      return std::fabs(WorkValue(code) - value) <= tolerance * InputScale(code, value);
     };
     ruleInJoin = !meets(code1, value1, 1e-9L) || !meets(code2, value2, 1e-9L);
     // A search that polished the joined liquid itself met the inputs to

@@ -93,6 +93,9 @@ bool JoinLiquidToFluid(Extended t, Extended p, TLiquidAt& l);
 // Above the vapour pressure of Tc, within some kelvins below Tc (more the
 // higher P), where the liquid is joined to the equation's fluid of Tc.
 bool InLiquidJoin(Extended t, Extended p);
+// The scale of an input's tolerance: the input itself, or 10 Btu/lb for an
+// energy and 0.1 Btu/lb-R for an entropy near their reference zero.
+Extended InputScale(int32_t code, Extended value);
 // Where the join leaves the rule's liquid at p: Tc where it has none.
 Extended LiquidJoinFrom(Extended p);
 // The joined liquid whose values are the inputs (any pair but (T, P) and

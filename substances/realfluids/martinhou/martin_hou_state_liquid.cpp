@@ -256,6 +256,13 @@ bool InLiquidJoin(Extended t, Extended p) {
   return JoinAt(t, p, floor) != nullptr;
 }
 
+// The input's own tolerance: 1E-9 of it, of 10 Btu/lb for an energy and of
+// 0.1 Btu/lb-R for an entropy near their reference zero.
+Extended InputScale(int32_t code, Extended value) {
+  const Extended floor = code == kMhS ? 0.1L : code == kMhH || code == kMhU ? 10 : 0;
+  return std::max(std::fabs(value), floor);
+}
+
 namespace {
 
 Extended LiquidValue(const TLiquidAt& l, int32_t code) {
@@ -269,13 +276,6 @@ Extended LiquidValue(const TLiquidAt& l, int32_t code) {
     default:
       return l.v;
   }
-}
-
-// The input's own tolerance: 1E-9 of it, of 10 Btu/lb for an energy and of
-// 0.1 Btu/lb-R for an entropy near their reference zero.
-Extended InputScale(int32_t code, Extended value) {
-  const Extended floor = code == kMhS ? 0.1L : code == kMhH || code == kMhU ? 10 : 0;
-  return std::max(std::fabs(value), floor);
 }
 
 // The joined liquid's value of `code` at (t, p) less `value`, and above Tc
