@@ -180,14 +180,52 @@ bool FluidOfEnergyEntropy(Extended u, Extended s);
 void StateUS(Extended u, Extended s);
 void StateHVUV(Extended energy, Extended v, bool hGiven);
 void StateSV(Extended s, Extended v);
-void RunPair(int32_t code1, int32_t code2, Extended a, Extended b);
-void JoinedLiquidCandidate(int32_t code1, Extended value1, int32_t code2, Extended value2,
-                           const TErrorState& before);
-Extended WorkValue(int32_t code);
-bool SaturatedEndOf(int32_t code1, Extended value1, int32_t code2, Extended value2);
-bool SaturatedEndOfInputs(int32_t code1, Extended value1, int32_t code2, Extended value2);
+void SearchPair(int32_t code1, int32_t code2, Extended a, Extended b);
 void VolumeAtTP(Extended t, Extended p);
-const char* OutputName(int32_t code);
+// The state in hand's value of an input code (T to v).
+Extended WorkValue(int32_t code);
+
+// Sets the budget of one state solve, and at its end tells a solve that ran
+// out of it as one that did not converge (a user's break stays a break).
+class TWorkLimit {
+ public:
+  TWorkLimit() : saved_(SubstanceContext.MartinHouEvaluationLimit) { Renew(); }
+  ~TWorkLimit() {
+    StopIfExhausted();
+    SubstanceContext.MartinHouEvaluationLimit = saved_;
+  }
+  TWorkLimit(const TWorkLimit&) = delete;
+  TWorkLimit& operator=(const TWorkLimit&) = delete;
+  void Renew() {
+    auto& c = SubstanceContext;
+    c.MartinHouWorkExhausted = false;
+    c.MartinHouEvaluationLimit = c.MartinHouPressureEvaluations + c.MartinHouEvaluationBudget;
+  }
+  // True when the solve ran out of its budget, its error then 210.
+  bool StopIfExhausted() {
+    auto& c = SubstanceContext;
+    if (!c.MartinHouWorkExhausted) return false;
+    c.MartinHouWorkExhausted = false;
+    if (Err.CalcErrorCode == kErrCancelled && !Err.CancelRequested)
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return true;
+  }
+
+ private:
+  int64_t saved_;
+};
+
+// The state of a pair's inputs (martin_hou_candidates.cpp): the pair's
+// search, then the candidates its row of the pair table lists, each taken
+// only through the one check of a state. `before`: the error record as the
+// solve began.
+void RunPair(int32_t code1, Extended value1, int32_t code2, Extended value2,
+             const TErrorState& before, TWorkLimit& limit);
+// Why a pair is refused: the range inputs beyond it leave, or the range a
+// state found leaves, or the output a liquid of no told pressure cannot
+// give; nothing where the state stands.
+void ExplainRefusal(int32_t code1, Extended value1, int32_t code2, Extended value2,
+                    int32_t outputCode, const TErrorState& before);
 
 inline bool Failed() { return Err.CalcErrorCode > 0; }
 inline Extended Tc() { return MH(mhTc); }
