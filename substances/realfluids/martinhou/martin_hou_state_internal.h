@@ -644,20 +644,16 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
 template <class Value>
 bool FluidJustBelowTc(Extended p, Value&& value, Extended target, Extended scale, Extended& t) {
   if (Cancelled()) return false;
-  const TErrorState failed = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
-  auto restore = [&] {
-    if (!Cancelled()) Err = failed;
-    return false;
-  };
   // The band's lower end, where the vapour pressure meets p.
   Extended lo = kVapourPressurePassesPcFrom * Tc(), hi = Tc() * (1 - 1e-12L);
   auto above = [p](Extended tt) { return VaporPressureMH(tt) - p; };
   const Extended flo = above(lo), fhi = above(hi);
-  if (TrialFailed() || !(fhi > 0)) return restore();
+  if (TrialFailed() || !(fhi > 0)) return false;
   if (flo < 0) {
     Extended edge;
-    if (!BracketedRoot(above, lo, flo, hi, fhi, 1e-15L, edge) || Failed()) return restore();
+    if (!BracketedRoot(above, lo, flo, hi, fhi, 1e-15L, edge) || Failed()) return false;
     lo = edge;
   }
   auto residual = [&](Extended tt) { return value(tt) - target; };
@@ -669,8 +665,9 @@ bool FluidJustBelowTc(Extended p, Value&& value, Extended target, Extended scale
            !Failed();
   };
   auto none = [](Extended) { return false; };
-  if (BracketFirstOnWalk(residual, walk, none, fluidMeets, t)) return true;
-  return Cancelled() ? false : restore();
+  if (!BracketFirstOnWalk(residual, walk, none, fluidMeets, t)) return false;
+  probe.Keep();
+  return true;
 }
 
 // Regula falsi (Illinois) for a root of f between a and b, where f(a) and

@@ -488,10 +488,8 @@ bool ForwardGivesLiquid(Extended t, Extended p) {
   // error).
   if (p > Pc()) {
     if (!(t > kVapourPressurePassesPcFrom * Tc())) return true;
-    const TErrorState before = Err;
-    const bool liquid = TPCallGivesLiquid(t, p) || Failed();
-    if (!Cancelled()) Err = before;
-    return liquid;
+    TErrorProbe probe;
+    return TPCallGivesLiquid(t, p) || Failed();
   }
   return IsCompressedLiquid(t, p);
 }

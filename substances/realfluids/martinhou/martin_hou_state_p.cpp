@@ -1,6 +1,8 @@
 // The Martin-Hou input pairs with P: (P, x), (v, x), (P, v), (P, s) and
 // (P, h).
 
+#include <optional>
+
 #include "substances/realfluids/martinhou/martin_hou_state_internal.h"
 
 namespace kyv {
@@ -20,14 +22,12 @@ namespace {
 template <class Value>
 bool FluidJustAboveTc(Extended p, Value&& value, Extended target, Extended scale) {
   if (!Failed() || Cancelled()) return false;
-  const TErrorState failed = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
   const Extended t = Tc() * (1 + 1e-15L);
   const Extended r = value(t) - target;
-  if (Failed() || !(std::fabs(r) <= 1e-9L * scale)) {
-    if (!Cancelled()) Err = failed;
-    return false;
-  }
+  if (Failed() || !(std::fabs(r) <= 1e-9L * scale)) return false;
+  probe.Keep();
   W.T = t;
   W.P = p;
   SinglePhaseTP(t, p);
@@ -119,16 +119,18 @@ void StateVX(Extended v, Extended x) {
   // scanned. A root above Tc lies on the vapour pressure's extrapolation,
   // where no wet state is (R134a_mh at x 0.025 and 0.72 m3/kg: 5173 K).
   if (x > 0 && !Cancelled()) {
-    const TErrorState searched = Err;
+    const bool searched = !Failed();
+    TErrorProbe probe;
     Err.CalcErrorCode = 0;
     Extended polished = t;
-    const bool met =
-        searched.CalcErrorCode <= 0 && PolishOn(residual, polished, v) && polished <= Tc();
+    const bool met = searched && PolishOn(residual, polished, v) && polished <= Tc();
     TrialFailed();
-    if (met)
+    if (met) {
       t = polished;
-    else if (!WetOfValueOverRange(residual, v, t) && !Cancelled())
-      Err = searched;
+      probe.Keep();
+    } else if (WetOfValueOverRange(residual, v, t)) {
+      probe.Keep();
+    }
   }
   if (Failed()) return;
   const Extended p = SaturationPressureAt(t, x, Glide());
@@ -248,21 +250,16 @@ std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
 // for the liquid's 0.00171). True when stored.
 static bool LiquidOfTcVolume(Extended p, Extended v) {
   if (Cancelled()) return false;
-  const TErrorState failed = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
   const Extended tc = Tc();
   auto held = [v](Extended t) { return std::fabs(Vf(t) - v) <= 1e-9L * v; };
-  if (Failed() || !held(tc)) {
-    if (!Cancelled()) Err = failed;
-    return false;
-  }
+  if (Failed() || !held(tc)) return false;
   const Extended lo = kNearTcFrom * tc;
   if (Failed() || held(lo)) return false;
   const Extended t = LiquidVolumeOfTcFrom(lo);
-  if (Failed() || !TPCallGivesLiquid(t, p) || Failed()) {
-    if (!Cancelled()) Err = failed;
-    return false;
-  }
+  if (Failed() || !TPCallGivesLiquid(t, p) || Failed()) return false;
+  probe.Keep();
   CompressedLiquidTP(t, p);
   return !Failed();
 }
@@ -313,15 +310,14 @@ void StatePVAbovePc(Extended p, Extended v) {
   }
   if (LiquidOfTcVolume(p, v)) return;
   {
-    const TErrorState failed = Err;
+    TErrorProbe probe;
     Err.CalcErrorCode = 0;
     SearchFluidPV(p, v);
     const Extended searched = Failed() ? 0 : W.T;
     if (Cancelled()) return;
     Err.CalcErrorCode = 0;
-    if (VapourJustBelowTc(p, v, searched)) return;
+    if (VapourJustBelowTc(p, v, searched)) return probe.Keep();
     if (Cancelled()) return;
-    Err = failed;
   }
   const Extended tlo = LowestTemperature(), flo = Vf(tlo) - v;
   if (Cancelled()) return;
@@ -454,14 +450,12 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
   // steps bracket nothing at its end, leaves it (R134a_mh at Pc: 210).
   auto liquidOfTc = [&] {
     if (Cancelled()) return false;
-    const TErrorState failed = Err;
+    TErrorProbe probe;
     Err.CalcErrorCode = 0;
     const Extended r = residual(Tc());
-    if (Cancelled()) return false;
-    if (TrialFailed() || !(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(target), 1))) {
-      Err = failed;
+    if (Failed() || !(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(target), 1)))
       return false;
-    }
+    probe.Keep();
     t = Tc();
     return true;
   };
@@ -648,16 +642,15 @@ static bool SearchFluidOfValue(Extended p, Extended target, Extended t, Extended
   SolveMartinHouRoot(t, residual, 1e-5L);
   FluidRootAboveTc(p, t, residual);
   if (Failed()) return false;
-  TErrorState noLiquid{};
-  const bool liquid = IsCompressedLiquid(t, p);
-  if (liquid) {
+  // No liquid has the value: just below Pc the search may have ended in the
+  // liquid below Tc for the fluid above it (R508B at 0.9997 Pc and 1.005 Tc
+  // by (P, h): 210), which is looked for from Tc up; failing that, the
+  // liquid's error stands.
+  std::optional<TErrorProbe> noLiquid;
+  if (IsCompressedLiquid(t, p)) {
     compressedLiquid(t, p, target);
     if (!Failed() || Cancelled()) return false;
-    // No liquid has the value: just below Pc the search may have ended in
-    // the liquid below Tc for the fluid above it (R508B at 0.9997 Pc and
-    // 1.005 Tc by (P, h): 210), which is looked for from Tc up; failing
-    // that, the liquid's error stands.
-    noLiquid = Err;
+    noLiquid.emplace();
     Err.CalcErrorCode = 0;
     W.x = 100;
     t = Tc() * (1 + 1e-7L);
@@ -665,10 +658,9 @@ static bool SearchFluidOfValue(Extended p, Extended target, Extended t, Extended
   if (Failed()) return false;
   if (!FluidTemperatureMeets(
           p, [&volume, &of](Extended tt) { return of(tt, volume(tt)); }, target,
-          std::max<Extended>(std::fabs(target), least), t)) {
-    if (liquid && !Cancelled()) Err = noLiquid;
+          std::max<Extended>(std::fabs(target), least), t))
     return false;
-  }
+  if (noLiquid) noLiquid->Keep();
   W.T = t;
   W.v = volume(t);
   return true;
@@ -701,10 +693,9 @@ static void FluidOrLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
     SinglePhasePS(p, target);
   }
   if (!Failed() || Cancelled()) return;
-  const TErrorState failed = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
-  if (LiquidOfTarget(p, target, enthalpy) || Cancelled()) return;
-  Err = failed;
+  if (LiquidOfTarget(p, target, enthalpy)) probe.Keep();
 }
 
 void StatePS(Extended p, Extended s) {

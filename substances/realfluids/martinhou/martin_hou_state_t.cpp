@@ -181,10 +181,9 @@ void StateTH(Extended t, Extended h) {
   if (h > hg || !(hfg > 0)) {
     SinglePhaseTH(t, h, h > hg ? pd : 0);
     if (!Failed() || Cancelled()) return;
-    const TErrorState fluidFailed = Err;
+    TErrorProbe probe;
     Err.CalcErrorCode = 0;
-    if (LiquidOfEnthalpy(t, h, true) || Cancelled()) return;
-    Err = fluidFailed;
+    if (LiquidOfEnthalpy(t, h, true)) probe.Keep();
     return;
   }
   const Extended x = 1 - (hg - h) / hfg;

@@ -346,10 +346,9 @@ void StateSV(Extended s, Extended v) {
         t, [s, v](Extended tt) { return EntropyMH(tt, v) - s; }, 1e-5L);
     if (Failed()) {
       if (Cancelled()) return;
-      const TErrorState searchFailed = Err;
+      TErrorProbe probe;
       Err.CalcErrorCode = 0;
-      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
-      Err = searchFailed;
+      if (FluidOfVolumeAnd(kMhS, s, v)) probe.Keep();
       return;
     }
     // The search stops on its step; the (T, P) call's own volume and entropy

@@ -326,7 +326,7 @@ bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2) 
 // the same energy lies below it (R12 at 0.99 Pc: 111.44 C for the liquid of
 // 111.40 C): that one, the (T, P) call's liquid under p. True when stored.
 static bool OtherLiquidOfEnergy(Extended p, Extended u) {
-  const TErrorState failed = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
   const bool two = MartinHouHasTwoCurves();
   auto residual = [u, two](Extended t) {
@@ -344,10 +344,12 @@ static bool OtherLiquidOfEnergy(Extended p, Extended u) {
       continue;
     }
     CompressedLiquidTP(root, p);
-    if (!Failed() && std::fabs(W.u - u) <= 1e-9L * scale) return true;
+    if (!Failed() && std::fabs(W.u - u) <= 1e-9L * scale) {
+      probe.Keep();
+      return true;
+    }
     TrialFailed();
   }
-  if (!Cancelled()) Err = failed;
   return false;
 }
 
