@@ -305,10 +305,18 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
   const Extended p = MartinHouPressure(t, v);
   Extended limit;
   switch (code) {
-    case kMhV: limit = v; break;
-    case kMhS: limit = EntropyMH(t, v); break;
-    case kMhH: limit = EnthalpyMH(p, v, t); break;
-    default: limit = EnthalpyMH(p, v, t) - Jp * p * v; break;
+    case kMhV:
+      limit = v;
+      break;
+    case kMhS:
+      limit = EntropyMH(t, v);
+      break;
+    case kMhH:
+      limit = EnthalpyMH(p, v, t);
+      break;
+    default:
+      limit = EnthalpyMH(p, v, t) - Jp * p * v;
+      break;
   }
   if (Err.CalcErrorCode > 0) return false;
   if (!(value > limit + 1e-9L * std::fabs(limit))) {
@@ -327,7 +335,9 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
     if (Err.CalcErrorCode > 0) return false;
     // A volume search that stopped away from the top pressure bounds nothing.
     const Extended pTop = MartinHouPressure(t, vTop);
-    if (Err.CalcErrorCode > 0 || !(std::fabs(pTop - HighestPressure()) <= 1e-6L * HighestPressure())) return false;
+    if (Err.CalcErrorCode > 0 ||
+        !(std::fabs(pTop - HighestPressure()) <= 1e-6L * HighestPressure()))
+      return false;
     const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
     if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
   }
@@ -356,7 +366,9 @@ bool BeyondTemperatureRange(Extended p, int32_t code, Extended value) {
   const Extended vTop = VolumeMH(tmax, p);
   if (Err.CalcErrorCode > 0) return false;
   const Extended hTop = EnthalpyMH(p, vTop, tmax);
-  const Extended top = code == kMhH ? hTop : code == kMhU ? hTop - Jp * p * vTop : EntropyMH(tmax, vTop);
+  const Extended top = code == kMhH   ? hTop
+                       : code == kMhU ? hTop - Jp * p * vTop
+                                      : EntropyMH(tmax, vTop);
   const Extended bottom = SaturatedLiquidValue(tmin, code);
   if (Err.CalcErrorCode > 0) return false;
   const Extended slack = 1e-9L * (std::fabs(top) + std::fabs(bottom));
