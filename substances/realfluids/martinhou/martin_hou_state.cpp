@@ -26,33 +26,35 @@ Extended SaturationPressureAt(Extended t, Extended x, bool twoCurves) {
 }
 
 void SaturatedMixture(Extended t, Extended p, Extended x) {
+  TWork& w = SubstanceContext.MartinHouWork;
   const Extended vf = Vf(t);
   const Extended vg = VolumeMH(t, p);
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   const Extended hg = EnthalpyMH(p, vg, t);
   const Extended sg = EntropyMH(t, vg);
-  W.T = t;
-  W.P = p;
-  W.x = x;
-  W.v = vf + x * (vg - vf);
-  W.h = hg - (1 - x) * hfg;
-  W.s = sg - (1 - x) * hfg / t;
-  W.u = W.h - Jp * p * W.v;
+  w.T = t;
+  w.P = p;
+  w.x = x;
+  w.v = vf + x * (vg - vf);
+  w.h = hg - (1 - x) * hfg;
+  w.s = sg - (1 - x) * hfg / t;
+  w.u = w.h - Jp * p * w.v;
 }
 
 void SinglePhaseTV(Extended t, Extended v) {
-  W.T = t;
-  W.v = v;
-  W.x = kVapourQuality;
-  W.P = MartinHouPressure(t, v);
-  if (!Call->CvNeighbour) {
-    Extended p = W.P;
-    if (p > 0 && PolishOn([t, v](Extended pp) { return VolumeMH(t, pp) - v; }, p, v)) W.P = p;
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.T = t;
+  w.v = v;
+  w.x = kVapourQuality;
+  w.P = MartinHouPressure(t, v);
+  if (!SubstanceContext.MartinHouCall->CvNeighbour) {
+    Extended p = w.P;
+    if (p > 0 && PolishOn([t, v](Extended pp) { return VolumeMH(t, pp) - v; }, p, v)) w.P = p;
     if (Failed()) return;
   }
-  W.h = EnthalpyMH(W.P, v, t);
-  W.s = EntropyMH(t, v);
-  W.u = W.h - Jp * W.P * v;
+  w.h = EnthalpyMH(w.P, v, t);
+  w.s = EntropyMH(t, v);
+  w.u = w.h - Jp * w.P * v;
 }
 
 bool QualityError(Extended x) {
@@ -65,9 +67,7 @@ bool QualityError(Extended x) {
 
 void AboveCritical() {
   Err.CalcErrorCode = kErrAboveCritical;
-  if (Call->FluidIndex > 0 &&
-      Call->FluidIndex < static_cast<int32_t>(PropertyTables.FluidTable.size()))
-    Err.CalcErrorContext = PropertyTables.FluidTable[Call->FluidIndex].HelpContext;
+  RangeContext();
 }
 
 // The range a state is answered in: from the lowest temperature the set's
@@ -81,9 +81,10 @@ Extended LowestTemperature() {
 }
 
 void RangeContext() {
-  if (Call->FluidIndex > 0 &&
-      Call->FluidIndex < static_cast<int32_t>(PropertyTables.FluidTable.size()))
-    Err.CalcErrorContext = PropertyTables.FluidTable[Call->FluidIndex].HelpContext;
+  const TMartinHouCall& call = *SubstanceContext.MartinHouCall;
+  if (call.FluidIndex > 0 &&
+      call.FluidIndex < static_cast<int32_t>(PropertyTables.FluidTable.size()))
+    Err.CalcErrorContext = PropertyTables.FluidTable[call.FluidIndex].HelpContext;
 }
 
 bool TemperatureInRange(Extended t) {
@@ -170,9 +171,10 @@ void SearchPair(int32_t code1, int32_t code2, Extended a, Extended b) {
 }
 
 void VolumeAtTP(Extended t, Extended p) {
+  TWork& w = SubstanceContext.MartinHouWork;
   TLastState& last = SubstanceContext.MartinHouLastState;
   last.Forget(EmptyValue);
-  W.P = p;
+  w.P = p;
   last[5] = VolumeMH(t, p);
   last.SaturationPressure = t < Tc() ? VaporPressureMH(t) : 9.99E99L;
 }
@@ -241,7 +243,7 @@ TStateRules TMartinHouStateFamily::StateRules() {
 }
 
 bool TMartinHouStateFamily::BeginSolve(const TStatePair& pair) {
-  Call = &StateCall;
+  SubstanceContext.MartinHouCall = &StateCall;
   if (pair.OutputCode >= kMhVolumeOnly) {
     TWorkLimit limit;
     VolumeAtTP(pair.Value1, pair.Value2);
@@ -297,7 +299,8 @@ bool TMartinHouStateFamily::SolvePair(TStatePair& pair) {
   RunPair(code1, value1, code2, value2, before, limit);
   ExplainRefusal(code1, value1, code2, value2, pair.OutputCode, before);
   if (Err.CalcErrorCode > 0) return false;
-  pair.Solved = {W.T, W.P, W.h, W.u, W.s, W.v, W.x};
+  const TWork& w = SubstanceContext.MartinHouWork;
+  pair.Solved = {w.T, w.P, w.h, w.u, w.s, w.v, w.x};
   return true;
 }
 
@@ -328,7 +331,7 @@ void TMartinHouStateFamily::StoreState(TLastState& record, const TStatePair& pai
     WarnAboveStatedPressure(StateCall.MaxPressure);
   // A liquid whose pressure the inputs do not tell is not kept for a repeat
   // call, which may ask for the pressure.
-  record.Owner = PressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
+  record.Owner = SubstanceContext.MartinHouPressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
   if (record.Liquid() && Err.CalcErrorCode <= 0) WarnSubcooled();
 }
 
