@@ -42,9 +42,7 @@ void SaturatedMixture(Extended t, Extended p, Extended x) {
 }
 
 void SinglePhaseTV(Extended t, Extended v) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.T = t;
-  w.v = v;
+  TWork& w = WorkWithInputs(&TWork::T, t, &TWork::v, v);
   w.x = kVapourQuality;
   w.P = MartinHouPressure(t, v);
   if (!SubstanceContext.MartinHouCall->CvNeighbour) {
@@ -331,7 +329,8 @@ void TMartinHouStateFamily::StoreState(TLastState& record, const TStatePair& pai
     WarnAboveStatedPressure(StateCall.MaxPressure);
   // A liquid whose pressure the inputs do not tell is not kept for a repeat
   // call, which may ask for the pressure.
-  record.Owner = SubstanceContext.MartinHouPressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
+  record.Owner =
+      SubstanceContext.MartinHouPressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
   if (record.Liquid() && Err.CalcErrorCode <= 0) WarnSubcooled();
 }
 

@@ -227,6 +227,16 @@ void RunPair(int32_t code1, Extended value1, int32_t code2, Extended value2,
 void ExplainRefusal(int32_t code1, Extended value1, int32_t code2, Extended value2,
                     int32_t outputCode, const TErrorState& before);
 
+// The work record with a pair's two inputs in place, where its search
+// begins.
+inline TWork& WorkWithInputs(Extended TWork::*first, Extended a, Extended TWork::*second,
+                             Extended b) {
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.*first = a;
+  w.*second = b;
+  return w;
+}
+
 inline bool Failed() { return Err.CalcErrorCode > 0; }
 inline Extended Tc() { return MH(mhTc); }
 inline Extended Pc() { return MH(mhPc); }

@@ -76,9 +76,7 @@ Extended FluidEnthalpy(Extended t, Extended p) { return EnthalpyMH(p, VolumeMH(t
 }  // namespace
 
 void StatePX(Extended p, Extended x) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.P = p;
-  w.x = x;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::x, x);
   if (QualityError(x)) return;
   if (p > Pc()) return AboveCritical();
   Extended t1, t2;
@@ -100,9 +98,7 @@ void StatePX(Extended p, Extended x) {
 }
 
 void StateVX(Extended v, Extended x) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.v = v;
-  w.x = x;
+  TWork& w = WorkWithInputs(&TWork::v, v, &TWork::x, x);
   if (QualityError(x)) return;
   // The saturation pressure of x as the (T, x) call takes it: a set with a
   // dew curve but no glide (R508B) has the bubble pressure at every x.
@@ -340,9 +336,7 @@ void StatePVAbovePc(Extended p, Extended v) {
 }
 
 void StatePV(Extended p, Extended v) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.P = p;
-  w.v = v;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::v, v);
   if (p > Pc()) return StatePVAbovePc(p, v);
   Extended t1, t2;
   SaturationTemperaturesMH(p, Glide(), t1, t2);
@@ -714,9 +708,7 @@ static void FluidOrLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
 }
 
 void StatePS(Extended p, Extended s) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.P = p;
-  w.s = s;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::s, s);
   if (p < 0) {
     Err.CalcErrorCode = kErrNegativePressure;
     return;
@@ -787,9 +779,7 @@ void SupercriticalPH(Extended p, Extended h) {
 }
 
 void StatePH(Extended p, Extended h) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.P = p;
-  w.h = h;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::h, h);
   if (p < 0) {
     Err.CalcErrorCode = kErrNegativePressure;
     return;
@@ -834,9 +824,7 @@ void StatePH(Extended p, Extended h) {
 }
 
 void StatePHGlide(Extended p, Extended h) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.P = p;
-  w.h = h;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::h, h);
   if (p < 0) {
     Err.CalcErrorCode = kErrNegativePressure;
     return;

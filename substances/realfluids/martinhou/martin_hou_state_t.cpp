@@ -9,9 +9,7 @@ namespace mh_state {
 // ---- pairs with T ---------------------------------------------------------
 
 void StateTX(Extended t, Extended x) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.T = t;
-  w.x = x;
+  WorkWithInputs(&TWork::T, t, &TWork::x, x);
   if (QualityError(x)) return;
   if (t > Tc()) return AboveCritical();
   const Extended p = SaturationPressureAt(t, x, Glide());
@@ -40,9 +38,7 @@ void SinglePhaseTP(Extended t, Extended p) {
 }
 
 void StateTP(Extended t, Extended p) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.T = t;
-  w.P = p;
+  WorkWithInputs(&TWork::T, t, &TWork::P, p);
   Extended ps = kFailed;
   // Tc itself too: below the vapour pressure of Tc its fluid is the vapour,
   // as on either side of it (its liquid, at every P, stood among them).
@@ -59,9 +55,7 @@ void StateTP(Extended t, Extended p) {
 }
 
 void StateTPGlide(Extended t, Extended p) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.T = t;
-  w.P = p;
+  WorkWithInputs(&TWork::T, t, &TWork::P, p);
   const Extended p1 = VaporPressureMH(t);
   const Extended p2 = DewPressureMH(t);
   if (Failed()) return;
@@ -171,9 +165,7 @@ void SinglePhaseTH(Extended t, Extended h, Extended dew) {
 }
 
 void StateTH(Extended t, Extended h) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.T = t;
-  w.h = h;
+  TWork& w = WorkWithInputs(&TWork::T, t, &TWork::h, h);
   if (t > Tc()) return SinglePhaseTH(t, h, 0);
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
@@ -212,9 +204,7 @@ void FluidStateTS(Extended t, Extended s) {
 }
 
 void StateTS(Extended t, Extended s) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.T = t;
-  w.s = s;
+  TWork& w = WorkWithInputs(&TWork::T, t, &TWork::s, s);
   // Above Tc there is the fluid alone: the vapour pressure's extrapolation
   // there gave wet states of qualities far above 1.
   if (t >= Tc()) return FluidStateTS(t, s);
@@ -289,9 +279,7 @@ void SinglePhaseTU(Extended t, Extended u) {
 }
 
 void StateTU(Extended t, Extended u) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.T = t;
-  w.u = u;
+  TWork& w = WorkWithInputs(&TWork::T, t, &TWork::u, u);
   // Above Tc there is the fluid alone: the vapour pressure's extrapolation
   // there made wet states of any energy below the "vapour's" (R508B at 25 C
   // and -1E7 kJ/kg answered 5021 kPa), and its volume may fail.

@@ -9,9 +9,7 @@ namespace mh_state {
 // gives its temperature, the enthalpy its pressure) or the fluid; never a
 // state whose h and v are not the inputs.
 void StateHV(Extended h, Extended v) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.h = h;
-  w.v = v;
+  TWork& w = WorkWithInputs(&TWork::h, h, &TWork::v, v);
   if (WetOfEnthalpyAnd(h, v, true) || Cancelled()) return;
   Err.CalcErrorCode = 0;
   TWork liquid;
@@ -85,9 +83,7 @@ bool FluidOfEnergyEntropy(Extended u, Extended s) {
 // quality 0), or the fluid; each to the (T, P) or (T, x) call's own
 // values.
 void StateUS(Extended u, Extended s) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.u = u;
-  w.s = s;
+  TWork& w = WorkWithInputs(&TWork::u, u, &TWork::s, s);
   TWork outside;
   bool beyond = false;
   auto inRange = [&]() {
@@ -322,9 +318,7 @@ static bool SaturatedLiquidOfEntropyVolume(Extended s, Extended v) {
 }
 
 void StateSV(Extended s, Extended v) {
-  TWork& w = SubstanceContext.MartinHouWork;
-  w.s = s;
-  w.v = v;
+  TWork& w = WorkWithInputs(&TWork::s, s, &TWork::v, v);
   Extended vg = 0, hfg = 0;
   auto residual = [&](Extended t) {
     const Extended p = VaporPressureMH(t);
