@@ -144,7 +144,7 @@ void JoinedLiquidCandidate(TPairRun& run) {
     TErrorProbe probe;
     StartAfresh(run.Before);
     const TPairCheck& c = run.Check;
-    if (JoinedLiquidOf(c.C1, c.Y1, c.C2, c.Y2)) {
+    if (JoinedLiquidOf(c.C1, c.Y1, c.C2, c.Y2) && c.Met(kInputsMet)) {
       SubstanceContext.MartinHouPressureUntold = false;
       probe.Keep();
       return;
