@@ -29,14 +29,12 @@ constexpr Extended Jp = kMartinHouJPair;
 constexpr Extended kPsiaPerKPa = 1 / 6.894758L;
 constexpr Extended kFailed = -999;
 
-// The solve under way, in the family's record (substance_context.h), by
-// the names the routines of the pairs use.
+// The solve under way is in the family's record (substance_context.h): its
+// work state (SubstanceContext.MartinHouWork), the call being solved
+// (MartinHouCall) and MartinHouPressureUntold, set by the (T, s), (T, u)
+// and (T, v) routines for a liquid: these pairs fix the state but not its
+// pressure (nor the enthalpy, which follows it).
 using TWork = TMartinHouWork;
-inline TWork& W = SubstanceContext.MartinHouWork;
-inline const TMartinHouCall*& Call = SubstanceContext.MartinHouCall;
-// Set by the (T, s), (T, u) and (T, v) routines for a liquid: these pairs
-// fix the state but not its pressure (nor the enthalpy, which follows it).
-inline bool& PressureUntold = SubstanceContext.MartinHouPressureUntold;
 
 // The compressed liquid as the (T, P) call makes it: the saturated liquid of
 // t (on the bubble curve of a blend) at its own volume, its enthalpy raised
@@ -241,7 +239,7 @@ inline bool Failed() { return Err.CalcErrorCode > 0; }
 inline Extended Tc() { return MH(mhTc); }
 inline Extended Pc() { return MH(mhPc); }
 inline Extended Vf(Extended t) { return 1 / SaturatedLiquidDensityMH(t); }
-inline bool Glide() { return Call->GlideFlag; }
+inline bool Glide() { return SubstanceContext.MartinHouCall->GlideFlag; }
 inline Extended HighestPressure() { return 4 * Pc(); }
 
 inline std::string Format4(Extended x) {

@@ -630,7 +630,7 @@ bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
 // The temperature from `t` at which the state of P has `target` as the
 // value `of` gives (of(T, v) on the fluid, `liquidValue` of a compressed
 // liquid, which `compressedLiquid` then solves); false where the search
-// ended otherwise, true with W.T and W.v of the fluid found.
+// ended otherwise, true with the work record's T and v of the fluid found.
 template <typename ValueOf, typename LiquidValue>
 static bool SearchFluidOfValue(Extended p, Extended target, Extended t, Extended least, ValueOf of,
                                LiquidValue liquidValue,
