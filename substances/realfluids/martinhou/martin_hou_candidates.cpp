@@ -55,7 +55,8 @@ namespace {
 // The one check of a pair's state: are its inputs met within their
 // tolerance; does its own (T, P), or (T, x) when it is wet, give it back;
 // does it lie inside the range? Each part is asked only where a candidate
-// needs it, and each is a probe: it leaves the error record as it found it.
+// needs it, and leaves the error record as it found it, but where the join
+// cannot be told for the equation's fluid: that failure is the state's.
 class TPairCheck {
  public:
   TPairCheck(int32_t c1, Extended y1, int32_t c2, Extended y2) : C1(c1), C2(c2), Y1(y1), Y2(y2) {}
