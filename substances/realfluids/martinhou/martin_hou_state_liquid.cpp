@@ -320,7 +320,20 @@ bool JoinedTemperatureOf(Extended p, int32_t code, Extended value, Extended& t,
     if (std::fabs(rlo) <= tolerance || clamp) return t = from, true;
     return false;
   }
-  return BracketedRoot(residual, from, rlo, tc, rhi, 1e-15L, t) && !Failed();
+  if (!BracketedRoot(residual, from, rlo, tc, rhi, 1e-15L, t) || Failed()) return false;
+  // Where the saturated liquid's volume reaches vc and is held there, the
+  // joined liquid's volume runs flat beyond a kink, on which the secant
+  // steps crawl and stop short (Ammonia_mh 1E-10 off at 1.006 Pc): halving
+  // the bracket takes the root to the kink.
+  const Extended tolerance = 1e-9L * InputScale(code, value);
+  const Extended r = residual(t);
+  if (Failed()) return false;
+  if (std::fabs(r) <= tolerance) return true;
+  auto valued = [&](Extended tt, Extended& rr) {
+    rr = residual(tt);
+    return !Failed();
+  };
+  return BisectSignChange(valued, from, tc, rlo, t) && !Failed();
 }
 
 // Pressures from just above where the join begins to the top of the range:
@@ -403,6 +416,54 @@ bool DipOnWalk(Residual& residual, const std::vector<Extended>& walk, Found&& fo
   return false;
 }
 
+// The joined liquid of two inputs neither of which is T or P: at each
+// pressure of a walk the temperature of the inner input (the first with
+// `firstInner`), and the other input's residual there. Near the band's
+// edges few pressures hold a temperature of the inner input (a state 1E-4 K
+// below Tc): the residual is taken at the edge nearer it, so that it runs
+// on over every pressure, and a root is a state only where the inner input
+// is met.
+bool JoinedLiquidOnWalk(int32_t code1, Extended value1, int32_t code2, Extended value2,
+                        bool firstInner, Extended floor) {
+  const int32_t inner = firstInner ? code1 : code2, outer = firstInner ? code2 : code1;
+  const Extended innerValue = firstInner ? value1 : value2;
+  const Extended outerValue = firstInner ? value2 : value1;
+  auto residual = [&](Extended pp) {
+    Extended tt;
+    if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) {
+      if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+      return kFailed;
+    }
+    return JoinedResidual(tt, pp, outer, outerValue);
+  };
+  // Within 1E-4 K of Tc the rule's values, and so the joined ones, are
+  // smooth only in pieces (the saturated vapour's volume steps between the
+  // equation's roots), where the walk's root may end on a step: Newton steps
+  // on both inputs from it take it to the state.
+  auto residuals = [&](Extended tt, Extended pp, Extended& r1, Extended& r2) {
+    r1 = JoinedResidual(tt, pp, code1, value1);
+    r2 = JoinedResidual(tt, pp, code2, value2);
+  };
+  auto found = [&](Extended pp) {
+    Extended tt, polished = pp;
+    if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) return false;
+    if (StoreJoinedLiquid(tt, pp, code1, value1, code2, value2)) return true;
+    if (Failed() || !PolishFluid(residuals, InputScale(code1, value1), InputScale(code2, value2),
+                                 tt, polished))
+      return false;
+    return StoreJoinedLiquid(tt, polished, code1, value1, code2, value2);
+  };
+  const std::vector<Extended> walk = JoinPressures(floor);
+  Extended p;
+  if (BracketFirstOnWalk(residual, walk, [](Extended) { return false; }, found, p)) return true;
+  if (Cancelled()) return false;
+  // Two roots a step of the walk apart (the second input's residual turns
+  // between them and does not change sign at the walk's points): a dip of
+  // the residual towards zero is searched for its turn, and the roots on
+  // either side of the turn are bracketed.
+  return DipOnWalk(residual, walk, found);
+}
+
 }  // namespace
 
 bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended value2) {
@@ -422,49 +483,18 @@ bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended valu
     p = value1;
     if (!JoinedTemperatureOf(p, code2, value2, t)) return false;
   } else {
-    // Neither T nor P: at each pressure the temperature of the input that
-    // rises with T (h, s or v), and the other input's residual there. Near
-    // the band's edges few pressures hold a temperature of the first input
-    // (a state 1E-4 K below Tc): the residual is taken at the edge nearer
-    // it, so that it runs on over every pressure, and a root is a state
-    // only where the first input is met.
+    // Neither T nor P: the input that rises with T (h, s or v) is the inner
+    // one of the walk.
     const bool firstRises = code1 == kMhH || code1 == kMhS || code1 == kMhV;
-    const int32_t inner = firstRises ? code1 : code2, outer = firstRises ? code2 : code1;
-    const Extended innerValue = firstRises ? value1 : value2;
-    const Extended outerValue = firstRises ? value2 : value1;
-    auto residual = [&](Extended pp) {
-      Extended tt;
-      if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) {
-        if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
-        return kFailed;
-      }
-      return JoinedResidual(tt, pp, outer, outerValue);
-    };
-    // Within 1E-4 K of Tc the rule's values, and so the joined ones, are
-    // smooth only in pieces (the saturated vapour's volume steps between
-    // the equation's roots), where the walk's root may end on a step: Newton
-    // steps on both inputs from it take it to the state.
-    auto residuals = [&](Extended tt, Extended pp, Extended& r1, Extended& r2) {
-      r1 = JoinedResidual(tt, pp, code1, value1);
-      r2 = JoinedResidual(tt, pp, code2, value2);
-    };
-    auto found = [&](Extended pp) {
-      Extended tt, polished = pp;
-      if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) return false;
-      if (StoreJoinedLiquid(tt, pp, code1, value1, code2, value2)) return true;
-      if (Failed() || !PolishFluid(residuals, InputScale(code1, value1), InputScale(code2, value2),
-                                   tt, polished))
-        return false;
-      return StoreJoinedLiquid(tt, polished, code1, value1, code2, value2);
-    };
-    const std::vector<Extended> walk = JoinPressures(floor);
-    if (BracketFirstOnWalk(residual, walk, none, found, p)) return true;
-    if (Cancelled()) return false;
-    // Two roots a step of the walk apart (the second input's residual
-    // turns between them and does not change sign at the walk's points): a
-    // dip of the residual towards zero is searched for its turn, and the
-    // roots on either side of the turn are bracketed.
-    return DipOnWalk(residual, walk, found);
+    const TErrorState entry = Err;
+    if (JoinedLiquidOnWalk(code1, value1, code2, value2, firstRises, floor)) return true;
+    // The saturated liquid's volume is held at vc over the last part below
+    // Tc, where the joined volume is flat in T and tells no temperature: the
+    // other input's temperature at each pressure is taken instead.
+    const int32_t inner = firstRises ? code1 : code2;
+    if (inner != kMhV || Cancelled()) return false;
+    Err = entry;
+    return JoinedLiquidOnWalk(code1, value1, code2, value2, !firstRises, floor);
   }
   return StoreJoinedLiquid(t, p, code1, value1, code2, value2);
 }
