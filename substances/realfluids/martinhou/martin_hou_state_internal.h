@@ -160,7 +160,8 @@ bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended
                 Extended& d1, Extended& d2);
 bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v);
 bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p);
-bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p);
+bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p,
+                                  bool dense = false);
 // Keeps the fluid state at (t, p) found for an energy e (h when `enthalpy`,
 // else u) and entropy s: the given values stand, the other energy from P v.
 void StoreFluidOfEnergyEntropy(Extended t, Extended p, Extended e, Extended s, bool enthalpy);

@@ -42,21 +42,21 @@ bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l) {
 constexpr Extended kJoinRamp = 1e-6L;
 constexpr Extended kJoinRiseHS = 2, kJoinRiseV = 1.05L, kJoinRiseBelow = 0.5L;
 
-// The pressure above which the join runs: Pc, or the vapour pressure of Tc
-// where the correlation passes Pc below Tc.
-Extended JoinFloor() { return std::max(Pc(), VaporPressureMH(Tc())); }
-
 using TJoinMemo = TSubstanceContext::TMartinHouLiquidJoinMemo;
 
 // The current fluid's memo: the one last used, another fluid's kept, or the
 // oldest given over to it.
 TJoinMemo& JoinMemo() {
   auto& c = SubstanceContext;
-  const auto& coefficients = c.MartinHouCurrentCoefficients;
-  if (c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast].Coefficients == coefficients)
+  if (c.MartinHouLiquidJoinChosen) return c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast];
+  c.MartinHouLiquidJoinChosen = true;
+  auto current = [&c](const TJoinMemo& m) {
+    return m.DenseCut == c.MartinHouDenseCut && m.Coefficients == c.MartinHouCurrentCoefficients;
+  };
+  if (current(c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast]))
     return c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast];
   for (int32_t i = 0; i < TSubstanceContext::kMartinHouLiquidJoins; ++i) {
-    if (c.MartinHouLiquidJoins[i].Coefficients == coefficients) {
+    if (current(c.MartinHouLiquidJoins[i])) {
       c.MartinHouLiquidJoinLast = i;
       return c.MartinHouLiquidJoins[i];
     }
@@ -66,8 +66,20 @@ TJoinMemo& JoinMemo() {
   c.MartinHouLiquidJoinLast = i;
   TJoinMemo& m = c.MartinHouLiquidJoins[i];
   m = {};
-  m.Coefficients = coefficients;
+  m.Coefficients = c.MartinHouCurrentCoefficients;
+  m.DenseCut = c.MartinHouDenseCut;
   return m;
+}
+
+// The pressure above which the join runs: Pc, or the vapour pressure of Tc
+// where the correlation passes Pc below Tc.
+Extended JoinFloor(TJoinMemo& m) {
+  if (m.Floor == 0) {
+    const Extended floor = std::max(Pc(), VaporPressureMH(Tc()));
+    if (Failed()) return floor;
+    m.Floor = floor;
+  }
+  return m.Floor;
 }
 
 // The rule's liquid of Tc at p (its u, s and v do not move with P), the
@@ -166,7 +178,7 @@ bool JoinNodeFrom(int32_t i, Extended floor, TJoinMemo& m, Extended& from) {
 // above the top. The search at each pressure would cost some twenty of the
 // rule's liquids and the fluid of Tc a call; the condition holds between
 // the nodes, which its factor of two leaves room for.
-bool JoinFromAt(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
+bool InterpolateJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
   constexpr int32_t last = TJoinMemo::kNodes - 1;
   const Extended first = JoinNodePressure(0, floor), top = JoinNodePressure(last, floor);
   Extended a, b;
@@ -183,6 +195,14 @@ bool JoinFromAt(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
   return true;
 }
 
+// From at p, kept for the pressure last asked for.
+bool JoinFromAt(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
+  if (m.FromP == p) return from = m.FromAtP, true;
+  if (!InterpolateJoinFrom(p, floor, m, from)) return false;
+  m.FromP = p;
+  m.FromAtP = from;
+  return true;
+}
 // The join at p (above JoinFloor) into m's values.
 bool FindJoin(Extended p, Extended floor, Extended from, TJoinMemo& m) {
   TJoinEnds e;
@@ -200,8 +220,7 @@ bool FindJoin(Extended p, Extended floor, Extended from, TJoinMemo& m) {
 
 // The join at p (above JoinFloor), found once for each pressure in turn;
 // null where t lies below it (the rule's liquid) or it was not found.
-const TJoinMemo* JoinAt(Extended t, Extended p, Extended floor) {
-  TJoinMemo& m = JoinMemo();
+const TJoinMemo* JoinAt(TJoinMemo& m, Extended t, Extended p, Extended floor) {
   if (m.Known && m.P == p) return t > m.From ? &m : nullptr;
   // The fluid of Tc at p, which the join's values need, is found only for
   // a temperature inside the band.
@@ -213,17 +232,23 @@ const TJoinMemo* JoinAt(Extended t, Extended p, Extended floor) {
   return &m;
 }
 
+// The join at (t, p) where p lies above where it begins and t below Tc;
+// null where it does not hold there or was not found.
+const TJoinMemo* JoinAbove(Extended t, Extended p) {
+  if (!(p > Pc()) || t > Tc()) return nullptr;
+  TJoinMemo& m = JoinMemo();
+  const Extended floor = JoinFloor(m);
+  if (Failed() || !(p > floor)) return nullptr;
+  return JoinAt(m, t, p, floor);
+}
+
 }  // namespace
 
 // The rule's liquid, joined to the fluid of Tc above the vapour pressure of
 // Tc (the join above); l holds the rule's values at (t, p) and takes the
 // joined ones.
 bool JoinLiquidToFluid(Extended t, Extended p, TLiquidAt& l) {
-  if (!(p > Pc()) || t > Tc()) return true;
-  const Extended floor = JoinFloor();
-  if (Failed()) return false;
-  if (!(p > floor)) return true;
-  const TJoinMemo* join = JoinAt(t, p, floor);
+  const TJoinMemo* join = JoinAbove(t, p);
   if (!join) return !Failed();
   auto map = [&](Extended q, const std::array<Extended, 3>& at) {
     const Extended span = at[1] - at[0];
@@ -242,18 +267,12 @@ bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
 }
 
 Extended LiquidJoinFrom(Extended p) {
-  if (!(p > Pc())) return Tc();
-  const Extended floor = JoinFloor();
-  if (Failed() || !(p > floor)) return Tc();
-  const TJoinMemo* join = JoinAt(Tc(), p, floor);
+  const TJoinMemo* join = JoinAbove(Tc(), p);
   return join ? join->From : Tc();
 }
 
 bool InLiquidJoin(Extended t, Extended p) {
-  if (!(p > Pc()) || t > Tc()) return false;
-  const Extended floor = JoinFloor();
-  if (Failed() || !(p > floor)) return false;
-  return JoinAt(t, p, floor) != nullptr;
+  return JoinAbove(t, p) != nullptr;
 }
 
 // The input's own tolerance: 1E-9 of it, of 10 Btu/lb for an energy and of
@@ -300,9 +319,7 @@ Extended JoinedResidual(Extended t, Extended p, int32_t code, Extended value) {
 // false where none is, or with `clamp` the end nearer the value.
 bool JoinedTemperatureOf(Extended p, int32_t code, Extended value, Extended& t,
                          bool clamp = false) {
-  const Extended floor = JoinFloor();
-  if (Failed() || !(p > floor)) return false;
-  const TJoinMemo* join = JoinAt(Tc(), p, floor);
+  const TJoinMemo* join = JoinAbove(Tc(), p);
   if (!join) return false;
   // With `clamp` the fluid a little above Tc is taken in, so that the
   // residual of the other input runs on through Tc.
@@ -467,7 +484,7 @@ bool JoinedLiquidOnWalk(int32_t code1, Extended value1, int32_t code2, Extended 
 }  // namespace
 
 bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended value2) {
-  const Extended floor = JoinFloor();
+  const Extended floor = JoinFloor(JoinMemo());
   if (Failed()) return false;
   const Extended tc = Tc();
   Extended t = 0, p = 0;
