@@ -98,6 +98,10 @@ bool InLiquidJoin(Extended t, Extended p);
 Extended InputScale(int32_t code, Extended value);
 // Where the join leaves the rule's liquid at p: Tc where it has none.
 Extended LiquidJoinFrom(Extended p);
+// Where the joined liquid at p has h or s (`code`) `target` inside the band,
+// a temperature near its own, interpolated between the band's ends; false,
+// the error as it was, elsewhere.
+bool JoinedLiquidStart(Extended p, int32_t code, Extended target, Extended& t);
 // The joined liquid whose values are the inputs (any pair but (T, P) and
 // those with x), found on its own: the searches of the pairs are built on
 // the rule's liquid. True when stored.

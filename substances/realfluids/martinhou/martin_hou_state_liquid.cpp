@@ -271,6 +271,28 @@ Extended LiquidJoinFrom(Extended p) {
   return join ? join->From : Tc();
 }
 
+bool JoinedLiquidStart(Extended p, int32_t code, Extended target, Extended& t) {
+  if (!(p > Pc())) return false;
+  TErrorProbe probe;
+  TJoinMemo& m = JoinMemo();
+  const Extended floor = JoinFloor(m);
+  Extended from;
+  if (Failed() || !(p > floor) || !JoinFromAt(p, floor, m, from) || !(from < Tc())) return false;
+  // At From the join is the rule's own liquid; the fluid of Tc, which the
+  // band's top needs, is found only for a target above it.
+  TLiquidAt l;
+  if (!RuleLiquidAt(from, p, l)) return false;
+  const Extended lo = code == kMhS ? l.s : l.h;
+  if (!(target > lo)) return false;
+  const TJoinMemo* join = JoinAt(m, Tc(), p, floor);
+  if (!join) return false;
+  const std::array<Extended, 3>& at = code == kMhS ? join->s : join->h;
+  const Extended hi = at[1] - join->Share * (at[1] - at[2]);
+  if (!(target < hi)) return false;
+  t = from + (Tc() - from) * (target - lo) / (hi - lo);
+  return true;
+}
+
 bool InLiquidJoin(Extended t, Extended p) {
   return JoinAbove(t, p) != nullptr;
 }
