@@ -160,6 +160,11 @@ struct TSubstanceContext {
     std::array<bool, kNodes> NodeKnown{};
     std::array<Extended, kNodes> NodeFrom{};
     std::array<Extended, 3> TopRule{};
+    // The rule's liquid (u, s, v) at the steps of the nodes' walk down from
+    // Tc, which every node takes alike.
+    static constexpr int32_t kSteps = 16;
+    std::array<bool, kSteps> StepKnown{};
+    std::array<std::array<Extended, 3>, kSteps> StepRule{};
     // Where the join begins (0 until found), and From at the pressure last
     // asked for, which most calls below the band ask at every trial.
     Extended Floor = 0;

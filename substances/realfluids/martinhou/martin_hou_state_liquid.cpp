@@ -130,24 +130,45 @@ bool SearchJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
   auto need = [](Extended rise, Extended gap, Extended factor) {
     return gap > 0 ? rise / gap - factor : rise / -gap - kJoinRiseBelow;
   };
-  auto spare = [&](Extended t) {
-    TLiquidAt l;
-    if (!RuleLiquidAt(t, p, l)) return kFailed;
+  auto spareOf = [&](const TLiquidAt& l) {
     Extended least = 1;
     if (gh != 0) least = std::min(least, need(top.h - l.h, gh, kJoinRiseHS));
     if (gs != 0) least = std::min(least, need(top.s - l.s, gs, kJoinRiseHS));
     if (gv != 0) least = std::min(least, need(top.v - l.v, gv, kJoinRiseV));
     return least;
   };
+  auto spare = [&](Extended t) {
+    TLiquidAt l;
+    if (!RuleLiquidAt(t, p, l)) return kFailed;
+    return spareOf(l);
+  };
+  // The walk's steps down from Tc are the same for every node, and the
+  // rule's liquid there is the same but for the flow work of p: its u, s
+  // and v are kept from the first node's walk.
+  auto stepSpare = [&](int32_t k, Extended t) {
+    if (!m.StepKnown[k]) {
+      TLiquidAt l;
+      if (!RuleLiquidAt(t, 0, l)) return kFailed;
+      m.StepRule[k] = {l.u, l.s, l.v};
+      m.StepKnown[k] = true;
+    }
+    TLiquidAt l;
+    l.u = m.StepRule[k][0];
+    l.s = m.StepRule[k][1];
+    l.v = m.StepRule[k][2];
+    l.h = l.u + Jp * p * l.v;
+    return spareOf(l);
+  };
   const Extended tc = Tc(), lowest = LowestTemperature();
   from = tc;
   if (gh == 0 && gs == 0 && gv == 0) return true;
   Extended hi = tc, fhi = -kJoinRiseBelow, lo = tc, flo = fhi;
-  for (Extended d = 1e-5L; flo < 0 && lo > lowest; d *= 3) {
+  Extended d = 1e-5L;
+  for (int32_t k = 0; flo < 0 && lo > lowest; ++k, d *= 3) {
     hi = lo;
     fhi = flo;
     lo = std::max(lowest, tc * (1 - d));
-    flo = spare(lo);
+    flo = k < TJoinMemo::kSteps ? stepSpare(k, lo) : spare(lo);
     if (Failed()) return false;
   }
   if (flo < 0) return from = lowest, true;
