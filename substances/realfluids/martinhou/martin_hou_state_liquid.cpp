@@ -314,9 +314,7 @@ bool JoinedLiquidStart(Extended p, int32_t code, Extended target, Extended& t) {
   return true;
 }
 
-bool InLiquidJoin(Extended t, Extended p) {
-  return JoinAbove(t, p) != nullptr;
-}
+bool InLiquidJoin(Extended t, Extended p) { return JoinAbove(t, p) != nullptr; }
 
 // The input's own tolerance: 1E-9 of it, of 10 Btu/lb for an energy and of
 // 0.1 Btu/lb-R for an entropy near their reference zero.
@@ -508,14 +506,16 @@ bool JoinedLiquidOnWalk(int32_t code1, Extended value1, int32_t code2, Extended 
     Extended tt, polished = pp;
     if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) return false;
     if (StoreJoinedLiquid(tt, pp, code1, value1, code2, value2)) return true;
-    if (Failed() || !PolishFluid(residuals, InputScale(code1, value1), InputScale(code2, value2),
-                                 tt, polished))
+    if (Failed() ||
+        !PolishFluid(residuals, InputScale(code1, value1), InputScale(code2, value2), tt, polished))
       return false;
     return StoreJoinedLiquid(tt, polished, code1, value1, code2, value2);
   };
   const std::vector<Extended> walk = JoinPressures(floor);
   Extended p;
-  if (BracketFirstOnWalk(residual, walk, [](Extended) { return false; }, found, p)) return true;
+  if (BracketFirstOnWalk(
+          residual, walk, [](Extended) { return false; }, found, p))
+    return true;
   if (Cancelled()) return false;
   // Two roots a step of the walk apart (the second input's residual turns
   // between them and does not change sign at the walk's points): a dip of
