@@ -1136,6 +1136,15 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
       // Tc: the equation's fluid of that T at 13101 kPa has the same u and v,
       // and was answered. A liquid's u and v tell its pressure only loosely.
       {"Pressure(R500, u=200.141349953, v=0.00181485145936)", 4455.365, 1e-3 * 4455},
+      // Within 0.3 K of Tc the saturated liquid's volume is held at vc, so
+      // the joined liquid's volume is flat there, up to Tc: Ammonia_mh's
+      // 0.2 mK below Tc at 11371.0950491 kPa, typed to 12 digits, lies
+      // 2E-11 below the flat part, a state at the kink where it begins; the
+      // (u, v) pair of R134a_mh's 0.2 mK below Tc takes its temperature
+      // from u. Both were refused with 210.
+      {"Temperature(Ammonia_mh, P=11371.0950491, v=0.00353286588287)", 131.971105, 1e-6 * 405.1},
+      {"Temperature(R134a_mh, u=214.126181533, v=0.00147272452376)", 101.099824, 1e-6 * 374.2},
+      {"Pressure(R134a_mh, u=214.126181533, v=0.00147272452376)", 4100.622, 1e-6 * 4100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);

@@ -900,7 +900,8 @@ TEST_F(MartinHouSweep, JoinedLiquidsOfTwoFluidsInTurnAreFoundOnce) {
 TEST_F(MartinHouSweep, JoinedLiquidsAnswerEveryPair) {
   const struct {
     Extended Tr, Pr;
-  } states[] = {{0.93L, 3.9L}, {0.97L, 2}, {0.99L, 1.1L}, {0.999L, 1.5L}, {0.9999L, 3}};
+  } states[] = {{0.93L, 3.9L},  {0.97L, 2},   {0.99L, 1.1L},
+                {0.999L, 1.5L}, {0.9999L, 3}, {0.9999996L, 1.006L}};
   constexpr int32_t kPairs[][2] = {{kMhT, kMhH}, {kMhT, kMhU}, {kMhT, kMhS}, {kMhT, kMhV},
                                    {kMhP, kMhH}, {kMhP, kMhU}, {kMhP, kMhS}, {kMhP, kMhV},
                                    {kMhH, kMhS}, {kMhH, kMhV}, {kMhU, kMhS}, {kMhU, kMhV},

@@ -21,6 +21,7 @@ void ResetSubstanceContext() {
   SubstanceContext.MartinHouLiquidJoins = {};
   SubstanceContext.MartinHouLiquidJoinLast = 0;
   SubstanceContext.MartinHouLiquidJoinNext = 0;
+  SubstanceContext.MartinHouLiquidJoinChosen = false;
   for (auto& block : SubstanceContext.MartinHouCoefficientBlocks) block.reset();
   for (auto& path : SubstanceContext.MartinHouBlockPaths) path.clear();
   SubstanceContext.MartinHouRootSearches = 0;

@@ -141,7 +141,7 @@ struct TSubstanceContext {
   } MartinHouCurves;
   // The compressed liquid's join to the equation's fluid of Tc above the
   // vapour pressure of Tc (martin_hou_state_liquid.cpp), at the pressure
-  // last asked for, kept for the coefficients it was found with: a search
+  // last asked for, kept for the coefficients (and dense cut) it was found with: a search
   // at one pressure asks for it at every trial temperature. One is kept for
   // each of the last few fluids, as a model that asks two fluids in turn
   // would otherwise find every fluid's nodes again at each switch. From is where
@@ -149,6 +149,7 @@ struct TSubstanceContext {
   // the liquid's at Tc and the fluid's at Tc, in that order.
   struct TMartinHouLiquidJoinMemo {
     std::array<double, kMartinHouEquationValues> Coefficients{};
+    Extended DenseCut = 0;
     bool Known = false;
     Extended P = 0, Share = 0, From = 0;
     std::array<Extended, 3> h{}, s{}, v{};
@@ -159,10 +160,22 @@ struct TSubstanceContext {
     std::array<bool, kNodes> NodeKnown{};
     std::array<Extended, kNodes> NodeFrom{};
     std::array<Extended, 3> TopRule{};
+    // The rule's liquid (u, s, v) at the steps of the nodes' walk down from
+    // Tc, which every node takes alike.
+    static constexpr int32_t kSteps = 16;
+    std::array<bool, kSteps> StepKnown{};
+    std::array<std::array<Extended, 3>, kSteps> StepRule{};
+    // Where the join begins (0 until found), and From at the pressure last
+    // asked for, which most calls below the band ask at every trial.
+    Extended Floor = 0;
+    Extended FromP = 0, FromAtP = 0;
   };
   static constexpr int32_t kMartinHouLiquidJoins = 8;
   std::array<TMartinHouLiquidJoinMemo, kMartinHouLiquidJoins> MartinHouLiquidJoins{};
   int32_t MartinHouLiquidJoinLast = 0, MartinHouLiquidJoinNext = 0;
+  // Whether the last one is the current fluid's, settled once per call
+  // rather than at every trial of a search.
+  bool MartinHouLiquidJoinChosen = false;
   // The solve under way: its work state, which carries over from one call
   // to the next (a routine that sets no value of a quantity leaves the
   // previous one), its call, and whether its inputs fixed a liquid's state

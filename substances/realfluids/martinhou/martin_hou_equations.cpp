@@ -71,6 +71,7 @@ void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& blo
               sizeof(double) * kMartinHouEquationValues);
   SubstanceContext.MartinHouDenseCut = denseCut;
   SubstanceContext.MartinHouHasDenseCut = denseCut > 0;
+  SubstanceContext.MartinHouLiquidJoinChosen = false;
   auto& curves = SubstanceContext.MartinHouCurves;
   if (curves.Coefficients != SubstanceContext.MartinHouCurrentCoefficients ||
       curves.DenseCut != denseCut) {

@@ -224,12 +224,11 @@ bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
 
 // The equation's state of entropy s and enthalpy (or, with `enthalpy`
 // false, energy) e by Newton steps on T and ln v from the ideal gas of e and
-// s; true with t and p set (p polished on the (T, P) call's own values) where
-// it converges to a fluid state of the range that that call finds again. A
-// fraction of the cost of a scan of the isentrope, which besides misses a
-// window of it that lies between two of its temperatures (R114 just below
-// the dew line at 238 K, whose isentrope runs into the wet region again 11 K
-// above).
+// s (with `dense`, from vc at 1.05 Tc); true with t and p set (p polished
+// on the (T, P) call's own values) where it converges to a fluid state of
+// the range that that call finds again. A fraction of the cost of a scan of the isentrope, which
+// besides misses a window of it that lies between two of its temperatures (R114 just below the dew
+// line at 238 K, whose isentrope runs into the wet region again 11 K above).
 void StoreFluidOfEnergyEntropy(Extended t, Extended p, Extended e, Extended s, bool enthalpy) {
   TWork& w = SubstanceContext.MartinHouWork;
   const Extended v = VolumeMH(t, p);
@@ -245,7 +244,8 @@ void StoreFluidOfEnergyEntropy(Extended t, Extended p, Extended e, Extended s, b
     w.h = e + Jp * p * v;
 }
 
-bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p) {
+bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p,
+                                  bool dense) {
   const Extended hScale = std::max<Extended>(std::fabs(e), 10),
                  sScale = std::max<Extended>(std::fabs(s), 0.1L);
   auto energy = [enthalpy](Extended pv, Extended v, Extended tt) {
@@ -262,16 +262,22 @@ bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extende
   // there is s in the dilute limit (s rising by J R ln v).
   const Extended vThin = 1e8L, lnThin = std::log(vThin);
   auto h0 = [&](Extended tt) { return energy(MartinHouPressure(tt, vThin), vThin, tt) - e; };
-  const Extended tlo = 0.5L * LowestTemperature(), thi = 3 * Tc();
-  const Extended flo = h0(tlo), fhi = h0(thi);
-  if (TrialFailed()) return false;
-  t = flo >= 0 ? tlo : fhi <= 0 ? thi : 0;
-  if (t == 0 && !BracketedRoot(h0, tlo, flo, thi, fhi, 1e-12L, t)) return !TrialFailed() && false;
-  const Extended sThin = EntropyMH(t, vThin);
-  if (TrialFailed()) return false;
-  Extended lnv = lnThin + (s - sThin) / (kMartinHouJ * MH(mhR));
   const Extended lnLeast = std::log(MH(mhB0) + 1e-4L);
-  lnv = std::clamp(lnv, lnLeast, std::log(kMartinHouThinnestSpread));
+  Extended lnv;
+  if (dense) {
+    t = 1.05L * Tc();
+    lnv = std::log(MH(mhVc));
+  } else {
+    const Extended tlo = 0.5L * LowestTemperature(), thi = 3 * Tc();
+    const Extended flo = h0(tlo), fhi = h0(thi);
+    if (TrialFailed()) return false;
+    t = flo >= 0 ? tlo : fhi <= 0 ? thi : 0;
+    if (t == 0 && !BracketedRoot(h0, tlo, flo, thi, fhi, 1e-12L, t)) return !TrialFailed() && false;
+    const Extended sThin = EntropyMH(t, vThin);
+    if (TrialFailed()) return false;
+    lnv = lnThin + (s - sThin) / (kMartinHouJ * MH(mhR));
+    lnv = std::clamp(lnv, lnLeast, std::log(kMartinHouThinnestSpread));
+  }
   Extended rh, rs;
   if (!residuals(t, lnv, rh, rs)) return false;
   bool settled = false;
@@ -327,12 +333,17 @@ bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extende
 bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
   TWork& w = SubstanceContext.MartinHouWork;
   Extended t, p;
-  if (FluidOfEnergyEntropyByNewton(h, s, true, t, p)) {
-    StoreFluidOfEnergyEntropy(t, p, h, s, true);
-    if (!Failed()) return true;
+  // Steps from the ideal gas of h and s do not reach a dense fluid a little
+  // above Tc (R12 at 1.06 Tc and 1.8 Pc), which the scan below finds at ten
+  // times their cost: steps from the critical volume are tried first.
+  for (const bool dense : {false, true}) {
+    if (FluidOfEnergyEntropyByNewton(h, s, true, t, p, dense)) {
+      StoreFluidOfEnergyEntropy(t, p, h, s, true);
+      if (!Failed()) return true;
+    }
+    if (Cancelled()) return false;
+    Err.CalcErrorCode = 0;
   }
-  if (Cancelled()) return false;
-  Err.CalcErrorCode = 0;
   auto evaluate = [h, s](Extended t, Extended& g) {
     Extended v;
     if (!FluidVolumeOfEntropy(t, s, v)) return false;

@@ -96,6 +96,10 @@ bool InLiquidJoin(Extended t, Extended p);
 Extended InputScale(int32_t code, Extended value);
 // Where the join leaves the rule's liquid at p: Tc where it has none.
 Extended LiquidJoinFrom(Extended p);
+// Where the joined liquid at p has h or s (`code`) `target` inside the band,
+// a temperature near its own, interpolated between the band's ends; false,
+// the error as it was, elsewhere.
+bool JoinedLiquidStart(Extended p, int32_t code, Extended target, Extended& t);
 // The joined liquid whose values are the inputs (any pair but (T, P) and
 // those with x), found on its own: the searches of the pairs are built on
 // the rule's liquid. True when stored.
@@ -158,7 +162,8 @@ bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended
                 Extended& d1, Extended& d2);
 bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v);
 bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p);
-bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p);
+bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p,
+                                  bool dense = false);
 // Keeps the fluid state at (t, p) found for an energy e (h when `enthalpy`,
 // else u) and entropy s: the given values stand, the other energy from P v.
 void StoreFluidOfEnergyEntropy(Extended t, Extended p, Extended e, Extended s, bool enthalpy);

@@ -42,21 +42,21 @@ bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l) {
 constexpr Extended kJoinRamp = 1e-6L;
 constexpr Extended kJoinRiseHS = 2, kJoinRiseV = 1.05L, kJoinRiseBelow = 0.5L;
 
-// The pressure above which the join runs: Pc, or the vapour pressure of Tc
-// where the correlation passes Pc below Tc.
-Extended JoinFloor() { return std::max(Pc(), VaporPressureMH(Tc())); }
-
 using TJoinMemo = TSubstanceContext::TMartinHouLiquidJoinMemo;
 
 // The current fluid's memo: the one last used, another fluid's kept, or the
 // oldest given over to it.
 TJoinMemo& JoinMemo() {
   auto& c = SubstanceContext;
-  const auto& coefficients = c.MartinHouCurrentCoefficients;
-  if (c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast].Coefficients == coefficients)
+  if (c.MartinHouLiquidJoinChosen) return c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast];
+  c.MartinHouLiquidJoinChosen = true;
+  auto current = [&c](const TJoinMemo& m) {
+    return m.DenseCut == c.MartinHouDenseCut && m.Coefficients == c.MartinHouCurrentCoefficients;
+  };
+  if (current(c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast]))
     return c.MartinHouLiquidJoins[c.MartinHouLiquidJoinLast];
   for (int32_t i = 0; i < TSubstanceContext::kMartinHouLiquidJoins; ++i) {
-    if (c.MartinHouLiquidJoins[i].Coefficients == coefficients) {
+    if (current(c.MartinHouLiquidJoins[i])) {
       c.MartinHouLiquidJoinLast = i;
       return c.MartinHouLiquidJoins[i];
     }
@@ -66,8 +66,20 @@ TJoinMemo& JoinMemo() {
   c.MartinHouLiquidJoinLast = i;
   TJoinMemo& m = c.MartinHouLiquidJoins[i];
   m = {};
-  m.Coefficients = coefficients;
+  m.Coefficients = c.MartinHouCurrentCoefficients;
+  m.DenseCut = c.MartinHouDenseCut;
   return m;
+}
+
+// The pressure above which the join runs: Pc, or the vapour pressure of Tc
+// where the correlation passes Pc below Tc.
+Extended JoinFloor(TJoinMemo& m) {
+  if (m.Floor == 0) {
+    const Extended floor = std::max(Pc(), VaporPressureMH(Tc()));
+    if (Failed()) return floor;
+    m.Floor = floor;
+  }
+  return m.Floor;
 }
 
 // The rule's liquid of Tc at p (its u, s and v do not move with P), the
@@ -118,24 +130,45 @@ bool SearchJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
   auto need = [](Extended rise, Extended gap, Extended factor) {
     return gap > 0 ? rise / gap - factor : rise / -gap - kJoinRiseBelow;
   };
-  auto spare = [&](Extended t) {
-    TLiquidAt l;
-    if (!RuleLiquidAt(t, p, l)) return kFailed;
+  auto spareOf = [&](const TLiquidAt& l) {
     Extended least = 1;
     if (gh != 0) least = std::min(least, need(top.h - l.h, gh, kJoinRiseHS));
     if (gs != 0) least = std::min(least, need(top.s - l.s, gs, kJoinRiseHS));
     if (gv != 0) least = std::min(least, need(top.v - l.v, gv, kJoinRiseV));
     return least;
   };
+  auto spare = [&](Extended t) {
+    TLiquidAt l;
+    if (!RuleLiquidAt(t, p, l)) return kFailed;
+    return spareOf(l);
+  };
+  // The walk's steps down from Tc are the same for every node, and the
+  // rule's liquid there is the same but for the flow work of p: its u, s
+  // and v are kept from the first node's walk.
+  auto stepSpare = [&](int32_t k, Extended t) {
+    if (!m.StepKnown[k]) {
+      TLiquidAt l;
+      if (!RuleLiquidAt(t, 0, l)) return kFailed;
+      m.StepRule[k] = {l.u, l.s, l.v};
+      m.StepKnown[k] = true;
+    }
+    TLiquidAt l;
+    l.u = m.StepRule[k][0];
+    l.s = m.StepRule[k][1];
+    l.v = m.StepRule[k][2];
+    l.h = l.u + Jp * p * l.v;
+    return spareOf(l);
+  };
   const Extended tc = Tc(), lowest = LowestTemperature();
   from = tc;
   if (gh == 0 && gs == 0 && gv == 0) return true;
   Extended hi = tc, fhi = -kJoinRiseBelow, lo = tc, flo = fhi;
-  for (Extended d = 1e-5L; flo < 0 && lo > lowest; d *= 3) {
+  Extended d = 1e-5L;
+  for (int32_t k = 0; flo < 0 && lo > lowest; ++k, d *= 3) {
     hi = lo;
     fhi = flo;
     lo = std::max(lowest, tc * (1 - d));
-    flo = spare(lo);
+    flo = k < TJoinMemo::kSteps ? stepSpare(k, lo) : spare(lo);
     if (Failed()) return false;
   }
   if (flo < 0) return from = lowest, true;
@@ -166,7 +199,7 @@ bool JoinNodeFrom(int32_t i, Extended floor, TJoinMemo& m, Extended& from) {
 // above the top. The search at each pressure would cost some twenty of the
 // rule's liquids and the fluid of Tc a call; the condition holds between
 // the nodes, which its factor of two leaves room for.
-bool JoinFromAt(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
+bool InterpolateJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
   constexpr int32_t last = TJoinMemo::kNodes - 1;
   const Extended first = JoinNodePressure(0, floor), top = JoinNodePressure(last, floor);
   Extended a, b;
@@ -183,6 +216,14 @@ bool JoinFromAt(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
   return true;
 }
 
+// From at p, kept for the pressure last asked for.
+bool JoinFromAt(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
+  if (m.FromP == p) return from = m.FromAtP, true;
+  if (!InterpolateJoinFrom(p, floor, m, from)) return false;
+  m.FromP = p;
+  m.FromAtP = from;
+  return true;
+}
 // The join at p (above JoinFloor) into m's values.
 bool FindJoin(Extended p, Extended floor, Extended from, TJoinMemo& m) {
   TJoinEnds e;
@@ -200,8 +241,7 @@ bool FindJoin(Extended p, Extended floor, Extended from, TJoinMemo& m) {
 
 // The join at p (above JoinFloor), found once for each pressure in turn;
 // null where t lies below it (the rule's liquid) or it was not found.
-const TJoinMemo* JoinAt(Extended t, Extended p, Extended floor) {
-  TJoinMemo& m = JoinMemo();
+const TJoinMemo* JoinAt(TJoinMemo& m, Extended t, Extended p, Extended floor) {
   if (m.Known && m.P == p) return t > m.From ? &m : nullptr;
   // The fluid of Tc at p, which the join's values need, is found only for
   // a temperature inside the band.
@@ -213,17 +253,23 @@ const TJoinMemo* JoinAt(Extended t, Extended p, Extended floor) {
   return &m;
 }
 
+// The join at (t, p) where p lies above where it begins and t below Tc;
+// null where it does not hold there or was not found.
+const TJoinMemo* JoinAbove(Extended t, Extended p) {
+  if (!(p > Pc()) || t > Tc()) return nullptr;
+  TJoinMemo& m = JoinMemo();
+  const Extended floor = JoinFloor(m);
+  if (Failed() || !(p > floor)) return nullptr;
+  return JoinAt(m, t, p, floor);
+}
+
 }  // namespace
 
 // The rule's liquid, joined to the fluid of Tc above the vapour pressure of
 // Tc (the join above); l holds the rule's values at (t, p) and takes the
 // joined ones.
 bool JoinLiquidToFluid(Extended t, Extended p, TLiquidAt& l) {
-  if (!(p > Pc()) || t > Tc()) return true;
-  const Extended floor = JoinFloor();
-  if (Failed()) return false;
-  if (!(p > floor)) return true;
-  const TJoinMemo* join = JoinAt(t, p, floor);
+  const TJoinMemo* join = JoinAbove(t, p);
   if (!join) return !Failed();
   auto map = [&](Extended q, const std::array<Extended, 3>& at) {
     const Extended span = at[1] - at[0];
@@ -242,19 +288,33 @@ bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
 }
 
 Extended LiquidJoinFrom(Extended p) {
-  if (!(p > Pc())) return Tc();
-  const Extended floor = JoinFloor();
-  if (Failed() || !(p > floor)) return Tc();
-  const TJoinMemo* join = JoinAt(Tc(), p, floor);
+  const TJoinMemo* join = JoinAbove(Tc(), p);
   return join ? join->From : Tc();
 }
 
-bool InLiquidJoin(Extended t, Extended p) {
-  if (!(p > Pc()) || t > Tc()) return false;
-  const Extended floor = JoinFloor();
-  if (Failed() || !(p > floor)) return false;
-  return JoinAt(t, p, floor) != nullptr;
+bool JoinedLiquidStart(Extended p, int32_t code, Extended target, Extended& t) {
+  if (!(p > Pc())) return false;
+  TErrorProbe probe;
+  TJoinMemo& m = JoinMemo();
+  const Extended floor = JoinFloor(m);
+  Extended from;
+  if (Failed() || !(p > floor) || !JoinFromAt(p, floor, m, from) || !(from < Tc())) return false;
+  // At From the join is the rule's own liquid; the fluid of Tc, which the
+  // band's top needs, is found only for a target above it.
+  TLiquidAt l;
+  if (!RuleLiquidAt(from, p, l)) return false;
+  const Extended lo = code == kMhS ? l.s : l.h;
+  if (!(target > lo)) return false;
+  const TJoinMemo* join = JoinAt(m, Tc(), p, floor);
+  if (!join) return false;
+  const std::array<Extended, 3>& at = code == kMhS ? join->s : join->h;
+  const Extended hi = at[1] - join->Share * (at[1] - at[2]);
+  if (!(target < hi)) return false;
+  t = from + (Tc() - from) * (target - lo) / (hi - lo);
+  return true;
 }
+
+bool InLiquidJoin(Extended t, Extended p) { return JoinAbove(t, p) != nullptr; }
 
 // The input's own tolerance: 1E-9 of it, of 10 Btu/lb for an energy and of
 // 0.1 Btu/lb-R for an entropy near their reference zero.
@@ -300,9 +360,7 @@ Extended JoinedResidual(Extended t, Extended p, int32_t code, Extended value) {
 // false where none is, or with `clamp` the end nearer the value.
 bool JoinedTemperatureOf(Extended p, int32_t code, Extended value, Extended& t,
                          bool clamp = false) {
-  const Extended floor = JoinFloor();
-  if (Failed() || !(p > floor)) return false;
-  const TJoinMemo* join = JoinAt(Tc(), p, floor);
+  const TJoinMemo* join = JoinAbove(Tc(), p);
   if (!join) return false;
   // With `clamp` the fluid a little above Tc is taken in, so that the
   // residual of the other input runs on through Tc.
@@ -320,7 +378,20 @@ bool JoinedTemperatureOf(Extended p, int32_t code, Extended value, Extended& t,
     if (std::fabs(rlo) <= tolerance || clamp) return t = from, true;
     return false;
   }
-  return BracketedRoot(residual, from, rlo, tc, rhi, 1e-15L, t) && !Failed();
+  if (!BracketedRoot(residual, from, rlo, tc, rhi, 1e-15L, t) || Failed()) return false;
+  // Where the saturated liquid's volume reaches vc and is held there, the
+  // joined liquid's volume runs flat beyond a kink, on which the secant
+  // steps crawl and stop short (Ammonia_mh 1E-10 off at 1.006 Pc): halving
+  // the bracket takes the root to the kink.
+  const Extended tolerance = 1e-9L * InputScale(code, value);
+  const Extended r = residual(t);
+  if (Failed()) return false;
+  if (std::fabs(r) <= tolerance) return true;
+  auto valued = [&](Extended tt, Extended& rr) {
+    rr = residual(tt);
+    return !Failed();
+  };
+  return BisectSignChange(valued, from, tc, rlo, t) && !Failed();
 }
 
 // Pressures from just above where the join begins to the top of the range:
@@ -403,10 +474,60 @@ bool DipOnWalk(Residual& residual, const std::vector<Extended>& walk, Found&& fo
   return false;
 }
 
+// The joined liquid of two inputs neither of which is T or P: at each
+// pressure of a walk the temperature of the inner input (the first with
+// `firstInner`), and the other input's residual there. Near the band's
+// edges few pressures hold a temperature of the inner input (a state 1E-4 K
+// below Tc): the residual is taken at the edge nearer it, so that it runs
+// on over every pressure, and a root is a state only where the inner input
+// is met.
+bool JoinedLiquidOnWalk(int32_t code1, Extended value1, int32_t code2, Extended value2,
+                        bool firstInner, Extended floor) {
+  const int32_t inner = firstInner ? code1 : code2, outer = firstInner ? code2 : code1;
+  const Extended innerValue = firstInner ? value1 : value2;
+  const Extended outerValue = firstInner ? value2 : value1;
+  auto residual = [&](Extended pp) {
+    Extended tt;
+    if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) {
+      if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+      return kFailed;
+    }
+    return JoinedResidual(tt, pp, outer, outerValue);
+  };
+  // Within 1E-4 K of Tc the rule's values, and so the joined ones, are
+  // smooth only in pieces (the saturated vapour's volume steps between the
+  // equation's roots), where the walk's root may end on a step: Newton steps
+  // on both inputs from it take it to the state.
+  auto residuals = [&](Extended tt, Extended pp, Extended& r1, Extended& r2) {
+    r1 = JoinedResidual(tt, pp, code1, value1);
+    r2 = JoinedResidual(tt, pp, code2, value2);
+  };
+  auto found = [&](Extended pp) {
+    Extended tt, polished = pp;
+    if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) return false;
+    if (StoreJoinedLiquid(tt, pp, code1, value1, code2, value2)) return true;
+    if (Failed() ||
+        !PolishFluid(residuals, InputScale(code1, value1), InputScale(code2, value2), tt, polished))
+      return false;
+    return StoreJoinedLiquid(tt, polished, code1, value1, code2, value2);
+  };
+  const std::vector<Extended> walk = JoinPressures(floor);
+  Extended p;
+  if (BracketFirstOnWalk(
+          residual, walk, [](Extended) { return false; }, found, p))
+    return true;
+  if (Cancelled()) return false;
+  // Two roots a step of the walk apart (the second input's residual turns
+  // between them and does not change sign at the walk's points): a dip of
+  // the residual towards zero is searched for its turn, and the roots on
+  // either side of the turn are bracketed.
+  return DipOnWalk(residual, walk, found);
+}
+
 }  // namespace
 
 bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended value2) {
-  const Extended floor = JoinFloor();
+  const Extended floor = JoinFloor(JoinMemo());
   if (Failed()) return false;
   const Extended tc = Tc();
   Extended t = 0, p = 0;
@@ -422,49 +543,18 @@ bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended valu
     p = value1;
     if (!JoinedTemperatureOf(p, code2, value2, t)) return false;
   } else {
-    // Neither T nor P: at each pressure the temperature of the input that
-    // rises with T (h, s or v), and the other input's residual there. Near
-    // the band's edges few pressures hold a temperature of the first input
-    // (a state 1E-4 K below Tc): the residual is taken at the edge nearer
-    // it, so that it runs on over every pressure, and a root is a state
-    // only where the first input is met.
+    // Neither T nor P: the input that rises with T (h, s or v) is the inner
+    // one of the walk.
     const bool firstRises = code1 == kMhH || code1 == kMhS || code1 == kMhV;
-    const int32_t inner = firstRises ? code1 : code2, outer = firstRises ? code2 : code1;
-    const Extended innerValue = firstRises ? value1 : value2;
-    const Extended outerValue = firstRises ? value2 : value1;
-    auto residual = [&](Extended pp) {
-      Extended tt;
-      if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) {
-        if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
-        return kFailed;
-      }
-      return JoinedResidual(tt, pp, outer, outerValue);
-    };
-    // Within 1E-4 K of Tc the rule's values, and so the joined ones, are
-    // smooth only in pieces (the saturated vapour's volume steps between
-    // the equation's roots), where the walk's root may end on a step: Newton
-    // steps on both inputs from it take it to the state.
-    auto residuals = [&](Extended tt, Extended pp, Extended& r1, Extended& r2) {
-      r1 = JoinedResidual(tt, pp, code1, value1);
-      r2 = JoinedResidual(tt, pp, code2, value2);
-    };
-    auto found = [&](Extended pp) {
-      Extended tt, polished = pp;
-      if (!JoinedTemperatureOf(pp, inner, innerValue, tt, true)) return false;
-      if (StoreJoinedLiquid(tt, pp, code1, value1, code2, value2)) return true;
-      if (Failed() || !PolishFluid(residuals, InputScale(code1, value1), InputScale(code2, value2),
-                                   tt, polished))
-        return false;
-      return StoreJoinedLiquid(tt, polished, code1, value1, code2, value2);
-    };
-    const std::vector<Extended> walk = JoinPressures(floor);
-    if (BracketFirstOnWalk(residual, walk, none, found, p)) return true;
-    if (Cancelled()) return false;
-    // Two roots a step of the walk apart (the second input's residual
-    // turns between them and does not change sign at the walk's points): a
-    // dip of the residual towards zero is searched for its turn, and the
-    // roots on either side of the turn are bracketed.
-    return DipOnWalk(residual, walk, found);
+    const TErrorState entry = Err;
+    if (JoinedLiquidOnWalk(code1, value1, code2, value2, firstRises, floor)) return true;
+    // The saturated liquid's volume is held at vc over the last part below
+    // Tc, where the joined volume is flat in T and tells no temperature: the
+    // other input's temperature at each pressure is taken instead.
+    const int32_t inner = firstRises ? code1 : code2;
+    if (inner != kMhV || Cancelled()) return false;
+    Err = entry;
+    return JoinedLiquidOnWalk(code1, value1, code2, value2, !firstRises, floor);
   }
   return StoreJoinedLiquid(t, p, code1, value1, code2, value2);
 }

@@ -595,12 +595,18 @@ void CompressedLiquidPS(Extended t, Extended p, Extended s) {
 static bool LiquidOfTarget(Extended p, Extended target, bool enthalpy) {
   TWork& w = SubstanceContext.MartinHouWork;
   // The saturated liquid of the target starts the search; where there is
-  // none 0.9 Tc does.
-  if (enthalpy)
-    StateHX(target, 0);
-  else
-    StateSX(target, 0);
-  Extended start = w.T;
+  // none 0.9 Tc does. Inside the join, whose values lie below the rule's,
+  // that liquid is colder than the root by up to From's distance from Tc,
+  // and the join's own ends tell a start close to it.
+  Extended start;
+  if (!JoinedLiquidStart(p, enthalpy ? kMhH : kMhS, target, start)) {
+    if (Cancelled()) return false;
+    if (enthalpy)
+      StateHX(target, 0);
+    else
+      StateSX(target, 0);
+    start = w.T;
+  }
   if (Failed() && Err.CalcErrorCode != kErrCancelled) {
     Err.CalcErrorCode = 0;
     start = kNearTcFrom * Tc();
