@@ -273,6 +273,16 @@ constexpr TPairRow kPairTable[] = {
     {kMhU, kMhV, {kJoined, kOwnBudget, kEnd}}, {kMhS, kMhV, {kJoined, kOwnBudget, kEnd}},
 };
 
+// The row of each pair by its two codes (1 to 7), -1 for a pair not listed:
+// the cheapest calls, (T, P), are not left to a walk of the table.
+constexpr auto kRowOf = [] {
+  std::array<std::array<int8_t, kMhX + 1>, kMhX + 1> rows{};
+  for (auto& codes : rows) codes.fill(-1);
+  for (size_t i = 0; i < std::size(kPairTable); ++i)
+    rows[kPairTable[i].C1][kPairTable[i].C2] = static_cast<int8_t>(i);
+  return rows;
+}();
+
 const char* OutputName(int32_t code) {
   constexpr const char* kNames[] = {"",          "Temperature", "Pressure", "Enthalpy",
                                     "IntEnergy", "Entropy",     "Volume",   "Quality"};
@@ -508,12 +518,10 @@ void RunPair(int32_t code1, Extended value1, int32_t code2, Extended value2,
              const TErrorState& before, TWorkLimit& limit) {
   TPairRun run{TPairCheck(code1, value1, code2, value2), before, limit};
   SearchPair(code1, code2, value1, value2);
-  for (const TPairRow& row : kPairTable) {
-    if (row.C1 != code1 || row.C2 != code2) continue;
-    for (const TCandidate candidate : row.Candidates) candidate(run);
-    return;
-  }
-  OwnBudget(run);
+  // Codes outside 1 to 7 are refused before the search.
+  const int8_t row = kRowOf[code1][code2];
+  if (row < 0) return OwnBudget(run);
+  for (const TCandidate candidate : kPairTable[row].Candidates) candidate(run);
 }
 
 void ExplainRefusal(int32_t code1, Extended value1, int32_t code2, Extended value2,
