@@ -110,7 +110,7 @@ TEST_F(MartinHouPlotTest, EveryLineEnds) {
                  {34, 0.5L},      {44, 0.9L},   {26, 0.3L},   {36, 0.25L},    {46, 0.2L},
                  {43, tc - 0.005L}};
     for (const auto& l : lines) {
-      SCOPED_TRACE(testing::Message() << index << " kind " << l.Kind);
+      SCOPED_TRACE(::testing::Message() << index << " kind " << l.Kind);
       ClearError();
       const Line line = Plot(*fluid, l.Kind, l.Parameter);
       ASSERT_GE(line.Count, 0);

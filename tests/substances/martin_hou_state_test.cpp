@@ -4,6 +4,7 @@
 #include <iomanip>
 
 #include "substances/martin_hou_support.h"
+#include "support/fake_user_interface.h"
 
 namespace kyv {
 namespace {
@@ -156,6 +157,22 @@ TEST_F(MartinHouState, ASolveStopsAtItsBudgetOfWork) {
   EXPECT_LT(2 * budget + 4000, used);
   EXPECT_EQ(SubstanceContext.MartinHouEvaluationLimit, 0);
   EXPECT_FALSE(SubstanceContext.MartinHouWorkExhausted);
+}
+
+// Escape during a search ends it with 58, also where its inputs lie beyond
+// the range: the probes that would tell the range are no answer to a Stop.
+TEST_F(MartinHouState, EscapeEndsASearchWith58RatherThanItsRange) {
+  Solve(kMhP, 100, kMhH, 5000, kMhT);
+  ASSERT_EQ(Err.CalcErrorCode, kErrTemperatureRange);
+  ClearError();
+  struct TClock : testing::FakeUserInterface {
+    uint32_t TickCount() override { return now += 300; }
+  } ui;
+  ui.keys = {platform::PolledKey::Escape};
+  Solve(kMhP, 100, kMhH, 5000, kMhT);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  EXPECT_TRUE(Err.CancelRequested);
+  Err.CancelRequested = false;
 }
 
 // A repeated (P, h) is answered from the stored state; a repeated (T, P)

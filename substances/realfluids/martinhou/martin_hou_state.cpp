@@ -26,33 +26,33 @@ Extended SaturationPressureAt(Extended t, Extended x, bool twoCurves) {
 }
 
 void SaturatedMixture(Extended t, Extended p, Extended x) {
+  TWork& w = SubstanceContext.MartinHouWork;
   const Extended vf = Vf(t);
   const Extended vg = VolumeMH(t, p);
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   const Extended hg = EnthalpyMH(p, vg, t);
   const Extended sg = EntropyMH(t, vg);
-  W.T = t;
-  W.P = p;
-  W.x = x;
-  W.v = vf + x * (vg - vf);
-  W.h = hg - (1 - x) * hfg;
-  W.s = sg - (1 - x) * hfg / t;
-  W.u = W.h - Jp * p * W.v;
+  w.T = t;
+  w.P = p;
+  w.x = x;
+  w.v = vf + x * (vg - vf);
+  w.h = hg - (1 - x) * hfg;
+  w.s = sg - (1 - x) * hfg / t;
+  w.u = w.h - Jp * p * w.v;
 }
 
 void SinglePhaseTV(Extended t, Extended v) {
-  W.T = t;
-  W.v = v;
-  W.x = kVapourQuality;
-  W.P = MartinHouPressure(t, v);
-  if (!Call->CvNeighbour) {
-    Extended p = W.P;
-    if (p > 0 && PolishOn([t, v](Extended pp) { return VolumeMH(t, pp) - v; }, p, v)) W.P = p;
+  TWork& w = WorkWithInputs(&TWork::T, t, &TWork::v, v);
+  w.x = kVapourQuality;
+  w.P = MartinHouPressure(t, v);
+  if (!SubstanceContext.MartinHouCall->CvNeighbour) {
+    Extended p = w.P;
+    if (p > 0 && PolishOn([t, v](Extended pp) { return VolumeMH(t, pp) - v; }, p, v)) w.P = p;
     if (Failed()) return;
   }
-  W.h = EnthalpyMH(W.P, v, t);
-  W.s = EntropyMH(t, v);
-  W.u = W.h - Jp * W.P * v;
+  w.h = EnthalpyMH(w.P, v, t);
+  w.s = EntropyMH(t, v);
+  w.u = w.h - Jp * w.P * v;
 }
 
 bool QualityError(Extended x) {
@@ -65,9 +65,7 @@ bool QualityError(Extended x) {
 
 void AboveCritical() {
   Err.CalcErrorCode = kErrAboveCritical;
-  if (Call->FluidIndex > 0 &&
-      Call->FluidIndex < static_cast<int32_t>(PropertyTables.FluidTable.size()))
-    Err.CalcErrorContext = PropertyTables.FluidTable[Call->FluidIndex].HelpContext;
+  RangeContext();
 }
 
 // The range a state is answered in: from the lowest temperature the set's
@@ -81,9 +79,10 @@ Extended LowestTemperature() {
 }
 
 void RangeContext() {
-  if (Call->FluidIndex > 0 &&
-      Call->FluidIndex < static_cast<int32_t>(PropertyTables.FluidTable.size()))
-    Err.CalcErrorContext = PropertyTables.FluidTable[Call->FluidIndex].HelpContext;
+  const TMartinHouCall& call = *SubstanceContext.MartinHouCall;
+  if (call.FluidIndex > 0 &&
+      call.FluidIndex < static_cast<int32_t>(PropertyTables.FluidTable.size()))
+    Err.CalcErrorContext = PropertyTables.FluidTable[call.FluidIndex].HelpContext;
 }
 
 bool TemperatureInRange(Extended t) {
@@ -114,236 +113,10 @@ bool WithinRange(Extended t, Extended p) {
          p <= HighestPressure() * (1 + 1e-9L);
 }
 
-// The saturated liquid's enthalpy or entropy at t (below Tc); the
-// incompressible liquid's entropy is that at any pressure and its enthalpy
-// only rises from there.
-Extended SaturatedLiquidValue(Extended t, int32_t code) {
-  const Extended ps = VaporPressureMH(t);
-  if (Err.CalcErrorCode > 0) return 0;
-  const Extended vg = VolumeMH(t, ps), vf = Vf(t);
-  if (Err.CalcErrorCode > 0) return 0;
-  const Extended hfg = LatentHeatMH(t, vg, vf, ps);
-  if (code == kMhS) return EntropyMH(t, vg) - hfg / t;
-  const Extended hf = EnthalpyMH(ps, vg, t) - hfg;
-  return code == kMhU ? hf - Jp * ps * vf : hf;
-}
-
-// A volume, enthalpy, energy or entropy at T beyond the thinnest vapour's
-// the equations hold (each falls as the vapour is compressed; the enthalpy
-// and energy beyond the ideal gas's) belongs to no pressure of the range:
-// refused with it instead of answered with the searches' floor; and so is
-// what lies below the densest state of the range above Tc.
-bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
-  if (code != kMhV && code != kMhH && code != kMhU && code != kMhS) return false;
-  const Extended v = MH(mhB0) + kMartinHouThinnestSpread;
-  const Extended p = MartinHouPressure(t, v);
-  Extended limit;
-  switch (code) {
-    case kMhV: limit = v; break;
-    case kMhS: limit = EntropyMH(t, v); break;
-    case kMhH: limit = EnthalpyMH(p, v, t); break;
-    default: limit = EnthalpyMH(p, v, t) - Jp * p * v; break;
-  }
-  if (Err.CalcErrorCode > 0) return false;
-  if (!(value > limit + 1e-9L * std::fabs(limit))) {
-    // Far below the saturated liquid's (where a liquid near its line is
-    // still the liquid inverses' to judge) there is no state either.
-    if (t < Tc() && (code == kMhH || code == kMhS)) {
-      const Extended least = SaturatedLiquidValue(t, code);
-      if (Err.CalcErrorCode > 0 || !(value < least - 1e-3L * (1 + std::fabs(least)))) return false;
-      PressureOutOfRange();
-      return true;
-    }
-    // Above Tc the fluid's entropy and volume fall as it is compressed to
-    // the top of the range; below those of that state there is none.
-    if (t <= Tc() || (code != kMhS && code != kMhV)) return false;
-    const Extended vTop = VolumeMH(t, HighestPressure());
-    if (Err.CalcErrorCode > 0) return false;
-    // A volume search that stopped away from the top pressure bounds nothing.
-    const Extended pTop = MartinHouPressure(t, vTop);
-    if (Err.CalcErrorCode > 0 || !(std::fabs(pTop - HighestPressure()) <= 1e-6L * HighestPressure())) return false;
-    const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
-    if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
-  }
-  PressureOutOfRange();
-  return true;
-}
-
-// At P, an enthalpy, energy or entropy above the vapour's at the top of
-// the temperature range, or below the saturated liquid's at its bottom
-// (the liquid's energy is that at any pressure), and a saturation pressure
-// below that of the lowest temperature, go with no temperature of the
-// range: refused with it rather than left to a search.
-bool BeyondTemperatureRange(Extended p, int32_t code, Extended value) {
-  const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
-  if (tmax <= 0) return false;
-  const Extended pmin = VaporPressureMH(tmin);
-  if (Err.CalcErrorCode > 0) return false;
-  auto refuse = [&](bool above) {
-    SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
-             (above ? "above " : "below ") + Format4((above ? tmax : tmin) / 1.8L) + " K", "");
-    RangeContext();
-    return true;
-  };
-  if (code == kMhX) return p < pmin * (1 - 1e-9L) && refuse(false);
-  if (code != kMhH && code != kMhU && code != kMhS) return false;
-  const Extended vTop = VolumeMH(tmax, p);
-  if (Err.CalcErrorCode > 0) return false;
-  const Extended hTop = EnthalpyMH(p, vTop, tmax);
-  const Extended top = code == kMhH ? hTop : code == kMhU ? hTop - Jp * p * vTop : EntropyMH(tmax, vTop);
-  const Extended bottom = SaturatedLiquidValue(tmin, code);
-  if (Err.CalcErrorCode > 0) return false;
-  const Extended slack = 1e-9L * (std::fabs(top) + std::fabs(bottom));
-  if (value > top + slack) return refuse(true);
-  if (value < bottom - slack) return refuse(false);
-  return false;
-}
-
-// An enthalpy, energy, entropy or volume beyond what any state of the range
-// has: above the thinnest vapour's at the top of the temperature range (each
-// of them falls as that vapour is compressed or cooled) or below the
-// saturated liquid's at its bottom (the liquid's rise with pressure). Told
-// with the range the state would leave; false for a value inside, or where
-// the edges themselves are not found. At a given temperature such a value
-// lies beyond the range's pressures, and is told with them.
-bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
-  if (code != kMhH && code != kMhU && code != kMhS && code != kMhV) return false;
-  const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
-  if (tmax <= 0) return false;
-  const Extended vThin = MH(mhB0) + kMartinHouThinnestSpread;
-  const Extended pThin = MartinHouPressure(tmax, vThin);
-  const Extended ps = VaporPressureMH(tmin);
-  if (Err.CalcErrorCode > 0) return false;
-  const Extended vg = VolumeMH(tmin, ps), vf = Vf(tmin);
-  const Extended hfg = LatentHeatMH(tmin, vg, vf, ps);
-  Extended top, bottom;
-  switch (code) {
-    case kMhV:
-      top = vThin;
-      bottom = vf;
-      break;
-    case kMhS:
-      top = EntropyMH(tmax, vThin);
-      bottom = EntropyMH(tmin, vg) - hfg / tmin;
-      break;
-    default: {
-      const Extended hTop = EnthalpyMH(pThin, vThin, tmax), hf = EnthalpyMH(ps, vg, tmin) - hfg;
-      top = code == kMhH ? hTop : hTop - Jp * pThin * vThin;
-      bottom = code == kMhH ? hf : hf - Jp * ps * vf;
-      break;
-    }
-  }
-  if (Err.CalcErrorCode > 0 || !std::isfinite(top) || !std::isfinite(bottom)) return false;
-  const Extended slack = 1e-6L * (std::fabs(top) + std::fabs(bottom));
-  const bool above = value > top + slack;
-  if (!above && !(value < bottom - slack)) return false;
-  if (code == kMhV || atTemperature) {
-    // A volume beyond the thinnest vapour's is a pressure below any of the
-    // range; one below the coldest liquid's a pressure above any.
-    PressureOutOfRange();
-  } else {
-    SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
-             (above ? "above " : "below ") + Format4((above ? tmax : tmin) / 1.8L) + " K", "");
-  }
-  RangeContext();
-  return true;
-}
-
-// At volume v (in the vapour's volumes of the range), an enthalpy, energy or
-// entropy below the fluid's at the lowest temperature of the range, or above
-// its at the highest (each rises with T at one volume), and a wet state of
-// quality x whose volume is above the one of the lowest temperature, go with
-// no temperature of the range: a thin gas is at any pressure of the range,
-// but not at any temperature. Told with the range; false otherwise.
-bool BeyondRangeAtVolume(int32_t code, Extended value, Extended v) {
-  const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
-  if (tmax <= 0) return false;
-  const Extended ps = VaporPressureMH(tmin);
-  if (Err.CalcErrorCode > 0) return false;
-  const Extended vg = VolumeMH(tmin, ps), vf = Vf(tmin);
-  if (Err.CalcErrorCode > 0) return false;
-  bool above = false, below = false;
-  if (code == kMhX) {
-    below = value >= 0 && value <= 1 && v > vf + value * (vg - vf);
-  } else if (code == kMhH || code == kMhU || code == kMhS) {
-    if (!(v > vg)) return false;
-    auto at = [&](Extended t) {
-      const Extended p = MartinHouPressure(t, v);
-      if (code == kMhS) return EntropyMH(t, v);
-      const Extended h = EnthalpyMH(p, v, t);
-      return code == kMhH ? h : h - Jp * p * v;
-    };
-    const Extended least = at(tmin), most = at(tmax);
-    if (Err.CalcErrorCode > 0) return false;
-    const Extended slack = 1e-9L * (std::fabs(least) + std::fabs(most));
-    below = value < least - slack;
-    above = value > most + slack;
-  }
-  if (!above && !below) return false;
-  SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
-           (above ? "above " : "below ") + Format4((above ? tmax : tmin) / 1.8L) + " K", "");
-  RangeContext();
-  return true;
-}
-
-// Above the vapour pressure of Tc the liquid is joined to the fluid of Tc
-// (JoinLiquidToFluid), and the searches of the pairs, built on the rule's
-// liquid, may find no state there or answer the rule's liquid where the
-// (T, P) call gives the joined one: the joined liquid of the inputs is then
-// the candidate. Where it has none, a search's answer inside the join that
-// the (T, P) call does not give back is no answer.
-void JoinedLiquidCandidate(int32_t code1, Extended value1, int32_t code2, Extended value2,
-                           const TErrorState& before) {
-  if (Cancelled()) return;
-  bool ruleInJoin = false, closeToJoin = false;
-  // The wet searches of (s, v), (u, v) and (h, v) carry the qualities of
-  // their two inputs beyond the saturation lines, where they may meet: such
-  // a quality below zero or above one is no state, but the inputs may be a
-  // joined liquid's, denser than the saturated liquid of its temperature.
-  const bool noQuality = !Failed() && W.x != -100 && W.x != kVapourQuality &&
-                         (W.x < -kLiquidEdge || W.x > 1 + kLiquidEdge);
-  // The equation's fluid found below Tc inside the join (the (u, v) search
-  // on an isotherm whose dense root there met the inputs) is not what the
-  // (T, P) call gives at its T and P, the joined liquid: no answer, and the
-  // inputs' joined liquid the candidate.
-  const bool fluidInJoin = !Failed() && W.x == kVapourQuality && InLiquidJoin(W.T, W.P);
-  if (fluidInJoin) {
-    ruleInJoin = true;
-  } else if (!Failed() && !noQuality) {
-    if (W.x != -100 || !InLiquidJoin(W.T, W.P)) return TrialFailed(), void();
-    TLiquidAt l;
-    if (!LiquidAt(W.T, W.P, l)) return TrialFailed(), void();
-    const TWork found = W;
-    StoreCompressedLiquid(W.T, W.P, l);
-    auto meets = [&](int32_t code, Extended value, Extended tolerance) {
-      if (code == kMhT || code == kMhP) return true;
-      return std::fabs(WorkValue(code) - value) <= tolerance * InputScale(code, value);
-    };
-    ruleInJoin = !meets(code1, value1, 1e-9L) || !meets(code2, value2, 1e-9L);
-    // A search that polished the joined liquid itself met the inputs to
-    // its own tolerance: its state stands where no closer one is found.
-    closeToJoin = meets(code1, value1, 1e-7L) && meets(code2, value2, 1e-7L);
-    W = found;
-    if (!ruleInJoin) return;
-  }
-  const TErrorState failed = Err;
-  const TWork found = W;
-  Err = before;
-  if (JoinedLiquidOf(code1, value1, code2, value2)) {
-    PressureUntold = false;
-    return;
-  }
-  if (Cancelled()) return;
-  Err = failed;
-  W = found;
-  // A quality beyond the saturation lines is no state, whatever the wet
-  // search made of it.
-  if ((ruleInJoin && !closeToJoin) || noQuality) Err.CalcErrorCode = kErrPropertyNoConvergence;
-}
-
-// A switch rather than the shared pair routines: those take std::function
-// routines, which for this family would cost more than its (T, P) state.
-void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
+// The pair's own search. A switch rather than the shared pair routines:
+// those take std::function routines, which for this family would cost more
+// than its (T, P) state.
+void SearchPair(int32_t code1, int32_t code2, Extended a, Extended b) {
   switch (code1 * 10 + code2) {
     case 12:
       return Glide() ? StateTPGlide(a, b) : StateTP(a, b);
@@ -395,123 +168,13 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
   }
 }
 
-Extended WorkValue(int32_t code) {
-  switch (code) {
-    case kMhT:
-      return W.T;
-    case kMhP:
-      return W.P;
-    case kMhH:
-      return W.h;
-    case kMhU:
-      return W.u;
-    case kMhS:
-      return W.s;
-    default:
-      return W.v;
-  }
-}
-
-// The saturated liquid or vapour whose own values are the inputs, for a
-// pair whose search found no state. A saturated end's values printed to 12
-// digits and typed back may lie a hair beyond the line, where the single
-// phase's searches stop short of it (the vapour of T and its own h refused
-// as a pressure beyond the range): the end of the first input (its
-// saturated state of quality 0 or 1) whose second value is the input's to
-// 1E-7 is the state; the saturated searches of h, u, s and v stop within
-// some 1E-10 of T, which moves a thin vapour's volume by 25 times that.
-// Energies and entropies near their reference zero are held to 1E-7 of 10
-// Btu/lb and 0.1 Btu/lb-R. True when stored.
-bool SaturatedEndOf(int32_t code1, Extended value1, int32_t code2, Extended value2) {
-  const Extended floor = code2 == kMhS ? 0.1L : code2 == kMhH || code2 == kMhU ? 10 : 0;
-  auto matches = [&] {
-    return !Failed() &&
-           std::fabs(WorkValue(code2) - value2) <= 1e-7L * std::max(std::fabs(value2), floor);
-  };
-  for (const Extended x : {0.0L, 1.0L}) {
-    if (code1 == kMhT || code1 == kMhP) {
-      if (code1 == kMhT)
-        StateTX(value1, x);
-      else
-        StatePX(value1, x);
-    } else {
-      // The saturated states of this end with the first input, over the
-      // range's temperatures: its curve of h, s or v may turn (a vapour's
-      // enthalpy near the bottom of a set's range), where the searches of
-      // quality find a temperature below the range.
-      const Extended scale1 = std::max(std::fabs(value1), code1 == kMhS   ? 0.1L
-                                                          : code1 == kMhV ? 0
-                                                                          : 10);
-      auto endAt = [&](Extended t) {
-        const Extended p = SaturationPressureAt(t, x, Glide());
-        if (Failed()) return false;
-        SaturatedMixture(t, p, x);
-        return !Failed();
-      };
-      auto residual = [&](Extended t, Extended& r) {
-        if (!endAt(t)) return !TrialFailed() && false;
-        r = WorkValue(code1) - value1;
-        return true;
-      };
-      auto accept = [&](Extended t) {
-        if (!endAt(t)) return !TrialFailed() && false;
-        return std::fabs(WorkValue(code1) - value1) <= 1e-9L * scale1 && matches();
-      };
-      const Extended lo = LowestTemperature(), hi = Tc() * (1 - 1e-9L);
-      if (!ScanBisectOrNewton(residual, lo, EvenGrid(lo, hi, 200), true, lo, hi, accept)) {
-        if (Cancelled()) return false;
-        Err.CalcErrorCode = 0;
-        continue;
-      }
-    }
-    if (Cancelled()) return false;
-    if (matches()) {
-      // The input itself, not the end's value a rounding away.
-      switch (code2) {
-        case kMhH:
-          W.h = value2;
-          break;
-        case kMhU:
-          W.u = value2;
-          break;
-        case kMhS:
-          W.s = value2;
-          break;
-        case kMhV:
-          W.v = value2;
-          break;
-        default:
-          break;
-      }
-      W.x = x;
-      return true;
-    }
-    Err.CalcErrorCode = 0;
-  }
-  return false;
-}
-
-// Either input may name the end: a saturated vapour's enthalpy turns with T
-// near the bottom of a set's range (R22_mh: the vapour of 124.7 K has the
-// enthalpy of the one of 118.1 K), its entropy and volume do not.
-bool SaturatedEndOfInputs(int32_t code1, Extended value1, int32_t code2, Extended value2) {
-  if (SaturatedEndOf(code1, value1, code2, value2)) return true;
-  if (Cancelled() || code1 == kMhT || code1 == kMhP) return false;
-  return SaturatedEndOf(code2, value2, code1, value1);
-}
-
 void VolumeAtTP(Extended t, Extended p) {
+  TWork& w = SubstanceContext.MartinHouWork;
   TLastState& last = SubstanceContext.MartinHouLastState;
   last.Forget(EmptyValue);
-  W.P = p;
+  w.P = p;
   last[5] = VolumeMH(t, p);
   last.SaturationPressure = t < Tc() ? VaporPressureMH(t) : 9.99E99L;
-}
-
-const char* OutputName(int32_t code) {
-  constexpr const char* kNames[] = {"",          "Temperature", "Pressure", "Enthalpy",
-                                    "IntEnergy", "Entropy",     "Volume",   "Quality"};
-  return code >= 1 && code <= kMhX ? kNames[code] : "";
 }
 
 }  // namespace mh_state
@@ -562,40 +225,6 @@ bool MartinHouLiquidCvNearTc(Extended t, Extended p, Extended& cv) {
   return true;
 }
 
-namespace {
-
-// Sets the budget of one state solve, and at its end tells a solve that ran
-// out of it as one that did not converge (a user's break stays a break).
-class TWorkLimit {
- public:
-  TWorkLimit() : saved_(SubstanceContext.MartinHouEvaluationLimit) { Renew(); }
-  ~TWorkLimit() {
-    StopIfExhausted();
-    SubstanceContext.MartinHouEvaluationLimit = saved_;
-  }
-  TWorkLimit(const TWorkLimit&) = delete;
-  TWorkLimit& operator=(const TWorkLimit&) = delete;
-  void Renew() {
-    auto& c = SubstanceContext;
-    c.MartinHouWorkExhausted = false;
-    c.MartinHouEvaluationLimit = c.MartinHouPressureEvaluations + c.MartinHouEvaluationBudget;
-  }
-  // True when the solve ran out of its budget, its error then 210.
-  bool StopIfExhausted() {
-    auto& c = SubstanceContext;
-    if (!c.MartinHouWorkExhausted) return false;
-    c.MartinHouWorkExhausted = false;
-    if (Err.CalcErrorCode == kErrCancelled && !Err.CancelRequested)
-      Err.CalcErrorCode = kErrPropertyNoConvergence;
-    return true;
-  }
-
- private:
-  int64_t saved_;
-};
-
-}  // namespace
-
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {
   TMartinHouStateFamily solver;
@@ -612,7 +241,7 @@ TStateRules TMartinHouStateFamily::StateRules() {
 }
 
 bool TMartinHouStateFamily::BeginSolve(const TStatePair& pair) {
-  Call = &StateCall;
+  SubstanceContext.MartinHouCall = &StateCall;
   if (pair.OutputCode >= kMhVolumeOnly) {
     TWorkLimit limit;
     VolumeAtTP(pair.Value1, pair.Value2);
@@ -637,7 +266,7 @@ bool TMartinHouStateFamily::RecordAnswers(const TLastState& record, const TState
 
 bool TMartinHouStateFamily::SolvePair(TStatePair& pair) {
   TWorkLimit limit;
-  const int32_t code1 = pair.Code1, code2 = pair.Code2, outputCode = pair.OutputCode;
+  const int32_t code1 = pair.Code1, code2 = pair.Code2;
   const Extended value1 = pair.Value1, value2 = pair.Value2;
   // An absolute temperature below zero the conversion refused (143): no
   // search may run on it.
@@ -663,58 +292,13 @@ bool TMartinHouStateFamily::SolvePair(TStatePair& pair) {
     }
     if (!PressureInRange(value)) return false;
   }
-  PressureUntold = false;
+  SubstanceContext.MartinHouPressureUntold = false;
   const TErrorState before = Err;
-  RunPair(code1, code2, value1, value2);
-  // (T, P) on the saturation line names no end: it stays refused.
-  const bool onLine = (code1 == kMhT && code2 == kMhP) || (code1 == kMhP && code2 == kMhT);
-  if (!onLine && code2 != kMhX) JoinedLiquidCandidate(code1, value1, code2, value2, before);
-  // The probes below may still tell a range for inputs beyond it, on a
-  // budget of their own.
-  if (limit.StopIfExhausted()) limit.Renew();
-  if (Err.CalcErrorCode > 0 && !Cancelled() && code2 != kMhX && !onLine) {
-    const TErrorState failed = Err;
-    Err = before;
-    if (SaturatedEndOfInputs(code1, value1, code2, value2))
-      PressureUntold = false;
-    else if (!Cancelled())
-      Err = failed;
-  }
-  if (Err.CalcErrorCode == kErrNotForConditions) SetError(kErrNotForConditions, OutputName(outputCode));
-  // A search that found no state is told why where the inputs lie beyond
-  // what any state of the range has; the probes run only then, as they can
-  // misjudge the fringes of a fluid's range that the searches still reach.
-  // A probe that itself failed leaves the search's error.
-  if (Err.CalcErrorCode > 0 && (code1 == kMhT || code1 == kMhP)) {
-    const TErrorState failed = Err;
-    Err = before;
-    if (!(code1 == kMhT ? BeyondThinnestVapour(value1, code2, value2)
-                        : BeyondTemperatureRange(value1, code2, value2)))
-      Err = failed;
-  }
-  // Searches that stop without a state (no convergence, a logarithm of the
-  // trial, a two-phase state above Tc) on an energy, entropy or volume beyond
-  // every state of the range are told that range instead.
-  const int32_t stop = Err.CalcErrorCode;
-  if (stop == kErrPropertyNoConvergence || stop == kErrLogOfNonPositive ||
-      stop == kErrHsInconsistent || stop == kErrAboveCritical || stop == kErrNotForConditions) {
-    const TErrorState failed = Err;
-    Err = before;
-    const bool atT = code1 == kMhT;
-    if (!BeyondEveryState(code1, value1) && (Err = before, !BeyondEveryState(code2, value2, atT)) &&
-        (Err = before,
-         !(code1 == kMhV ? BeyondRangeAtVolume(code2, value2, value1)
-                         : code2 == kMhV && BeyondRangeAtVolume(code1, value1, value2))))
-      Err = failed;
-  }
+  RunPair(code1, value1, code2, value2, before, limit);
+  ExplainRefusal(code1, value1, code2, value2, pair.OutputCode, before);
   if (Err.CalcErrorCode > 0) return false;
-  // Whatever pair reached it, a state beyond the sets' range is not stored.
-  if (!TemperatureInRange(W.T) || !PressureInRange(W.P)) return false;
-  if (PressureUntold && (outputCode == kMhP || outputCode == kMhH)) {
-    SetError(kErrNotForConditions, OutputName(outputCode));
-    return false;
-  }
-  pair.Solved = {W.T, W.P, W.h, W.u, W.s, W.v, W.x};
+  const TWork& w = SubstanceContext.MartinHouWork;
+  pair.Solved = {w.T, w.P, w.h, w.u, w.s, w.v, w.x};
   return true;
 }
 
@@ -745,7 +329,8 @@ void TMartinHouStateFamily::StoreState(TLastState& record, const TStatePair& pai
     WarnAboveStatedPressure(StateCall.MaxPressure);
   // A liquid whose pressure the inputs do not tell is not kept for a repeat
   // call, which may ask for the pressure.
-  record.Owner = PressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
+  record.Owner =
+      SubstanceContext.MartinHouPressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
   if (record.Liquid() && Err.CalcErrorCode <= 0) WarnSubcooled();
 }
 

@@ -192,6 +192,7 @@ std::vector<Extended> FluidVolumesOfEnergy(Extended t, Extended u) {
 // equation's volume of that entropy, then the pressure polished on that
 // call's own entropy.
 bool FluidOfTemperatureEntropy(Extended t, Extended s) {
+  TWork& w = SubstanceContext.MartinHouWork;
   Extended v;
   if (!FluidVolumeOfEntropy(t, s, v)) return false;
   auto residual = [t, s](Extended pp) { return EntropyMH(t, VolumeMH(t, pp)) - s; };
@@ -201,13 +202,13 @@ bool FluidOfTemperatureEntropy(Extended t, Extended s) {
     return false;
   }
   if (ForwardGivesLiquid(t, p1)) return !TrialFailed() && false;
-  W.T = t;
-  W.P = p1;
-  W.x = 100;
-  W.v = VolumeMH(t, p1);
-  W.s = s;
-  W.h = EnthalpyMH(p1, W.v, t);
-  W.u = W.h - Jp * p1 * W.v;
+  w.T = t;
+  w.P = p1;
+  w.x = 100;
+  w.v = VolumeMH(t, p1);
+  w.s = s;
+  w.h = EnthalpyMH(p1, w.v, t);
+  w.u = w.h - Jp * p1 * w.v;
   return !Failed();
 }
 
@@ -229,17 +230,18 @@ bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
 // besides misses a window of it that lies between two of its temperatures (R114 just below the dew
 // line at 238 K, whose isentrope runs into the wet region again 11 K above).
 void StoreFluidOfEnergyEntropy(Extended t, Extended p, Extended e, Extended s, bool enthalpy) {
+  TWork& w = SubstanceContext.MartinHouWork;
   const Extended v = VolumeMH(t, p);
-  W.T = t;
-  W.P = p;
-  W.v = v;
-  W.x = 100;
-  W.s = s;
-  (enthalpy ? W.h : W.u) = e;
+  w.T = t;
+  w.P = p;
+  w.v = v;
+  w.x = 100;
+  w.s = s;
+  (enthalpy ? w.h : w.u) = e;
   if (enthalpy)
-    W.u = e - Jp * p * v;
+    w.u = e - Jp * p * v;
   else
-    W.h = e + Jp * p * v;
+    w.h = e + Jp * p * v;
 }
 
 bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extended& t, Extended& p,
@@ -329,6 +331,7 @@ bool FluidOfEnergyEntropyByNewton(Extended e, Extended s, bool enthalpy, Extende
 // fluid h rises with T; the state counts only when the (T, P) call finds it
 // again.
 bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
+  TWork& w = SubstanceContext.MartinHouWork;
   Extended t, p;
   // Steps from the ideal gas of h and s do not reach a dense fluid a little
   // above Tc (R12 at 1.06 Tc and 1.8 Pc), which the scan below finds at ten
@@ -353,13 +356,13 @@ bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
     Extended p = MartinHouPressure(t, v);
     if (!PolishFluidHS(h, s, t, p) || ForwardGivesLiquid(t, p)) return false;
     v = VolumeMH(t, p);
-    W.T = t;
-    W.P = p;
-    W.v = v;
-    W.x = 100;
-    W.h = h;
-    W.s = s;
-    W.u = h - Jp * p * v;
+    w.T = t;
+    w.P = p;
+    w.v = v;
+    w.x = 100;
+    w.h = h;
+    w.s = s;
+    w.u = h - Jp * p * v;
     return !Failed();
   };
   return ScanFluidTemperatures(evaluate, found);
@@ -368,6 +371,7 @@ bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
 // The fluid state of volume v and enthalpy, energy or entropy (`code`):
 // at one volume each rises with T.
 bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v) {
+  TWork& w = SubstanceContext.MartinHouWork;
   const Extended pmax = HighestPressure() * (1 + 1e-6L);
   auto value = [code](Extended t, Extended p, Extended vv) {
     if (code == kMhS) return EntropyMH(t, vv);
@@ -395,21 +399,21 @@ bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v) {
     };
     if (!PolishFluid(residuals, v, scale, t, p) || ForwardGivesLiquid(t, p)) return false;
     const Extended vv = VolumeMH(t, p);
-    W.T = t;
-    W.P = p;
-    W.v = vv;
-    W.x = 100;
-    W.s = EntropyMH(t, vv);
-    W.h = EnthalpyMH(p, vv, t);
-    W.u = W.h - Jp * p * vv;
+    w.T = t;
+    w.P = p;
+    w.v = vv;
+    w.x = 100;
+    w.s = EntropyMH(t, vv);
+    w.h = EnthalpyMH(p, vv, t);
+    w.u = w.h - Jp * p * vv;
     if (code == kMhH) {
-      W.h = target;
-      W.u = target - Jp * p * vv;
+      w.h = target;
+      w.u = target - Jp * p * vv;
     } else if (code == kMhU) {
-      W.u = target;
-      W.h = target + Jp * p * vv;
+      w.u = target;
+      w.h = target + Jp * p * vv;
     } else {
-      W.s = target;
+      w.s = target;
     }
     return !Failed();
   };
@@ -427,6 +431,7 @@ static bool WetQualityAtRoot(Extended r, Extended& x) {
 // With `uGiven` h is the energy u, whose enthalpy at t is u + J' P v (v
 // the given one, or the mixture's of the quality from s).
 bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
+  TWork& w = SubstanceContext.MartinHouWork;
   TSaturatedAt e{};
   Extended sg = 0, x = 0;
   auto residual = [&](Extended t) {
@@ -449,13 +454,13 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
     // there moves by more than the liquid's does).
     const Extended vx = (1 - x) * e.vf + x * e.vg;
     if (volume && !(std::fabs(vx - second) <= 1e-9L * second)) return false;
-    W.T = t;
-    W.P = e.P;
-    W.x = x;
-    W.v = volume ? second : vx;
-    W.h = uGiven ? h + Jp * e.P * W.v : h;
-    W.s = volume ? sg - (1 - x) * e.hfg / t : second;
-    W.u = uGiven ? h : W.h - Jp * e.P * W.v;
+    w.T = t;
+    w.P = e.P;
+    w.x = x;
+    w.v = volume ? second : vx;
+    w.h = uGiven ? h + Jp * e.P * w.v : h;
+    w.s = volume ? sg - (1 - x) * e.hfg / t : second;
+    w.u = uGiven ? h : w.h - Jp * e.P * w.v;
     return true;
   };
   return ScanWetTemperatures(residual, accept);
@@ -465,6 +470,7 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
 // of h and s or v: the secant of the (s, v) pair stops short of it near Tc,
 // where both qualities turn steeply (R500 at 0.999 Tc).
 bool WetOfEntropyVolume(Extended s, Extended v) {
+  TWork& w = SubstanceContext.MartinHouWork;
   TSaturatedAt e{};
   Extended x = 0;
   auto residual = [&](Extended t) {
@@ -477,13 +483,13 @@ bool WetOfEntropyVolume(Extended s, Extended v) {
   };
   auto accept = [&](Extended t) {
     if (!WetQualityAtRoot(residual(t), x)) return false;
-    W.T = t;
-    W.P = e.P;
-    W.x = x;
-    W.v = v;
-    W.s = s;
-    W.h = EnthalpyMH(e.P, e.vg, t) - (1 - x) * e.hfg;
-    W.u = W.h - Jp * e.P * v;
+    w.T = t;
+    w.P = e.P;
+    w.x = x;
+    w.v = v;
+    w.s = s;
+    w.h = EnthalpyMH(e.P, e.vg, t) - (1 - x) * e.hfg;
+    w.u = w.h - Jp * e.P * v;
     return true;
   };
   return ScanWetTemperatures(residual, accept);
@@ -519,6 +525,7 @@ void PolishSaturatedLiquidEntropy(Extended& t, Extended s) {
 // is bracketed over the range's pressures, and the state counts only when
 // the (T, P) call finds it again.
 bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
+  TWork& w = SubstanceContext.MartinHouWork;
   auto entropyAt = [h](Extended lnp, Extended& g) {
     Err.CalcErrorCode = 0;
     const Extended p = std::exp(lnp);
@@ -526,8 +533,8 @@ bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
       StatePHGlide(p, h);
     else
       StatePH(p, h);
-    if (TrialFailed() || W.x != 100) return false;
-    g = W.s;
+    if (TrialFailed() || w.x != 100) return false;
+    g = w.s;
     return true;
   };
   const Extended top = std::log(HighestPressure()), bottom = top - std::log(1e6L);
@@ -557,15 +564,15 @@ bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
       }
       Extended g;
       if (ok && entropyAt((lo + hi) / 2, g)) {
-        const Extended t = W.T, p = W.P, v = VolumeMH(t, p);
+        const Extended t = w.T, p = w.P, v = VolumeMH(t, p);
         const Extended hf = EnthalpyMH(p, v, t), sf = EntropyMH(t, v);
         if (!Failed() && !ForwardGivesLiquid(t, p) &&
             std::fabs(hf - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
             std::fabs(sf - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
-          W.v = v;
-          W.h = h;
-          W.s = s;
-          W.u = h - Jp * p * v;
+          w.v = v;
+          w.h = h;
+          w.s = s;
+          w.u = h - Jp * p * v;
           return true;
         }
       }
@@ -624,13 +631,14 @@ static bool GasAlone(Extended t, Extended p, Extended s) {
 // beyond the range is answered only when none lies inside, and the range
 // check refuses it.
 void StateHS(Extended h, Extended s) {
+  TWork& w = SubstanceContext.MartinHouWork;
   TWork outside;
   bool beyond = false;
   auto inRange = [&]() {
     const Extended tmin = LowestTemperature(), pmax = HighestPressure();
-    if (W.T >= tmin * (1 - 1e-9L) && W.T <= 2 * Tc() && W.P > 0 && W.P <= pmax * (1 + 1e-9L))
+    if (w.T >= tmin * (1 - 1e-9L) && w.T <= 2 * Tc() && w.P > 0 && w.P <= pmax * (1 + 1e-9L))
       return true;
-    if (!beyond) outside = W;
+    if (!beyond) outside = w;
     beyond = true;
     return false;
   };
@@ -652,11 +660,11 @@ void StateHS(Extended h, Extended s) {
     TLiquidAt l;
     // The liquid counts only where its own h and s are the inputs (near Tc
     // the liquid's entropy is too steep to find a temperature for some s).
-    if (!Failed() && LiquidOfEnthalpy(t, h) && LiquidAt(W.T, W.P, l) &&
+    if (!Failed() && LiquidOfEnthalpy(t, h) && LiquidAt(w.T, w.P, l) &&
         std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
         std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
-      W.s = s;
-      W.h = h;
+      w.s = s;
+      w.h = h;
       // Above Pc near Tc the fluid above Tc may have the liquid's h and s
       // too: the liquid, found first, is answered.
       if (inRange()) return true;
@@ -666,7 +674,7 @@ void StateHS(Extended h, Extended s) {
   StateSX(s, 0);
   if (Cancelled()) return;
   if (!Failed()) {
-    Extended t = W.T;
+    Extended t = w.T;
     PolishSaturatedLiquidEntropy(t, s);
     if (liquidAt(t)) return;
     if (Cancelled()) return;
@@ -687,7 +695,7 @@ void StateHS(Extended h, Extended s) {
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (beyond) {
-    W = outside;
+    w = outside;
     return;
   }
   if (FluidOfEnthalpyEntropyByPressure(h, s) && inRange()) return;

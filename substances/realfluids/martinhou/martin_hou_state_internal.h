@@ -29,14 +29,12 @@ constexpr Extended Jp = kMartinHouJPair;
 constexpr Extended kPsiaPerKPa = 1 / 6.894758L;
 constexpr Extended kFailed = -999;
 
-// The solve under way, in the family's record (substance_context.h), by
-// the names the routines of the pairs use.
+// The solve under way is in the family's record (substance_context.h): its
+// work state (SubstanceContext.MartinHouWork), the call being solved
+// (MartinHouCall) and MartinHouPressureUntold, set by the (T, s), (T, u)
+// and (T, v) routines for a liquid: these pairs fix the state but not its
+// pressure (nor the enthalpy, which follows it).
 using TWork = TMartinHouWork;
-inline TWork& W = SubstanceContext.MartinHouWork;
-inline const TMartinHouCall*& Call = SubstanceContext.MartinHouCall;
-// Set by the (T, s), (T, u) and (T, v) routines for a liquid: these pairs
-// fix the state but not its pressure (nor the enthalpy, which follows it).
-inline bool& PressureUntold = SubstanceContext.MartinHouPressureUntold;
 
 // The compressed liquid as the (T, P) call makes it: the saturated liquid of
 // t (on the bubble curve of a blend) at its own volume, its enthalpy raised
@@ -185,20 +183,68 @@ bool FluidOfEnergyEntropy(Extended u, Extended s);
 void StateUS(Extended u, Extended s);
 void StateHVUV(Extended energy, Extended v, bool hGiven);
 void StateSV(Extended s, Extended v);
-void RunPair(int32_t code1, int32_t code2, Extended a, Extended b);
-void JoinedLiquidCandidate(int32_t code1, Extended value1, int32_t code2, Extended value2,
-                           const TErrorState& before);
-Extended WorkValue(int32_t code);
-bool SaturatedEndOf(int32_t code1, Extended value1, int32_t code2, Extended value2);
-bool SaturatedEndOfInputs(int32_t code1, Extended value1, int32_t code2, Extended value2);
+void SearchPair(int32_t code1, int32_t code2, Extended a, Extended b);
 void VolumeAtTP(Extended t, Extended p);
-const char* OutputName(int32_t code);
+// The state in hand's value of an input code (T to v).
+Extended WorkValue(int32_t code);
+
+// Sets the budget of one state solve, and at its end tells a solve that ran
+// out of it as one that did not converge (a user's break stays a break).
+class TWorkLimit {
+ public:
+  TWorkLimit() : saved_(SubstanceContext.MartinHouEvaluationLimit) { Renew(); }
+  ~TWorkLimit() {
+    StopIfExhausted();
+    SubstanceContext.MartinHouEvaluationLimit = saved_;
+  }
+  TWorkLimit(const TWorkLimit&) = delete;
+  TWorkLimit& operator=(const TWorkLimit&) = delete;
+  void Renew() {
+    auto& c = SubstanceContext;
+    c.MartinHouWorkExhausted = false;
+    c.MartinHouEvaluationLimit = c.MartinHouPressureEvaluations + c.MartinHouEvaluationBudget;
+  }
+  // True when the solve ran out of its budget, its error then 210.
+  bool StopIfExhausted() {
+    auto& c = SubstanceContext;
+    if (!c.MartinHouWorkExhausted) return false;
+    c.MartinHouWorkExhausted = false;
+    if (Err.CalcErrorCode == kErrCancelled && !Err.CancelRequested)
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return true;
+  }
+
+ private:
+  int64_t saved_;
+};
+
+// The state of a pair's inputs (martin_hou_candidates.cpp): the pair's
+// search, then the candidates its row of the pair table lists, each taken
+// only through the one check of a state. `before`: the error record as the
+// solve began.
+void RunPair(int32_t code1, Extended value1, int32_t code2, Extended value2,
+             const TErrorState& before, TWorkLimit& limit);
+// Why a pair is refused: the range inputs beyond it leave, or the range a
+// state found leaves, or the output a liquid of no told pressure cannot
+// give; nothing where the state stands.
+void ExplainRefusal(int32_t code1, Extended value1, int32_t code2, Extended value2,
+                    int32_t outputCode, const TErrorState& before);
+
+// The work record with a pair's two inputs in place, where its search
+// begins.
+inline TWork& WorkWithInputs(Extended TWork::*first, Extended a, Extended TWork::*second,
+                             Extended b) {
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.*first = a;
+  w.*second = b;
+  return w;
+}
 
 inline bool Failed() { return Err.CalcErrorCode > 0; }
 inline Extended Tc() { return MH(mhTc); }
 inline Extended Pc() { return MH(mhPc); }
 inline Extended Vf(Extended t) { return 1 / SaturatedLiquidDensityMH(t); }
-inline bool Glide() { return Call->GlideFlag; }
+inline bool Glide() { return SubstanceContext.MartinHouCall->GlideFlag; }
 inline Extended HighestPressure() { return 4 * Pc(); }
 
 inline std::string Format4(Extended x) {
@@ -611,20 +657,16 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
 template <class Value>
 bool FluidJustBelowTc(Extended p, Value&& value, Extended target, Extended scale, Extended& t) {
   if (Cancelled()) return false;
-  const TErrorState failed = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
-  auto restore = [&] {
-    if (!Cancelled()) Err = failed;
-    return false;
-  };
   // The band's lower end, where the vapour pressure meets p.
   Extended lo = kVapourPressurePassesPcFrom * Tc(), hi = Tc() * (1 - 1e-12L);
   auto above = [p](Extended tt) { return VaporPressureMH(tt) - p; };
   const Extended flo = above(lo), fhi = above(hi);
-  if (TrialFailed() || !(fhi > 0)) return restore();
+  if (TrialFailed() || !(fhi > 0)) return false;
   if (flo < 0) {
     Extended edge;
-    if (!BracketedRoot(above, lo, flo, hi, fhi, 1e-15L, edge) || Failed()) return restore();
+    if (!BracketedRoot(above, lo, flo, hi, fhi, 1e-15L, edge) || Failed()) return false;
     lo = edge;
   }
   auto residual = [&](Extended tt) { return value(tt) - target; };
@@ -636,8 +678,9 @@ bool FluidJustBelowTc(Extended p, Value&& value, Extended target, Extended scale
            !Failed();
   };
   auto none = [](Extended) { return false; };
-  if (BracketFirstOnWalk(residual, walk, none, fluidMeets, t)) return true;
-  return Cancelled() ? false : restore();
+  if (!BracketFirstOnWalk(residual, walk, none, fluidMeets, t)) return false;
+  probe.Keep();
+  return true;
 }
 
 // Regula falsi (Illinois) for a root of f between a and b, where f(a) and

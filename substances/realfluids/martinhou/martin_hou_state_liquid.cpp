@@ -578,10 +578,8 @@ bool ForwardGivesLiquid(Extended t, Extended p) {
   // error).
   if (p > Pc()) {
     if (!(t > kVapourPressurePassesPcFrom * Tc())) return true;
-    const TErrorState before = Err;
-    const bool liquid = TPCallGivesLiquid(t, p) || Failed();
-    if (!Cancelled()) Err = before;
-    return liquid;
+    TErrorProbe probe;
+    return TPCallGivesLiquid(t, p) || Failed();
   }
   return IsCompressedLiquid(t, p);
 }
@@ -595,22 +593,24 @@ bool TPCallGivesLiquid(Extended t, Extended p) {
 }
 
 void StoreCompressedLiquid(Extended t, Extended p, const TLiquidAt& l) {
-  W.T = t;
-  W.P = p;
-  W.h = l.h;
-  W.u = l.u;
-  W.s = l.s;
-  W.v = l.v;
-  W.x = -100;
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.T = t;
+  w.P = p;
+  w.h = l.h;
+  w.u = l.u;
+  w.s = l.s;
+  w.v = l.v;
+  w.x = -100;
 }
 
 void CompressedLiquidTP(Extended t, Extended p) {
+  TWork& w = SubstanceContext.MartinHouWork;
   StateTX(t, 0);
   if (Failed()) return;
-  W.P = p;
-  W.h = W.u + Jp * p * W.v;
-  W.x = -100;
-  TLiquidAt l{W.h, W.u, W.s, W.v};
+  w.P = p;
+  w.h = w.u + Jp * p * w.v;
+  w.x = -100;
+  TLiquidAt l{w.h, w.u, w.s, w.v};
   if (JoinLiquidToFluid(t, p, l)) StoreCompressedLiquid(t, p, l);
 }
 

@@ -1,6 +1,8 @@
 // The Martin-Hou input pairs with P: (P, x), (v, x), (P, v), (P, s) and
 // (P, h).
 
+#include <optional>
+
 #include "substances/realfluids/martinhou/martin_hou_state_internal.h"
 
 namespace kyv {
@@ -19,17 +21,16 @@ namespace {
 // search's error left otherwise.
 template <class Value>
 bool FluidJustAboveTc(Extended p, Value&& value, Extended target, Extended scale) {
+  TWork& w = SubstanceContext.MartinHouWork;
   if (!Failed() || Cancelled()) return false;
-  const TErrorState failed = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
   const Extended t = Tc() * (1 + 1e-15L);
   const Extended r = value(t) - target;
-  if (Failed() || !(std::fabs(r) <= 1e-9L * scale)) {
-    if (!Cancelled()) Err = failed;
-    return false;
-  }
-  W.T = t;
-  W.P = p;
+  if (Failed() || !(std::fabs(r) <= 1e-9L * scale)) return false;
+  probe.Keep();
+  w.T = t;
+  w.P = p;
   SinglePhaseTP(t, p);
   return !Failed();
 }
@@ -75,8 +76,7 @@ Extended FluidEnthalpy(Extended t, Extended p) { return EnthalpyMH(p, VolumeMH(t
 }  // namespace
 
 void StatePX(Extended p, Extended x) {
-  W.P = p;
-  W.x = x;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::x, x);
   if (QualityError(x)) return;
   if (p > Pc()) return AboveCritical();
   Extended t1, t2;
@@ -90,16 +90,15 @@ void StatePX(Extended p, Extended x) {
   const Extended vf = Vf(t1);
   const Extended vg = VolumeMH(t, p);
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
-  W.T = t;
-  W.v = vg - (1 - x) * (vg - vf);
-  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
-  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
-  W.u = W.h - Jp * p * W.v;
+  w.T = t;
+  w.v = vg - (1 - x) * (vg - vf);
+  w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  w.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  w.u = w.h - Jp * p * w.v;
 }
 
 void StateVX(Extended v, Extended x) {
-  W.v = v;
-  W.x = x;
+  TWork& w = WorkWithInputs(&TWork::v, v, &TWork::x, x);
   if (QualityError(x)) return;
   // The saturation pressure of x as the (T, x) call takes it: a set with a
   // dew curve but no glide (R508B) has the bubble pressure at every x.
@@ -119,16 +118,18 @@ void StateVX(Extended v, Extended x) {
   // scanned. A root above Tc lies on the vapour pressure's extrapolation,
   // where no wet state is (R134a_mh at x 0.025 and 0.72 m3/kg: 5173 K).
   if (x > 0 && !Cancelled()) {
-    const TErrorState searched = Err;
+    const bool searched = !Failed();
+    TErrorProbe probe;
     Err.CalcErrorCode = 0;
     Extended polished = t;
-    const bool met =
-        searched.CalcErrorCode <= 0 && PolishOn(residual, polished, v) && polished <= Tc();
+    const bool met = searched && PolishOn(residual, polished, v) && polished <= Tc();
     TrialFailed();
-    if (met)
+    if (met) {
       t = polished;
-    else if (!WetOfValueOverRange(residual, v, t) && !Cancelled())
-      Err = searched;
+      probe.Keep();
+    } else if (WetOfValueOverRange(residual, v, t)) {
+      probe.Keep();
+    }
   }
   if (Failed()) return;
   const Extended p = SaturationPressureAt(t, x, Glide());
@@ -136,15 +137,16 @@ void StateVX(Extended v, Extended x) {
   const Extended vg = VolumeMH(t, p);
   const Extended vf = Vf(t);
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
-  W.T = t;
-  W.P = p;
-  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
-  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
-  W.u = W.h - Jp * p * v;
+  w.T = t;
+  w.P = p;
+  w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  w.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  w.u = w.h - Jp * p * v;
 }
 
 static void SearchFluidPV(Extended p, Extended v) {
-  W.x = 100;
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.x = 100;
   Extended t = Tc() + 10;
   Extended dT = 0, previous = 9999;
   const Extended tol = Glide() ? 1e-4L : 1e-5L;
@@ -170,10 +172,10 @@ static void SearchFluidPV(Extended p, Extended v) {
   if (Failed()) return;
   PolishOn([p, v](Extended tt) { return VolumeMH(tt, p) - v; }, t, v);
   if (Failed()) return;
-  W.T = t;
-  W.h = EnthalpyMH(p, v, t);
-  W.s = EntropyMH(t, v);
-  W.u = W.h - Jp * p * v;
+  w.T = t;
+  w.h = EnthalpyMH(p, v, t);
+  w.s = EntropyMH(t, v);
+  w.u = w.h - Jp * p * v;
 }
 
 // Just below Tc the correlation's vapour pressure may lie above every
@@ -186,18 +188,19 @@ static void SearchFluidPV(Extended p, Extended v) {
 // C): the vapour the (T, P) call gives is then the search's root, or the
 // scaled volume's. True when the vapour of volume v is stored.
 static bool VapourJustBelowTc(Extended p, Extended v, Extended searched) {
+  TWork& w = SubstanceContext.MartinHouWork;
   auto stores = [p, v](Extended t) {
     if (!(t < Tc() && t > kVapourPressurePassesPcFrom * Tc())) return false;
     const Extended own = VolumeMH(t, p);
     const bool liquid = TPCallGivesLiquid(t, p);
     if (TrialFailed() || liquid || !(std::fabs(own - v) <= 1e-9L * v)) return false;
-    W.T = t;
-    W.P = p;
-    W.x = 100;
-    W.v = v;
-    W.h = EnthalpyMH(p, v, t);
-    W.s = EntropyMH(t, v);
-    W.u = W.h - Jp * p * v;
+    w.T = t;
+    w.P = p;
+    w.x = 100;
+    w.v = v;
+    w.h = EnthalpyMH(p, v, t);
+    w.s = EntropyMH(t, v);
+    w.u = w.h - Jp * p * v;
     return !Failed();
   };
   return stores(searched) || stores(Tc() * v * p / (MH(mhVc) * Pc()));
@@ -205,8 +208,9 @@ static bool VapourJustBelowTc(Extended p, Extended v, Extended searched) {
 
 // The search's answer below Pc, when its own volume misses v.
 static bool VapourOfScaledCriticalVolume(Extended p, Extended v) {
-  if (Failed() || !(std::fabs(W.T / Tc() - 1) <= 1 - kVapourPressurePassesPcFrom)) return false;
-  const Extended found = VolumeMH(W.T, p);
+  TWork& w = SubstanceContext.MartinHouWork;
+  if (Failed() || !(std::fabs(w.T / Tc() - 1) <= 1 - kVapourPressurePassesPcFrom)) return false;
+  const Extended found = VolumeMH(w.T, p);
   if (TrialFailed() || std::fabs(found - v) <= 1e-9L * v) return false;
   return VapourJustBelowTc(p, v, 0);
 }
@@ -248,21 +252,16 @@ std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
 // for the liquid's 0.00171). True when stored.
 static bool LiquidOfTcVolume(Extended p, Extended v) {
   if (Cancelled()) return false;
-  const TErrorState failed = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
   const Extended tc = Tc();
   auto held = [v](Extended t) { return std::fabs(Vf(t) - v) <= 1e-9L * v; };
-  if (Failed() || !held(tc)) {
-    if (!Cancelled()) Err = failed;
-    return false;
-  }
+  if (Failed() || !held(tc)) return false;
   const Extended lo = kNearTcFrom * tc;
   if (Failed() || held(lo)) return false;
   const Extended t = LiquidVolumeOfTcFrom(lo);
-  if (Failed() || !TPCallGivesLiquid(t, p) || Failed()) {
-    if (!Cancelled()) Err = failed;
-    return false;
-  }
+  if (Failed() || !TPCallGivesLiquid(t, p) || Failed()) return false;
+  probe.Keep();
   CompressedLiquidTP(t, p);
   return !Failed();
 }
@@ -271,6 +270,7 @@ static bool LiquidOfTcVolume(Extended p, Extended v) {
 // liquid below it, whose volume is the saturated liquid's of its
 // temperature.
 void StatePVAbovePc(Extended p, Extended v) {
+  TWork& w = SubstanceContext.MartinHouWork;
   const Extended tc = Tc();
   auto fluid = [p, v](Extended t) { return VolumeMH(t, p) - v; };
   constexpr int32_t kSteps = 40;
@@ -287,8 +287,8 @@ void StatePVAbovePc(Extended p, Extended v) {
     if (valid0 && valid1 && (r0 < 0) != (r1 < 0) &&
         BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) && std::fabs(fluid(t)) <= 1e-9L * v &&
         !Failed()) {
-      W.T = t;
-      W.P = p;
+      w.T = t;
+      w.P = p;
       SinglePhaseTP(t, p);
       return;
     }
@@ -313,15 +313,14 @@ void StatePVAbovePc(Extended p, Extended v) {
   }
   if (LiquidOfTcVolume(p, v)) return;
   {
-    const TErrorState failed = Err;
+    TErrorProbe probe;
     Err.CalcErrorCode = 0;
     SearchFluidPV(p, v);
-    const Extended searched = Failed() ? 0 : W.T;
+    const Extended searched = Failed() ? 0 : w.T;
     if (Cancelled()) return;
     Err.CalcErrorCode = 0;
-    if (VapourJustBelowTc(p, v, searched)) return;
+    if (VapourJustBelowTc(p, v, searched)) return probe.Keep();
     if (Cancelled()) return;
-    Err = failed;
   }
   const Extended tlo = LowestTemperature(), flo = Vf(tlo) - v;
   if (Cancelled()) return;
@@ -337,8 +336,7 @@ void StatePVAbovePc(Extended p, Extended v) {
 }
 
 void StatePV(Extended p, Extended v) {
-  W.P = p;
-  W.v = v;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::v, v);
   if (p > Pc()) return StatePVAbovePc(p, v);
   Extended t1, t2;
   SaturationTemperaturesMH(p, Glide(), t1, t2);
@@ -346,7 +344,7 @@ void StatePV(Extended p, Extended v) {
   const Extended vg = VolumeMH(t2, p);
   if (v > vg) {
     SinglePhasePV(p, v);
-    if (Failed() || !(W.T < t2)) return;
+    if (Failed() || !(w.T < t2)) return;
     // The equation's pressure at the (T, P) call's vapour volume misses P
     // by the iteration's tolerance, so the Newton search on the equation
     // may end below the dew temperature (R12 at 1.9 kPa: 1E-3 K), where
@@ -370,28 +368,28 @@ void StatePV(Extended p, Extended v) {
     }
     if (Failed()) return;
     const Extended t = (lo + hi) / 2;
-    W.T = t;
-    W.h = EnthalpyMH(p, v, t);
-    W.s = EntropyMH(t, v);
-    W.u = W.h - Jp * p * v;
+    w.T = t;
+    w.h = EnthalpyMH(p, v, t);
+    w.s = EntropyMH(t, v);
+    w.u = w.h - Jp * p * v;
     return;
   }
   const Extended vf = Vf(t1);
   const Extended x = (v - vf) / (vg - vf);
   const Extended t = t1 + x * (t2 - t1);
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
-  W.T = t;
-  W.x = x;
-  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
-  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  w.T = t;
+  w.x = x;
+  w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  w.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
   if (x >= 0 && vg >= vf) {
     // As for (P, h): above the vapour pressure of Tc no wet state (R114's
     // liquid of Tc at 3265 kPa came back at 145.76 C, quality 1E-10).
     if (t1 > Tc()) {
-      W.x = 100;
+      w.x = 100;
       return StatePVAbovePc(p, v);
     }
-    W.u = W.h - Jp * p * v;
+    w.u = w.h - Jp * p * v;
     return;
   }
   StateVX(v, 0);
@@ -400,10 +398,10 @@ void StatePV(Extended p, Extended v) {
   // liquid's volume is steep in T, the answer's own volume missed v by 1E-7
   // (R114 at 3289 kPa and 0.00131920312246 m3/kg: 143.9918 C). Its
   // temperature is polished on that volume.
-  if (!Failed() && W.T < t1) {
-    Extended polished = W.T;
+  if (!Failed() && w.T < t1) {
+    Extended polished = w.T;
     if (PolishOn([v](Extended tt) { return Vf(tt) - v; }, polished, v) && polished < t1 &&
-        polished != W.T)
+        polished != w.T)
       StateTX(polished, 0);
     else if (!Cancelled())
       Err.CalcErrorCode = 0;
@@ -411,7 +409,7 @@ void StatePV(Extended p, Extended v) {
   if (Cancelled()) return;
   // Where the vapour pressure passes P just below Tc (R134a_mh at Pc) the
   // saturated liquid found may lie where the (T, P) call gives the fluid.
-  if (Failed() || !(W.T < t1) || !TPCallGivesLiquid(W.T, p)) {
+  if (Failed() || !(w.T < t1) || !TPCallGivesLiquid(w.T, p)) {
     // Just below Pc the liquid lies within a few kelvin of Tc, where the
     // saturated liquid's volume is steep in T and turns: the search from
     // 0.95 Tc stops there, or ends above the saturation temperature of p.
@@ -429,10 +427,10 @@ void StatePV(Extended p, Extended v) {
     if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
-  if (p > W.P) {
-    W.x = -100;
-    W.P = p;
-    W.h = W.u + Jp * p * v;
+  if (p > w.P) {
+    w.x = -100;
+    w.P = p;
+    w.h = w.u + Jp * p * v;
   }
 }
 
@@ -454,14 +452,12 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
   // steps bracket nothing at its end, leaves it (R134a_mh at Pc: 210).
   auto liquidOfTc = [&] {
     if (Cancelled()) return false;
-    const TErrorState failed = Err;
+    TErrorProbe probe;
     Err.CalcErrorCode = 0;
     const Extended r = residual(Tc());
-    if (Cancelled()) return false;
-    if (TrialFailed() || !(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(target), 1))) {
-      Err = failed;
+    if (Failed() || !(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(target), 1)))
       return false;
-    }
+    probe.Keep();
     t = Tc();
     return true;
   };
@@ -574,18 +570,20 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
 }
 
 void CompressedLiquidPH(Extended t, Extended p, Extended h) {
+  TWork& w = SubstanceContext.MartinHouWork;
   SolveCompressedLiquid(
       t, p, [](const TLiquidAt& l) { return l.h; }, h);
   if (Failed()) return;
-  W.h = h;
-  W.u = h - Jp * p * W.v;
+  w.h = h;
+  w.u = h - Jp * p * w.v;
 }
 
 void CompressedLiquidPS(Extended t, Extended p, Extended s) {
+  TWork& w = SubstanceContext.MartinHouWork;
   SolveCompressedLiquid(
       t, p, [](const TLiquidAt& l) { return l.s; }, s);
   if (Failed()) return;
-  W.s = s;
+  w.s = s;
 }
 
 // Above Pc the (T, P) call gives the incompressible liquid below Tc and the
@@ -595,6 +593,7 @@ void CompressedLiquidPS(Extended t, Extended p, Extended s) {
 // fluid keeps such a value, as it always has; one below the fluid's at Tc is
 // the liquid's.  True when the liquid has been stored.
 static bool LiquidOfTarget(Extended p, Extended target, bool enthalpy) {
+  TWork& w = SubstanceContext.MartinHouWork;
   // The saturated liquid of the target starts the search; where there is
   // none 0.9 Tc does. Inside the join, whose values lie below the rule's,
   // that liquid is colder than the root by up to From's distance from Tc,
@@ -606,7 +605,7 @@ static bool LiquidOfTarget(Extended p, Extended target, bool enthalpy) {
       StateHX(target, 0);
     else
       StateSX(target, 0);
-    start = W.T;
+    start = w.T;
   }
   if (Failed() && Err.CalcErrorCode != kErrCancelled) {
     Err.CalcErrorCode = 0;
@@ -618,30 +617,32 @@ static bool LiquidOfTarget(Extended p, Extended target, bool enthalpy) {
     else
       CompressedLiquidPS(start, p, target);
   }
-  return !Failed() && W.T <= Tc();
+  return !Failed() && w.T <= Tc();
 }
 
 bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
+  TWork& w = SubstanceContext.MartinHouWork;
   const Extended v = VolumeMH(Tc(), p);
   const Extended atTc = enthalpy ? EnthalpyMH(p, v, Tc()) : EntropyMH(Tc(), v);
   if (!Failed() && target < atTc && LiquidOfTarget(p, target, enthalpy)) return true;
   if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
   // The saturated liquid tried above left its own pressure, which the
   // fluid's search does not set: the state would be stored at it.
-  W.P = p;
-  (enthalpy ? W.h : W.s) = target;
+  w.P = p;
+  (enthalpy ? w.h : w.s) = target;
   return false;
 }
 
 // The temperature from `t` at which the state of P has `target` as the
 // value `of` gives (of(T, v) on the fluid, `liquidValue` of a compressed
 // liquid, which `compressedLiquid` then solves); false where the search
-// ended otherwise, true with W.T and W.v of the fluid found.
+// ended otherwise, true with the work record's T and v of the fluid found.
 template <typename ValueOf, typename LiquidValue>
 static bool SearchFluidOfValue(Extended p, Extended target, Extended t, Extended least, ValueOf of,
                                LiquidValue liquidValue,
                                void (*compressedLiquid)(Extended, Extended, Extended)) {
-  W.x = 100;
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.x = 100;
   TFluidVolumes volume(p);
   auto residual = [p, target, &volume, &of, &liquidValue](Extended tt) {
     const bool liquid = IsCompressedLiquid(tt, p);
@@ -654,39 +655,38 @@ static bool SearchFluidOfValue(Extended p, Extended target, Extended t, Extended
   SolveMartinHouRoot(t, residual, 1e-5L);
   FluidRootAboveTc(p, t, residual);
   if (Failed()) return false;
-  TErrorState noLiquid{};
-  const bool liquid = IsCompressedLiquid(t, p);
-  if (liquid) {
+  // No liquid has the value: just below Pc the search may have ended in the
+  // liquid below Tc for the fluid above it (R508B at 0.9997 Pc and 1.005 Tc
+  // by (P, h): 210), which is looked for from Tc up; failing that, the
+  // liquid's error stands.
+  std::optional<TErrorProbe> noLiquid;
+  if (IsCompressedLiquid(t, p)) {
     compressedLiquid(t, p, target);
     if (!Failed() || Cancelled()) return false;
-    // No liquid has the value: just below Pc the search may have ended in
-    // the liquid below Tc for the fluid above it (R508B at 0.9997 Pc and
-    // 1.005 Tc by (P, h): 210), which is looked for from Tc up; failing
-    // that, the liquid's error stands.
-    noLiquid = Err;
+    noLiquid.emplace();
     Err.CalcErrorCode = 0;
-    W.x = 100;
+    w.x = 100;
     t = Tc() * (1 + 1e-7L);
   }
   if (Failed()) return false;
   if (!FluidTemperatureMeets(
           p, [&volume, &of](Extended tt) { return of(tt, volume(tt)); }, target,
-          std::max<Extended>(std::fabs(target), least), t)) {
-    if (liquid && !Cancelled()) Err = noLiquid;
+          std::max<Extended>(std::fabs(target), least), t))
     return false;
-  }
-  W.T = t;
-  W.v = volume(t);
+  if (noLiquid) noLiquid->Keep();
+  w.T = t;
+  w.v = volume(t);
   return true;
 }
 
 static void SearchFluidPS(Extended p, Extended s) {
+  TWork& w = SubstanceContext.MartinHouWork;
   if (!SearchFluidOfValue(
           p, s, Tc() + 10, 0.1L, [](Extended tt, Extended v) { return EntropyMH(tt, v); },
           [](const TLiquidAt& l) { return l.s; }, CompressedLiquidPS))
     return;
-  W.h = EnthalpyMH(p, W.v, W.T);
-  W.u = W.h - Jp * p * W.v;
+  w.h = EnthalpyMH(p, w.v, w.T);
+  w.u = w.h - Jp * p * w.v;
 }
 
 void SinglePhasePS(Extended p, Extended s) {
@@ -700,22 +700,21 @@ void SinglePhasePS(Extended p, Extended s) {
 // the fluid has none the liquid is tried still: at Pc the liquid of Tc has
 // an entropy and enthalpy above the fluid's there (R134a_mh: 210).
 static void FluidOrLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
+  TWork& w = SubstanceContext.MartinHouWork;
   if (enthalpy) {
-    W.T = Tc() + 10;
+    w.T = Tc() + 10;
     SinglePhasePH(p, target);
   } else {
     SinglePhasePS(p, target);
   }
   if (!Failed() || Cancelled()) return;
-  const TErrorState failed = Err;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
-  if (LiquidOfTarget(p, target, enthalpy) || Cancelled()) return;
-  Err = failed;
+  if (LiquidOfTarget(p, target, enthalpy)) probe.Keep();
 }
 
 void StatePS(Extended p, Extended s) {
-  W.P = p;
-  W.s = s;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::s, s);
   if (p < 0) {
     Err.CalcErrorCode = kErrNegativePressure;
     return;
@@ -735,10 +734,10 @@ void StatePS(Extended p, Extended s) {
   const Extended vf = Vf(t1);
   const Extended hfg = LatentHeatMH(t1, vg, vf, p);
   const Extended x = 1 - (sg - s) / (hfg / t1);
-  W.v = vf + x * (vg - vf);
-  W.T = t1 + x * (t2 - t1);
-  W.x = x;
-  W.h = EnthalpyMH(p, vg, W.T) - (1 - x) * hfg;
+  w.v = vf + x * (vg - vf);
+  w.T = t1 + x * (t2 - t1);
+  w.x = x;
+  w.h = EnthalpyMH(p, vg, w.T) - (1 - x) * hfg;
   // As for (P, h): no wet state of a negative latent heat.
   if (x >= 0 && vf <= vg && hfg > 0) {
     // As for (P, h): above the vapour pressure of Tc no wet state.
@@ -746,7 +745,7 @@ void StatePS(Extended p, Extended s) {
       if (CompressedLiquidAbovePc(p, s, false) || Failed()) return;
       return FluidOrLiquidAbovePc(p, s, false);
     }
-    W.u = W.h - Jp * p * W.v;
+    w.u = w.h - Jp * p * w.v;
     return;
   }
   // The liquid's entropy is that of the saturated liquid at its temperature,
@@ -755,18 +754,19 @@ void StatePS(Extended p, Extended s) {
   // then sought from the saturation temperature of P.
   StateSX(s, 0);
   if (Cancelled()) return;
-  const Extended start = Failed() ? t1 : W.T;
+  const Extended start = Failed() ? t1 : w.T;
   Err.CalcErrorCode = 0;
   CompressedLiquidPS(start, p, s);
 }
 
 static void SearchFluidPH(Extended p, Extended h) {
+  TWork& w = SubstanceContext.MartinHouWork;
   if (!SearchFluidOfValue(
-          p, h, W.T, 10, [p](Extended tt, Extended v) { return EnthalpyMH(p, v, tt); },
+          p, h, w.T, 10, [p](Extended tt, Extended v) { return EnthalpyMH(p, v, tt); },
           [](const TLiquidAt& l) { return l.h; }, CompressedLiquidPH))
     return;
-  W.s = EntropyMH(W.T, W.v);
-  W.u = h - Jp * p * W.v;
+  w.s = EntropyMH(w.T, w.v);
+  w.u = h - Jp * p * w.v;
 }
 
 void SinglePhasePH(Extended p, Extended h) {
@@ -785,8 +785,7 @@ void SupercriticalPH(Extended p, Extended h) {
 }
 
 void StatePH(Extended p, Extended h) {
-  W.P = p;
-  W.h = h;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::h, h);
   if (p < 0) {
     Err.CalcErrorCode = kErrNegativePressure;
     return;
@@ -797,7 +796,7 @@ void StatePH(Extended p, Extended h) {
   const Extended vg = VolumeMH(t1, p);
   const Extended hg = EnthalpyMH(p, vg, t1);
   if (h > hg) {
-    W.T = t1;
+    w.T = t1;
     return SinglePhasePH(p, h);
   }
   const Extended t = t1 > Tc() ? 0.99L * Tc() : t1;
@@ -806,10 +805,10 @@ void StatePH(Extended p, Extended h) {
   const Extended vf = Vf(t);
   const Extended hfg = LatentHeatMH(t, vg, vf, ps);
   const Extended x = 1 - (hg - h) / hfg;
-  W.T = t;
-  W.x = x;
-  W.v = vf + x * (vg - vf);
-  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  w.T = t;
+  w.x = x;
+  w.v = vf + x * (vg - vf);
+  w.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
   // Just below Pc the saturated liquid's volume may pass the vapour's and
   // the latent heat turn negative: a quality found from it is no wet state
   // (R508B at 0.9995 Pc: 4.4), and h is the liquid's.
@@ -820,19 +819,18 @@ void StatePH(Extended p, Extended h) {
     // under p is none (R114 at 3265 kPa, 25 kPa below Pc: x 0.89 at 141.53
     // C for its liquid of Tc).
     if (t1 > Tc()) return SupercriticalPH(p, h);
-    W.u = h - Jp * p * W.v;
+    w.u = h - Jp * p * w.v;
     return;
   }
   // The saturated liquid of enthalpy h starts the search: the liquid under p
   // is colder by the flow work of the pressure above saturation.
   StateHX(h, 0);
   if (Failed()) return;
-  CompressedLiquidPH(W.T, p, h);
+  CompressedLiquidPH(w.T, p, h);
 }
 
 void StatePHGlide(Extended p, Extended h) {
-  W.P = p;
-  W.h = h;
+  TWork& w = WorkWithInputs(&TWork::P, p, &TWork::h, h);
   if (p < 0) {
     Err.CalcErrorCode = kErrNegativePressure;
     return;
@@ -843,7 +841,7 @@ void StatePHGlide(Extended p, Extended h) {
   Extended vg = VolumeMH(t2, p);
   const Extended hg = EnthalpyMH(p, vg, t2);
   if (h > hg) {
-    W.T = t2;
+    w.T = t2;
     return SinglePhasePH(p, h);
   }
   Extended x = 1;
@@ -856,18 +854,18 @@ void StatePHGlide(Extended p, Extended h) {
     const Extended vf = Vf(t);
     const Extended hfg = LatentHeatMH(t, vg, vf, p);
     x = 1 - (hg - h) / hfg;
-    W.T = t;
-    W.v = vf + x * (vg - vf);
-    W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+    w.T = t;
+    w.v = vf + x * (vg - vf);
+    w.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
   }
-  W.x = x;
+  w.x = x;
   if (x >= 0) {
-    W.u = h - Jp * p * W.v;
+    w.u = h - Jp * p * w.v;
     return;
   }
   StateHX(h, 0);
   if (Failed()) return;
-  CompressedLiquidPH(W.T, p, h);
+  CompressedLiquidPH(w.T, p, h);
 }
 
 }  // namespace mh_state

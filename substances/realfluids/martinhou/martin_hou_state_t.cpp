@@ -9,8 +9,7 @@ namespace mh_state {
 // ---- pairs with T ---------------------------------------------------------
 
 void StateTX(Extended t, Extended x) {
-  W.T = t;
-  W.x = x;
+  WorkWithInputs(&TWork::T, t, &TWork::x, x);
   if (QualityError(x)) return;
   if (t > Tc()) return AboveCritical();
   const Extended p = SaturationPressureAt(t, x, Glide());
@@ -19,7 +18,8 @@ void StateTX(Extended t, Extended x) {
 }
 
 void SinglePhaseTP(Extended t, Extended p) {
-  W.v = VolumeMH(t, p);
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.v = VolumeMH(t, p);
   // Above Tc the isotherm of some sets tops out and falls to zero pressure
   // before the co-volume (R508B from 1.12 Tc up): above that top the
   // equation has no fluid, and the range at t is told.
@@ -31,15 +31,14 @@ void SinglePhaseTP(Extended t, Extended p) {
     }
     return;
   }
-  W.h = EnthalpyMH(p, W.v, t);
-  W.s = EntropyMH(t, W.v);
-  W.x = 100;
-  W.u = W.h - Jp * p * W.v;
+  w.h = EnthalpyMH(p, w.v, t);
+  w.s = EntropyMH(t, w.v);
+  w.x = 100;
+  w.u = w.h - Jp * p * w.v;
 }
 
 void StateTP(Extended t, Extended p) {
-  W.T = t;
-  W.P = p;
+  WorkWithInputs(&TWork::T, t, &TWork::P, p);
   Extended ps = kFailed;
   // Tc itself too: below the vapour pressure of Tc its fluid is the vapour,
   // as on either side of it (its liquid, at every P, stood among them).
@@ -56,8 +55,7 @@ void StateTP(Extended t, Extended p) {
 }
 
 void StateTPGlide(Extended t, Extended p) {
-  W.T = t;
-  W.P = p;
+  WorkWithInputs(&TWork::T, t, &TWork::P, p);
   const Extended p1 = VaporPressureMH(t);
   const Extended p2 = DewPressureMH(t);
   if (Failed()) return;
@@ -67,9 +65,11 @@ void StateTPGlide(Extended t, Extended p) {
 }
 
 void StateTV(Extended t, Extended v) {
-  W.T = t;
-  W.v = v;
-  if (t > Tc() || Call->FluidCvStep) return SinglePhaseTV(t, v);
+  TWork& w = SubstanceContext.MartinHouWork;
+  const TMartinHouCall& call = *SubstanceContext.MartinHouCall;
+  w.T = t;
+  w.v = v;
+  if (t > Tc() || call.FluidCvStep) return SinglePhaseTV(t, v);
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
@@ -77,21 +77,21 @@ void StateTV(Extended t, Extended v) {
   if (v > vg) return SinglePhaseTV(t, v);
   const Extended vf = Vf(t);
   Extended x = (v - vf) / (vg - vf);
-  W.x = x;
+  w.x = x;
   // Below the saturated-liquid volume the incompressible liquid has no
   // state: it would take a pressure beyond any.
-  if (v < vf * (1 - 1e-9L) && !Call->LiquidCvStep) return PressureOutOfRange();
-  if (x < kLiquidEdge) PressureUntold = true;
+  if (v < vf * (1 - 1e-9L) && !call.LiquidCvStep) return PressureOutOfRange();
+  if (x < kLiquidEdge) SubstanceContext.MartinHouPressureUntold = true;
   if (x < 0) {
-    W.x = -100;
+    w.x = -100;
     x = 0;
   }
   const Extended p = Glide() ? p1 + x * (pd - p1) : pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
-  W.P = p;
-  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
-  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
-  W.u = W.h - Jp * p * v;
+  w.P = p;
+  w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  w.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  w.u = w.h - Jp * p * v;
 }
 
 // The wet state at t of quality x found from h or u: sets v, s, x and P and
@@ -99,20 +99,21 @@ void StateTV(Extended t, Extended v) {
 // line the state is the saturated liquid with the quality flag -100.
 Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Extended vg,
                           Extended vf, Extended hfg) {
+  TWork& w = SubstanceContext.MartinHouWork;
   Extended p = pd;
   if (Glide()) {
     p = p1 + x * (pd - p1);
     vg = VolumeMH(t, p);
   }
-  W.v = vg - (1 - x) * (vg - vf);
-  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  w.v = vg - (1 - x) * (vg - vf);
+  w.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
   if (x < 0) {
     x = -100;
-    W.v = vf;
-    W.s = EntropyMH(t, vg) - hfg / t;
+    w.v = vf;
+    w.s = EntropyMH(t, vg) - hfg / t;
   }
-  W.x = x;
-  W.P = p;
+  w.x = x;
+  w.P = p;
   return p;
 }
 
@@ -126,7 +127,8 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
 // -109 C, 0.47 kPa: 4E-6 kJ/kg), and the volume search, on the equation's,
 // finds none there; the polish then starts at the dew line.
 void SinglePhaseTH(Extended t, Extended h, Extended dew) {
-  W.x = 100;
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.x = 100;
   auto residual = [t, h](Extended pp) { return EnthalpyMH(pp, VolumeMH(t, pp), t) - h; };
   Extended v, p1 = dew;
   const bool fromDew = !FluidVolumeOfEnthalpy(t, h, v);
@@ -156,15 +158,14 @@ void SinglePhaseTH(Extended t, Extended h, Extended dew) {
     if (!Failed()) PressureOutOfRange();
     return;
   }
-  W.P = p1;
-  W.v = VolumeMH(t, p1);
-  W.s = EntropyMH(t, W.v);
-  W.u = h - Jp * p1 * W.v;
+  w.P = p1;
+  w.v = VolumeMH(t, p1);
+  w.s = EntropyMH(t, w.v);
+  w.u = h - Jp * p1 * w.v;
 }
 
 void StateTH(Extended t, Extended h) {
-  W.T = t;
-  W.h = h;
+  TWork& w = WorkWithInputs(&TWork::T, t, &TWork::h, h);
   if (t > Tc()) return SinglePhaseTH(t, h, 0);
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
@@ -181,10 +182,9 @@ void StateTH(Extended t, Extended h) {
   if (h > hg || !(hfg > 0)) {
     SinglePhaseTH(t, h, h > hg ? pd : 0);
     if (!Failed() || Cancelled()) return;
-    const TErrorState fluidFailed = Err;
+    TErrorProbe probe;
     Err.CalcErrorCode = 0;
-    if (LiquidOfEnthalpy(t, h, true) || Cancelled()) return;
-    Err = fluidFailed;
+    if (LiquidOfEnthalpy(t, h, true)) probe.Keep();
     return;
   }
   const Extended x = 1 - (hg - h) / hfg;
@@ -192,7 +192,7 @@ void StateTH(Extended t, Extended h) {
   if (Failed()) return;
   if (x < -kLiquidEdge) return NoLiquidState();
   const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
-  W.u = h - Jp * p * W.v;
+  w.u = h - Jp * p * w.v;
 }
 
 // The fluid at t of entropy s, or the range's message when its pressure
@@ -204,8 +204,7 @@ void FluidStateTS(Extended t, Extended s) {
 }
 
 void StateTS(Extended t, Extended s) {
-  W.T = t;
-  W.s = s;
+  TWork& w = WorkWithInputs(&TWork::T, t, &TWork::s, s);
   // Above Tc there is the fluid alone: the vapour pressure's extrapolation
   // there gave wet states of qualities far above 1.
   if (t >= Tc()) return FluidStateTS(t, s);
@@ -225,23 +224,23 @@ void StateTS(Extended t, Extended s) {
   if (x < kLiquidEdge) {
     // The liquid's entropy is the saturated liquid's; below it no state.
     if (x < -kLiquidEdge) return NoLiquidState();
-    PressureUntold = true;
+    SubstanceContext.MartinHouPressureUntold = true;
   }
   if (Glide()) {
     p = p1 + x * (pd - p1);
     vg = VolumeMH(t, p);
   }
-  W.v = vg - (1 - x) * (vg - vf);
+  w.v = vg - (1 - x) * (vg - vf);
   const Extended hg = EnthalpyMH(p, vg, t);
-  W.h = hg - (1 - x) * hfg;
+  w.h = hg - (1 - x) * hfg;
   if (x < 0) {
     x = -100;
-    W.v = vf;
-    W.h = hg - hfg;
+    w.v = vf;
+    w.h = hg - hfg;
   }
-  W.x = x;
-  W.P = p;
-  W.u = W.h - Jp * p * W.v;
+  w.x = x;
+  w.P = p;
+  w.u = w.h - Jp * p * w.v;
 }
 
 // The fluid at t of energy u as the (T, P) call finds it again: the
@@ -250,7 +249,8 @@ void StateTS(Extended t, Extended s) {
 // steps beyond the range's pressures (Ammonia_mh's gas at 675.5 K and 10864
 // kPa was refused with that range) or stalled where u hardly moves with P.
 void SinglePhaseTU(Extended t, Extended u) {
-  W.x = 100;
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.x = 100;
   auto energy = [t](Extended pp) {
     const Extended vp = VolumeMH(t, pp);
     return EnthalpyMH(pp, vp, t) - Jp * pp * vp;
@@ -266,10 +266,10 @@ void SinglePhaseTU(Extended t, Extended u) {
     // only beyond the range's pressures, where the (T, P) call gives the
     // liquid.
     if (t < Tc() && ForwardGivesLiquid(t, p)) continue;
-    W.P = p;
-    W.v = VolumeMH(t, p);
-    W.h = u + Jp * p * W.v;
-    W.s = EntropyMH(t, W.v);
+    w.P = p;
+    w.v = VolumeMH(t, p);
+    w.h = u + Jp * p * w.v;
+    w.s = EntropyMH(t, w.v);
     if (!Failed()) return;
     if (TrialFailed() && Cancelled()) return;
   }
@@ -279,15 +279,14 @@ void SinglePhaseTU(Extended t, Extended u) {
 }
 
 void StateTU(Extended t, Extended u) {
-  W.T = t;
-  W.u = u;
+  TWork& w = WorkWithInputs(&TWork::T, t, &TWork::u, u);
   // Above Tc there is the fluid alone: the vapour pressure's extrapolation
   // there made wet states of any energy below the "vapour's" (R508B at 25 C
   // and -1E7 kJ/kg answered 5021 kPa), and its volume may fail.
   if (t > Tc()) return SinglePhaseTU(t, u);
-  W.P = VaporPressureMH(t);
+  w.P = VaporPressureMH(t);
   if (Failed()) return;
-  const Extended p1 = W.P;
+  const Extended p1 = w.P;
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
   const Extended vg = VolumeMH(t, pd);
@@ -301,10 +300,10 @@ void StateTU(Extended t, Extended u) {
   if (x < kLiquidEdge) {
     // The liquid's energy is the saturated liquid's; below it no state.
     if (x < -kLiquidEdge) return NoLiquidState();
-    PressureUntold = true;
+    SubstanceContext.MartinHouPressureUntold = true;
   }
   const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
-  W.h = u + Jp * p * W.v;
+  w.h = u + Jp * p * w.v;
 }
 
 }  // namespace mh_state

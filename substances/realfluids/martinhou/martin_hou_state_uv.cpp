@@ -9,8 +9,7 @@ namespace mh_state {
 // gives its temperature, the enthalpy its pressure) or the fluid; never a
 // state whose h and v are not the inputs.
 void StateHV(Extended h, Extended v) {
-  W.h = h;
-  W.v = v;
+  TWork& w = WorkWithInputs(&TWork::h, h, &TWork::v, v);
   if (WetOfEnthalpyAnd(h, v, true) || Cancelled()) return;
   Err.CalcErrorCode = 0;
   TWork liquid;
@@ -18,12 +17,12 @@ void StateHV(Extended h, Extended v) {
   for (const Extended t : LiquidTemperaturesOfVolume(v)) {
     if (Cancelled()) return;
     TLiquidAt l;
-    if (LiquidOfEnthalpy(t, h) && LiquidAt(W.T, W.P, l) &&
+    if (LiquidOfEnthalpy(t, h) && LiquidAt(w.T, w.P, l) &&
         std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
       // Above Pc near Tc the fluid above Tc may share the liquid's h and v,
       // and keeps them, as it keeps a value of (P, h) both have.
-      if (!(W.P > Pc() && W.T > kNearTcFrom * Tc())) return;
-      liquid = W;
+      if (!(w.P > Pc() && w.T > kNearTcFrom * Tc())) return;
+      liquid = w;
       shared = true;
       break;
     }
@@ -34,7 +33,7 @@ void StateHV(Extended h, Extended v) {
   if (FluidOfEnthalpyVolume(h, v) || Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (shared) {
-    W = liquid;
+    w = liquid;
     return;
   }
   Err.CalcErrorCode = kErrPropertyNoConvergence;
@@ -84,13 +83,12 @@ bool FluidOfEnergyEntropy(Extended u, Extended s) {
 // quality 0), or the fluid; each to the (T, P) or (T, x) call's own
 // values.
 void StateUS(Extended u, Extended s) {
-  W.u = u;
-  W.s = s;
+  TWork& w = WorkWithInputs(&TWork::u, u, &TWork::s, s);
   TWork outside;
   bool beyond = false;
   auto inRange = [&]() {
-    if (WithinRange(W.T, W.P)) return true;
-    if (!beyond) outside = W;
+    if (WithinRange(w.T, w.P)) return true;
+    if (!beyond) outside = w;
     beyond = true;
     return false;
   };
@@ -102,14 +100,14 @@ void StateUS(Extended u, Extended s) {
   // untold, as for (T, s) and (T, u).
   StateSX(s, 0);
   if (!Failed()) {
-    Extended t = W.T;
+    Extended t = w.T;
     PolishSaturatedLiquidEntropy(t, s);
     if (!Failed()) StateTX(t, 0);
-    if (!Failed() && std::fabs(W.u - u) <= 1e-9L * std::max<Extended>(std::fabs(u), 10) &&
+    if (!Failed() && std::fabs(w.u - u) <= 1e-9L * std::max<Extended>(std::fabs(u), 10) &&
         inRange()) {
-      W.u = u;
-      W.s = s;
-      PressureUntold = true;
+      w.u = u;
+      w.s = s;
+      SubstanceContext.MartinHouPressureUntold = true;
       return;
     }
   }
@@ -119,7 +117,7 @@ void StateUS(Extended u, Extended s) {
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (beyond) {
-    W = outside;
+    w = outside;
     return;
   }
   Err.CalcErrorCode = kErrPropertyNoConvergence;
@@ -151,11 +149,12 @@ static int32_t WetSecant(Residual&& residual, Extended t0, Extended& t1, Extende
 }
 
 void StateHVUV(Extended energy, Extended v, bool hGiven) {
-  W.v = v;
+  TWork& w = SubstanceContext.MartinHouWork;
+  w.v = v;
   if (hGiven)
-    W.h = energy;
+    w.h = energy;
   else
-    W.u = energy;
+    w.u = energy;
   Extended vg = 0, vf = 0, hfg = 0;
   auto residual = [&](Extended t) {
     const Extended p = VaporPressureMH(t);
@@ -167,8 +166,8 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     const Extended target = hGiven ? energy : energy + Jp * p * v;
     const Extended hf = EnthalpyMH(p, vg, t) - hfg;
     const Extended xh = (target - hf) / hfg;
-    W.x = (xh + xv) / 2;
-    W.P = p;
+    w.x = (xh + xv) / 2;
+    w.P = p;
     return xh - xv;
   };
   Extended t0 = StartScan(residual, 0.05L, 16);
@@ -178,7 +177,7 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     iteration = WetSecant(residual, t0, t1, last);
   else
     Err.CalcErrorCode = kErrPropertyNoConvergence;
-  if (iteration <= 50 && t1 <= Tc() && W.x <= 1 && !Failed()) {
+  if (iteration <= 50 && t1 <= Tc() && w.x <= 1 && !Failed()) {
     // The secant stops at a quality difference of 1E-5: the qualities are
     // brought together to the last digits.
     Extended t = t1;
@@ -191,20 +190,20 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     // tolerance took for a wet state of quality a hair above 1 (a thin
     // vapour within 1 % of the line, whose energy and volume hardly tell
     // the two apart).
-    if ((!hGiven && W.x < -kLiquidEdge) || W.x > 1) {
+    if ((!hGiven && w.x < -kLiquidEdge) || w.x > 1) {
       if (FluidOfVolumeAnd(hGiven ? kMhH : kMhU, energy, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
       residual(t1);
       if (Failed()) return;
     }
-    const Extended x = W.x;
+    const Extended x = w.x;
     const Extended sg = EntropyMH(t1, vg);
-    W.T = t1;
-    W.s = (1 - x) * (sg - hfg / t1) + x * sg;
+    w.T = t1;
+    w.s = (1 - x) * (sg - hfg / t1) + x * sg;
     if (hGiven)
-      W.u = energy - Jp * W.P * v;
+      w.u = energy - Jp * w.P * v;
     else
-      W.h = energy + Jp * W.P * v;
+      w.h = energy + Jp * w.P * v;
     return;
   }
   Err.CalcErrorCode = 0;
@@ -284,14 +283,14 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     Err.CalcErrorCode = 0;
   }
   TrialFailed();
-  W.T = t;
-  W.P = p;
-  W.s = EntropyMH(t, v);
-  W.x = 100;
+  w.T = t;
+  w.P = p;
+  w.s = EntropyMH(t, v);
+  w.x = 100;
   if (hGiven)
-    W.u = energy - Jp * p * v;
+    w.u = energy - Jp * p * v;
   else
-    W.h = energy + Jp * p * v;
+    w.h = energy + Jp * p * v;
 }
 
 // The saturated liquid whose entropy and volume are s and v: the
@@ -299,6 +298,7 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
 // inputs name it, its pressure untold. Near Tc the wet states' search may
 // miss it, where the two volumes close. True when stored.
 static bool SaturatedLiquidOfEntropyVolume(Extended s, Extended v) {
+  TWork& w = SubstanceContext.MartinHouWork;
   for (const Extended t : LiquidTemperaturesOfVolume(v)) {
     if (Cancelled()) return false;
     TLiquidAt l;
@@ -309,17 +309,16 @@ static bool SaturatedLiquidOfEntropyVolume(Extended s, Extended v) {
     if (!(std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L))) continue;
     StateTX(t, 0);
     if (Failed()) return false;
-    W.s = s;
-    W.v = v;
-    PressureUntold = true;
+    w.s = s;
+    w.v = v;
+    SubstanceContext.MartinHouPressureUntold = true;
     return true;
   }
   return false;
 }
 
 void StateSV(Extended s, Extended v) {
-  W.s = s;
-  W.v = v;
+  TWork& w = WorkWithInputs(&TWork::s, s, &TWork::v, v);
   Extended vg = 0, hfg = 0;
   auto residual = [&](Extended t) {
     const Extended p = VaporPressureMH(t);
@@ -330,8 +329,8 @@ void StateSV(Extended s, Extended v) {
     hfg = LatentHeatMH(t, vg, vf, p);
     const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
     const Extended xv = (v - vf) / (vg - vf);
-    W.x = (xs + xv) / 2;
-    W.P = p;
+    w.x = (xs + xv) / 2;
+    w.P = p;
     return xs - xv;
   };
   Extended t0 = StartScan(residual, 0.05L, 16);
@@ -339,17 +338,16 @@ void StateSV(Extended s, Extended v) {
   const int32_t iteration = WetSecant(residual, t0, t1, r1);
   // A secant that ran above Tc, on the vapour pressure's extrapolation there,
   // found no wet state.
-  if (iteration > 50 || W.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1) || !(t1 < Tc())) {
+  if (iteration > 50 || w.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1) || !(t1 < Tc())) {
     Err.CalcErrorCode = 0;
     Extended t = 0.8L * Tc();
     SolveMartinHouRoot(
         t, [s, v](Extended tt) { return EntropyMH(tt, v) - s; }, 1e-5L);
     if (Failed()) {
       if (Cancelled()) return;
-      const TErrorState searchFailed = Err;
+      TErrorProbe probe;
       Err.CalcErrorCode = 0;
-      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
-      Err = searchFailed;
+      if (FluidOfVolumeAnd(kMhS, s, v)) probe.Keep();
       return;
     }
     // The search stops on its step; the (T, P) call's own volume and entropy
@@ -386,10 +384,10 @@ void StateSV(Extended s, Extended v) {
       }
     }
     TrialFailed();
-    W.T = t;
-    W.P = p;
-    W.h = EnthalpyMH(W.P, v, t);
-    W.x = 100;
+    w.T = t;
+    w.P = p;
+    w.h = EnthalpyMH(w.P, v, t);
+    w.x = 100;
   } else {
     // The secant stops at a quality difference of 1E-5, some hundredths of
     // a kelvin: the qualities are brought together to the last digits.
@@ -401,16 +399,16 @@ void StateSV(Extended s, Extended v) {
     // Beyond the liquid line or the dew line: the fluid, whose state the
     // secant passed on its way or took for a wet state of quality a hair
     // above 1.
-    if (W.x < -kLiquidEdge || W.x > 1) {
+    if (w.x < -kLiquidEdge || w.x > 1) {
       if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
       residual(t1);
       if (Failed()) return;
     }
-    W.T = t1;
-    W.h = EnthalpyMH(W.P, vg, t1) - (1 - W.x) * hfg;
+    w.T = t1;
+    w.h = EnthalpyMH(w.P, vg, t1) - (1 - w.x) * hfg;
   }
-  W.u = W.h - Jp * W.P * v;
+  w.u = w.h - Jp * w.P * v;
 }
 
 }  // namespace mh_state

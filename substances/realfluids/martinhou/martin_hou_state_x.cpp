@@ -128,19 +128,20 @@ void SettleSaturated(Residual&& residual, Extended x, Extended scale, bool refus
 // or energy (`given`) settled: its other values from the (T, x) call's
 // saturated ends, the given one the input itself.
 static void StoreWetOf(Extended t, Extended x, int32_t given, Extended value) {
+  TWork& w = SubstanceContext.MartinHouWork;
   TSaturatedAt r;
   if (!SaturatedAt(t, x, Glide(), r)) return;
-  W.T = t;
-  W.P = r.P;
-  W.v = r.vg - (1 - x) * (r.vg - r.vf);
-  if (given != kMhS) W.s = EntropyMH(t, r.vg) - (1 - x) * r.hfg / t;
+  w.T = t;
+  w.P = r.P;
+  w.v = r.vg - (1 - x) * (r.vg - r.vf);
+  if (given != kMhS) w.s = EntropyMH(t, r.vg) - (1 - x) * r.hfg / t;
   if (given == kMhS) {
-    W.h = EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg;
-    W.u = W.h - Jp * r.P * W.v;
+    w.h = EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg;
+    w.u = w.h - Jp * r.P * w.v;
   } else if (given == kMhH) {
-    W.u = value - Jp * r.P * W.v;
+    w.u = value - Jp * r.P * w.v;
   } else {
-    W.h = value + Jp * r.P * W.v;
+    w.h = value + Jp * r.P * w.v;
   }
 }
 
@@ -148,8 +149,9 @@ static void StoreWetOf(Extended t, Extended x, int32_t given, Extended value) {
 // is value; `refuse` and `scan` as SettleSaturated takes them.
 static void StateOfValueAndQuality(int32_t code, Extended value, Extended x, bool refuse,
                                    bool scan) {
-  (code == kMhS ? W.s : code == kMhH ? W.h : W.u) = value;
-  W.x = x;
+  TWork& w = SubstanceContext.MartinHouWork;
+  (code == kMhS ? w.s : code == kMhH ? w.h : w.u) = value;
+  w.x = x;
   if (QualityError(x)) return;
   // The saturation pressure of x as the (T, x) call takes it: a set with a
   // dew curve but no glide (R508B) has the bubble pressure at every x.
@@ -233,25 +235,26 @@ Extended FluidEnergyAt(Extended t, Extended p) {
 // fluid's at Tc (the fluid keeps an energy both have, as (P, h) and (P, s)
 // do); else the fluid above Tc.
 void SupercriticalPU(Extended p, Extended u) {
+  TWork& w = SubstanceContext.MartinHouWork;
   StateUX(u, 0);
-  const Extended saturated = Failed() ? 0 : W.T;
-  if (!Failed() && W.T < kNearTcFrom * Tc()) {
-    W.x = -100;
-    W.P = p;
-    W.h = u + Jp * p * W.v;
+  const Extended saturated = Failed() ? 0 : w.T;
+  if (!Failed() && w.T < kNearTcFrom * Tc()) {
+    w.x = -100;
+    w.P = p;
+    w.h = u + Jp * p * w.v;
     return;
   }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
-  W.P = p;
-  W.u = u;
+  w.P = p;
+  w.u = u;
   const Extended uTc = FluidEnergyAt(Tc(), p);
   if (Failed()) return;
   if (u < uTc && (LiquidOfPressureEnergy(p, u, saturated) || Cancelled())) return;
   Err.CalcErrorCode = 0;
-  W.P = p;
-  W.u = u;
-  W.x = 100;
+  w.P = p;
+  w.u = u;
+  w.x = 100;
   auto residual = [p, u](Extended tt) { return FluidEnergyAt(tt, p) - u; };
   Extended t = Tc() + 10;
   SolveMartinHouRoot(t, residual, 1e-5L);
@@ -285,10 +288,10 @@ void SupercriticalPU(Extended p, Extended u) {
     }
     t = above;
   }
-  W.T = t;
-  W.v = VolumeMH(t, p);
-  W.h = u + Jp * p * W.v;
-  W.s = EntropyMH(t, W.v);
+  w.T = t;
+  w.v = VolumeMH(t, p);
+  w.h = u + Jp * p * w.v;
+  w.s = EntropyMH(t, w.v);
 }
 
 // A fluid of two curves is wet under p from its bubble temperature t1 to
@@ -296,6 +299,7 @@ void SupercriticalPU(Extended p, Extended u) {
 // pressure to the dew pressure at T that p lies; the energy of that mixture
 // rises with T, and the one of u is bracketed there. True when stored.
 bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2) {
+  TWork& w = SubstanceContext.MartinHouWork;
   if (!(t2 > t1)) return false;
   Extended x = 0;
   auto residual = [&](Extended t, Extended& r) {
@@ -316,8 +320,8 @@ bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2) 
     return false;
   SaturatedMixture(t, p, x);
   if (Failed()) return false;
-  W.u = u;
-  W.h = u + Jp * p * W.v;
+  w.u = u;
+  w.h = u + Jp * p * w.v;
   return true;
 }
 
@@ -326,7 +330,8 @@ bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2) 
 // the same energy lies below it (R12 at 0.99 Pc: 111.44 C for the liquid of
 // 111.40 C): that one, the (T, P) call's liquid under p. True when stored.
 static bool OtherLiquidOfEnergy(Extended p, Extended u) {
-  const TErrorState failed = Err;
+  TWork& w = SubstanceContext.MartinHouWork;
+  TErrorProbe probe;
   Err.CalcErrorCode = 0;
   const bool two = MartinHouHasTwoCurves();
   auto residual = [u, two](Extended t) {
@@ -344,14 +349,17 @@ static bool OtherLiquidOfEnergy(Extended p, Extended u) {
       continue;
     }
     CompressedLiquidTP(root, p);
-    if (!Failed() && std::fabs(W.u - u) <= 1e-9L * scale) return true;
+    if (!Failed() && std::fabs(w.u - u) <= 1e-9L * scale) {
+      probe.Keep();
+      return true;
+    }
     TrialFailed();
   }
-  if (!Cancelled()) Err = failed;
   return false;
 }
 
 void StatePU(Extended p, Extended u) {
+  TWork& w = SubstanceContext.MartinHouWork;
   if (p > Pc()) return SupercriticalPU(p, u);
   // An energy beyond every saturated liquid's leaves that search without a
   // state: the vapour's is then looked for. The liquids that only a scan
@@ -364,19 +372,19 @@ void StatePU(Extended p, Extended u) {
   // A saturated liquid of u colder than the range is no liquid of the
   // range: the energy lies below every liquid's, which is told with the
   // range's temperatures as (P, h) tells it.
-  const bool liquidFound = !Failed() && W.T >= LowestTemperature() * (1 - 1e-9L);
+  const bool liquidFound = !Failed() && w.T >= LowestTemperature() * (1 - 1e-9L);
   Err.CalcErrorCode = 0;
-  if (liquidFound && W.P < p) {
-    W.x = -100;
-    W.P = p;
-    W.h = u + Jp * p * W.v;
+  if (liquidFound && w.P < p) {
+    w.x = -100;
+    w.P = p;
+    w.h = u + Jp * p * w.v;
     return;
   }
-  if (liquidFound && W.T > kVapourPressurePassesPcFrom * Tc() && OtherLiquidOfEnergy(p, u)) return;
+  if (liquidFound && w.T > kVapourPressurePassesPcFrom * Tc() && OtherLiquidOfEnergy(p, u)) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
-  W.P = p;
-  W.u = u;
+  w.P = p;
+  w.u = u;
   Extended t;
   Extended t1 = 0, t2 = 0;
   if (p >= Pc()) {
@@ -414,8 +422,8 @@ void StatePU(Extended p, Extended u) {
       if (wet && t1 > Tc()) return SupercriticalPU(p, u);
       if (wet) {
         SaturatedMixture(t1, p, std::clamp<Extended>(x, 0, 1));
-        W.u = u;
-        W.h = u + Jp * p * W.v;
+        w.u = u;
+        w.h = u + Jp * p * w.v;
         return;
       }
     } else if (Glide() && GlideWetOfPressureEnergy(p, u, t1, t2)) {
@@ -425,7 +433,7 @@ void StatePU(Extended p, Extended u) {
     Err.CalcErrorCode = 0;
   }
   t += 1;
-  W.x = 100;
+  w.x = 100;
   // Between the curves only with glide, as the (T, P) call has it: a set
   // with a dew curve but no glide has its vapour up to the first curve (its
   // vapour at -28.27 C, 1254.9 kPa came back as a mixture with x = 0.995).
@@ -436,16 +444,16 @@ void StatePU(Extended p, Extended u) {
         const Extended p1 = VaporPressureMH(tt);
         const Extended p2 = two ? DewPressureMH(tt) : p1;
         if (Failed()) return kFailed;
-        Extended hT, vT = W.v;
+        Extended hT, vT = w.v;
         if (p > p1) {
           const Extended vg = VolumeMH(tt, p1);
           hT = EnthalpyMH(p1, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), p1);
         } else if (p < p2) {
           vT = VolumeMH(tt, p);
-          W.v = vT;
+          w.v = vT;
           hT = EnthalpyMH(p, vT, tt);
         } else {
-          W.x = (p - p1) / (p2 - p1);
+          w.x = (p - p1) / (p2 - p1);
           const Extended vg = VolumeMH(tt, p);
           hT = EnthalpyMH(p, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), p);
         }
@@ -456,7 +464,7 @@ void StatePU(Extended p, Extended u) {
   // call's own energy to the last digits, and where it found none the
   // vapour's temperatures are scanned.
   if (Cancelled()) return;
-  const bool vapour = W.x == 100 && (Failed() || t >= t2);
+  const bool vapour = w.x == 100 && (Failed() || t >= t2);
   auto energy = [p](Extended tt) { return FluidEnergyAt(tt, p); };
   const Extended scale = std::max<Extended>(std::fabs(u), 10);
   // Where the vapour pressure passes P just below Tc, the vapour there that
@@ -476,11 +484,11 @@ void StatePU(Extended p, Extended u) {
   }
   if (Failed() && !belowTc) belowTc = FluidJustBelowTc(p, energy, u, scale, t);
   if (Failed()) return;
-  if (belowTc) W.x = 100;
-  W.T = t;
-  W.v = VolumeMH(t, p);
-  W.h = u + Jp * p * W.v;
-  W.s = EntropyMH(t, W.v);
+  if (belowTc) w.x = 100;
+  w.T = t;
+  w.v = VolumeMH(t, p);
+  w.h = u + Jp * p * w.v;
+  w.s = EntropyMH(t, w.v);
 }
 
 }  // namespace mh_state
