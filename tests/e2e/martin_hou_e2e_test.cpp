@@ -1145,6 +1145,11 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
       {"Temperature(Ammonia_mh, P=11371.0950491, v=0.00353286588287)", 131.971105, 1e-6 * 405.1},
       {"Temperature(R134a_mh, u=214.126181533, v=0.00147272452376)", 101.099824, 1e-6 * 374.2},
       {"Pressure(R134a_mh, u=214.126181533, v=0.00147272452376)", 4100.622, 1e-6 * 4100},
+      // Ammonia_mh's joined liquid at 127.627641423 C and 11736.6503142 kPa:
+      // along its isentrope the joined energy only touches u between two
+      // pressures of the walk, where u's own temperature finds it.
+      {"Temperature(Ammonia_mh, u=861.832832694, s=2.75602042414)", 127.627641, 1e-6 * 400.8},
+      {"Pressure(Ammonia_mh, u=861.832832694, s=2.75602042414)", 11736.65, 1e-6 * 11737},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);

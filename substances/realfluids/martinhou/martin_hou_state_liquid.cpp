@@ -548,11 +548,13 @@ bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended valu
     const bool firstRises = code1 == kMhH || code1 == kMhS || code1 == kMhV;
     const TErrorState entry = Err;
     if (JoinedLiquidOnWalk(code1, value1, code2, value2, firstRises, floor)) return true;
-    // The saturated liquid's volume is held at vc over the last part below
-    // Tc, where the joined volume is flat in T and tells no temperature: the
-    // other input's temperature at each pressure is taken instead.
-    const int32_t inner = firstRises ? code1 : code2;
-    if (inner != kMhV || Cancelled()) return false;
+    // The other input's temperature at each pressure is taken instead where
+    // the first tells none or too little: the saturated liquid's volume is
+    // held at vc over the last part below Tc, where the joined volume is
+    // flat in T, and the joined energy along an isentrope may only touch
+    // its value between two pressures of the walk (Ammonia_mh's (u, s) at
+    // 0.99 Tc and 1.04 Pc).
+    if (Cancelled()) return false;
     Err = entry;
     return JoinedLiquidOnWalk(code1, value1, code2, value2, !firstRises, floor);
   }
