@@ -1132,10 +1132,6 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
       {"Temperature(Ammonia_mh, P=22600, v=0.00195425292254)", 125, 1e-6 * 398.2},
       {"Temperature(Ammonia_mh, h=703.557172474, v=0.00195425292254)", 125, 1e-6 * 398.2},
       {"Temperature(Ammonia_mh, s=2.22475801879, v=0.00195425292254)", 125, 1e-6 * 398.2},
-      // R500's joined liquid at 105.38 C and 4455.36549537 kPa, 0.1 K below
-      // Tc: the equation's fluid of that T at 13101 kPa has the same u and v,
-      // and was answered. A liquid's u and v tell its pressure only loosely.
-      {"Pressure(R500, u=200.141349953, v=0.00181485145936)", 4455.365, 1e-3 * 4455},
       // Within 0.3 K of Tc the saturated liquid's volume is held at vc, so
       // the joined liquid's volume is flat there, up to Tc: Ammonia_mh's
       // 0.2 mK below Tc at 11371.0950491 kPa, typed to 12 digits, lies
@@ -1154,6 +1150,21 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
     EXPECT_NEAR(c.Value, one(c.Call), c.Tolerance);
+  }
+  // R500's joined liquid at 105.38 C and 4455.36549537 kPa, 0.1 K below Tc:
+  // the equation's fluid of that T at 13101 kPa has the same u and v, and
+  // was answered. A liquid's u and v tell its pressure only loosely (the
+  // last bits of a search move it by 1 %): the answer is a liquid near the
+  // state whose own u and v are the inputs.
+  {
+    const std::string uv = "u=200.141349953, v=0.00181485145936)\n";
+    const Outcome run = Run(si + "p = Pressure(R500, " + uv + "t = Temperature(R500, " + uv +
+                            "u = IntEnergy(R500, T=t, P=p)\nv = Volume(R500, T=t, P=p)\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    EXPECT_NEAR(static_cast<double>(values.at("p")), 4455, 0.05 * 4455);
+    EXPECT_NEAR(static_cast<double>(values.at("u")), 200.141349953, 1e-9 * 200.14);
+    EXPECT_NEAR(static_cast<double>(values.at("v")), 0.00181485145936, 1e-9 * 0.0018149);
   }
   // R134a_mh's joined liquid 5E-5 K below Tc at 4102.57472237 kPa: the wet
   // search of (u, v) carried the two inputs' qualities beyond the saturation
