@@ -872,23 +872,29 @@ TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
 // A model that asks two fluids' joined liquids in turn finds each fluid's
 // band once: going back to a fluid costs less than coming to it afresh
 // (each switch found its band again, 90 times the time of a model of 400
-// such calls taking the two fluids in turn).
+// such calls taking the two fluids in turn), and answers as afresh, each
+// fluid with its own band.
 TEST_F(MartinHouSweep, JoinedLiquidsOfTwoFluidsInTurnAreFoundOnce) {
   auto r134a = MakeSweepFluid(19), ammonia = MakeSweepFluid(3);
+  Extended h = 0;
   auto cost = [&](TSubstance& fluid, Extended tr, Extended pr) {
     const Extended tk = fluid.TCrit() + 273.15L;
     const int64_t before = SubstanceContext.MartinHouPressureEvaluations;
-    Call(fluid, kMhH, kMhT, tr * tk - 273.15L, kMhP, pr * fluid.PCrit());
+    h = Call(fluid, kMhH, kMhT, tr * tk - 273.15L, kMhP, pr * fluid.PCrit());
     EXPECT_LE(Err.CalcErrorCode, 0);
     return SubstanceContext.MartinHouPressureEvaluations - before;
   };
   ResetSubstanceContext();
   cost(*ammonia, 0.97L, 2);
+  const Extended ammoniaAfresh = h;
   const int64_t afresh = cost(*r134a, 0.98L, 2.1L);
+  const Extended r134aAfresh = h;
   ResetSubstanceContext();
   cost(*r134a, 0.97L, 2);
   cost(*ammonia, 0.97L, 2);
+  EXPECT_NEAR(static_cast<double>(h), static_cast<double>(ammoniaAfresh), 1e-9 * 1000);
   EXPECT_LT(cost(*r134a, 0.98L, 2.1L), afresh);
+  EXPECT_NEAR(static_cast<double>(h), static_cast<double>(r134aAfresh), 1e-9 * 300);
 }
 
 // In the band below Tc where the liquid above Pc is joined to the fluid of
