@@ -141,12 +141,13 @@ struct TSubstanceContext {
   } MartinHouCurves;
   // The compressed liquid's join to the equation's fluid of Tc above the
   // vapour pressure of Tc (martin_hou_state_liquid.cpp), at the pressure
-  // last asked for, kept for the coefficients (and dense cut) it was found with: a search
-  // at one pressure asks for it at every trial temperature. One is kept for
-  // each of the last few fluids, as a model that asks two fluids in turn
-  // would otherwise find every fluid's nodes again at each switch. From is where
-  // the join leaves the liquid; h, s and v hold the liquid's values there,
-  // the liquid's at Tc and the fluid's at Tc, in that order.
+  // last asked for, kept for the coefficients and dense cut it was found
+  // with: a search at one pressure asks for it at every trial temperature.
+  // One is kept for each of the last few fluids, as a model that asks two
+  // fluids in turn would otherwise find every fluid's nodes again at each
+  // switch. From is where the join leaves the liquid; h, s and v hold the
+  // liquid's values there, the liquid's at Tc and the fluid's at Tc, in
+  // that order.
   struct TMartinHouLiquidJoinMemo {
     std::array<double, kMartinHouEquationValues> Coefficients{};
     Extended DenseCut = 0;

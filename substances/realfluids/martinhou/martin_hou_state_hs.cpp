@@ -226,9 +226,10 @@ bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
 // false, energy) e by Newton steps on T and ln v from the ideal gas of e and
 // s (with `dense`, from vc at 1.05 Tc); true with t and p set (p polished
 // on the (T, P) call's own values) where it converges to a fluid state of
-// the range that that call finds again. A fraction of the cost of a scan of the isentrope, which
-// besides misses a window of it that lies between two of its temperatures (R114 just below the dew
-// line at 238 K, whose isentrope runs into the wet region again 11 K above).
+// the range that that call finds again. A fraction of the cost of a scan
+// of the isentrope, which besides misses a window of it that lies between
+// two of its temperatures (R114 just below the dew line at 238 K, whose
+// isentrope runs into the wet region again 11 K above).
 void StoreFluidOfEnergyEntropy(Extended t, Extended p, Extended e, Extended s, bool enthalpy) {
   TWork& w = SubstanceContext.MartinHouWork;
   const Extended v = VolumeMH(t, p);

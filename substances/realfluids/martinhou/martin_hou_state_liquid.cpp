@@ -369,11 +369,11 @@ bool JoinedTemperatureOf(Extended p, int32_t code, Extended value, Extended& t,
   auto residual = [&](Extended tt) { return JoinedResidual(tt, p, code, value); };
   const Extended rlo = residual(from), rhi = residual(tc);
   if (Failed()) return false;
+  const Extended tolerance = 1e-9L * InputScale(code, value);
   if ((rlo < 0) == (rhi < 0)) {
     // Where the saturated liquid's volume is held over the last part below
     // Tc the joined liquid's values are flat there: an end that meets the
     // value to its tolerance is a state of it.
-    const Extended tolerance = 1e-9L * InputScale(code, value);
     if (std::fabs(rhi) <= tolerance || (clamp && rhi < 0)) return t = tc, true;
     if (std::fabs(rlo) <= tolerance || clamp) return t = from, true;
     return false;
@@ -383,7 +383,6 @@ bool JoinedTemperatureOf(Extended p, int32_t code, Extended value, Extended& t,
   // joined liquid's volume runs flat beyond a kink, on which the secant
   // steps crawl and stop short (Ammonia_mh 1E-10 off at 1.006 Pc): halving
   // the bracket takes the root to the kink.
-  const Extended tolerance = 1e-9L * InputScale(code, value);
   const Extended r = residual(t);
   if (Failed()) return false;
   if (std::fabs(r) <= tolerance) return true;
