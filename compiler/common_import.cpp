@@ -210,7 +210,7 @@ void ImportValues(const std::string& arguments) {
     std::string unheld;
     const std::string text = DecodeTextFile(bytes, source, unheld);
     if (!unheld.empty()) AddWarning(unheld);
-    for (const std::string& line : TextLines(text)) {
+    for (const std::string& line : TextLines(WithoutTextModelEnd(text))) {
       // A value cut at a zero byte, or one that carries it, is no value
       // that the file gives.
       if (line.find('\0') != std::string::npos) {

@@ -351,6 +351,11 @@ void AppendTextLines(std::string_view text, std::size_t start, std::vector<std::
   }
 }
 
+std::string_view WithoutTextModelEnd(std::string_view text) {
+  if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+  return text;
+}
+
 std::vector<std::string> TextLines(std::string_view text) {
   std::vector<std::string> lines;
   AppendTextLines(text, 0, lines);

@@ -100,4 +100,11 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 void AppendTextLines(std::string_view text, std::size_t start, std::vector<std::string>& lines);
 std::vector<std::string> TextLines(std::string_view text);
 
+// A decoded text file without the one zero character that the text model's
+// writer puts after its last line: that file is text all the same, and the
+// readers that take text models' lines ($INCLUDE, $IMPORT) read it as OPEN
+// does. A zero anywhere else is left for them to refuse. Decoded, not raw:
+// a UTF-16 file's last byte may be zero.
+std::string_view WithoutTextModelEnd(std::string_view text);
+
 }  // namespace kyv

@@ -125,6 +125,21 @@ bool MacroSolveTable(const std::string& upper) {
 
 // ---- Saving -----------------------------------------------------------------------
 
+namespace {
+
+// Whether a save line's first item was meant as a table's name: it is
+// quoted (a file name would be so only when it holds a blank) and a file
+// stands after it, so taking it for the file would refuse the line for what
+// follows rather than for the table it names.
+bool NamesMissingTable(const std::string& nameItem, const std::string& afterName) {
+  if (nameItem.empty() || (nameItem.front() != '\'' && nameItem.front() != '"')) return false;
+  std::string tail = UpperCase(afterName);
+  StripBlanks(tail);
+  return !tail.empty() && tail != "APPEND" && tail != "/APPEND";
+}
+
+}  // namespace
+
 int ParseSaveCommand(const char* keyword, const std::string& trimmed, std::string& fileName, bool& append) {
   std::string rest = trimmed;
   if (UpperCase(NextItem(rest)).rfind(keyword, 0) != 0) return -1;
@@ -138,6 +153,9 @@ int ParseSaveCommand(const char* keyword, const std::string& trimmed, std::strin
     RemoveQuoteMarks(name);
     if (ExistingName(kind, name, tab)) {
       TabControl1Change(kind, tab);
+    } else if (NamesMissingTable(nameItem, rest)) {
+      SetError(kind == tkLookup ? kErrNoSuchLookupTable : kErrNoParametricTable, name);
+      return 0;
     } else {
       // A line that names no table ("SaveTable FILE  /APPEND", as recorded)
       // saves the displayed one, and its first item is the file: what

@@ -184,6 +184,11 @@ TEST_F(KyvSolveDirectives, ATextFileIsReadWholeOrRefused) {
   out = Solve("$IMPORT 'zero.txt' a b c\nz = a + b\n");
   EXPECT_EQ(status_, 1) << out;
   EXPECT_NE(out.find("holds a zero byte in its line 2"), std::string::npos) << out;
+  // The one zero byte the text model's writer ends its file with is no fault.
+  std::ofstream(dir_ / "ends.txt", std::ios::binary) << std::string("6\r\n7\r\n\0", 7);
+  out = Solve("$IMPORT 'ends.txt' a b\nz = a + b\n");
+  EXPECT_EQ(status_, 0) << out;
+  EXPECT_NE(out.find("z\t13\t"), std::string::npos) << out;
 }
 
 TEST_F(KyvSolveDirectives, ExportToAnotherExtensionWritesNothing) {

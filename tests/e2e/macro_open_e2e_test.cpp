@@ -126,6 +126,25 @@ TEST(MacroOpenE2E, TheVariableInformationBesideAModelFileComesWithItInTheProgram
   EXPECT_NE(solved.output.find("\tkPa"), std::string::npos) << solved.output;
 }
 
+// The text model the program writes ends with a zero byte after its last
+// line; the readers of text lines take that file as OPEN does, a zero byte
+// anywhere else still being refused.
+TEST(MacroOpenE2E, ATextModelTheProgramSavedIsIncludedByAnotherModel) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x = 2\ny = x*3\n");
+  folder.Write("save.emf", "OPEN m.txt\nSAVE saved.txt\n");
+  ASSERT_EQ(folder.Play("save.emf").ExitCode, 0);
+  ASSERT_EQ(folder.Read("saved.txt").back(), '\0');
+  folder.Write("inc.txt", "$INCLUDE 'saved.txt'\nz = y + 1\n");
+  const Outcome solved = RunCommand(std::string(KYV_SOLVE) + " " + folder.Path("inc.txt"));
+  ASSERT_EQ(solved.status, 0) << solved.output;
+  EXPECT_NE(solved.output.find("z\t7\t"), std::string::npos) << solved.output;
+  folder.Write("solve.emf", "OPEN inc.txt\nSOLVE\nSaveSolution sol.txt\n");
+  const TMacroProgramResult r = folder.Play("solve.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(folder.Read("sol.txt").find("z=7"), std::string::npos) << folder.Read("sol.txt");
+}
+
 TEST(MacroOpenE2E, ATextModelTakesItsVariableInformationBesideItOrIncludedFirst) {
   MacroProgramFolder folder;
   // The guess -3 asks for the root -2; the default guess 1 finds 2.

@@ -439,6 +439,30 @@ TEST(MacroRunE2E, ASaveOfAFileNameWithABlankWritesThatFileOrNone) {
       std::string::npos);
 }
 
+// A save line whose quoted first item names no table is refused for the
+// table it names, not for the file after it, and writes nothing.
+TEST(MacroRunE2E, ASaveOfATableThatDoesNotExistSaysSo) {
+  const struct {
+    std::string line;
+    const char* message;
+  } cases[] = {
+      {"SAVETABLE 'NoSuchTable' t.txt", "Parametric table NoSuchTable does not exist."},
+      {"SAVETABLE 'Таблица' t.txt", "Parametric table Таблица does not exist."},
+      {"SAVELOOK 'Nope' t.txt", "Lookup table Nope does not exist."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", "x = 2\n");
+    folder.Write("run.emf", "OPEN m.txt\nSOLVE\nNEWTABLE 'Runs' Runs=2 x\nNEWLOOK 'Steam' Rows 2 Cols 2\n" +
+                                c.line + "\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
+    EXPECT_NE(r.Errors.find(c.message), std::string::npos) << r.Errors;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("t.txt")));
+  }
+}
+
 // Names in every script open and save as they are written: Greek,
 // Cyrillic and Chinese letters, in the folder and the file. Before, each
 // such letter was "?": SAVE 'Ωmega.kyv' wrote "?mega.kyv" (status 0), the
