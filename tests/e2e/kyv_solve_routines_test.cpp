@@ -514,12 +514,57 @@ TEST_F(KyvSolveRoutines, StatementsOfBodiesAssignVariables) {
     EXPECT_EQ(run.status, 1) << c.model;
     EXPECT_EQ(run.output, refused + c.output) << c.model;
   }
-  // Names, elements and a name cut to 30 characters are variables.
+  // Names, elements and a name cut to 30 characters, as the main program
+  // cuts it and says so, are variables.
   const Outcome run =
       Run("PROCEDURE p(a : z)\n  k := 2\n  w[k] := a\n  abcdefghijklmnopqrstuvwxyz12345 := w[2]\n"
           "  z := abcdefghijklmnopqrstuvwxyz1234\nEND\nCALL p(4 : y)\n");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "y\t4\t\n");
+  EXPECT_EQ(run.output,
+            "y\t4\t\nwarning: The maximum length of a variable name is 30 characters.  Variable "
+            "abcdefghijklmnopqrstuvwxyz12345 has been truncated.\n");
+}
+
+// A body cuts a long name to 30 characters as the main program does, and
+// says so; an element keeps its whole subscript, so that elements 1, 10, 11
+// and 12 of a long array's name are four locals.
+TEST_F(KyvSolveRoutines, LongNamesInBodiesFollowTheMainProgramsRule) {
+  const std::string cut =
+      "warning: The maximum length of a variable name is 30 characters.  Variable "
+      "heat_transfer_coefficient_inner has been truncated.\n";
+  const struct {
+    const char* model;
+    std::string output;
+  } cases[] = {
+      {"FUNCTION f(j, k)\n  i := 1\n  REPEAT\n    T_wall_inner_surface_segment[i] := i\n"
+       "    i := i + 1\n  UNTIL (i > 12)\n"
+       "  f := T_wall_inner_surface_segment[j]*100 + T_wall_inner_surface_segment[k]\nEND\n"
+       "y = f(1, 10)\n",
+       "y\t110\t\n"},
+      {"FUNCTION g(x)\n  T_wall_inner_surface_segment[1] := 1\n"
+       "  T_wall_inner_surface_segment[10] := 10\n"
+       "  g := T_wall_inner_surface_segment[1]*100 + T_wall_inner_surface_segment[10]\nEND\n"
+       "y = g(0)\n",
+       "y\t110\t\n"},
+      {"FUNCTION h(x)\n  heat_transfer_coefficient_inner := 2*x\n"
+       "  h := heat_transfer_coefficient_inner + 1\nEND\ny = h(3)\n",
+       "y\t7\t\n" + cut},
+      {"PROCEDURE p(x : z)\n  heat_transfer_coefficient_inner := 2*x\n"
+       "  z := heat_transfer_coefficient_inner + 1\nEND\nCALL p(3 : y)\n",
+       "y\t7\t\n" + cut},
+      // An array's name longer than 30 characters is cut before its subscript.
+      {"FUNCTION f(j)\n  i := 1\n  REPEAT\n    wall_temperature_of_segment_number[i] := i\n"
+       "    i := i + 1\n  UNTIL (i > 11)\n"
+       "  f := wall_temperature_of_segment_number[j] + wall_temperature_of_segment_number[1]\n"
+       "END\ny = f(11)\n",
+       "y\t12\t\nwarning: The maximum length of a variable name is 30 characters.  Variable "
+       "wall_temperature_of_segment_number[1] has been truncated.\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 0) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
 }
 
 // The checks of the compiler, each at the statement it is about.
