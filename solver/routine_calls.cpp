@@ -534,6 +534,13 @@ void RunArrayElement(TEvaluation& ev) {
       ev.StopNow = true;
       return;
     }
+    // A "$COMMON" element reads the main program's variable: a subscript
+    // known only now cannot have it set, as the compile refuses a known one.
+    if (leftSide && local->LocalNumber < 0) {
+      SetError(kErrPreviouslySet, local->Name);
+      ev.StopNow = true;
+      return;
+    }
     // The element an assignment writes is the one on its left side, not the
     // first one read: in w[p[i]] := v[i], p[i] is read before w[...] is found.
     if (leftSide) ev.Equation.EditExtras().LastArrayElementLocal = local->LocalNumber;

@@ -567,6 +567,41 @@ TEST_F(KyvSolveRoutines, LongNamesInBodiesFollowTheMainProgramsRule) {
   }
 }
 
+// A $COMMON local reads the main program's variable, which a body cannot
+// set: the assignment is refused at its line, as in a SUBPROGRAM, rather
+// than dropped.
+TEST_F(KyvSolveRoutines, ABodyCannotSetACommonVariable) {
+  const struct {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {"PROCEDURE pp(x : y)\n  $COMMON g\n  g := g*2\n  y := x*g\nEND\ng = 3\nCALL pp(5 : y)\n",
+       "error 310: The value of variable g has been previously set.\n"
+       "equation at line 3: g := g*2\n"},
+      {"FUNCTION f(x)\n  $COMMON g\n  IF (x > 0) THEN g := 1\n  f := x*g\nEND\ng = 3\ny = f(2)\n",
+       "error 310: The value of variable g has been previously set.\n"
+       "equation at line 3: IF (x > 0) THEN g := 1\n"},
+      {"FUNCTION f(x)\n  $COMMON c[1..3]\n  c[2] := 7\n  f := x + c[2]\nEND\n"
+       "c[1] = 1\nc[2] = 2\nc[3] = 3\ny = f(1)\n",
+       "error 310: The value of variable c[2] has been previously set.\n"
+       "equation at line 3: c[2] := 7\n"},
+      // A subscript only the call knows is refused when the call sets it.
+      {"FUNCTION f(k)\n  $COMMON c[1..3]\n  c[k] := 7\n  f := c[k]\nEND\n"
+       "c[1] = 1\nc[2] = 2\nc[3] = 3\ny = f(2)\n",
+       "error 310: The value of variable c[2] has been previously set.\n"
+       "equation at line 3: c[k] := 7\ncalled at line 9: y = f(2)\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+  // Read, it is the main program's value.
+  const Outcome run = Run("FUNCTION f(x)\n  $COMMON g\n  f := x*g\nEND\ng = 3\ny = f(2)\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "g\t3\t\ny\t6\t\n");
+}
+
 // The checks of the compiler, each at the statement it is about.
 TEST_F(KyvSolveRoutines, CompilerChecksNameTheirStatements) {
   const struct {
