@@ -138,6 +138,21 @@ void CompileStatementText(std::string& text, int32_t sourceLine) {
   CompileBodyStatement(text);
 }
 
+// A "$COMMON" local reads the main program's variable, which a body cannot
+// set: an assignment to it would be dropped, so it is refused here as the
+// same line in a SUBPROGRAM is.
+void RefuseCommonAssignment(const TEquationRecord& equation) {
+  const auto& code = equation.Code;
+  if (code.size() < 2 || code[0] != op::kLocal || code[1] >= 0) return;
+  const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex);
+  if (!routine) return;
+  for (const auto& local : routine->Locals)
+    if (local && local->LocalNumber == code[1]) {
+      SetError(kErrPreviouslySet, local->Name);
+      return;
+    }
+}
+
 void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
   Compile.PendingCalls.clear();
   if (Model.CurrentProgramUnit && !InRoutineBody())
@@ -182,6 +197,7 @@ void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
       }
     }
   }
+  if (Err.CalcErrorCode == 0 && !condition && InRoutineBody()) RefuseCommonAssignment(equation);
   if (Err.CalcErrorCode != 0) equation.SolvedAtCompile = 0;
   FixConstantEquation();
   // The code was given room for a longer equation at once and the constants

@@ -32,6 +32,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 
 namespace kyv {
 
@@ -847,8 +848,13 @@ void CompileLocalVariable(TNameOperand& name) {
   // A $COMMON local has a negative number: it reads the main program's variable.
   int32_t number = -1;
   bool found = false;
+  // Most names are short: only a long one is copied to be cut.
+  std::string cut;
+  if (name.UName.size() > static_cast<std::size_t>(kNameLength))
+    cut = LocalVariableName(name.UName);
+  const std::string& upper = cut.empty() ? name.UName : cut;
   for (const auto& local : routine->Locals)
-    if (local && local->UpperName == name.UName) {
+    if (local && local->UpperName == upper) {
       number = local->LocalNumber;
       found = true;
     }
@@ -857,6 +863,13 @@ void CompileLocalVariable(TNameOperand& name) {
     number = static_cast<int32_t>(routine->Locals.size());
     InitLocalVariableRecord(*local, Compile.CurrentRoutineIndex, number, name.Name);
     routine->Locals.push_back(std::move(local));
+    // Said as the main program says it.
+    if (upper.size() != name.UName.size()) {
+      const auto savedArgs = Err.MessageArgs;
+      Err.MessageArgs = {"Variable " + name.Name + " has been truncated.", "", "", ""};
+      AddWarning(GetMessageText(kErrNameTooLong));
+      Err.MessageArgs = savedArgs;
+    }
   }
   if (number == 0) routine->ResultAssigned = 1;
   AppendCode(op::kLocal);

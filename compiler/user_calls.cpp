@@ -3,6 +3,7 @@
 
 #include "compiler/user_calls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -192,10 +193,19 @@ bool CompileSubprogramCall(TNameOperand& name) {
   return false;
 }
 
+std::string LocalVariableName(std::string_view name) {
+  const std::size_t bracket = name.find('[');
+  const std::size_t cut = std::min<std::size_t>(bracket, kNameLength);
+  if (cut >= name.size()) return std::string(name);
+  std::string kept(name.substr(0, cut));
+  if (bracket != std::string_view::npos) kept += name.substr(bracket);
+  return kept;
+}
+
 void InitLocalVariableRecord(TLocalVariableRecord& record, int32_t routine, int32_t localNumber,
                              std::string_view name) {
   record = TLocalVariableRecord{};
-  record.Name = CutText(std::string(name), kNameLength);
+  record.Name = LocalVariableName(name);
   record.UpperName = UpperCase(record.Name);
   record.LocalNumber = localNumber;
   record.RoutineNumber = routine;
@@ -205,7 +215,8 @@ void InitLocalVariableRecord(TLocalVariableRecord& record, int32_t routine, int3
   for (auto it = saved.begin(); it != saved.end(); ++it) {
     const bool sameRoutine =
         (owner && UpperCase(it->UpperName) == owner->UpperName) || it->RoutineNumber == routine;
-    if (!sameRoutine || UpperCase(it->Name) != record.UpperName) continue;
+    // A saved record holds the name as a model file can: its first 30 characters.
+    if (!sameRoutine || UpperCase(it->Name) != CutText(record.UpperName, kNameLength)) continue;
     record.Units = it->Units;
     record.FormatStyle = it->FormatStyle;
     record.Digits = it->Digits;
@@ -221,7 +232,7 @@ int32_t FindLocalVariable(std::string_view name, int32_t& state, Extended& value
   value = 0;
   const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex);
   if (!routine) return 0;
-  const std::string upper = UpperCase(CutText(std::string(name), kNameLength));
+  const std::string upper = UpperCase(LocalVariableName(name));
   for (const LocalVariablePtr& local : routine->Locals) {
     if (!local || local->UpperName != upper) continue;
     state = local->State;

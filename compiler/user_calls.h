@@ -19,6 +19,11 @@ bool CompileExternalFunctionCall(TNameOperand& name);
 bool CompileSubprogramCall(TNameOperand& name);
 bool CompileUserFunctionCall(TNameOperand& name);
 
+// The name a body's local goes by: a name is cut to 30 characters as the
+// main program cuts it, but an element keeps its whole subscript after its
+// array's name, so that a[1] and a[10] of a long name stay two locals.
+std::string LocalVariableName(std::string_view name);
+
 // A new local variable of routine `routine`, taking the display settings
 // that a previous compile kept for it.
 void InitLocalVariableRecord(TLocalVariableRecord& record, int32_t routine, int32_t localNumber,

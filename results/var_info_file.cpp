@@ -162,12 +162,13 @@ bool ParseLimitValue(std::string& rest, Extended& value) {
     field = rest.substr(0, tab);
     rest = rest.substr(tab + 1, kLineRoom);
   }
+  // INF is what the Variable Information dialog takes, and what people type.
   const std::string upper = Upper(field);
-  if (upper == "-INFINITY") {
+  if (upper == "-INFINITY" || upper == "-INF") {
     value = -InfiniteValue;
     return true;
   }
-  if (upper == "INFINITY") {
+  if (upper == "INFINITY" || upper == "INF") {
     value = InfiniteValue;
     return true;
   }
@@ -302,7 +303,16 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
       ShowMessageBox(unheld, 4, true);
     }
   }
-  for (std::string line : lines) {
+  // A line that does not read is left out with a message naming it; the
+  // lines after it are read all the same.
+  std::vector<std::string> refused;
+  const auto refuse = [&](std::size_t number, const std::string& line) {
+    Err.MessageArgs = {std::to_string(number), fileName, CutText(line, kArgumentLength), ""};
+    refused.push_back(GetMessageText(kWarnVarLineNotRead));
+    Err.MessageArgs = {};
+  };
+  for (std::size_t number = 1; number <= lines.size(); ++number) {
+    const std::string& line = lines[number - 1];
     if (line.rfind("//", 0) == 0) {
       const std::string named = line.substr(2);
       if (checkModel && Upper(FileNamePart(named)) != Upper(FileNamePart(modelFileName))) {
@@ -313,7 +323,10 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
       continue;
     }
     const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) return;
+    if (tab == std::string::npos) {
+      if (line.find_first_not_of(" \t") != std::string::npos) refuse(number, line);
+      continue;
+    }
     std::string name = line.substr(0, tab);
     std::string rest = line.substr(tab + 1, kLineRoom);
     if (Chars.DecimalSeparator != VarFileDecimalSeparator) {
@@ -345,8 +358,11 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
     if (v && !applyToAll && v->Order == 0) continue;
 
     TVarInfoFields fields;
-    const bool whole = ParseVarInfoFields(
-        std::move(rest), v ? v->IsString != 0 : IsStringVariableName(name), fields);
+    if (!ParseVarInfoFields(std::move(rest), v ? v->IsString != 0 : IsStringVariableName(name),
+                            fields)) {
+      refuse(number, line);
+      continue;
+    }
     if (v) ApplyVarInfoFields(*v, fields, ctrlHeld);
     if (v && fields.HasGuess && unit == Model.MainProgramUnit) GiveMainGuess(index, false);
     if (keep != TVarInfoKeep::No) {
@@ -356,8 +372,20 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
       entry.Pending = waits;
       if (waits) entry.Fields = std::move(fields);
     }
-    if (!whole) return;
   }
+  if (refused.empty()) return;
+  // As the characters a file could not hold are told: a file an $INCLUDE
+  // reads is the compile's warning, one read otherwise is said at once.
+  if (keep == TVarInfoKeep::ThisCompile) {
+    for (const std::string& text : refused) AddWarning(text);
+    return;
+  }
+  std::string shown;
+  for (const std::string& text : refused) {
+    if (keep == TVarInfoKeep::UntilCompiled) AddVarInfoNote(text);
+    shown += (shown.empty() ? "" : "\n") + text;
+  }
+  ShowMessageBox(shown, 4, true);
 }
 
 std::string VarInfoChangeText(const TVariableRecord& now, const TVariableRecord& before) {

@@ -273,7 +273,9 @@ TPoint QuadraticLineSearch(Extended a, Extended b, Extended x) {
         v = u; fv = fu;
       }
     }
-    if (StepConverged(d)) break;
+    // One variable: a short parabolic step says nothing of how far the
+    // optimum may still be; the bracket does, within the step's scale too.
+    if (MinMaxRun.Count == 1 ? StepConverged(b - a) : StepConverged(d)) break;
   }
   TPoint result{x, LineObjective(x)};
   if (Failed()) return result;
@@ -490,7 +492,13 @@ void VariableMetricSearch(int32_t n) {
   identity();
   int32_t iteration = 0;
   for (int32_t i = 0; i < n; ++i) Work.Direction[i] = -g[i];
-  while (!Failed()) {
+  // A point where the objective does not change either way of any variable
+  // is the optimum: there is no direction left to search, which is not a
+  // divergence.
+  const auto flat = [&] {
+    return std::all_of(g.begin(), g.begin() + n, [](Extended x) { return x == 0; });
+  };
+  while (!Failed() && !flat()) {
     ++iteration;
     const Extended fret = LineMinimize();
     if (Failed()) break;
@@ -811,15 +819,27 @@ void RunMinMax() {
     // The search stopped between points: the model shows the best one.
     const int32_t calls = MinMaxRun.Calls;
     Err.CancelRequested = false;
+    bool solvedAtBest = false;
     if (MinMaxRun.Best != EmptyValue) {
       for (int32_t i = 0; i < n; ++i) Independent(i).Value = Clamped(i, MinMaxRun.BestPoint[i]);
       Model.CurrentProgramUnit = main;
       if (main->UnknownCount() > 0) SolveProgramUnit();
       if (Err.CalcErrorCode == kErrIterationLimit) ClearError();
+      solvedAtBest = Err.CalcErrorCode <= 0;
     }
     MinMaxRun.Calls = calls;
     Progress.FunctionCalls = calls;
     Err.CancelRequested = true;
+    // Nobody chose to stop there: the point is no optimum, and is shown as
+    // the best one reached beside the reason.
+    if (NobodyToAnswer()) {
+      Err.CancelRequested = false;
+      // The search ran out of calls, not an equation: none is shown.
+      main->LastEquation = nullptr;
+      SetError(kErrMinMaxCallLimit, std::to_string(MinMaxSetup.MaxIterations));
+      MinMaxRun.FailedAtBest = solvedAtBest;
+      MinMaxRun.FailedAlone = !solvedAtBest;
+    }
   }
   if (!inTable) {
     if (Err.CalcErrorCode <= 0 && !Err.CancelRequested) {

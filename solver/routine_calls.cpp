@@ -449,7 +449,7 @@ TLocalVariableRecord* FindOrMakeLocal(TRoutineRecord& routine, int32_t number,
 namespace {
 
 // The name of the element: as written ("a[3]", for a message) and in upper
-// case, cut to a name's length as the compiler cuts the names it makes.
+// case, as the compiler names a variable or a body's local.
 void ArrayElementName(const std::string& base, const TEvaluation& ev, int32_t first,
                       int32_t subscripts, std::string& written, std::string& upper) {
   written = base;
@@ -459,7 +459,14 @@ void ArrayElementName(const std::string& base, const TEvaluation& ev, int32_t fi
     written += std::to_string(std::lrint(ev.Re[first + i]));
   }
   written += ']';
-  if (written.size() > static_cast<std::size_t>(kNameLength)) written.resize(kNameLength);
+  // A body's local keeps its subscript whole (see LocalVariableName): only
+  // the array's name is cut, in place.
+  constexpr std::size_t kCut = kNameLength;
+  if (ev.RoutineIndex != 0) {
+    if (base.size() > kCut) written.erase(kCut, base.size() - kCut);
+  } else if (written.size() > kCut) {
+    written.resize(kCut);
+  }
   upper = written;
   for (char& c : upper) c = UpperChar(c);
 }
@@ -524,6 +531,13 @@ void RunArrayElement(TEvaluation& ev) {
     value = MemoValue(*local);
     if (value == UnsetLocalValue && !leftSide) {
       SetError(kErrLocalNotDefined, local->Name);
+      ev.StopNow = true;
+      return;
+    }
+    // A "$COMMON" element reads the main program's variable: a subscript
+    // known only now cannot have it set, as the compile refuses a known one.
+    if (leftSide && local->LocalNumber < 0) {
+      SetError(kErrPreviouslySet, local->Name);
       ev.StopNow = true;
       return;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler/lookup_sources.h"
+#include "compiler/user_calls.h"
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
 #include "core/checked_math.h"
@@ -377,7 +378,8 @@ void TUnitsCheck::ArrayElement() {
   name += "]";
   depth_ -= taken;
   const std::string upperBase = UpperCase(base);
-  const std::string upperName = UpperCase(CutText(name, kNameLength));
+  const std::string upperName =
+      UpperCase(routine_ > 0 ? LocalVariableName(name) : CutText(name, kNameLength));
   if (routine_ > 0) {
     if (TRoutineRecord* r = Routine(routine_)) {
       const TLocalVariableRecord* local = FindRoutineLocal(*r, upperName);

@@ -36,6 +36,7 @@ class MinMaxE2eTest : public ParametricModelFileTest {
   struct Bound {
     const char* name;
     long double lower, upper;
+    long double guess = 1;
   };
 
   // Saves the model with its setup (no Parametric table) and optimises it.
@@ -53,6 +54,7 @@ class MinMaxE2eTest : public ParametricModelFileTest {
       MinMaxSetup.Independent[i] = static_cast<int16_t>(index);
       Main().Variable(index).Lower = bounds[i].lower;
       Main().Variable(index).Upper = bounds[i].upper;
+      Main().Variable(index).Guess = bounds[i].guess;
     }
     EXPECT_TRUE(SaveModelFile(path, false, false, false));
     return RunCommand(std::string(KYV_SOLVE) + " --minmax " + path + " 2>&1");
@@ -69,6 +71,9 @@ class MinMaxE2eTest : public ParametricModelFileTest {
 
   std::filesystem::path dir_;
 };
+
+// Largest at P = 7080 + 1692 = 8772, where COP = 4 - 1E-4*(1692 + 8772).
+constexpr const char* kSkewedPeak = "COP = 4 - 1E-4*(2862864/(P - 7080) + P)";
 
 TEST_F(MinMaxE2eTest, StoredSetupFindsTheOptimumWithEachMethod) {
   struct Case {
@@ -139,6 +144,45 @@ TEST_F(MinMaxE2eTest, AFailedSearchShowsTheBestPointFoundOrOnlyTheFailure) {
   run = Optimise(equations, "A", true, 2, {{"w", 0, 1}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, failure);
+}
+
+// Neither a short step on the way nor a first line search that ends on the
+// optimum stops a search short of it or as a failure.
+TEST_F(MinMaxE2eTest, SearchesEndAtTheOptimum) {
+  // A peak steeper on one side than on the other: from 9500 a short
+  // parabolic step came while the optimum was still 100 away.
+  Outcome run = Optimise(kSkewedPeak, "COP", true, 2, {{"P", 7500, 13000, 9500}});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(Value(run.output, "P"), 8772, 2);
+  EXPECT_NEAR(Value(run.output, "COP"), 4 - 1E-4L * (1692 + 8772), 1E-7);
+
+  // From the guesses 1 and 1 the first line search ends where the gradient is 0.
+  ResetMinMaxSetup();
+  run = Optimise("z = x^2 + y^2", "z", false, 2, {{"x", -5, 5}, {"y", -5, 5}});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(Value(run.output, "z"), 0, 1E-9);
+  EXPECT_NEAR(Value(run.output, "x"), 0, 1E-4);
+  EXPECT_NEAR(Value(run.output, "y"), 0, 1E-4);
+}
+
+// Nobody can be asked whether to go on past the call limit: the best point
+// reached is shown with the reason, never as an optimum.
+TEST_F(MinMaxE2eTest, TheCallLimitIsAnErrorBesideTheBestPointReached) {
+  for (int16_t method : {1, 2}) {
+    SCOPED_TRACE(method);
+    ResetMinMaxSetup();
+    MinMaxSetup.MaxIterations = 6;
+    const Outcome run = Optimise(kSkewedPeak, "COP", true, method, {{"P", 7500, 13000, 9500}});
+    EXPECT_EQ(run.status, 1);
+    const std::string error = "error " + std::to_string(kErrMinMaxCallLimit) +
+                              ": The optimum was not reached within 6 function calls.  The values "
+                              "are those of the best point found.\n";
+    ASSERT_GE(run.output.size(), error.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - error.size()), error) << run.output;
+    const long double p = Value(run.output, "P");
+    EXPECT_NEAR(Value(run.output, "COP"), 4 - 1E-4L * (2862864 / (p - 7080) + p), 1E-9L);
+    EXPECT_FALSE(p > 8770 && p < 8774) << run.output;
+  }
 }
 
 TEST_F(MinMaxE2eTest, RefusalsPrintTheirMessages) {

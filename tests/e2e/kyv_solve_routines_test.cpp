@@ -514,12 +514,92 @@ TEST_F(KyvSolveRoutines, StatementsOfBodiesAssignVariables) {
     EXPECT_EQ(run.status, 1) << c.model;
     EXPECT_EQ(run.output, refused + c.output) << c.model;
   }
-  // Names, elements and a name cut to 30 characters are variables.
+  // Names, elements and a name cut to 30 characters, as the main program
+  // cuts it and says so, are variables.
   const Outcome run =
       Run("PROCEDURE p(a : z)\n  k := 2\n  w[k] := a\n  abcdefghijklmnopqrstuvwxyz12345 := w[2]\n"
           "  z := abcdefghijklmnopqrstuvwxyz1234\nEND\nCALL p(4 : y)\n");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "y\t4\t\n");
+  EXPECT_EQ(run.output,
+            "y\t4\t\nwarning: The maximum length of a variable name is 30 characters.  Variable "
+            "abcdefghijklmnopqrstuvwxyz12345 has been truncated.\n");
+}
+
+// A body cuts a long name to 30 characters as the main program does, and
+// says so; an element keeps its whole subscript, so that elements 1, 10, 11
+// and 12 of a long array's name are four locals.
+TEST_F(KyvSolveRoutines, LongNamesInBodiesFollowTheMainProgramsRule) {
+  const std::string cut =
+      "warning: The maximum length of a variable name is 30 characters.  Variable "
+      "heat_transfer_coefficient_inner has been truncated.\n";
+  const struct {
+    const char* model;
+    std::string output;
+  } cases[] = {
+      {"FUNCTION f(j, k)\n  i := 1\n  REPEAT\n    T_wall_inner_surface_segment[i] := i\n"
+       "    i := i + 1\n  UNTIL (i > 12)\n"
+       "  f := T_wall_inner_surface_segment[j]*100 + T_wall_inner_surface_segment[k]\nEND\n"
+       "y = f(1, 10)\n",
+       "y\t110\t\n"},
+      {"FUNCTION g(x)\n  T_wall_inner_surface_segment[1] := 1\n"
+       "  T_wall_inner_surface_segment[10] := 10\n"
+       "  g := T_wall_inner_surface_segment[1]*100 + T_wall_inner_surface_segment[10]\nEND\n"
+       "y = g(0)\n",
+       "y\t110\t\n"},
+      {"FUNCTION h(x)\n  heat_transfer_coefficient_inner := 2*x\n"
+       "  h := heat_transfer_coefficient_inner + 1\nEND\ny = h(3)\n",
+       "y\t7\t\n" + cut},
+      {"PROCEDURE p(x : z)\n  heat_transfer_coefficient_inner := 2*x\n"
+       "  z := heat_transfer_coefficient_inner + 1\nEND\nCALL p(3 : y)\n",
+       "y\t7\t\n" + cut},
+      // An array's name longer than 30 characters is cut before its subscript.
+      {"FUNCTION f(j)\n  i := 1\n  REPEAT\n    wall_temperature_of_segment_number[i] := i\n"
+       "    i := i + 1\n  UNTIL (i > 11)\n"
+       "  f := wall_temperature_of_segment_number[j] + wall_temperature_of_segment_number[1]\n"
+       "END\ny = f(11)\n",
+       "y\t12\t\nwarning: The maximum length of a variable name is 30 characters.  Variable "
+       "wall_temperature_of_segment_number[1] has been truncated.\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 0) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+// A $COMMON local reads the main program's variable, which a body cannot
+// set: the assignment is refused at its line, as in a SUBPROGRAM, rather
+// than dropped.
+TEST_F(KyvSolveRoutines, ABodyCannotSetACommonVariable) {
+  const struct {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {"PROCEDURE pp(x : y)\n  $COMMON g\n  g := g*2\n  y := x*g\nEND\ng = 3\nCALL pp(5 : y)\n",
+       "error 310: The value of variable g has been previously set.\n"
+       "equation at line 3: g := g*2\n"},
+      {"FUNCTION f(x)\n  $COMMON g\n  IF (x > 0) THEN g := 1\n  f := x*g\nEND\ng = 3\ny = f(2)\n",
+       "error 310: The value of variable g has been previously set.\n"
+       "equation at line 3: IF (x > 0) THEN g := 1\n"},
+      {"FUNCTION f(x)\n  $COMMON c[1..3]\n  c[2] := 7\n  f := x + c[2]\nEND\n"
+       "c[1] = 1\nc[2] = 2\nc[3] = 3\ny = f(1)\n",
+       "error 310: The value of variable c[2] has been previously set.\n"
+       "equation at line 3: c[2] := 7\n"},
+      // A subscript only the call knows is refused when the call sets it.
+      {"FUNCTION f(k)\n  $COMMON c[1..3]\n  c[k] := 7\n  f := c[k]\nEND\n"
+       "c[1] = 1\nc[2] = 2\nc[3] = 3\ny = f(2)\n",
+       "error 310: The value of variable c[2] has been previously set.\n"
+       "equation at line 3: c[k] := 7\ncalled at line 9: y = f(2)\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+  // Read, it is the main program's value.
+  const Outcome run = Run("FUNCTION f(x)\n  $COMMON g\n  f := x*g\nEND\ng = 3\ny = f(2)\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "g\t3\t\ny\t6\t\n");
 }
 
 // The checks of the compiler, each at the statement it is about.

@@ -138,6 +138,28 @@ TEST_F(VarFileIncludeTest, ANameNoEquationHasIsReportedOnStandardError) {
   }
 }
 
+// A limit written INF, as the Variable Information dialog takes it, is
+// infinite; a line that does not read is named and left out, and the lines
+// after it still give their guesses.
+TEST_F(VarFileIncludeTest, InfIsInfiniteAndALineThatDoesNotReadIsLeftOut) {
+  WriteFile("model.VAR",
+            "X\t-5\t-INF\tINF\tA4\t1\tkPa\r\n"
+            "Z\t-3\t-inf\tten\tA4\t1\t\r\n"
+            "Y\t-3\t-infinity\tinfinity\tA4\t1\tm\r\n");
+  const Outcome run = Run("X^2 = 49\nY^2 = 4\nZ^2 = 1\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto values = Values(run.output);
+  EXPECT_NEAR(static_cast<double>(values["X"]), -7.0, 1e-6) << run.output;
+  EXPECT_NEAR(static_cast<double>(values["Y"]), -2.0, 1e-6) << run.output;
+  EXPECT_NEAR(static_cast<double>(values["Z"]), 1.0, 1e-6) << run.output;
+  EXPECT_NE(run.output.find("\tm\n"), std::string::npos) << run.output;
+  const Outcome errors =
+      RunCommand(std::string(KYV_SOLVE) + " " + (dir_ / "model.txt").string() + " 2>&1 >/dev/null");
+  EXPECT_EQ(errors.output,
+            "warning: Line 2 of model.VAR could not be read, so it was left out: "
+            "Z\t-3\t-inf\tten\tA4\t1\t\n");
+}
+
 // A display format of the other kind is not taken: a number shown in the
 // style of a string would show another value, a string in a number's style
 // its index. The file's other fields still apply.

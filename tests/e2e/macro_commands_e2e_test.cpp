@@ -81,6 +81,40 @@ TEST(MacroCommandsE2E, MinMaxLinesRunTheMinMaxCommand) {
   }
 }
 
+// A search ends at the optimum: not after a short step on the way to a peak
+// steeper on one side (largest at P = 8772), nor as a failure where the
+// first line search lands on the minimum and the gradient is 0.
+TEST(MacroCommandsE2E, MinMaxLinesEndAtTheOptimum) {
+  const struct {
+    const char* model;
+    const char* lines;
+    std::vector<std::pair<std::string, long double>> expected;
+    long double tolerance;
+  } cases[] = {
+      {"COP = 4 - 1E-4*(2862864/(P - 7080) + P)\n",
+       "VARINFO P GUESS=9500 LOWER=7500 UPPER=13000\nMAXIMIZE COP P\n",
+       {{"P", 8772}},
+       2},
+      {"z = x^2 + y^2\n",
+       "VARINFO x LOWER=-5 UPPER=5\nVARINFO y LOWER=-5 UPPER=5\nMINIMIZE z x y\n",
+       {{"z", 0}, {"x", 0}, {"y", 0}},
+       1E-4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", c.model);
+    folder.Write("run.emf", std::string("OPEN m.txt\n") + c.lines + "SAVESOL sol.txt\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    const auto values = SolutionValues(folder.Read("sol.txt"));
+    for (const auto& [name, value] : c.expected) {
+      ASSERT_TRUE(values.count(name)) << folder.Read("sol.txt");
+      EXPECT_NEAR(values.at(name), value, c.tolerance) << name;
+    }
+  }
+}
+
 // A recompression cycle whose efficiency peaks at a split of 0.651: its
 // upper bound 0.95, solved from the lower bound's solution, does not
 // converge. The wider bounds find what the narrower ones do.

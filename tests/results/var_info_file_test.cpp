@@ -140,21 +140,54 @@ TEST_F(VarInfoFileTest, AFileWrittenWithAPointReadsRightUnderTheComma) {
   EXPECT_EQ(VarFileDecimalSeparator, '.');
 }
 
-TEST_F(VarInfoFileTest, AttributesAndTheEndOfReading) {
-  Compiled("a = 1\nb = 2\nc = 3\nd = 4");
+// A line that does not read is left out and named; the lines after it are
+// read all the same.
+TEST_F(VarInfoFileTest, AttributesAndLinesThatDoNotRead) {
+  Compiled("a = 1\nb = 2\nc = 3\nd = 4\ne = 5");
   const std::string path = File("D.VAR");
   Write(path,
         "A\t1\t-infinity\tinfinity\tA4\t1231\tm\r\n"
         "B\t1\t-infinity\tinfinity\tA4\t-2\tm\r\n"
         "C\t1\t-infinity\tinfinity\tA4\t\tm\r\n"
         "no tab here\r\n"
+        "\r\n"
+        "E\t6\t0\tten\tA4\t1\tm\r\n"
         "D\t9\t-infinity\tinfinity\tA4\t1\tm\r\n");
   for (const char* name : {"A", "B", "C"}) Main().Variable(FindVariableIndex(name)).Attributes = 7;
   LoadVariableInfoFile(path, true, false, "");
   EXPECT_EQ(Main().Variable(FindVariableIndex("A")).Attributes, 1231);
   EXPECT_EQ(Main().Variable(FindVariableIndex("B")).Attributes, 2);
   EXPECT_EQ(Main().Variable(FindVariableIndex("C")).Attributes, 1);
-  EXPECT_EQ(Main().Variable(FindVariableIndex("D")).Guess, 1);
+  EXPECT_EQ(Main().Variable(FindVariableIndex("D")).Guess, 9);
+  // Nothing of a line refused is taken, not even the fields before the one
+  // that did not read.
+  EXPECT_EQ(Main().Variable(FindVariableIndex("E")).Guess, 1);
+  EXPECT_EQ(Main().Variable(FindVariableIndex("E")).Lower, DefaultVarInfoFor('E').Lower);
+  EXPECT_EQ(LastBox(),
+            "Line 4 of D.VAR could not be read, so it was left out: no tab here\n"
+            "Line 6 of D.VAR could not be read, so it was left out: E\t6\t0\tten\tA4\t1\tm");
+}
+
+// The Variable Information dialog takes INF for a limit, and people write it so.
+TEST_F(VarInfoFileTest, InfReadsAsAnInfiniteLimit) {
+  Compiled("a = 1\nb = 2");
+  const std::string path = File("I.VAR");
+  Write(path,
+        "A\t2\t-INF\tINF\tA4\t1\tm\r\n"
+        "B\t3\t-inf\tInf\tA4\t1\tkPa\r\n");
+  for (const char* name : {"A", "B"}) {
+    Var(name)->Lower = -5;
+    Var(name)->Upper = 5;
+  }
+  LoadVariableInfoFile(path, true, false, "");
+  for (const char* name : {"A", "B"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Main().Variable(FindVariableIndex(name)).Lower, -InfiniteValue);
+    EXPECT_EQ(Main().Variable(FindVariableIndex(name)).Upper, InfiniteValue);
+  }
+  EXPECT_EQ(Main().Variable(FindVariableIndex("B")).Guess, 3);
+  EXPECT_EQ(Main().Variable(FindVariableIndex("B")).Units, "kPa");
+  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(VarInfoFileTest, AMissingFileAndAFileOfAnotherModel) {
@@ -208,11 +241,19 @@ TEST_F(VarInfoFileTest, AnIncludeBeforeTheEquationsReachesTheVariablesTheyMake) 
   EXPECT_EQ(b.Digits, 2);
   EXPECT_EQ(b.Attributes, 5);
   EXPECT_EQ(b.Units, "kPa");
-  // A field that does not read ends the file: what came before it applies.
-  EXPECT_EQ(Var("C")->Guess, 4);
+  // A line that does not read is left out with the compile's warning; the
+  // lines after it apply.
+  EXPECT_EQ(Var("C")->Guess, 1);
   EXPECT_EQ(Var("C")->Lower, DefaultVarInfoFor('C').Lower);
-  EXPECT_EQ(Var("D")->Guess, 1);
+  EXPECT_EQ(Var("D")->Guess, 9);
   EXPECT_TRUE(TakeVarInfoNotes().empty());
+  EXPECT_TRUE(ui.boxes.empty());
+  std::string warnings;
+  for (const std::string& line : Warnings.Lines) warnings += line + "\n";
+  EXPECT_NE(
+      warnings.find("Line 2 of G.VAR could not be read, so it was left out: C\t4\tnot a number"),
+      std::string::npos)
+      << warnings;
 
   // A name no equation has is reported after the compile, each time the
   // compile reads the file; a variable left over from before counts as none.

@@ -116,6 +116,28 @@ TEST_F(MinMaxTest, MultiVariableMethodsFindTheMinimum) {
   }
 }
 
+// Neither a short step on the way nor a first line search that lands on the
+// optimum ends a search short of it or as a failure.
+TEST_F(MinMaxTest, SearchesEndAtTheOptimum) {
+  // Largest at P = 8772, steeper below than above.
+  Choose("COP", true, 2, {{"P", 7500, 13000, 9500}});
+  MinMax("COP = 4 - 1E-4*(2862864/(P - 7080) + P)");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(Value("P"), 8772, 2);
+  EXPECT_NEAR(Value("COP"), 4 - 1E-4L * (1692 + 8772), 1E-7);
+  EXPECT_TRUE(Solver.SolutionConverged);
+
+  // The gradient is 0 where the first line search ends.
+  Choose("z", false, 2, {{"x", -5, 5, 1}, {"y", -5, 5, 1}});
+  MinMax("z = x^2 + y^2");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(Value("z"), 0, 1E-9);
+  EXPECT_NEAR(Value("x"), 0, 1E-4);
+  EXPECT_NEAR(Value("y"), 0, 1E-4);
+  EXPECT_TRUE(Solver.SolutionConverged);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(MinMaxTest, ModelSolvedAtEachPointMaximisesThroughACoupledBlock) {
   // The objective comes out of a block that every trial point solves again.
   Choose("y", true, 2, {{"x", -3, 3, 0.5}});
