@@ -392,10 +392,13 @@ void CompileModuleCall(TProgramUnit& unit, const std::vector<std::string>& input
 }
 
 // One output of a CALL: the equation that reads it from the call, finished
-// by `finish`. In complex mode the routine or unit computes with real
-// numbers: an output that names the whole variable (neither NAME_r, NAME_i
-// nor a string) takes the real part of the call's value, and a second
-// equation sets its imaginary part to 0.
+// by `finish` (told whether it is the imaginary part's). In complex mode the
+// routine or unit computes with real numbers: an output that names the whole
+// variable (neither NAME_r, NAME_i nor a string) takes the real part of the
+// call's value, and a second equation, the imaginary part of the same
+// statement, ties its imaginary part to the arguments' (0 for real ones).
+// That equation also finds an input's imaginary part where the CALL is used
+// the other way round, from a known output.
 template <typename Finish>
 void CompileCallOutput(const std::string& text, const std::string& output,
                        const std::string& callee, Finish finish) {
@@ -412,19 +415,18 @@ void CompileCallOutput(const std::string& text, const std::string& output,
   CompilePlainEquation(text, Compile.StatementStart, false, Compile.CurrentLineNumber,
                        Compile.StatementEnd);
   Statement.StringOutput = false;
+  Statement.CallArgumentList = false;
   TEquationRecord* e = Compile.CurrentEquation;
-  if (!e || Err.CalcErrorCode != 0) {
-    Statement.CallArgumentList = false;
-    return;
-  }
-  finish(*e);
+  if (!e || Err.CalcErrorCode != 0) return;
+  finish(*e, false);
   e->Typeset = 0;
   e->ComplexPart = 2;
   if (complex && !e->LeftIsReal && !e->LeftIsImag && !IsStringName(output)) {
-    CompilePlainEquation(output + "_i=0", Compile.StatementStart, false, Compile.CurrentLineNumber,
+    CompilePlainEquation(text, Compile.StatementStart, false, Compile.CurrentLineNumber,
                          Compile.StatementEnd);
     if (TEquationRecord* imaginary = Compile.CurrentEquation;
         imaginary && imaginary != e && Err.CalcErrorCode == 0) {
+      finish(*imaginary, true);
       // Compiled anew every time, as the CALL's other equations are.
       if (imaginary->Text.empty() || imaginary->Text[0] != '~')
         imaginary->Text.insert(imaginary->Text.begin(), '~');
@@ -434,7 +436,6 @@ void CompileCallOutput(const std::string& text, const std::string& output,
       imaginary->FromLibrary = 1;
     }
   }
-  Statement.CallArgumentList = false;
 }
 
 // CALL of a user Procedure: one equation per output value, each reading
@@ -473,7 +474,7 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
       ++index;
       const std::string text =
           element + assign + routine.Name + "(" + arguments + std::to_string(index) + ")";
-      CompileCallOutput(text, element, "PROCEDURE " + routine.Name, [&](TEquationRecord& e) {
+      CompileCallOutput(text, element, "PROCEDURE " + routine.Name, [&](TEquationRecord& e, bool) {
         // The outputs come from running the body: compiled anew every time.
         if (e.Text.empty() || e.Text[0] != '~') e.Text.insert(e.Text.begin(), '~');
         if (const auto& calls = e.Extras().Calls; !exact && !calls.empty() && calls.back())
@@ -503,8 +504,8 @@ void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
         outputs[i] + assign + unit.Name + "(" + arguments + std::to_string(i + 1) + ")";
     CompileCallOutput(
         text, outputs[i], (unit.IsSubprogram ? "SUBPROGRAM " : "MODULE ") + unit.Name,
-        [&](TEquationRecord& e) {
-          if (i + 1 == outputs.size() && unit.CallRecord)
+        [&](TEquationRecord& e, bool imaginaryPart) {
+          if (i + 1 == outputs.size() && unit.CallRecord && !imaginaryPart)
             e.EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
         });
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -392,7 +393,9 @@ std::vector<std::string> HeldVariableLines() {
     std::string line = ShownName(v.Name) + " = " + ValueText(v, v.Value) + " (lower " +
                        ValueText(v, v.Lower) + ", upper " + ValueText(v, v.Upper) + ")";
     if (unit != Model.MainProgramUnit) line += " in " + unit->Name;
-    line += std::string(", held at its ") + (hold.Lower ? "lower" : "upper") +
+    // The value has left the limit since: the line says what the limit did,
+    // not where the value is.
+    line += std::string(", its steps cut short by its ") + (hold.Lower ? "lower" : "upper") +
             " limit in the last iterations";
     lines.push_back(line);
   }
@@ -426,9 +429,36 @@ struct TUnitProblem {
   TDebugTarget Target;
 };
 
+// An equation a MODULE call copied into its caller ("@2\1: a=b", or
+// "@2\1.x=y" for a parameter): the text with the MODULE's name in place of
+// its number, as the Solution window names the call's variables ("pipe\1:
+// a=b"). False for others.
+bool ModuleCopyText(std::string_view text, std::string& shown) {
+  if (text.size() < 5 || text[0] != '@') return false;
+  const std::size_t slash = text.find('\\');
+  if (slash == std::string_view::npos || slash < 2) return false;
+  std::size_t end = slash + 1;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  if (end == slash + 1 || end >= text.size() || (text[end] != ':' && text[end] != '.'))
+    return false;
+  const std::string digits(text.substr(1, slash - 1));
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const std::size_t number = std::stoul(digits);
+  const auto& units = Model.ProgramUnitList;
+  if (number >= units.size() || !units[number]) return false;
+  std::string_view rest = text.substr(end + 1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  shown =
+      units[number]->Name + std::string(text.substr(slash, end - slash)) + ": " + std::string(rest);
+  return true;
+}
+
 // Every equation with a unit problem, in the page's order: with local
-// values shown the called routines' statements and the Modules' and
-// Subprograms' equations, then the main program's.
+// values shown the called routines' statements and the Subprograms'
+// equations, then the main program's, where each MODULE call's
+// copies of the MODULE's equations are checked with the call's own
+// variables. The Solution window counts the same equations.
 std::vector<TUnitProblem> UnitProblems() {
   TErrorProbe checks;
   TProgramUnit* savedUnit = Model.CurrentProgramUnit;
@@ -450,7 +480,9 @@ std::vector<TUnitProblem> UnitProblems() {
   std::vector<TProgramUnit*> units;
   if (locals)
     for (auto& u : Model.ProgramUnitList)
-      if (u && u.get() != Model.MainProgramUnit && !u->FromLibrary) units.push_back(u.get());
+      if (u && u.get() != Model.MainProgramUnit && u->IsSubprogram && !u->FromLibrary &&
+          u->CallCount > 0)
+        units.push_back(u.get());
   if (Model.MainProgramUnit) units.push_back(Model.MainProgramUnit);
   for (TProgramUnit* unit : units) {
     Model.CurrentProgramUnit = unit;
@@ -459,9 +491,12 @@ std::vector<TUnitProblem> UnitProblems() {
       if (!locals && e->Text.find('@') != std::string::npos) continue;
       std::string problem = UnitsProblem(*e, 0);
       if (problem.empty()) continue;
-      problems.push_back({isMain ? std::string("Main Program")
-                                 : (unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name,
-                          std::string(e->WrittenText()), std::move(problem),
+      std::string text(e->WrittenText());
+      // A MODULE call's equations are the main program's, named by the MODULE.
+      if (std::string shown; isMain && ModuleCopyText(text, shown)) text = std::move(shown);
+      problems.push_back({isMain ? std::string("Main Program") : "Subprogram " + unit->Name,
+                          std::move(text),
+                          std::move(problem),
                           {0, TDebugTargetKind::Equation, {}, 0, unit, 0, false, e}});
     }
   }

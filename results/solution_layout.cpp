@@ -635,8 +635,10 @@ void TLayout::UnitsSummary() {
     if (!unit) continue;
     const bool counted = position == 0 || (Options.ShowLocalValues && unit->IsSubprogram &&
                                            !unit->FromLibrary && unit->CallCount > 0);
+    // Each unit's equations are checked on its own variables.
     if (counted)
-      problems += CountUnitProblems(unit->FirstEquation.get(), 0, 0, !Options.ShowLocalValues);
+      problems += CountUnitProblems(unit->FirstEquation.get(), 0, static_cast<int32_t>(position),
+                                    !Options.ShowLocalValues);
   }
   AdvancePrintLine();
   page_.UnitsMessageLine = page_.LastLine;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/checked_math.h"
 #include "core/errors.h"
@@ -142,6 +143,14 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode);
 // A call of a user Function or Procedure (the arguments, a Procedure's
 // output number and the routine number on the stack).
 void RunUserRoutineCall(TEvaluation& ev);
+// In complex mode, the imaginary parts of a call's numeric arguments, whose
+// real parts are `reals`, found on the imaginary stack below the `above`
+// zeros of the call's constants: their sum, which the caller takes as the
+// imaginary part of the call's value. A routine computes with real numbers:
+// while the solution is checked, an argument whose imaginary part is not 0
+// is message 261 naming `callee` (false).
+bool ImaginaryOfArguments(TEvaluation& ev, int32_t above, const std::vector<Extended>& reals,
+                          const std::string& callee, Extended& sum);
 // The routine number of the equation's next call record, re-found by name
 // (message 379 and -1 when none) after routine numbers shifted.
 int32_t ResolveRoutineCall(TEvaluation& ev, int32_t number);

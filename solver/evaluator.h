@@ -48,6 +48,10 @@ struct TEvaluatorState {
   // Counts the runs of Function and Procedure bodies; a repeated call with
   // unchanged inputs adds nothing.
   uint64_t RoutineBodyRuns = 0;
+  // Set while a solution is checked for user routines and subprograms
+  // given a complex argument: a solve moves imaginary parts on its way to
+  // the root, so they are judged only there.
+  bool RefuseImaginaryArguments = false;
   // The state of RANDOM's generator.
   uint64_t RandomState = 0x853C49E6748FEA9BULL;
 };

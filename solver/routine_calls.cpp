@@ -34,6 +34,9 @@ namespace {
 
 constexpr int32_t kHelpFunctionResult = 147;
 constexpr int32_t kHelpProcedureOutput = 148;
+// An argument's imaginary part below this, relative to its real part (or to
+// 1), is the 0 of an iteration.
+constexpr Extended kImaginaryTolerance = 1E-9L;
 constexpr Extended kIfTrue = 0.9L;
 
 // The main-program variable a "$COMMON" local stands for, or null.
@@ -274,6 +277,30 @@ int32_t ExpandedOutputIndex(int32_t k, const TRoutineRecord& routine,
   return -1;
 }
 
+bool ImaginaryOfArguments(TEvaluation& ev, int32_t above, const std::vector<Extended>& reals,
+                          const std::string& callee, Extended& sum) {
+  sum = 0;
+  if (!ev.Complex) return true;
+  // Below the constants' zeros, one imaginary part for each numeric
+  // argument, in order (strings push none); a CALL's own equation pushes
+  // none at all, and then none is left.
+  const auto count = static_cast<int32_t>(reals.size());
+  const int32_t top = ev.ImDepth - above;
+  const int32_t first = std::max(top - count + 1, 1);
+  for (int32_t s = first; s <= top; ++s) {
+    const Extended im = ev.Im[s];
+    const Extended re = std::fabs(reals[static_cast<std::size_t>(s - (top - count + 1))]);
+    if (Evaluator.RefuseImaginaryArguments &&
+        std::fabs(im) > kImaginaryTolerance * std::max(re, 1.0L)) {
+      SetError(kErrNotForComplex, callee + " is");
+      ev.StopNow = true;
+      return false;
+    }
+    sum += im;
+  }
+  return true;
+}
+
 void RunUserRoutineCall(TEvaluation& ev) {
   if (!ev.Need(1)) return;
   const int32_t callerRoutine = ev.RoutineIndex;
@@ -314,6 +341,25 @@ void RunUserRoutineCall(TEvaluation& ev) {
     // The deepest slot goes to the first input.
     for (int32_t i = n; i >= 1; --i)
       if (locals[i]) locals[i]->Value = ev.Re[ev.Depth--];
+  }
+
+  Extended imaginary = 0;
+  if (callerRoutine == 0 && ev.Complex) {
+    std::size_t inputLocals = static_cast<std::size_t>(n);
+    if (grouped) {
+      inputLocals = 0;
+      const auto& declared = routine->CallTemplate->ArgumentCodeCounts;
+      for (int32_t g = 0; g < inputGroups && g < static_cast<int32_t>(declared.size()); ++g)
+        inputLocals += static_cast<std::size_t>(declared[static_cast<std::size_t>(g)]);
+    }
+    std::vector<Extended> reals;
+    for (std::size_t i = 1; i <= inputLocals && i < locals.size(); ++i)
+      if (locals[i] && locals[i]->Value != UnsetLocalValue &&
+          (locals[i]->Name.empty() || locals[i]->Name.back() != '$'))
+        reals.push_back(locals[i]->Value);
+    if (!ImaginaryOfArguments(ev, procedure ? 2 : 1, reals,
+                              (procedure ? "PROCEDURE " : "FUNCTION ") + routine->Name, imaginary))
+      return;
   }
 
   const bool reused = RoutineResultsCurrent(*routine);
@@ -381,12 +427,15 @@ void RunUserRoutineCall(TEvaluation& ev) {
     routine->SavedWarnings.swap(raised);
   }
   // In complex mode the arguments left their imaginary parts above the
-  // real stack's top: the result takes their place on both.
+  // real stack's top: the result takes their place on both. Its imaginary
+  // part is 0 for real arguments; otherwise theirs, so that an argument's
+  // imaginary part found from the call's value comes out 0 as well, and the
+  // check of the solution refuses any other.
   if (callerRoutine == 0 && ev.Complex) ev.ImDepth = std::min(ev.ImDepth, ev.Depth);
   ev.Push(result);
   if (callerRoutine == 0 && ev.Complex) {
     ev.Balance();
-    ev.Im[ev.ImDepth] = 0;
+    ev.Im[ev.ImDepth] = imaginary;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/opcodes.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -137,6 +138,7 @@ bool SolveSquareSystem(TProgramUnit& main) {
     }
   }
 
+  if (Err.CalcErrorCode == 0) RefuseComplexArguments(main);
   if (Err.CalcErrorCode == 0) CheckResidualsAfterSolve(false);
   if (Err.CalcErrorCode != 0) ReportErrorAtLastEquation();
   return true;
@@ -238,6 +240,35 @@ void ReportErrorAtLastEquation() {
   const TEquationRecord* e = warning ? Evaluator.WarningEquation
                                      : unit ? unit->LastEquation : nullptr;
   ReportErrorAtEquation(Err.CalcErrorCode, e);
+}
+
+namespace {
+
+bool CallsRoutineOrUnit(const TEquationRecord& e) {
+  const auto& code = e.Code;
+  for (std::size_t p = 0; p < code.size(); ++p) {
+    if (code[p] == op::kUserFunction || code[p] == op::kCallSubprogram) return true;
+    if (op::HasIndexWord(code[p])) ++p;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RefuseComplexArguments(TProgramUnit& unit) {
+  if (!unit.ComplexMode || Err.CalcErrorCode > 0) return;
+  TProgramUnit* saved = Model.CurrentProgramUnit;
+  Model.CurrentProgramUnit = &unit;
+  Evaluator.RefuseImaginaryArguments = true;
+  for (TEquationRecord* e = unit.FirstEquation.get(); e && Err.CalcErrorCode <= 0;
+       e = e->Next.get()) {
+    if (!CallsRoutineOrUnit(*e)) continue;
+    // The values are the solution's: the evaluation changes none of them.
+    EvaluateEquation(*e);
+    if (Err.CalcErrorCode > 0) unit.LastEquation = e;
+  }
+  Evaluator.RefuseImaginaryArguments = false;
+  Model.CurrentProgramUnit = saved;
 }
 
 void CheckResidualsAfterSolve(bool silent) {

@@ -38,6 +38,11 @@ void ReportErrorAtLastEquation();
 // leaves the code.
 void CheckResidualsAfterSolve(bool silent);
 
+// In complex mode, message 261 at the first equation of `unit` whose user
+// routine or subprogram takes an argument with an imaginary part at the
+// solution found.
+void RefuseComplexArguments(TProgramUnit& unit);
+
 // The main program's equations still to be solved (neither fixed while
 // compiling nor solved by the first pass).
 int32_t EquationsToSolve(const TProgramUnit& unit);

@@ -272,10 +272,31 @@ void DecideReblocking(int32_t first, int32_t last) {
 }
 
 // A run whose equations and unknowns differ: the count report with the run.
+// In complex mode a column named as a whole variable gives none of the
+// model's variables a value, which hold its two parts: the counts alone do
+// not say why.
+std::string ComplexColumnNote(const TProgramUnit& main) {
+  TTableEntry* table = ShownParametric();
+  if (!main.ComplexMode || !table) return {};
+  const int32_t columns = ShownColumnCount();
+  for (int32_t j = 1; j <= columns; ++j) {
+    const TTableColumn* c = ParametricColumn(*table, j);
+    if (!c || c->Header.empty() || c->IsString) continue;
+    if (c->Variable >= 1 && c->Variable <= main.VariableCount() &&
+        main.Variable(c->Variable).Order != kStateUnused)
+      continue;
+    const std::string& name = c->Header;
+    if (FindVariableIndex(name + "_r") > 0 || FindVariableIndex(name + "_i") > 0)
+      return "  " + CatalogueTextWith(kErrComplexTableColumn, name);
+  }
+  return {};
+}
+
 void ReportRunCounts(TProgramUnit& main, int32_t run) {
   Err.CalcErrorCode = kErrRunCounts;
   Err.CalcErrorText = CatalogueTextWith(kErrCountsInRun, std::to_string(run),
-                                        BuildCheckReport(main, SolveTableState.TableInputs));
+                                        BuildCheckReport(main, SolveTableState.TableInputs)) +
+                      ComplexColumnNote(main);
   main.LastEquation = nullptr;
 }
 
@@ -571,6 +592,7 @@ void SolveTableRuns(const std::function<void(int32_t run)>& constrainedRun) {
       }
     }
     Model.CurrentProgramUnit = main;
+    if (Err.CalcErrorCode == 0) RefuseComplexArguments(*main);
 
     // The warnings that this codebase's WARNING and lookups list, with the code cleared.
     const bool warned = Err.CalcErrorCode < 0 ||

@@ -338,6 +338,15 @@ void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit) {
     return;
   }
   const int32_t slot = ev.Depth - n;  // the first input's, which takes the value
+  Extended imaginary = 0;
+  if (ev.Complex) {
+    std::vector<Extended> reals;
+    for (int32_t i = 0; i < n; ++i)
+      if (!unit.Variable(unit.Parameters[i]).IsString) reals.push_back(ev.Re[slot + i]);
+    if (!ImaginaryOfArguments(
+            ev, 1, reals, (unit.IsSubprogram ? "SUBPROGRAM " : "MODULE ") + unit.Name, imaginary))
+      return;
+  }
   TProgramUnit* caller = Model.CurrentProgramUnit;
   Model.CurrentProgramUnit = &unit;
   for (int32_t i = 0; i < n; ++i) unit.Variable(unit.Parameters[i]).Value = ev.Re[slot + i];
@@ -373,7 +382,8 @@ void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit) {
     ev.StopNow = true;
     return;
   }
-  ev.SetRealResult(slot, unit.Variable(output).Value);
+  // Real inputs give a real output; see ImaginaryOfArguments.
+  ev.SetRealResult(slot, unit.Variable(output).Value, imaginary);
 }
 
 }  // namespace kyv

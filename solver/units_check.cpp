@@ -303,7 +303,9 @@ void TUnitsCheck::PushVariable(int32_t index) {
   const TVariableRecord& v = unit->Variable(index);
   TUnitCheckEntry* e = Push();
   if (!e) return;
-  e->Text = v.Name;
+  // A MODULE's variable in its caller by the MODULE's name, as the
+  // Solution window shows it.
+  e->Text = ExpandUnitPrefixedName(v.Name);
   if (v.IsString) {
     e->Units = GetStringValue(static_cast<int32_t>(std::llround(v.Value)));
     e->Value = v.Value;
@@ -315,7 +317,7 @@ void TUnitsCheck::PushVariable(int32_t index) {
   units = first == std::string::npos ? std::string() : units.substr(first, units.find_last_not_of(' ') - first + 1);
   e->Units = units;
   e->Value = v.Order == kOrderFixed ? v.Value : v.Guess;
-  ParseEntryUnits(*e, " appearing in variable " + v.Name);
+  ParseEntryUnits(*e, " appearing in variable " + e->Text);
 }
 
 void TUnitsCheck::PushLocal(int32_t index) {
@@ -647,6 +649,18 @@ void TUnitsCheck::Function(int32_t code) {
   // picks the row.
   const TBuiltInFunctionRow* row = FirstBuiltInRowOfOpcode(code);
   if (!row) return;
+  if (code == op::kErrorWarning) {
+    // The kind, the text and the value: the value only fills the message,
+    // what it is made of was checked as it was built, and the call stands
+    // for a plain number.
+    if (!Need(3)) return;
+    const TBuiltInFunctionRow* called = BuiltInRowOfCode(code, subCodeOf(Top(2)));
+    TUnitCheckEntry& e = Collapse(3);
+    e = TUnitCheckEntry{};
+    MakeDimensionless(e, true);
+    e.Text = called ? called->Name : row->Name;
+    return;
+  }
   if (row->SubCode > 0 && !OneUnitsRule(code)) {
     const auto entries = static_cast<std::size_t>(CodeEntries(*row));
     if (!Need(entries)) return;
@@ -1102,7 +1116,7 @@ void TUnitsCheck::Run() {
         Binary(c);
         break;
       default:
-        if (c >= op::kIfRelation) Function(c);
+        if (c >= op::kIfRelation || c == op::kErrorWarning) Function(c);
         break;
     }
   }

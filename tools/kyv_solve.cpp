@@ -27,11 +27,12 @@
 // tolerance) is printed so after the values, the latter followed by a line
 // for each constrained variable and equation. After the iteration limit the
 // last iteration's values are printed before the error, which names the
-// equation furthest from zero, and the variables at a limit, or held at one
-// in the last iterations, after it. Every question takes its default answer
-// (No or Cancel), and no message ends in the window's question: nobody is
-// at the screen. With $CHECKUNITS ON in the text, the unit problems of a
-// solution follow its values on standard error as "warning: " lines.
+// equation furthest from zero, and the variables at a limit, or whose steps
+// a limit cut short in the last iterations, after it. Every question takes
+// its default answer (No or Cancel), and no message ends in the window's
+// question: nobody is at the screen. With $CHECKUNITS ON in the text, the
+// unit problems of a solution follow its values on standard error as
+// "warning: " lines.
 
 #include <algorithm>
 #include <cstdint>

@@ -78,6 +78,30 @@ TEST_F(KyvSolveDirectives, CheckUnitsOnPrintsTheUnitProblems) {
   }
 }
 
+// CALL ERROR and CALL WARNING with a value are calls, whose value only fills
+// the message; a MODULE call's equations are listed once, by the MODULE's
+// name, with the units of the call's own variables.
+TEST_F(KyvSolveDirectives, CheckUnitsListsRoutineAndModuleCallsAsWritten) {
+  EXPECT_EQ(Solve("$CHECKUNITS ON\nPROCEDURE chk(x : y)\n"
+                  "  IF (x > 10) THEN CALL ERROR('x is too big: XXXA1', x)\n"
+                  "  IF (x > 5) THEN CALL WARNING('x is big: XXXA1', x)\n  y := x\nEND\n"
+                  "CALL chk(a : b)\na = 3 {[m]}\nc = b + t\nt = 1 {[s]}\n"),
+            "a\t3\tm\nb\t3\t\nc\t4\t\nt\t1\ts\n"
+            "warning: 1 potential unit problem was detected.\n"
+            "warning: c=b+t: The dimensions of b [dimensionless] and t [s] are inconsistent.\n");
+  EXPECT_EQ(
+      Solve("$CHECKUNITS ON\nMODULE pipe(L, t : w)\n  w = L + t\n  q = w*2 {[m]}\nEND\n"
+            "CALL pipe(L1, t1 : w1)\nL1 = 2 {[m]}\nt1 = 3 {[s]}\nz = w1 + t1\n"),
+      "L1\t2\tm\nt1\t3\ts\nw1\t5\t\nz\t8\t\npipe\\1: L\t2\tm\npipe\\1: q\t10\tm\n"
+      "pipe\\1: t\t3\ts\npipe\\1: w\t5\tm\n"
+      "warning: 3 potential unit problems were detected.\n"
+      "warning: pipe\\1: w=w1: The dimensions of pipe\\1: w [m] and w1 [dimensionless] are "
+      "inconsistent.\n"
+      "warning: pipe\\1: w=L+t: The dimensions of pipe\\1: L [m] and pipe\\1: t [s] are "
+      "inconsistent.\n"
+      "warning: z=w1+t1: The dimensions of w1 [dimensionless] and t1 [s] are inconsistent.\n");
+}
+
 // A body's statements that subscript an array at run time have no unit
 // problem of their own; a real one beside them is still said.
 TEST_F(KyvSolveDirectives, CheckUnitsReadsArraysOfBodies) {

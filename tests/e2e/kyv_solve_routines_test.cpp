@@ -482,6 +482,69 @@ TEST_F(KyvSolveRoutines, RoutineResultsReachComplexVariables) {
   }
 }
 
+// Used the other way round, from a known result, a routine finds its real
+// input in complex mode as in real mode, with imaginary part 0; a CALL's
+// outputs may be array elements, in a DUPLICATE too.
+TEST_F(KyvSolveRoutines, RoutinesSolveBackwardsAndIntoElementsInComplexMode) {
+  const std::string routines =
+      "$COMPLEX ON\nFUNCTION Twice(X)\n  twice := 2*x\nEND\nPROCEDURE pp(x : y, w)\n  y := 2*x\n"
+      "  w := x + 1\nEND\nSUBPROGRAM sp(x : y)\n  y = 3*x\nEND\n";
+  const struct {
+    const char* equations;
+    std::map<std::string, long double> values;
+  } cases[] = {
+      {"h = 600\nh = TWICE(T)\n", {{"T_r", 300}, {"T_i", 0}, {"h_r", 600}, {"h_i", 0}}},
+      {"h = 600\nCALL pp(T : h, q)\n", {{"T_r", 300}, {"T_i", 0}, {"q_r", 301}, {"q_i", 0}}},
+      {"h = 600\nCALL sp(T : h)\n", {{"T_r", 200}, {"T_i", 0}}},
+      {"x[1] = 3\nCALL pp(x[1] : y[1], q[1])\n",
+       {{"y[1]_r", 6}, {"y[1]_i", 0}, {"q[1]_r", 4}, {"q[1]_i", 0}}},
+      {"DUPLICATE k = 1,2\n  x[k] = k\n  CALL pp(x[k] : y[k], q[k])\nEND\n",
+       {{"y[1]_r", 2}, {"y[2]_r", 4}, {"y[2]_i", 0}, {"q[2]_r", 3}}},
+      {"x[1] = 3\nCALL sp(x[1] : y[1])\n", {{"y[1]_r", 9}, {"y[1]_i", 0}}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(routines + c.equations);
+    EXPECT_EQ(run.status, 0) << c.equations << run.output;
+    const auto values = Values(run.output);
+    for (const auto& [name, expected] : c.values) {
+      ASSERT_EQ(values.count(name), 1u) << c.equations << name << run.output;
+      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(expected), 1e-6)
+          << c.equations << name;
+    }
+  }
+}
+
+// A routine computes with real numbers: an argument whose imaginary part is
+// not 0 is refused, not cut to its real part, whether it is given or found.
+TEST_F(KyvSolveRoutines, ComplexArgumentsOfRoutinesAreRefused) {
+  const std::string routines =
+      "$COMPLEX ON\nFUNCTION Twice(X)\n  twice := 2*x\nEND\nPROCEDURE pp(x : y)\n  y := 2*x\n"
+      "END\nSUBPROGRAM sp(x : y)\n  y = 3*x\nEND\n";
+  const struct {
+    const char* equations;
+    const char* message;
+  } cases[] = {
+      {"w = 3 + 4*i\nr = TWICE(w)\n",
+       "error 261: FUNCTION Twice is not implemented for complex numbers.\n"
+       "equation at line 12: r = TWICE(w)\n"},
+      {"w = 3 + 4*i\nCALL pp(w : r)\n",
+       "error 261: PROCEDURE pp is not implemented for complex numbers.\n"
+       "equation at line 12: CALL pp(w : r)\n"},
+      {"w = 3 + 4*i\nCALL sp(w : r)\n",
+       "error 261: SUBPROGRAM sp is not implemented for complex numbers.\n"
+       "equation at line 12: CALL sp(w : r)\n"},
+      // Found: the result is known and has an imaginary part.
+      {"h = 600 + 2*i\nh = TWICE(T)\n",
+       "error 261: FUNCTION Twice is not implemented for complex numbers.\n"
+       "equation at line 12: h = TWICE(T)\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(routines + c.equations);
+    EXPECT_EQ(run.status, 1) << c.equations << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.equations << run.output;
+  }
+}
+
 // RANDOM's generator starts from the clock: two runs of the program draw
 // two numbers, and within one run every call draws.
 TEST_F(KyvSolveRoutines, RandomDrawsOtherNumbersAtEveryStart) {

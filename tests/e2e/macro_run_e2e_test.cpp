@@ -244,6 +244,34 @@ TEST(MacroRunE2E, ATableIsBuiltSolvedAndSavedWithNobodyAtTheScreen) {
   EXPECT_NE(saved.find("6.00000E+0001"), std::string::npos) << saved;
 }
 
+// In complex mode a column named as the whole variable sets neither of its
+// parts: the run's refusal says which columns do, and they solve.
+TEST(MacroRunE2E, AComplexTableColumnOfAWholeVariableNamesItsParts) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "$COMPLEX ON\ny = 2*C_pf + i\n");
+  folder.Write("whole.emf",
+               "OPEN m.txt\nNEWTABLE 'T' Runs=2 C_pf y\n"
+               "ALTERVALUES 'T' C_pf Rows=1..2 First=3 Last=5\nSOLVETABLE 'T'\n");
+  TMacroProgramResult r = folder.Play("whole.emf");
+  EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
+  EXPECT_NE(r.Log.find("*** Error *** Error in Run 1: There are 2 equations and 4 variables in "
+                       "complex number mode.  The problem is underspecified and cannot be "
+                       "solved.  C_PF is no variable in complex number mode: the Parametric "
+                       "table gives its real and imaginary parts in columns named C_PF_r and "
+                       "C_PF_i.\n"),
+            std::string::npos)
+      << r.Log;
+  folder.Write("parts.emf",
+               "OPEN m.txt\nNEWTABLE 'T' Runs=2 C_pf_r C_pf_i y_r y_i\n"
+               "ALTERVALUES 'T' C_pf_r Rows=1..2 First=3 Last=5\n"
+               "ALTERVALUES 'T' C_pf_i Rows=1..2 First=0 Last=0\nSOLVETABLE 'T'\n"
+               "SAVETABLE 'T' t.txt\n");
+  r = folder.Play("parts.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  const std::string saved = folder.Read("t.txt");
+  EXPECT_NE(saved.find("1.00000E+0001"), std::string::npos) << saved;
+}
+
 TEST(MacroRunE2E, FileNamesAreFoundWhateverTheCaseOfTheirFolders) {
   MacroProgramFolder folder;
   std::filesystem::create_directories(folder.Path("Sub"));

@@ -9,6 +9,7 @@
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
+#include "results/debug_report.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
 #include "results/solution_layout.h"
@@ -186,6 +187,29 @@ TEST_F(SolutionLayoutTest, UnitsCheckSummary) {
   EXPECT_TRUE(page.ButtonShown);
   EXPECT_EQ(page.ButtonLine, 2);
   EXPECT_EQ(page.ButtonX, static_cast<int32_t>(message.size()) * 8 + 25);
+}
+
+// The count is that of the list the Check Units button shows: a
+// Subprogram's equations are checked on its own variables, not on the main
+// program's of the same numbers, so the list made in between changes
+// nothing of it.
+TEST_F(SolutionLayoutTest, UnitsCheckCountsTheListsProblems) {
+  Compiled(
+      "SUBPROGRAM s(a : b)\n  b = a*d + c\n  d = 2 {[m]}\n  c = 1 {[s]}\nEND\n"
+      "CALL s(x : y)\nx = 2\np = 1\nq = 2\nr = 3\n");
+  Options.AutoCheckUnits = 1;
+  Options.ShowLocalValues = 1;
+  SolutionServices.CheckEquationUnits = &UnitsCheckCode;
+  auto summary = [&] {
+    for (const std::string& line : Lines(Layout()))
+      if (line.find("unit") != std::string::npos) return line;
+    return std::string();
+  };
+  EXPECT_EQ(summary(), "1 potential unit problem was detected.");
+  const std::vector<std::string> listed = UnitProblemLines();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].rfind("Subprogram s: b=a*d+c: ", 0), 0u) << listed[0];
+  EXPECT_EQ(summary(), "1 potential unit problem was detected.");
 }
 
 // Undo of a units change checks the units again, as the change itself does.

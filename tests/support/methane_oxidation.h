@@ -34,9 +34,10 @@ inline const std::string kMethaneVarFile =
 // "Constrained variable: "), with any value.
 inline std::string MethaneHeldLines(const std::string& prefix) {
   std::string pattern;
-  for (const char* held : {"2\\] = [0-9.]+ \\(lower 0, upper 1\\), held at its lower",
-                           "4\\] = [0-9.]+ \\(lower 0, upper 1\\), held at its upper",
-                           "5\\] = [0-9.]+ \\(lower 0, upper 1\\), held at its lower"})
+  for (const char* held :
+       {"2\\] = [0-9.]+ \\(lower 0, upper 1\\), its steps cut short by its lower",
+        "4\\] = [0-9.]+ \\(lower 0, upper 1\\), its steps cut short by its upper",
+        "5\\] = [0-9.]+ \\(lower 0, upper 1\\), its steps cut short by its lower"})
     pattern += prefix + "x\\[" + held + " limit in the last iterations\n";
   return pattern;
 }
