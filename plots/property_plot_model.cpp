@@ -128,6 +128,18 @@ std::string OutsideSubstanceRange(TSubstance& object, bool ideal, const TPlotVal
   return reason;
 }
 
+// Whether an isobar of a real fluid below its critical pressure lies below
+// its triple point: the fluid refuses its saturated liquid there, and every
+// point the curve would draw is extrapolated to temperatures it refuses.
+bool IsobarBelowTriplePoint(TSubstance& object, const TPlotValueList& setup, Extended p) {
+  if (!(p < setup[3])) return false;
+  ClearError();
+  object.SolvePropertyState(false, 2, qkTemperature, qkPressure, qkQuality, p, 0);
+  const bool refused = Err.CalcErrorCode > 0;
+  ClearError();
+  return refused;
+}
+
 }  // namespace
 
 void ForgetPropPlotFluid() { Plots.PropPlotFluidIndex = -1; }
@@ -135,8 +147,13 @@ void ForgetPropPlotFluid() { Plots.PropPlotFluidIndex = -1; }
 Extended RoundIsolineValue(int32_t d, Extended x) {
   if (x == 0) return 0;
   const Extended a = std::fabs(x);
-  const Extended step = std::pow(10.0L, std::trunc(std::log(a) / 2.3025851L) - d);
-  Extended r = std::trunc(a / step + 1e-6L) * step;
+  const Extended e = std::trunc(std::log(a) / 2.3025851L) - d;
+  // Below 1 the step is a fraction no binary number holds: the count of
+  // steps is divided by its whole reciprocal, so that a value such as 1
+  // comes back as itself and not an ulp above (a relative humidity of 1
+  // was then refused as no fraction).
+  Extended r = e < 0 ? std::trunc(a * std::pow(10.0L, -e) + 1e-6L) / std::pow(10.0L, -e)
+                     : std::trunc(a / std::pow(10.0L, e) + 1e-6L) * std::pow(10.0L, e);
   if (r > 20) r = 5 * std::trunc((r + 4.9L) / 5);
   if (r <= 0) r = a;
   return x < 0 ? -r : r;
@@ -487,11 +504,17 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
   const int32_t bd = PlotType == kPlotPV || PlotType == kPlotPH || psy ? 1 : 2;
   const int32_t bc = PlotType == kPlotTS ? -6 : psy ? 7 : 5;
 
+  const bool isobars = FluidClass == 2 && !(PlotType == kPlotPV || PlotType == kPlotPH || psy);
   auto firstGroup = [&]() {
     for (int k = 1; k <= 6; ++k) {
       if (!FirstChecks[k]) continue;
       const int32_t kind = psy ? 53 : base + 3;
       TPlotValueList params = FirstValues;
+      if (isobars && IsobarBelowTriplePoint(object, setup, FirstValues[k])) {
+        ++curveCount;
+        leftOut.push_back(LineName(FirstCaption, FirstTexts[k], FirstUnits));
+        continue;
+      }
       request(kind, k, params, xs, ys);
       ++curveCount;
       const int64_t N = static_cast<int64_t>(xs.size());

@@ -215,6 +215,17 @@ TEST(MacroCommandsE2E, PropPlotRefusesCountsThatAreNotZeroToTenNamingTheLine) {
   }
 }
 
+// A psychrometric chart whose humidity lines include rh = 1, its saturation
+// line, is drawn from a macro (it stopped, refusing 1 as no fraction).
+TEST(MacroCommandsE2E, PropPlotDrawsThePsychrometricLineOfRelativeHumidityOne) {
+  MacroProgramFolder folder;
+  folder.Write("run.emf", "PROPPLOT AIRH2O PSY 2 10 20 2 0.5 1 P 101.3\nModifyAxis X Plot=1 Min=0\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_EQ(r.Log.find("*** Error ***"), std::string::npos) << r.Log;
+  EXPECT_NE(r.Log.find("MODIFYAXIS X PLOT=1 MIN=0\n"), std::string::npos) << r.Log;
+}
+
 // A Solve Table after a MINIMIZE line solves each run at the input typed in
 // its row: the optimum the line found is none of the table's inputs.
 TEST(MacroCommandsE2E, ASolveTableAfterAMinimizeLineKeepsEachRunsInput) {

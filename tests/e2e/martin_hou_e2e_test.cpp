@@ -276,9 +276,12 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
        "error 142: SoundSpeed data are not available for these conditions.", 0},
       // The vapour's speed stays the equation's (CoolProp: 146.63 m/s).
       {"c = SoundSpeed(R134a_mh, T=6.85, x=1)", "", 146.63},
+      // The liquid's enthalpy lies between the saturated ends of its
+      // temperature: from T the wet state of that enthalpy answers, at the
+      // saturation pressure.
       {"p = Pressure(R134a_mh, T=55.607789, h=Enthalpy(R134a_mh, T=55.607789, P=5502.29))", "",
-       5502.29},
-      {"p = Pressure(R22_mh, T=20, h=Enthalpy(R22_mh, T=20, P=2000))", "", 2000},
+       1513.51620742},
+      {"p = Pressure(R22_mh, T=20, h=Enthalpy(R22_mh, T=20, P=2000))", "", 909.649583453},
       // A wet state beyond the enthalpies of the liquid's range stays wet.
       {"x = Quality(R134a_mh, T=0, h=Enthalpy(R134a_mh, T=0, x=0.2))", "", 0.2},
       // Entropy, energy and volume of the liquid do not depend on its pressure.
@@ -322,9 +325,7 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
 // in a band below Tc, joined to the fluid of Tc, and the fluid's from Tc
 // up. (P, h) of each state gives back its temperature, or, for a liquid
 // whose enthalpy the fluid above Tc has too, that fluid, whose own enthalpy
-// is the input; (T, h) of a liquid gives a pressure whose liquid has that
-// enthalpy (the joined liquid's falls with P at high pressure, where a
-// liquid of lower pressure may share it).
+// is the input.
 TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
   for (const char* fluid : {"R22_mh", "R134a_mh", "R12", "Propane_mh"}) {
     SCOPED_TRACE(fluid);
@@ -340,10 +341,6 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
         model += "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "Tb" + i + " = Temperature(" +
                  f + ", P=" + p + ", h=h" + i + ")/tc\n" + "hb" + i + " = Enthalpy(" + f +
                  ", T=Tb" + i + "*tc, P=" + p + ")\n";
-        if (tr < 0.9)
-          model += "Pb" + i + " = Pressure(" + f + ", T=" + std::to_string(tr) + "*tc, h=h" + i +
-                   ")/pc\n" + "hP" + i + " = Enthalpy(" + f + ", T=" + std::to_string(tr) +
-                   "*tc, P=Pb" + i + "*pc)\n";
       }
     const Outcome run = Solve(model);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -366,9 +363,6 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
           EXPECT_LT(tr, 1);
           EXPECT_GT(at("Tb" + i), 1);
         }
-        if (tr < 0.9) {
-          EXPECT_NEAR(at("h" + i), at("hP" + i), 1e-9 * std::fabs(at("h" + i)));
-        }
       }
     }
   }
@@ -377,7 +371,8 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesUpToTc) {
 // Every fluid with an equation, at the edges of its range and within 2 % of
 // its saturation pressure on either side: each state solves, is of the
 // phase its pressure says, has a positive volume, and (P, h) gives back its
-// temperature, (T, h) the pressure of a liquid. Just outside the range each
+// temperature, and (T, h) of a liquid the wet state of its enthalpy at the
+// saturation pressure. Just outside the range each
 // call stops with the range.
 TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
   const struct {
@@ -424,17 +419,21 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
     for (const char* v : {"vl_low", "vg_low", "v_top", "v_topl"}) EXPECT_GT(at(v), 0) << v;
     EXPECT_LT(at("hf_low"), at("hg_low"));
     n = 0;
-    for (double tr : reduced)
+    for (double tr : reduced) {
+      const std::string ps = "ps" + std::to_string(n);
       for (double k : band) {
         const std::string i = std::to_string(n++);
         SCOPED_TRACE(std::to_string(tr) + " Tc, " + std::to_string(k) + " Psat");
         EXPECT_GT(at("v" + i), 0);
         EXPECT_EQ(at("x" + i), k > 1 ? -100 : 100);
         EXPECT_NEAR(at("t" + i), at("Th" + i), 1e-6 * at("t" + i));
+        // The liquid's enthalpy lies between the saturated ends of its
+        // temperature, where (T, h) answers the wet state.
         if (k > 1) {
-          EXPECT_NEAR(at("p" + i), at("Ph" + i), 1e-6 * at("p" + i));
+          EXPECT_NEAR(at(ps), at("Ph" + i), 1e-6 * at(ps));
         }
       }
+    }
     const struct {
       std::string Call;
       const char* Error;
@@ -1370,6 +1369,34 @@ TEST_F(MartinHouE2E, StatesNearTcWithoutAStepOrAFalseWetState) {
               1e-5 * static_cast<double>(values.at("v1")));
   EXPECT_NEAR(static_cast<double>(values.at("v3")), static_cast<double>(values.at("v4")),
               1e-3 * static_cast<double>(values.at("v3")));
+}
+
+// A wet state given by its temperature and an enthalpy between the
+// saturated ends is answered as wet, at the saturation pressure, as by its
+// energy or its entropy; it was the liquid compressed to that enthalpy, at
+// tens of MPa (Ammonia_mh at -20 C and hf + 60 kJ/kg: 40090 kPa).
+TEST_F(MartinHouE2E, WetStateFromTemperatureAndEnthalpyIsWet) {
+  const struct {
+    const char* Fluid;
+    const char* T;
+    const char* h;  // hf + the offset
+    double x;       // the offset over hg - hf
+    double Psat;
+  } cases[] = {
+      {"Ammonia_mh", "-20", "149.986579583", 0.0450209162085, 190.08761392},
+      {"R134a_mh", "-20", "31.6845978316", 0.037868272858, 132.944807584},
+      {"Propane_mh", "-20", "71.8801718126", 0.0624350724902, 243.969831052},
+      {"Ammonia_mh", "20", "298.333613645", 0.0168469349404, 857.754656014},
+  };
+  for (const auto& c : cases) {
+    const std::string inputs = std::string(c.Fluid) + ", T=" + c.T + ", h=" + c.h + ")";
+    SCOPED_TRACE(inputs);
+    const Outcome quality = Run("$UNITS SI C kPa MASS\na = Quality(" + inputs + "\n");
+    ExpectCallGives(quality, "", c.x, 1e-9);
+    EXPECT_EQ(quality.output.find("subcooled"), std::string::npos) << quality.output;
+    ExpectCallGives(Run("$UNITS SI C kPa MASS\na = Pressure(" + inputs + "\n"), "", c.Psat,
+                    1e-9 * c.Psat);
+  }
 }
 
 }  // namespace

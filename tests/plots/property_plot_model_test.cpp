@@ -229,6 +229,9 @@ TEST_F(PropertyPlotModelTest, RoundIsolineValue) {
   } rows[] = {{2, 57.3L, 60}, {1, 1234.5L, 1200}, {2, 0.0571L, 0.057L}, {2, 23, 25},
               {2, 0.01234L, 0.012L}, {2, 0, 0}, {2, -57.3L, -60}, {3, -150.4L, -155}};
   for (const Row& r : rows) EXPECT_NEAR(RoundIsolineValue(r.d, r.x), r.expected, 1e-12L) << r.x;
+  // The ends of a fraction's range come back as themselves, not an ulp
+  // beyond, where the fraction's check would refuse them.
+  for (const Extended x : {1.0L, 0.5L, 0.2L, 100.0L}) EXPECT_EQ(RoundIsolineValue(2, x), x) << x;
 }
 
 TEST_F(PropertyPlotModelTest, IdealGasWithNoLineCheckedMakesNoPlot) {
@@ -636,6 +639,65 @@ TEST_F(PropertyPlotModelTest, ALineWithoutStatesIsLeftOutAndNamed) {
             "state.");
   for (const TPlotCurve& c : plot->Curves) EXPECT_GE(c.PointCount(), 2);
   EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
+// A relative humidity of 1, the saturation line of the chart, is drawn.
+TEST_F(PropertyPlotModelTest, PsychrometricLineOfRelativeHumidityOneIsDrawn) {
+  TPropPlotModel m = Open("AirH2O", kPlotPsy);
+  UncheckAll(m);
+  m.SecondTexts[1] = "0.5";
+  m.SecondTexts[2] = "1";
+  m.SecondChecks[1] = m.SecondChecks[2] = true;
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted) << m.RefusalText;
+  EXPECT_EQ(m.LeftOutText, "");
+  int drawn = 0;
+  for (const TPlotCurve& c : plot->Curves)
+    if (c.ParameterValue == 1 && c.PointCount() >= 2) ++drawn;
+  EXPECT_EQ(drawn, 1);
+}
+
+// An isobar below the fluid's triple-point pressure holds no state the
+// fluid's own functions accept: it is left out and named, and the other
+// lines keep to the fluid's temperatures (such isobars were drawn flat far
+// below the triple point).
+TEST_F(PropertyPlotModelTest, IsobarsBelowTheTriplePointAreLeftOutAndNamed) {
+  const struct {
+    const char* Name;
+    uint8_t Type;
+    std::vector<const char*> Pressures;
+    const char* LeftOut;
+    int Drawn;
+    double LowestT;  // C
+  } rows[] = {
+      {"R32", kPlotTS, {"0.001", "0.01", "100"}, "P = 0.001 [kPa], P = 0.01 [kPa]", 1, -136.9},
+      {"R134a", kPlotTH, {"0.1", "500"}, "P = 0.1 [kPa]", 1, -103.3},
+      // Water's functions take its vapour at 1 kPa: the line is drawn.
+      {"Water", kPlotTS, {"1", "100"}, "", 2, -0.01},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TPropPlotModel m = Open(r.Name, r.Type);
+    UncheckAll(m);
+    m.QualityChecked = false;
+    for (size_t i = 0; i < r.Pressures.size(); ++i) {
+      m.FirstTexts[i + 1] = r.Pressures[i];
+      m.FirstChecks[i + 1] = true;
+    }
+    std::unique_ptr<TMPR> plot;
+    ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted) << m.RefusalText;
+    EXPECT_EQ(m.LeftOutText, *r.LeftOut ? std::string("The property plot of ") + r.Name +
+                                              " was drawn without " + r.LeftOut + ", on which " +
+                                              r.Name + " has no state."
+                                        : std::string());
+    int isobars = 0;
+    for (const TPlotCurve& c : plot->Curves) {
+      if (c.ParameterValue == kNoParameter) continue;
+      ++isobars;
+      for (const Extended t : c.Y) EXPECT_GE(static_cast<double>(t), r.LowestT - 0.5);
+    }
+    EXPECT_EQ(isobars, r.Drawn);
+  }
 }
 
 }  // namespace

@@ -188,7 +188,11 @@ void StateTH(Extended t, Extended h) {
     return;
   }
   const Extended x = 1 - (hg - h) / hfg;
-  if (std::fabs(x) > kLiquidEdge && LiquidOfEnthalpy(t, h, true)) return;
+  // Between the saturated ends the wet state is the answer: the liquid
+  // compressed to the same enthalpy is a twin of it that the (T, P) call
+  // alone reaches. Below the saturated liquid only the liquid joined to the
+  // fluid of Tc can hold that enthalpy.
+  if (x < -kLiquidEdge && LiquidOfEnthalpy(t, h, true)) return;
   if (Failed()) return;
   if (x < -kLiquidEdge) return NoLiquidState();
   const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
