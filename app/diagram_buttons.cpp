@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/message_ids.h"
 #include "core/text_codec.h"
+#include "core/text_helpers.h"
 #include "diagram/diagram_input.h"
 #include "macros/macro_language.h"
 #include "model/program_units.h"
@@ -80,8 +81,13 @@ void RunCalcButton(const TCalcButtonSettings& s, const TCalcCommands& c) {
 // ---- Save inputs ----------------------------------------------------------------
 
 std::string ProposedInputsFileName(const std::string& modelFileName) {
-  if (!IsKyvFile(modelFileName)) return modelFileName;
-  return modelFileName.substr(0, modelFileName.size() - 4) + ".VAR";
+  if (modelFileName.empty()) return "";
+  // Whatever the model's kind: a text model's own name would have the
+  // inputs replace its equations.
+  std::filesystem::path proposed(modelFileName);
+  proposed.replace_extension(".VAR");
+  if (UpperCase(proposed.string()) == UpperCase(modelFileName)) return modelFileName + ".VAR";
+  return proposed.string();
 }
 
 std::vector<std::string> DiagramInputLines(

@@ -42,7 +42,7 @@ void RunCalcButton(const TCalcButtonSettings& settings, const TCalcCommands& com
 // ---- Save inputs ----------------------------------------------------------------
 
 // The name the save dialog proposes: the model's with ".VAR" in place of its
-// ".KYV"; "" for an untitled model.
+// extension, never the model's own; "" for an untitled model.
 std::string ProposedInputsFileName(const std::string& modelFileName);
 
 // The file's lines: "//" and the model's path first when the model is a

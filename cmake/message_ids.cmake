@@ -1,8 +1,10 @@
 # Writes OUTPUT, a header with one constant for each catalogue message that
 # carries a name: a line "#name kSomeName" right above the message's line in
-# INPUT (the catalogue reader skips it as a comment). The header holds only
-# names and numbers and is replaced only when they change, so that editing a
-# message's text rebuilds nothing that refers to it.
+# INPUT (the catalogue reader skips it as a comment). A number given to two
+# texts stops the build: the reader would keep one of them silently, and the
+# places that name the other would show a text that is not theirs. The header
+# holds only names and numbers and is replaced only when they change, so that
+# editing a message's text rebuilds nothing that refers to it.
 cmake_minimum_required(VERSION 3.25)
 # Read as a list of lines: the characters that a CMake list would take apart
 # matter in no line this script reads beyond its number.
@@ -14,8 +16,16 @@ set(_body "")
 set(_pending "")
 set(_names "")
 set(_line_number 0)
+set(_numbers "")
 foreach(_line IN LISTS _lines)
   math(EXPR _line_number "${_line_number} + 1")
+  if(_line MATCHES "^([0-9]+)\t")
+    set(_number "${CMAKE_MATCH_1}")
+    if("${_number}" IN_LIST _numbers)
+      message(FATAL_ERROR "${INPUT}:${_line_number}: message ${_number} is given two texts")
+    endif()
+    list(APPEND _numbers "${_number}")
+  endif()
   if(_line MATCHES "^#name[ ]+(.*)$")
     set(_name "${CMAKE_MATCH_1}")
     if(NOT _name MATCHES "^k[A-Z][A-Za-z0-9]*$")

@@ -81,8 +81,9 @@ std::string PropertyExample(int32_t property, int32_t fluid) {
   const int32_t n = std::abs(fluids[static_cast<std::size_t>(fluid)].Kind) + 3 * (code - 1);
   const std::string tail = n > 0 ? CatalogueText(kArgumentTailMessages + n) : ")";
   if (tail == "-") return "not applicable";
-  // Without the argument tail in the catalogue no call could be pasted whole.
-  if (tail.empty()) return "not available";
+  // Only an argument tail makes a call: a catalogue without it, or with
+  // another message at its number, gives nothing that could be pasted.
+  if (tail.empty() || tail.back() != ')' || (n > 0 && tail.front() != ',')) return "not available";
   std::string head = (p.Name + "(").substr(0, 16);
   return (head + fluids[static_cast<std::size_t>(fluid)].Name).substr(0, 46) + tail;
 }

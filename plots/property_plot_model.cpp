@@ -55,12 +55,17 @@ Extended Px(const std::vector<Extended>& v, int64_t i) {
   return i >= 1 && i <= static_cast<int64_t>(v.size()) ? v[i - 1] : kNoAnchor;
 }
 
+// "P": the quantity an isoline's edit is captioned with.
+std::string BoxName(const std::string& caption) {
+  std::string name = TrimLeft(caption);
+  while (!name.empty() && (name.back() == '=' || name.back() == ' ')) name.pop_back();
+  return name;
+}
+
 // "P = 250 [kPa]": an isoline as its edit's caption, text and units name it.
 std::string LineName(const std::string& caption, const std::string& text,
                      const std::string& units) {
-  std::string name = TrimLeft(caption);
-  while (!name.empty() && (name.back() == '=' || name.back() == ' ')) name.pop_back();
-  return name + " = " + TrimLeft(text) + units;
+  return BoxName(caption) + " = " + TrimLeft(text) + units;
 }
 
 // Why no state has this value of the quantity, whatever the substance; empty
@@ -125,6 +130,11 @@ std::string OutsideSubstanceRange(TSubstance& object, bool ideal, const TPlotVal
     reason =
         Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode);
   ClearError();
+  // The state is solved through a temperature beside it: what the substance
+  // refuses there (a pressure, mostly) is not what the user typed.
+  if (!reason.empty() && quantity == qkVolume)
+    reason =
+        CatalogueTextWith(kMsgPlotVolumeBeyondRange, AutoText(value) + PropertyAxisUnitsLabel(-6));
   return reason;
 }
 
@@ -346,8 +356,11 @@ void TPropPlotModel::AdaptToFluid() {
   }
 }
 
-TPropPlotModel::TOkResult TPropPlotModel::Refuse(int32_t tag) {
+TPropPlotModel::TOkResult TPropPlotModel::Refuse(int32_t tag, const std::string& typed,
+                                                 const std::string& box) {
   if (!Automation.MacroRunning) FocusTag = tag;
+  if (!box.empty())
+    RefusalText = CatalogueTextWith(kMsgPlotValueNotNumber, "\"" + TrimLeft(typed) + "\"", box);
   BeepOnce();
   return TOkResult::Refused;
 }
@@ -360,7 +373,7 @@ bool TPropPlotModel::CollectSecondIsolines() {
     bool ok = false;
     const Extended v = StrToValue(SecondTexts[k], ok);
     if (!ok) {
-      Refuse(10 + k);
+      Refuse(10 + k, SecondTexts[k], BoxName(SecondCaption));
       return false;
     }
     SecondPositions[++SecondCount] = k;
@@ -427,7 +440,7 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
     if (!FirstChecks[k]) continue;
     bool ok = false;
     const Extended v = StrToValue(FirstTexts[k], ok);
-    if (!ok) return Refuse(k);
+    if (!ok) return Refuse(k, FirstTexts[k], BoxName(FirstCaption));
     FirstValues[k] = v;
     ++firstCount;
   }
@@ -436,13 +449,14 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
   if (psy) {
     bool ok = false;
     Extended v = StrToValue(PressureText, ok);
-    if (!ok) return Refuse(kPressureEdit);
+    if (!ok) return Refuse(kPressureEdit, PressureText, "P");
     FirstValues[10] = v;
     v = StrToValue(LowText, ok);
-    if (!ok) return Refuse(kLowTemperatureEdit);
+    if (!ok) return Refuse(kLowTemperatureEdit, LowText, "T");
     FirstValues[8] = v;
     v = StrToValue(HighText, ok);
-    if (!ok || v <= FirstValues[8]) return Refuse(kHighTemperatureEdit);
+    if (!ok) return Refuse(kHighTemperatureEdit, HighText, "T");
+    if (v <= FirstValues[8]) return Refuse(kHighTemperatureEdit);
     FirstValues[9] = v;
   }
   if (!CollectSecondIsolines()) return TOkResult::Refused;

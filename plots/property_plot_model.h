@@ -109,7 +109,9 @@ struct TPropPlotModel {
   void AdaptToFluid();
   bool CollectSecondIsolines();
   bool CheckIsolines(TSubstance& object, const std::string& substance);
-  TOkResult Refuse(int32_t tag);
+  // Beeps and puts the focus on the edit of `tag`; with a box's name, says
+  // that the text typed there is not a number.
+  TOkResult Refuse(int32_t tag, const std::string& typed = {}, const std::string& box = {});
 };
 
 // Appends a finished plot to the model's plots and shows it through the

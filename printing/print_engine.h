@@ -51,6 +51,9 @@ class TPrintSurface {
   virtual int32_t TextWidth(const std::string& text) const = 0;
   // Draws text whose top lies at y.
   virtual void DrawText(int32_t x, int32_t y, const std::string& text) = 0;
+  // The colour (0xRRGGBB) of the text drawn next, until the next font is
+  // selected, which brings back black. A surface that prints no colour keeps black.
+  virtual void SetTextColor(uint32_t) {}
   // Ejects the page; the next one is drawn on a fresh sheet.
   virtual void NewPage() = 0;
   // Fills the page white, so that what was drawn never reaches the paper.

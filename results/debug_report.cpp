@@ -26,6 +26,7 @@
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
+#include "results/residual_rows.h"
 #include "results/solution_text.h"
 #include "solver/block_partition.h"
 #include "solver/limit_holds.h"
@@ -302,9 +303,11 @@ bool MissesTolerance(const TEquationRecord& e) {
   return e.RelResidual != EmptyValue && std::fabs(e.RelResidual) > StopCriteria.RelativeResidual;
 }
 
-// The equation's text as listed: as written, a Module's prefixed by its name.
+// The equation's text as listed: as written, a Module's prefixed by its name,
+// and one copied into its caller by the Module's name, as the Residuals window
+// shows it.
 std::string ListedEquationText(const TEquationRecord& e, const TProgramUnit& unit) {
-  std::string text(e.WrittenText());
+  std::string text = ExpandUnitPositions(std::string(e.WrittenText()));
   if (&unit != Model.MainProgramUnit) text = unit.Name + ": " + text;
   return text;
 }
@@ -547,6 +550,34 @@ std::vector<std::string> UnitProblemLines() {
 }
 
 bool DebugTextInFrench() { return UpperCase(AppState.LanguageName).rfind("FR", 0) == 0; }
+
+std::string DebugReportText(const TDebugReport& report) {
+  std::vector<std::string> rows;
+  for (const TDebugText& t : report.Texts) {
+    if (t.Row < 0) continue;
+    if (static_cast<std::size_t>(t.Row) >= rows.size())
+      rows.resize(static_cast<std::size_t>(t.Row) + 1);
+    std::string& row = rows[static_cast<std::size_t>(t.Row)];
+    if (!t.FollowsPrevious) {
+      const auto column = static_cast<std::size_t>(std::max(0, t.Column));
+      if (row.size() < column)
+        row.resize(column, ' ');
+      else if (!row.empty())
+        row += ' ';
+    }
+    row += t.Text;
+  }
+  // The page's first row is left free; the text begins with what is written.
+  std::size_t first = 0;
+  while (first < rows.size() && rows[first].empty()) ++first;
+  std::string text;
+  for (std::size_t i = first; i < rows.size(); ++i) {
+    std::string& row = rows[i];
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    text += row + "\n";
+  }
+  return text;
+}
 
 TDebugReport BuildDebugReport(int32_t mode, TProgramUnit& unit, bool french) {
   TDebugReport report;

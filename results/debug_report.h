@@ -66,6 +66,10 @@ struct TDebugReport {
   int32_t Rows = 0;                    // the rows used
 };
 
+// The page as plain text, for the clipboard: a line per row, each text at its
+// column (one blank after a longer text before it), blank rows kept.
+std::string DebugReportText(const TDebugReport& report);
+
 // Builds the page of a mode for the unit. french: the explanation of mode 0
 // in French, with message 553 in place of the link.
 TDebugReport BuildDebugReport(int32_t mode, TProgramUnit& unit, bool french);

@@ -46,31 +46,6 @@ bool StandsAlone(std::string_view text, std::size_t at, std::size_t length, bool
   return before && after;
 }
 
-// "@2\x" becomes the unit's name followed by "\x".
-std::string ExpandUnitPositions(std::string text) {
-  std::size_t at = 0;
-  for (int replacements = 0; replacements < 100; ++replacements) {
-    at = text.find('@', at);
-    if (at == std::string::npos) break;
-    std::size_t k = at + 1;
-    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
-    if (k == at + 1 || k >= text.size() || text[k] != '\\') {
-      ++at;
-      continue;
-    }
-    const long position = std::strtol(text.substr(at + 1, k - at - 1).c_str(), nullptr, 10);
-    if (position < 0 || position >= static_cast<long>(Model.ProgramUnitList.size()) ||
-        !Model.ProgramUnitList[position]) {
-      ++at;
-      continue;
-    }
-    const std::string& name = Model.ProgramUnitList[position]->Name;
-    text.replace(at, k - at + 1, name + "\\");
-    at += name.size() + 1;
-  }
-  return text;
-}
-
 void StripTildes(std::string& text) {
   std::size_t n = 0;
   while (n < text.size() && text[n] == '~') ++n;
@@ -118,6 +93,30 @@ bool ShownUnit(const TProgramUnit& unit) {
 }
 
 }  // namespace
+
+std::string ExpandUnitPositions(std::string text) {
+  std::size_t at = 0;
+  for (int replacements = 0; replacements < 100; ++replacements) {
+    at = text.find('@', at);
+    if (at == std::string::npos) break;
+    std::size_t k = at + 1;
+    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
+    if (k == at + 1 || k >= text.size() || text[k] != '\\') {
+      ++at;
+      continue;
+    }
+    const long position = std::strtol(text.substr(at + 1, k - at - 1).c_str(), nullptr, 10);
+    if (position < 0 || position >= static_cast<long>(Model.ProgramUnitList.size()) ||
+        !Model.ProgramUnitList[position]) {
+      ++at;
+      continue;
+    }
+    const std::string& name = Model.ProgramUnitList[position]->Name;
+    text.replace(at, k - at + 1, name + "\\");
+    at += name.size() + 1;
+  }
+  return text;
+}
 
 std::vector<TEquationRecord*> ResidualRowOrder(const TProgramUnit& unit) {
   std::vector<TEquationRecord*> all;

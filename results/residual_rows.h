@@ -18,6 +18,11 @@ namespace kyv {
 struct TEquationRecord;
 struct TProgramUnit;
 
+// An equation's text as the result windows show it: each hidden unit
+// position of a Module's copied equation ("@2\1: x = y") becomes the unit's
+// name ("Pump\1: x = y").
+std::string ExpandUnitPositions(std::string text);
+
 // Markers inside a row's text: each toggles bold or red.
 inline constexpr char kBoldMark = '\x01';
 inline constexpr char kRedMark = '\x03';

@@ -34,6 +34,7 @@
 #include "model/solve_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/plot_entry.h"
+#include "platform/qt/qt_text.h"
 #include "plots/ui/plot_form.h"
 #include "results/var_info_file.h"
 #include "solver/progress.h"
@@ -289,6 +290,8 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
     if (path.empty()) return;
     THelpRequest request;
     request.FileName = path;
+    // The whole file, titled by the window it helps with.
+    request.Topic = FromQString(form.windowTitle());
     ShowHelp(&form, request);
   };
   DiagramFormExtras.ShowChildHelpFile = [](TDiagramForm& child, const std::string& file) {
@@ -296,6 +299,7 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
     if (path.empty()) return;
     THelpRequest request;
     request.FileName = path;
+    request.Topic = FromQString(child.windowTitle());
     ShowHelp(&child, request);
   };
   DiagramFormExtras.AskCaption = [&form](int32_t message, std::string& caption) {

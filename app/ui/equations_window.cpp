@@ -31,6 +31,7 @@
 #include "core/options.h"
 #include "core/tab_width.h"
 #include "core/text_codec.h"
+#include "core/text_search.h"
 #include "model/compile_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
@@ -794,14 +795,40 @@ void TEquationForm::EquationsChangedByCommand() {
   EquationsChanged();
 }
 
-bool TEquationForm::Find(const std::string& text, int32_t options) {
+namespace {
+
+// Beyond the code page every character separates words, as a line break does.
+bool SeparatesWords(QChar c) {
+  return c.unicode() > 255 || IsWordDelimiter(static_cast<char>(c.unicode()));
+}
+
+// The first match at or after `from` (option bits: 1 whole word, 2 match
+// case). A whole word is one that no digit, letter or "_" adjoins: the
+// document's own whole-word search ends a word at "_", and would take the T
+// of T_in for the variable T.
+QTextCursor FindText(QTextDocument* document, const QString& text, int from, int32_t options) {
+  if (text.isEmpty()) return {};
   QTextDocument::FindFlags flags;
-  if (options & 1) flags |= QTextDocument::FindWholeWords;
   if (options & 2) flags |= QTextDocument::FindCaseSensitively;
-  QTextCursor from = Editor->textCursor();
-  from.setPosition(from.selectionStart());
-  const QTextCursor found = text.empty() ? QTextCursor()
-                                         : Editor->document()->find(ToQString(text), from, flags);
+  QTextCursor at(document);
+  at.setPosition(from);
+  for (;;) {
+    const QTextCursor found = document->find(text, at, flags);
+    if (found.isNull() || !(options & 1)) return found;
+    const int start = found.selectionStart();
+    const int end = found.selectionEnd();
+    const bool alone = (start == 0 || SeparatesWords(document->characterAt(start - 1))) &&
+                       SeparatesWords(document->characterAt(end));
+    if (alone) return found;
+    at.setPosition(start + 1);
+  }
+}
+
+}  // namespace
+
+bool TEquationForm::Find(const std::string& text, int32_t options) {
+  const QTextCursor found =
+      FindText(Editor->document(), ToQString(text), Editor->textCursor().selectionStart(), options);
   if (found.isNull()) {
     BeepOnce();
     return false;
@@ -816,9 +843,6 @@ int32_t TEquationForm::Replace(const std::string& findText, const std::string& r
   const QString find = ToQString(findText);
   const QString replacement = ToQString(replaceText);
   const Qt::CaseSensitivity cs = (options & 2) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  QTextDocument::FindFlags flags;
-  if (options & 1) flags |= QTextDocument::FindWholeWords;
-  if (options & 2) flags |= QTextDocument::FindCaseSensitively;
 
   QTextCursor c = Editor->textCursor();
   c.beginEditBlock();
@@ -827,11 +851,7 @@ int32_t TEquationForm::Replace(const std::string& findText, const std::string& r
     c.insertText(replacement);
     ++replaced;
   }
-  auto search = [&](int from) {
-    QTextCursor at(Editor->document());
-    at.setPosition(from);
-    return find.isEmpty() ? QTextCursor() : Editor->document()->find(find, at, flags);
-  };
+  auto search = [&](int from) { return FindText(Editor->document(), find, from, options); };
   QTextCursor found = search(c.selectionStart());
   if (replaceAll) {
     while (!found.isNull()) {

@@ -388,10 +388,11 @@ void TKYV_D::BuildMenus() {
     connect(Item(item), &QAction::triggered, this, [this, method] {
       if (ActiveIs(wsSolution)) QMetaObject::invokeMethod(ActiveChildForm.data(), method);
     });
-  // So does the Formatted Equations window, for Copy and Select All.
+  // So do the Formatted Equations and Debug windows, for Copy and Select All.
   for (auto [item, method] : {std::pair{"Copy1", "CopytoClip"}, {"SelectAll1", "SelectAll"}})
     connect(Item(item), &QAction::triggered, this, [this, method] {
-      if (ActiveIs(wsFormatted)) QMetaObject::invokeMethod(ActiveChildForm.data(), method);
+      if (ActiveIs(wsFormatted) || ActiveIs(wsDebug))
+        QMetaObject::invokeMethod(ActiveChildForm.data(), method);
     });
   // A table window takes the six edit commands through its own handlers.
   for (const char* item : {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1", "SelectAll1"})
@@ -959,6 +960,9 @@ void TKYV_D::EditMenuOpens(bool idle) {
       Item("Copy1")->setEnabled(formatted->IsSelected());
       Item("SelectAll1")->setEnabled(true);
     }
+    // The Debug window's page is copied whole.
+    if (ActiveIs(wsDebug))
+      for (const char* name : {"Copy1", "SelectAll1"}) Item(name)->setEnabled(true);
     if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data())) TableEditMenuOpens(*table);
     if (auto* plot = qobject_cast<TPlotForm*>(ActiveChildForm.data())) {
       for (const char* name : {"Undo1", "Copy1", "Cut1", "Clear1"})

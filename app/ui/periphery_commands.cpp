@@ -180,9 +180,10 @@ void TKYV_D::KYVManualAcrobat1Click() {
   // command: the pending error, which may be another command's by then, is
   // left alone.
   QPointer<TKYV_D> main(this);
-  OpenDocument(manual, [main] {
+  OpenDocument(manual, [main, manual] {
     if (!main) return;
-    ShowMessageBox(CatalogueTextWith(kMsgNotFound, "The Adobe ACROBAT program"), 4, true);
+    // The file, so that the user can open it with a program of his own.
+    ShowMessageBox(CatalogueTextWith(kMsgManualNotShown, TextFromPath(manual)), 4, true);
     for (const char* name : kManualCommands) main->SetEnabled(name, false);
   });
 }

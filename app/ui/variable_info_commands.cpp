@@ -87,8 +87,8 @@ void InstallVariableInfoCommands(TKYV_D& main) {
   };
   // A click on a variable or an equation of the Debug window opens the
   // dialog on those variables.
-  TDebugForm::ShowVariableInfo = [window](TProgramUnit&, int32_t variable, bool) {
-    RunVariableInfoForEquation(window, {variable});
+  TDebugForm::ShowVariableInfo = [window](TProgramUnit& unit, int32_t variable, bool atLower) {
+    RunVariableInfoOnVariable(window, unit, variable, atLower);
   };
   TDebugForm::ShowEquationVariableInfo = [window](TProgramUnit&,
                                                   const std::vector<int32_t>& variables) {

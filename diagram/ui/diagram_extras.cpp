@@ -85,6 +85,29 @@ QPushButton* FixedButton(TDiagramForm& form, const char* name, const QString& ca
   return b;
 }
 
+// The Help button's picture: a question mark in a blue disc.
+const QIcon& HelpPicture() {
+  static const QIcon icon = DrawnIcon([](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 160));
+    p.drawEllipse(QRect(1, 1, 14, 14));
+    QFont f(QStringLiteral("Sans"));
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
+  });
+  return icon;
+}
+
+// A Help button with its picture or without; the picture takes 20 pixels more.
+void ShowHelpPicture(QPushButton* b, bool shown) {
+  b->setIcon(shown ? HelpPicture() : QIcon());
+  b->resize(b->width() + (shown ? 20 : 0), b->height());
+}
+
 void PlaceInputButton(TDiagramForm& form, const char* name, const TDiagramButton& state,
                       const std::function<void()>* command, int designWidth, QRect& extent) {
   QPushButton* b = FixedButton(form, name, QString::fromStdString(state.Caption));
@@ -115,6 +138,7 @@ void PlaceInputButton(TDiagramForm& form, const char* name, const TDiagramButton
   b->setVisible(shown);
   if (!shown) return;
   b->resize(std::max(designWidth, b->fontMetrics().horizontalAdvance(b->text() + QStringLiteral("    "))), 25);
+  if (&state == &Diagram.HelpButton) ShowHelpPicture(b, DiagramButtonSettings.HelpShowBitmap);
   b->move(state.Left, state.Top);
   extent |= b->geometry();
 }
@@ -143,6 +167,7 @@ void PlaceChildHelpButton(TDiagramForm& form, QRect& extent) {
   b->setVisible(child->Help.Visible);
   if (!child->Help.Visible) return;
   b->resize(std::max(67, b->fontMetrics().horizontalAdvance(b->text() + QStringLiteral("    "))), 25);
+  ShowHelpPicture(b, !child->Help.GlyphEmpty);
   b->move(child->Help.Left, child->Help.Top);
   extent |= b->geometry();
 }

@@ -151,6 +151,7 @@ class TQtPrintSurface : public TPrintSurface {
   void DrawText(int32_t x, int32_t y, const std::string& text) override {
     painter_.drawText(QPoint(x, y + painter_.fontMetrics().ascent()), ToQString(text));
   }
+  void SetTextColor(uint32_t rgb) override { painter_.setPen(QColor::fromRgb(rgb)); }
   void NewPage() override { printer_->newPage(); }
   void ErasePage() override {
     painter_.save();

@@ -646,6 +646,18 @@ void TMakeLatexDlg::CreateBClick() {
   ColorOutput = ColorCB->isChecked();
   TLatexDialogSettings s = Settings();
   ReportFileName = s.Report.ReportFileName;
+  if (doPDFCB->isChecked()) {
+    std::filesystem::path pdf(ReportFileName);
+    pdf.replace_extension(".pdf");
+    std::error_code ec;
+    // The PDF takes the report's name, which the user did not give it: a
+    // file there (a printed copy of the model, say) goes only when the user
+    // says so. Otherwise nothing is written and another name can be chosen.
+    if (std::filesystem::exists(pdf, ec) &&
+        ShowMessageBox(CatalogueTextWith(kMsgReplaceByReportPdf, TextFromPath(pdf.string())), 6,
+                       false) != platform::mrYes)
+      return;
+  }
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool written = WriteLatexReport(s.Report, EquationText, PictureFiles);
@@ -696,15 +708,14 @@ void TMakeLatexDlg::CreateBClick() {
         ShowMessageBox(CatalogueTextWith(kErrReportNotCompiled, TextFromPath(PdfFileName), stop), 0,
                        true);
       } else {
-        Err.MessageArgs = {TextFromPath(PdfFileName), "", "", ""};
-        ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
+        ShowMessageBox(CatalogueTextWith(kErrFileNotFound, TextFromPath(PdfFileName)), 0, true);
       }
     } else {
       // Without a program to show it, the user still learns where it lies.
       if (ShowPDFCB->isChecked())
         OpenDocument(PdfFileName, [pdf = std::filesystem::absolute(pdf, ec).string()] {
-          Err.MessageArgs = {TextFromPath(pdf), "", "", ""};
-          ShowMessageBox(GetMessageText(kMsgPdfNotShown), 1, false);
+          // The whole path: a long one would cut the sentence after it.
+          ShowMessageBox(CatalogueTextWith(kMsgPdfNotShown, TextFromPath(pdf)), 1, false);
         });
       for (const char* ext : {".aux", ".log"}) {
         std::filesystem::path side = report;

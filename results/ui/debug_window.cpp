@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/opcodes.h"
+#include "core/text_helpers.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -107,6 +108,8 @@ void TDebugView::UpdateRanges() {
 
 void TDebugView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
+  if (form_->AllSelected())
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Highlight).lighter(170));
   painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
   const QFont base = viewport()->font();
   const int lh = LineHeight();
@@ -182,6 +185,15 @@ void TDebugForm::FormActivate() {
   Refresh();
 }
 
+void TDebugForm::CopytoClip() {
+  if (!CopyTextToClipboard(DebugReportText(report_))) BeepOnce();
+}
+
+void TDebugForm::SelectAll() {
+  allSelected_ = true;
+  view_->viewport()->update();
+}
+
 void TDebugForm::closeEvent(QCloseEvent* event) {
   // The page's marks point into the compiled model that a running command
   // may be using: the window stays until the command ends.
@@ -214,6 +226,10 @@ QRect TDebugForm::LinkRect() const {
 }
 
 void TDebugForm::FormMouseDown(QPoint point, Qt::MouseButton button) {
+  if (allSelected_) {
+    allSelected_ = false;
+    view_->viewport()->update();
+  }
   // The click that brings the window forward only activates it.
   if (platform::UI().TickCount() - activatedTick_ < static_cast<uint32_t>(kClickDelayMs)) return;
   const int lh = view_->LineHeight();

@@ -60,6 +60,11 @@ class TDebugForm : public TGForm {
   // Becomes the active document window: the page is analysed anew and the
   // clicks of the next moment only activate.
   void FormActivate();
+  // The Edit menu's Copy (the whole page as text) and Select All (the page
+  // is shown selected until the next click).
+  Q_INVOKABLE void CopytoClip();
+  Q_INVOKABLE void SelectAll();
+  bool AllSelected() const { return allSelected_; }
 
   // The Variable Information dialog on one variable (mode 1) and on the
   // variables of an equation (modes 1 and 2); set by whoever builds that
@@ -84,6 +89,7 @@ class TDebugForm : public TGForm {
   TDebugView* view_;
   TDebugReport report_;
   uint32_t activatedTick_ = 0;
+  bool allSelected_ = false;
 };
 
 // The dialog of the units of a routine's variables.

@@ -727,6 +727,44 @@ bool RunVariableInfoCommand(QWidget* parent, const std::string& modelFileName) {
   return dialog.exec() == QDialog::Accepted;
 }
 
+void TVarInfoDlg::ShowVariable(TProgramUnit& unit, int32_t variable, int32_t column) {
+  const auto at = std::find(units_.begin(), units_.end(), &unit);
+  if (at == units_.end()) return;
+  BlocksBox->setCurrentIndex(static_cast<int>(at - units_.begin()));
+  const auto row = std::find(RowVariables.begin(), RowVariables.end(), variable);
+  if (row != RowVariables.end())
+    Grid->setCurrentCell(static_cast<int>(row - RowVariables.begin()), column);
+}
+
+bool RunVariableInfoOnVariable(QWidget* parent, TProgramUnit& unit, int32_t variable,
+                               bool lowerColumn) {
+  TProgramUnit* shown = &unit;
+  int32_t index = variable;
+  const std::string name =
+      index >= 1 && index <= unit.VariableCount() ? unit.Variable(index).Name : "";
+  const std::size_t slash = name.find('\\');
+  const std::size_t dot = name.find('.');
+  if (!name.empty() && name[0] == '@' && slash != std::string::npos && dot != std::string::npos &&
+      dot > slash) {
+    std::size_t number = 0;
+    for (std::size_t k = 1; k < slash && std::isdigit(static_cast<unsigned char>(name[k])); ++k)
+      number = number * 10 + static_cast<std::size_t>(name[k] - '0');
+    const auto& list = Model.ProgramUnitList;
+    if (number > 0 && number < list.size() && list[number]) {
+      shown = list[number].get();
+      index = 0;
+      std::string local = name.substr(dot + 1);
+      for (char& c : local) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (int32_t i = 1; i <= shown->VariableCount() && index == 0; ++i)
+        if (shown->Variable(i).UpperName == local) index = i;
+    }
+  }
+  VarInfoSubsetMode = false;
+  TVarInfoDlg dialog(parent);
+  dialog.ShowVariable(*shown, index, lowerColumn ? 2 : 3);
+  return dialog.exec() == QDialog::Accepted;
+}
+
 bool RunVariableInfoForEquation(QWidget* parent, const std::vector<int32_t>& variables) {
   TProgramUnit* main = Model.MainProgramUnit;
   if (!main) return false;

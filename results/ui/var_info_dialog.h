@@ -79,6 +79,8 @@ class TVarInfoDlg : public QDialog {
   void SaveToFile(const std::string& path);
   void OpenFromFile(const std::string& path);
   void CellClicked(int32_t row, int32_t col);
+  // Shows the unit's list with the variable's row current, in the column given.
+  void ShowVariable(TProgramUnit& unit, int32_t variable, int32_t column);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -104,6 +106,13 @@ class TVarInfoDlg : public QDialog {
 // Opens the dialog for the Variable Info command: compiles when needed and
 // shows it when the model has variables; true when it ended with OK.
 bool RunVariableInfoCommand(QWidget* parent, const std::string& modelFileName);
+
+// Opens the dialog on one variable at a limit, as the Debug window's list of
+// constrained variables names it: its unit's list, its row, and the Lower
+// column (else the Upper one). A Module's variable copied into its caller
+// ("@2\1.X") opens in the Module's own list.
+bool RunVariableInfoOnVariable(QWidget* parent, TProgramUnit& unit, int32_t variable,
+                               bool lowerColumn);
 
 // Opens the dialog on one equation's variables (the main program's list is
 // narrowed for the time of the dialog); true when it ended with OK.

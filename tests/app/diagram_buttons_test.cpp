@@ -102,7 +102,13 @@ TEST_F(DiagramButtonsTest, SavedInputsNameTheModelFirstAndSortTheVariables) {
   AddVariable("Alpha", 1.5L);
   AddVariable("beta", 3);
   const std::string model = (dir / "Pump.kyv").string();
-  EXPECT_EQ(ProposedInputsFileName(model), (dir / "Pump.VAR").string());
+  // Never the model's own file, whatever its kind.
+  const std::pair<const char*, const char*> names[] = {
+      {"Pump.kyv", "Pump.VAR"},   {"model1.txt", "model1.VAR"}, {"Plain", "Plain.VAR"},
+      {"Old.var", "Old.var.VAR"}, {"a.b.TXT", "a.b.VAR"},
+  };
+  for (const auto& [modelName, inputs] : names)
+    EXPECT_EQ(ProposedInputsFileName((dir / modelName).string()), (dir / inputs).string());
   EXPECT_EQ(ProposedInputsFileName(""), "");
 
   const std::string path = (dir / "Pump.VAR").string();

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 #include "app/session.h"
 #include "app/ui/equations_window.h"
@@ -182,6 +184,35 @@ TEST_F(FindDialogsTest, ReplaceTakesTheSelectionWhateverItsCaseAndSelectsTheNext
   Text("ab ab ab", 3, 3);
   replace->ReplaceAll->click();
   EXPECT_EQ(Editor()->toPlainText(), "ab x x");
+}
+
+// A whole word is a name: "_" and digits belong to it, other characters end it.
+TEST_F(FindDialogsTest, WholeWordsAreWholeNames) {
+  const char* model = "T = 5\nT_in = T + 1\ndT = T_in - T2*(T)";
+  Text(model, 0, 0);
+  replace->show();
+  replace->TopRB->setChecked(true);
+  replace->FindWhat->setText("T");
+  replace->ReplaceWith->setText("Temp");
+  replace->WholeWord->setChecked(true);
+  replace->MatchCase->setChecked(true);
+  replace->ReplaceAll->click();
+  EXPECT_EQ(Editor()->toPlainText(), "Temp = 5\nT_in = Temp + 1\ndT = T_in - T2*(Temp)");
+  // Find Next stops at the same places only.
+  replace->hide();
+  Text(model, 0, 0);
+  find->show();
+  find->TopRB->setChecked(true);
+  find->FindWhat->setText("T");
+  find->WholeWord->setChecked(true);
+  find->MatchCase->setChecked(true);
+  std::vector<std::pair<int, int>> found;
+  for (int i = 0; i < 3; ++i) {
+    find->FindNext->click();
+    found.push_back(Selection());
+  }
+  const std::vector<std::pair<int, int>> whole = {{0, 1}, {13, 14}, {35, 36}};
+  EXPECT_EQ(found, whole);
 }
 
 // Replace All that replaces nothing says so; one that replaced says nothing.

@@ -900,7 +900,9 @@ TEST_F(MainWindowTest, HelpCommandsOpenTheShippedManual) {
     AppState.ProgramDir = saved;
   }
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "The Adobe ACROBAT program was not found.");
+  // It names the manual, which the user can still open with a program of his own.
+  EXPECT_EQ(ui.boxes[0].text,
+            "No program was found to display the manual; it is the file " + manual + ".");
   EXPECT_EQ(ui.boxes[0].kind, 4);
   for (const std::string& name : commands) EXPECT_FALSE(main->Item(name)->isEnabled()) << name;
   ui.boxes.clear();

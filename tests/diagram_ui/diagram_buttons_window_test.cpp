@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -26,6 +27,7 @@
 #include "app/session.h"
 #include "app/ui/diagram_calculate.h"
 #include "app/ui/equations_window.h"
+#include "app/ui/help_dialog.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_equation.h"
 #include "compiler/compile_fixture.h"
@@ -721,6 +723,41 @@ TEST_F(DiagramButtonsWindowTest, SaveLoadAndHelpButtonsAreSetUpWithTheRightButto
   EXPECT_EQ(DiagramButtonSettings.HelpFileName, "Pump.txt");  // the file it had stays
   DiagramButtonSettings = {};
   DiagramButtons.clear();
+}
+
+// "Show bitmap" puts the help picture on the button; the help window is
+// titled by the window it helps with.
+TEST_F(DiagramButtonsWindowTest, TheHelpButtonShowsItsPictureAndTitlesItsHelp) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("pump.txt"));
+  std::ofstream(file.toStdString()) << "Turn the pump on.\n";
+  Diagram.HelpButton = {180, 200, "Help", true};
+  DiagramButtonSettings.HelpFileName = file.toStdString();
+  main->DiagramWindow1Click();
+  QPushButton* help = nullptr;
+  for (bool picture : {true, false}) {
+    DiagramButtonSettings.HelpShowBitmap = picture;
+    form->Relayout();
+    help = form->Canvas->findChild<QPushButton*>(QStringLiteral("HelpButton"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->icon().isNull(), !picture);
+  }
+  QString title;
+  QString text;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<TAddHelpDlg*>(w); d && d->isVisible()) {
+        title = d->windowTitle();
+        text = d->HelpMemo->toPlainText();
+        d->reject();
+      }
+  });
+  help->click();
+  EXPECT_EQ(title, QStringLiteral("Help for Diagram Window"));
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Turn the pump on."))) << text.toStdString();
+  DiagramButtonSettings = {};
 }
 
 TEST_F(DiagramButtonsWindowTest, APlotButtonShowsItsPlotWithTheWayBack) {

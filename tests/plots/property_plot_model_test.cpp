@@ -621,6 +621,46 @@ TEST_F(PropertyPlotModelTest, AValueBeyondTheSubstancesRangeIsRefusedWithThatRan
       << m.RefusalText;
 }
 
+// A volume beyond the substance's equations is named as a volume, not as the
+// pressure of the state the check solved on the way.
+TEST_F(PropertyPlotModelTest, AVolumeBeyondTheSubstancesRangeIsNamedAsAVolume) {
+  TPropPlotModel m = Open("R134a", kPlotTS);
+  m.SecondTexts[2] = "1E30";
+  m.SecondChecks[2] = true;
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Refused);
+  EXPECT_EQ(m.RefusalText,
+            "v = 1.000E+30 [m3/kg] names no state of R134a that a property plot can draw: the "
+            "specific volume 1.000E+30 [m3/kg] lies beyond the range of its property equations.");
+  EXPECT_EQ(m.FocusTag, 12);
+}
+
+// A text that is no number is refused with a message naming it and its box.
+TEST_F(PropertyPlotModelTest, ATextThatIsNoNumberIsNamed) {
+  struct Row {
+    const char* name;
+    uint8_t type;
+    int group;
+    int focus;
+    const char* message;
+  } rows[] = {
+      {"R134a", kPlotTS, 1, 2,
+       "\"abc\" typed for P is not a number.  Type a number, or clear the box."},
+      {"R134a", kPlotPH, 2, 12,
+       "\"abc\" typed for s is not a number.  Type a number, or clear the box."},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.message);
+    TPropPlotModel m = Open(r.name, r.type);
+    (r.group == 1 ? m.FirstTexts : m.SecondTexts)[2] = " abc";
+    (r.group == 1 ? m.FirstChecks : m.SecondChecks)[2] = true;
+    std::unique_ptr<TMPR> plot;
+    ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Refused);
+    EXPECT_EQ(m.RefusalText, r.message);
+    EXPECT_EQ(m.FocusTag, r.focus);
+  }
+}
+
 // A line on which the substance has no state is left out and named; the
 // others are drawn, and the curves' last failed solve is no failure.
 TEST_F(PropertyPlotModelTest, ALineWithoutStatesIsLeftOutAndNamed) {

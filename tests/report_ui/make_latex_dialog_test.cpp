@@ -325,16 +325,48 @@ TEST_F(MakeLatexDialogTest, APdfThatNoProgramCanShowIsNamedInAMessage) {
   FakeCompiler(true);
   // No program takes the PDF: the desktop has no handler for it.
   QDesktopServices::unsetUrlHandler("file");
+  // A path long enough that a message of 255 characters cannot hold it whole:
+  // the words come first, and only the path's end may be lost.
+  const std::filesystem::path deep = folder_.Dir() / std::string(180, 'd');
+  std::filesystem::create_directories(deep);
   TMakeLatexDlg dialog;
   dialog.FormActivate();
-  dialog.LatexFNE->setText(ToQString(folder_.Path("shown.tex")));
+  dialog.LatexFNE->setText(ToQString((deep / "shown.tex").string()));
   dialog.CreateB->click();
   ASSERT_EQ(ui_.boxes.size(), 1u);
-  Err.MessageArgs = {folder_.Path("shown.pdf"), "", "", ""};
-  EXPECT_EQ(ui_.boxes[0].text, GetMessageText(790));
-  EXPECT_NE(ui_.boxes[0].text.find(folder_.Path("shown.pdf")), std::string::npos) << ui_.boxes[0].text;
+  const std::string pdf = (deep / "shown.pdf").string();
+  EXPECT_EQ(
+      ui_.boxes[0].text,
+      ("No program was found to display the PDF document written to " + pdf + ".").substr(0, 255));
   EXPECT_EQ(ui_.boxes[0].kind, 1);
-  EXPECT_TRUE(std::filesystem::exists(folder_.Path("shown.pdf")));
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// The PDF takes the report's name: a file of that name that the user made
+// (a printed copy of the model) is replaced only when the user says so.
+TEST_F(MakeLatexDialogTest, APdfOfTheReportsNameIsReplacedOnlyWhenTheUserSaysSo) {
+  FakeCompiler(true);
+  std::ofstream(folder_.Path("model.pdf")) << "printed";
+  const std::string question =
+      folder_.Path("model.pdf") + " already exists.  Replace it with the PDF of the report?";
+  TMakeLatexDlg dialog;
+  dialog.FormActivate();
+  dialog.LatexFNE->setText(ToQString(folder_.Path("model.tex")));
+  dialog.CreateB->click();
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_EQ(ui_.boxes[0].text, question);
+  // No (the default) writes nothing and leaves the dialog open for another name.
+  EXPECT_EQ(ReadFile(folder_.Path("model.pdf")), "printed");
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("model.tex")));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("ran.txt")));
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+  ui_.answers.push_back(platform::mrYes);
+  dialog.CreateB->click();
+  ASSERT_EQ(ui_.boxes.size(), 2u);
+  EXPECT_EQ(ui_.boxes[1].text, question);
+  EXPECT_EQ(ReadFile(folder_.Path("model.pdf")), "pdf\n");
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
@@ -347,8 +379,11 @@ TEST_F(MakeLatexDialogTest, ARunWithoutAPdfKeepsEverythingAndSaysSo) {
   TMakeLatexDlg dialog;
   dialog.FormActivate();
   dialog.LatexFNE->setText(ToQString(folder_.Path("r.tex")));
+  // The old PDF may be replaced.
+  ui_.answers.push_back(platform::mrYes);
   dialog.CreateB->click();
-  ASSERT_EQ(ui_.boxes.size(), 1u);
+  ASSERT_EQ(ui_.boxes.size(), 2u);
+  ui_.boxes.erase(ui_.boxes.begin());
   Err.MessageArgs = {folder_.Path("r.pdf"), "", "", ""};
   EXPECT_EQ(ui_.boxes[0].text, GetMessageText(374));
   EXPECT_TRUE(catcher_.opened.empty());

@@ -123,12 +123,14 @@ TEST_F(ResidualRowsTest, ClipboardTextHasOneTabbedLinePerEquation) {
 namespace kyv::testing {
 namespace {
 
-// Records what reaches the page: line, x, text and whether the font was bold.
+// Records what reaches the page: line, x, text, whether the font was bold
+// and the colour of the text.
 struct TDrawn {
   int32_t Line;
   int32_t X;
   std::string Text;
   bool Bold;
+  uint32_t Colour = 0;
   bool operator==(const TDrawn&) const = default;
 };
 
@@ -141,13 +143,17 @@ class RecordingSurface : public TPrintSurface {
   double PhysicalWidthMM() const override { return 210; }
   double PhysicalHeightMM() const override { return 297; }
   bool Landscape() const override { return false; }
-  void SelectFont(const TPrintFont& font) override { bold_ = font.Weight > 400; }
+  void SelectFont(const TPrintFont& font) override {
+    bold_ = font.Weight > 400;
+    colour_ = 0;
+  }
+  void SetTextColor(uint32_t rgb) override { colour_ = rgb; }
   TPrintTextMetrics TextMetrics() const override { return {10, 0, 10}; }
   int32_t TextWidth(const std::string& text) const override {
     return static_cast<int32_t>(text.size()) * 10;
   }
   void DrawText(int32_t x, int32_t y, const std::string& text) override {
-    drawn_.push_back({y / 10, x, text, bold_});
+    drawn_.push_back({y / 10, x, text, bold_, colour_});
   }
   void NewPage() override {}
   void ErasePage() override {}
@@ -157,11 +163,14 @@ class RecordingSurface : public TPrintSurface {
  private:
   std::vector<TDrawn>& drawn_;
   bool bold_ = false;
+  uint32_t colour_ = 0;
 };
 
 TEST_F(ResidualRowsTest, PrintingPutsEachPieceAtItsColumnWithBoldNames) {
   Solve("u = 4");
   ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  const uint8_t savedColour = Options.PrintInColor;
+  Options.PrintInColor = 0;
   std::vector<TDrawn> drawn;
   PrintState.Surface = std::make_unique<RecordingSurface>(drawn);
   PrintState.PrintJobActive = false;
@@ -186,6 +195,29 @@ TEST_F(ResidualRowsTest, PrintingPutsEachPieceAtItsColumnWithBoldNames) {
                                       {2, 210, "0.000E+00", false},
                                       {2, 340, "u", true},
                                       {2, 350, "=4", false}}));
+  for (const TDrawn& d : drawn) EXPECT_EQ(d.Colour, 0u) << d.Text;
+
+  // "Print in color": the pieces take the window's colours, the headings red.
+  Options.PrintInColor = 1;
+  drawn.clear();
+  PrintState.Surface = std::make_unique<RecordingSurface>(drawn);
+  PrintState.PrintLine = 0;
+  PrintState.PrintFontsMade = true;
+  PrintResidualsReport(BuildResidualsReport(options));
+  PrintState.Surface.reset();
+  PrintState.PrintFontsMade = false;
+  Options.PrintInColor = savedColour;
+  const auto colourOf = [&](const std::string& text) {
+    for (const TDrawn& d : drawn)
+      if (d.Text == text) return d.Colour;
+    ADD_FAILURE() << text;
+    return 0xFFFFFFu;
+  };
+  EXPECT_EQ(colourOf("There is a total of 1 equation in 1 block ."), 0x0000FFu);
+  EXPECT_EQ(colourOf("Block"), 0xFF0000u);
+  EXPECT_EQ(colourOf("Equation"), 0xFF0000u);
+  EXPECT_EQ(colourOf("u"), 0u);
+  EXPECT_EQ(colourOf("=4"), 0u);
 }
 
 TEST_F(ResidualRowsTest, TheVariableTablePrintsItsColumns) {

@@ -4,20 +4,25 @@
 
 #include "results/ui/debug_window.h"
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QTimer>
+#include <algorithm>
 
+#include "../solver/solver_fixture.h"
 #include "app/session.h"
 #include "core/app_state.h"
 #include "model/routines.h"
 #include "platform/user_interface.h"
+#include "results/ui/var_info_dialog.h"
 #include "solver/units.h"
 #include "support/qt_application.h"
-#include "../solver/solver_fixture.h"
 
 namespace kyv::testing {
 namespace {
@@ -101,6 +106,72 @@ TEST_F(DebugWindowTest, ThePageIsDrawnInItsColours) {
     }
   EXPECT_GT(blue, 50);  // messages 545 and 549
   EXPECT_GT(red, 20);   // the column headers
+}
+
+// Copy puts the whole page on the clipboard as text, a line per row and
+// each text at its column; Select All shows the page selected.
+TEST_F(DebugWindowTest, CopyTakesThePageAsText) {
+  TDebugForm* form = ShowDebugForm(dmCounts, Main());
+  form->FormActivate();
+  form->SelectAll();
+  EXPECT_TRUE(form->AllSelected());
+  form->CopytoClip();
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t end; (end = ui.clipboard.find('\n', from)) != std::string::npos; from = end + 1)
+    lines.push_back(ui.clipboard.substr(from, end - from));
+  ASSERT_GE(lines.size(), 3u) << ui.clipboard;
+  EXPECT_EQ(lines[0], CatalogueText(545));
+  // " Variable " at the left and " Line" 30 columns on, the blanks that end a line dropped.
+  EXPECT_EQ(lines[1], " Variable " + std::string(20, ' ') + " Line");
+  // The name one column in, its line 31 columns in.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " xx" + std::string(28, ' ') + "4"), lines.end())
+      << ui.clipboard;
+}
+
+// A variable at its limit opens Variable Information on its own unit's list,
+// a Module's copy on the Module's, with the cursor on the limit it sits at.
+TEST_F(DebugWindowTest, AVariableAtItsLimitOpensItsUnitsListAtThatLimit) {
+  const std::string model = "MODULE sq(a: c)\nc^2 = a\nEND\nCALL sq(4: r)\nx = 1";
+  CompileOnly(model);
+  int32_t copy = 0, x = 0;
+  for (int32_t i = 1; i <= Main().VariableCount(); ++i) {
+    TVariableRecord& v = Main().Variable(i);
+    if (v.Name[0] == '@') v.Lower = 3;
+    if (v.UpperName == "@1\\1.C") copy = i;
+    if (v.UpperName == "X") x = i;
+  }
+  ASSERT_GT(copy, 0);
+  ASSERT_GT(x, 0);
+  ui.answers = {platform::mrYes};
+  Solve(model);
+  struct TSeen {
+    std::string unit, name;
+    int column = -1;
+  } seen;
+  auto look = [&seen] {
+    QTimer::singleShot(0, [&seen] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TVarInfoDlg*>(w); d && d->isVisible()) {
+          const int row = d->Grid->currentRow();
+          seen = {
+              d->ShownUnit()->Name,
+              row >= 0 && d->Grid->item(row, 0) ? d->Grid->item(row, 0)->text().toStdString() : "",
+              d->Grid->currentColumn()};
+          d->reject();
+        }
+    });
+  };
+  look();
+  RunVariableInfoOnVariable(nullptr, Main(), copy, true);
+  EXPECT_EQ(seen.unit, "sq");
+  EXPECT_EQ(seen.name, "c");
+  EXPECT_EQ(seen.column, 2);  // Lower
+  look();
+  RunVariableInfoOnVariable(nullptr, Main(), x, false);
+  EXPECT_EQ(seen.unit, Main().Name);
+  EXPECT_EQ(seen.name, "x");
+  EXPECT_EQ(seen.column, 3);  // Upper
 }
 
 TEST_F(DebugWindowTest, TheRoutineUnitsDialogKeepsTypedUnitsOnOK) {
