@@ -14,6 +14,18 @@
 // h = 0 and s = 0. The transport groups of sets 5, 10 and 15 are form-2
 // cubics in T (K) fitted to the dilute gas (at 0.01 kPa) and the saturated
 // liquid of R22, Ammonia and Propane.
+//
+//   fit_martin_hou --tables DIR > substances/realfluids/martinhou/martin_hou_table_sets.inc
+//
+// fits sets 20 to 24 (R141b, R407C, R410A, R404A, R507A) in the same way to
+// the reference tables in DIR (the data folder refrigerant-tables beside the
+// project), keeping the set table's R, Tc, Pc, vc and blend markers and
+// R407C's given liquid density, saturation curves, k and latent heat; a
+// blend's first curve is fitted to its bubble line, its second to its dew
+// line, and its latent-heat polynomial so that h(T, x = 1) - h(T, x = 0) is
+// the tables'. The terms A2..C5 are fitted to the tables' pressure and to
+// their energy along each isotherm up to 2.5 Pc; misses are minimised at
+// their largest where the form allows (Lawson's reweighting).
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +95,32 @@ std::vector<L> LeastSquares(std::vector<Row> a, std::vector<L> y) {
   return x;
 }
 
+// The x whose largest miss |A x - y| is least, by Lawson's reweighting of
+// least squares.
+std::vector<L> Minimax(const std::vector<Row>& a, const std::vector<L>& y) {
+  std::vector<L> w(a.size(), 1.0L / a.size()), x;
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    std::vector<Row> wa = a;
+    std::vector<L> wy = y;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const L r = std::sqrt(w[i]);
+      for (L& v : wa[i]) v *= r;
+      wy[i] *= r;
+    }
+    x = LeastSquares(wa, wy);
+    L total = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      L r = -y[i];
+      for (size_t j = 0; j < x.size(); ++j) r += a[i][j] * x[j];
+      w[i] *= std::fabs(r);
+      total += w[i];
+    }
+    if (!(total > 0)) break;
+    for (L& v : w) v /= total;
+  }
+  return x;
+}
+
 struct TSource {
   const char* Name;
   const char* Citation;
@@ -135,6 +173,76 @@ void Note(TFit& fit, const char* format, L a, L b = 0, L c = 0, L d = 0) {
   fit.Notes.emplace_back(text);
 }
 
+struct TPoint {
+  L T, v, P, w;  // R, ft3/lbm, psia, weight
+  // An energy row instead: P holds u(T, v) - u(T, vRef) in Btu/lbm.
+  bool Energy = false;
+  L vRef = 0;
+};
+
+// The terms A2..C5 of P(T, v), with the co-volume b (a scan over 0 to 0.6
+// vc) and the exponent k (one of `ks`) whose fit misses least at its worst
+// weighted point.
+void FitEquationTerms(const std::vector<TPoint>& points, L R, L Tc, L Vc,
+                      const std::vector<L>& ks, TMartinHouCoefficients& block) {
+  auto& b = block.Values;
+  L bestError = 1e30L, bestB = 0, bestK = 0;
+  std::vector<L> best;
+  for (L k : ks) {
+    for (int ib = 0; ib <= 60; ++ib) {
+      const L co = Vc * ib / 100;
+      std::vector<Row> a;
+      std::vector<L> y;
+      for (const TPoint& p : points) {
+        const L yv = p.v - co, e = std::exp(-k * p.T / Tc);
+        Row row;
+        if (p.Energy) {
+          // u's departure holds the A and C terms only: J (A_n + (1 + k T/Tc) e C_n) /
+          // ((n - 1) y^(n - 1)), here as the difference between v and vRef.
+          const L yr = p.vRef - co, ce = (1 + k * p.T / Tc) * e;
+          L yi = 1, yri = 1;
+          for (int n = 2; n <= 5; ++n) {
+            yi *= yv;
+            yri *= yr;
+            const L f = kMartinHouJ * (1 / yi - 1 / yri) / (n - 1);
+            row.push_back(p.w * f);
+            row.push_back(0);
+            row.push_back(p.w * ce * f);
+          }
+          a.push_back(row);
+          y.push_back(p.w * p.P);
+          continue;
+        }
+        L yi = yv;
+        for (int n = 2; n <= 5; ++n) {
+          yi *= yv;
+          row.push_back(p.w / yi);
+          row.push_back(p.w * p.T / yi);
+          row.push_back(p.w * e / yi);
+        }
+        a.push_back(row);
+        y.push_back(p.w * (p.P - R * p.T / yv));
+      }
+      const std::vector<L> c = LeastSquares(a, y);
+      L worst = 0;
+      for (size_t i = 0; i < a.size(); ++i) {
+        L r = -y[i];
+        for (size_t j = 0; j < c.size(); ++j) r += a[i][j] * c[j];
+        worst = std::max(worst, std::fabs(r));
+      }
+      if (worst < bestError) {
+        bestError = worst;
+        bestB = co;
+        bestK = k;
+        best = c;
+      }
+    }
+  }
+  b[mhB0] = static_cast<double>(bestB);
+  b[mhK] = static_cast<double>(bestK);
+  for (int i = 0; i < 12; ++i) b[mhA2 + i] = static_cast<double>(best[i]);
+}
+
 TFit Fit(const TSource& s) {
   TFit fit;
   auto& b = fit.Block.Values;
@@ -172,9 +280,6 @@ TFit Fit(const TSource& s) {
     for (int i = 0; i < 5; ++i) b[mhA + i] = static_cast<double>(c[i]);
   }
   // The equation of state over the vapour and supercritical region.
-  struct TPoint {
-    L T, v, P, w;  // R, ft3/lbm, psia, weight
-  };
   std::vector<TPoint> points;
   const L pMaxKPa = 4 * s.Pc / kPsiaPerKPa;
   for (int i = 0; i <= 60; ++i) {
@@ -191,44 +296,7 @@ TFit Fit(const TSource& s) {
                         1 / std::max(rdp * kPsiaPerKPa, 0.05L * p * kPsiaPerKPa)});
     }
   }
-  L bestError = 1e30L, bestB = 0, bestK = 0;
-  std::vector<L> best;
-  for (L k : {4.0L, 4.2L, 4.5L, 5.0L, 5.475L}) {
-    for (int ib = 0; ib <= 60; ++ib) {
-      const L co = s.Vc * ib / 100;
-      std::vector<Row> a;
-      std::vector<L> y;
-      for (const TPoint& p : points) {
-        const L yv = p.v - co, e = std::exp(-k * p.T / s.Tc);
-        Row row;
-        L yi = yv;
-        for (int n = 2; n <= 5; ++n) {
-          yi *= yv;
-          row.push_back(p.w / yi);
-          row.push_back(p.w * p.T / yi);
-          row.push_back(p.w * e / yi);
-        }
-        a.push_back(row);
-        y.push_back(p.w * (p.P - s.R * p.T / yv));
-      }
-      const std::vector<L> c = LeastSquares(a, y);
-      L worst = 0;
-      for (size_t i = 0; i < a.size(); ++i) {
-        L r = -y[i];
-        for (size_t j = 0; j < c.size(); ++j) r += a[i][j] * c[j];
-        worst = std::max(worst, std::fabs(r));
-      }
-      if (worst < bestError) {
-        bestError = worst;
-        bestB = co;
-        bestK = k;
-        best = c;
-      }
-    }
-  }
-  b[mhB0] = static_cast<double>(bestB);
-  b[mhK] = static_cast<double>(bestK);
-  for (int i = 0; i < 12; ++i) b[mhA2 + i] = static_cast<double>(best[i]);
+  FitEquationTerms(points, s.R, s.Tc, s.Vc, {4.0L, 4.2L, 4.5L, 5.0L, 5.475L}, fit.Block);
   // Ideal-gas cv0.
   {
     std::vector<Row> a;
@@ -383,6 +451,558 @@ void FitTransport(const TTransportSource& s) {
   std::printf("};\n\n");
 }
 
+
+// Sets 20 to 24, fitted to reference tables (kelvins, kPa, kg/m3, kJ/kg,
+// kJ/(kg K), Pa s, W/(m K)): <fluid>_saturation.csv, <fluid>_single_phase.csv
+// and <fluid>_ideal_gas.csv.
+
+constexpr L kKPaPerPsia = 6.894757293168L;
+constexpr L kKgM3PerLbmFt3 = 16.01846337396L;
+constexpr L kKJKgPerBtuLbm = 2.326L;
+constexpr L kKJKgKPerBtuLbmR = 4.1868L;
+constexpr L kMissing = -1e300L;
+
+// One table: its columns by name, rows of numbers (kMissing for an empty
+// cell) and the text of a last, non-numeric column.
+struct TTable {
+  std::vector<std::string> Columns;
+  std::vector<std::vector<L>> Rows;
+  std::vector<std::string> Labels;
+  L TcK = 0;  // the equation's critical temperature, from the header
+  size_t Column(const char* name) const {
+    for (size_t i = 0; i < Columns.size(); ++i)
+      if (Columns[i] == name) return i;
+    std::fprintf(stderr, "fit_martin_hou: no column %s\n", name);
+    std::exit(2);
+  }
+};
+
+TTable ReadTable(const std::string& path) {
+  TTable t;
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) {
+    std::fprintf(stderr, "fit_martin_hou: cannot read %s\n", path.c_str());
+    std::exit(2);
+  }
+  char line[4096];
+  while (std::fgets(line, sizeof line, f)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.rfind("# Tc = ", 0) == 0) {
+      t.TcK = std::strtold(text.c_str() + 7, nullptr);
+      continue;
+    }
+    if (text.rfind("# columns: ", 0) == 0) {
+      std::string rest = text.substr(11);
+      size_t start = 0;
+      for (size_t comma; (comma = rest.find(',', start)) != std::string::npos; start = comma + 1)
+        t.Columns.push_back(rest.substr(start, comma - start));
+      t.Columns.push_back(rest.substr(start));
+      continue;
+    }
+    if (text.empty() || text[0] == '#') continue;
+    std::vector<L> row;
+    std::string label;
+    size_t start = 0;
+    for (;;) {
+      const size_t comma = text.find(',', start);
+      const std::string cell = text.substr(start, comma == std::string::npos ? std::string::npos
+                                                                              : comma - start);
+      char* end = nullptr;
+      const L value = std::strtold(cell.c_str(), &end);
+      if (cell.empty()) {
+        row.push_back(kMissing);
+      } else if (*end != 0) {
+        label = cell;
+      } else {
+        row.push_back(value);
+      }
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    t.Rows.push_back(row);
+    t.Labels.push_back(label);
+  }
+  std::fclose(f);
+  return t;
+}
+
+struct TTableSource {
+  const char* Name;
+  int32_t Set;
+  L R, Tc, Pc, Vc;   // the set table's constants, English units
+  bool Blend;        // two saturation curves and the latent-heat polynomial
+  bool Printed;      // its liquid density, curves, k and latent heat are given (R407C)
+};
+
+// A cubic A + B T + C T^2 + D T^3 fitted to relative misses.
+std::vector<L> RelativeCubic(const std::vector<L>& T, const std::vector<L>& y, L& worst) {
+  std::vector<Row> a;
+  std::vector<L> w;
+  for (size_t i = 0; i < T.size(); ++i) {
+    const L t = T[i];
+    a.push_back({1 / y[i], t / y[i], t * t / y[i], t * t * t / y[i]});
+    w.push_back(1);
+  }
+  std::vector<L> c = Minimax(a, w);
+  for (L& x : c) x = static_cast<double>(x);
+  worst = 0;
+  for (size_t i = 0; i < T.size(); ++i) {
+    const L fit = c[0] + T[i] * (c[1] + T[i] * (c[2] + T[i] * c[3]));
+    worst = std::max(worst, std::fabs(fit / y[i] - 1));
+  }
+  return c;
+}
+
+// Chung et al.'s dilute-gas viscosity (Pa s) of a polar gas: T, Tc in K,
+// vc in cm3/mol, M in g/mol, the dipole moment in debye.
+L ChungViscosity(L T, L tc, L vc, L M, L omega, L dipole) {
+  const L ts = 1.2593L * T / tc;
+  const L collision = 1.16145L * std::pow(ts, -0.14874L) + 0.52487L * std::exp(-0.77320L * ts) +
+                      2.16178L * std::exp(-2.43787L * ts);
+  const L mur = 131.3L * dipole / std::sqrt(vc * tc);
+  const L fc = 1 - 0.2756L * omega + 0.059035L * std::pow(mur, 4);
+  return 40.785e-7L * fc * std::sqrt(M * T) / (std::pow(vc, 2 / 3.0L) * collision);
+}
+
+// Linear interpolation in a sorted list of (x, y).
+L Interpolate(const std::vector<std::pair<L, L>>& xy, L x) {
+  for (size_t i = 1; i < xy.size(); ++i)
+    if (x <= xy[i].first || i + 1 == xy.size()) {
+      const auto& a = xy[i - 1];
+      const auto& b = xy[i];
+      return a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first);
+    }
+  return xy.back().second;
+}
+
+// The transport groups of R141b: the liquid's cubics from the saturated
+// liquid of the tables; the dilute gas's from the tables' 1 kPa values
+// where they give them (from 369 K up) and, below, Chung et al.'s viscosity
+// and the modified Eucken conductivity (with the tables' cp0), both scaled
+// to meet the tables' lowest values.
+void FitR141bTransport(const TTable& sat, const TTable& ideal, const TTableSource& s,
+                       TMartinHouCoefficients& block, std::vector<std::string>& notes) {
+  const size_t cT = 0, cVisL = sat.Column("visc_liquid_Pa_s"), cConL = sat.Column("cond_liquid_W_mK");
+  const size_t cCp0 = ideal.Column("cp0_kJ_kgK"), cVisG = ideal.Column("visc_at_1kPa_Pa_s"),
+               cConG = ideal.Column("cond_at_1kPa_W_mK");
+  constexpr L kLiquidLow = 230, kLiquidHigh = 400, kGasLow = 250, kGasHigh = 500;
+  constexpr L kM = 116.95L, kOmega = 0.2195L, kDipole = 2.01L;
+  const L tcK = s.Tc / kRankine, vcMolar = s.Vc * kLbmFt3PerKgM3 * kM * 1000;
+  const L rGas = 8.314462618L / kM * 1000;  // J/(kg K)
+  std::vector<std::pair<L, L>> cp0;
+  std::vector<L> tTable, visTable, conTable;
+  for (const auto& r : ideal.Rows) {
+    if (r[cCp0] != kMissing) cp0.push_back({r[cT], r[cCp0] * 1000});
+    // A 1 kPa value that is the liquid's (below the boiling point of 1 kPa)
+    // is no gas.
+    if (r[cVisG] != kMissing && r[cT] > 300 && r[cVisG] < 1e-4L) {
+      tTable.push_back(r[cT]);
+      visTable.push_back(r[cVisG]);
+      conTable.push_back(r[cConG]);
+    }
+  }
+  auto chung = [&](L T) { return ChungViscosity(T, tcK, vcMolar, kM, kOmega, kDipole); };
+  auto eucken = [&](L T) {
+    const L cv = Interpolate(cp0, T) - rGas;
+    return chung(T) * (1.32L * cv + 1.77L * rGas);
+  };
+  const L visScale = visTable.front() / chung(tTable.front());
+  const L conScale = conTable.front() / eucken(tTable.front());
+  std::vector<L> Tg, vg, cg;
+  for (L T = kGasLow; T < tTable.front() - 1; T += 5) {
+    Tg.push_back(T);
+    vg.push_back(visScale * chung(T) * 1e12L);
+    cg.push_back(conScale * eucken(T));
+  }
+  for (size_t i = 0; i < tTable.size(); ++i)
+    if (tTable[i] <= kGasHigh) {
+      Tg.push_back(tTable[i]);
+      vg.push_back(visTable[i] * 1e12L);
+      cg.push_back(conTable[i]);
+    }
+  std::vector<L> Tl, vl, cl;
+  for (const auto& r : sat.Rows)
+    if (r[cT] >= kLiquidLow && r[cT] <= kLiquidHigh) {
+      Tl.push_back(r[cT]);
+      vl.push_back(r[cVisL] * 1e6L);
+      cl.push_back(r[cConL]);
+    }
+  L wvg, wcg, wvl, wcl;
+  const std::vector<L> avg = RelativeCubic(Tg, vg, wvg), acg = RelativeCubic(Tg, cg, wcg);
+  const std::vector<L> avl = RelativeCubic(Tl, vl, wvl), acl = RelativeCubic(Tl, cl, wcl);
+  auto& b = block.Values;
+  auto group = [&](int32_t at, const std::vector<L>& gas, const std::vector<L>& liquid) {
+    const double values[13] = {2, static_cast<double>(kGasLow), static_cast<double>(kGasHigh),
+                               static_cast<double>(gas[0]), static_cast<double>(gas[1]),
+                               static_cast<double>(gas[2]), static_cast<double>(gas[3]),
+                               static_cast<double>(kLiquidLow), static_cast<double>(kLiquidHigh),
+                               static_cast<double>(liquid[0]), static_cast<double>(liquid[1]),
+                               static_cast<double>(liquid[2]), static_cast<double>(liquid[3])};
+    std::copy(values, values + 13, b.begin() + at);
+  };
+  group(mhViscosityGroup, avg, avl);
+  group(mhConductivityGroup, acg, acl);
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "transport, form 2: liquid %.0f K to %.0f K from the saturated liquid, largest "
+                "miss: viscosity %.1e, conductivity %.1e;",
+                static_cast<double>(kLiquidLow), static_cast<double>(kLiquidHigh),
+                static_cast<double>(wvl), static_cast<double>(wcl));
+  notes.emplace_back(text);
+  std::snprintf(text, sizeof text,
+                "gas %.0f K to %.0f K from the tables' 1 kPa values from %.0f K up, below that "
+                "Chung et al.'s",
+                static_cast<double>(kGasLow), static_cast<double>(kGasHigh),
+                static_cast<double>(tTable.front()));
+  notes.emplace_back(text);
+  std::snprintf(text, sizeof text,
+                "viscosity (omega %.4f, dipole %.2f D) and the modified Eucken conductivity, "
+                "scaled by %.3f and %.3f",
+                static_cast<double>(kOmega), static_cast<double>(kDipole),
+                static_cast<double>(visScale), static_cast<double>(conScale));
+  notes.emplace_back(text);
+  std::snprintf(text, sizeof text,
+                "to meet the tables there; largest miss: viscosity %.1e, conductivity %.1e.",
+                static_cast<double>(wvg), static_cast<double>(wcg));
+  notes.emplace_back(text);
+}
+
+// The latent heat a user meets: h(T, x = 1) - h(T, x = 0), the saturated
+// liquid being the vapour at the first curve's pressure less LatentHeatMH.
+L UserLatentHeat(L T) {
+  const L p1 = VaporPressureMH(T), pd = MartinHouHasTwoCurves() ? DewPressureMH(T) : p1;
+  const L v1 = VolumeMH(T, p1), vd = VolumeMH(T, pd), vf = 1 / SaturatedLiquidDensityMH(T);
+  return EnthalpyMH(pd, vd, T) - EnthalpyMH(p1, v1, T) + LatentHeatMH(T, v1, vf, p1);
+}
+L UserLiquidEnthalpy(L T) {
+  const L p1 = VaporPressureMH(T), v1 = VolumeMH(T, p1), vf = 1 / SaturatedLiquidDensityMH(T);
+  return EnthalpyMH(p1, v1, T) - LatentHeatMH(T, v1, vf, p1);
+}
+L UserLiquidEntropy(L T) {
+  const L p1 = VaporPressureMH(T), v1 = VolumeMH(T, p1), vf = 1 / SaturatedLiquidDensityMH(T);
+  return EntropyMH(T, v1) - LatentHeatMH(T, v1, vf, p1) / T;
+}
+L VapourEntropy(L T, L p) { return EntropyMH(T, FluidVolumeMH(T, p)); }
+
+// The temperature (R) on the isobar p (psia, a vapour) where the entropy is s.
+L IsentropicEnd(L p, L s, L tLow, L tHigh) {
+  for (int i = 0; i < 200; ++i) {
+    const L mid = (tLow + tHigh) / 2;
+    (VapourEntropy(mid, p) < s ? tLow : tHigh) = mid;
+  }
+  return (tLow + tHigh) / 2;
+}
+
+TFit FitTables(const TTableSource& s, const std::string& folder) {
+  const TTable sat = ReadTable(folder + "/" + s.Name + "_saturation.csv");
+  const TTable one = ReadTable(folder + "/" + s.Name + "_single_phase.csv");
+  const TTable ideal = ReadTable(folder + "/" + s.Name + "_ideal_gas.csv");
+  TFit fit;
+  auto& b = fit.Block.Values;
+  b[mhR] = s.R;
+  b[mhTc] = s.Tc;
+  b[mhPc] = s.Pc;
+  b[mhVc] = s.Vc;
+  if (s.Blend) {
+    b[mhHeader] = 400;  // the two-curve layout of a blend's file
+    b[mhBeta] = 7;
+    b[mhLatentForm] = 1;
+  }
+  if (s.Printed) {
+    // R407C's liquid density, both saturation curves, k and latent heat as
+    // the set table gives them.
+    constexpr double d[7] = {31.6331, 112.0561, -234.4964, 389.823, -183.15, 0, 0};
+    constexpr double bubble[6] = {-5924.211, 24.9465, -0.02405969, -2.419494, 1.500775e-05, 0};
+    constexpr double dew[6] = {-9518.471, 52.21183, -0.08230649, -8.701678, 5.310082e-05, 0};
+    constexpr double h[5] = {-2.892717, 82.55277, 189.4586, -130.8601, 0};
+    std::copy(std::begin(d), std::end(d), b.begin() + mhD1);
+    std::copy(std::begin(bubble), std::end(bubble), b.begin() + mhA);
+    std::copy(std::begin(dew), std::end(dew), b.begin() + mhADew);
+    std::copy(std::begin(h), std::end(h), b.begin() + mhH1);
+    b[mhK] = 5.5;
+    b[mhTau0] = 0;
+  }
+  const L tcK = std::min(sat.TcK, s.Tc / kRankine), tHighK = 0.995L * tcK;
+  const size_t cPb = sat.Column("P_bubble_kPa"), cRl = sat.Column("rho_liquid_kg_m3"),
+               cHl = sat.Column("h_liquid_kJ_kg"), cSl = sat.Column("s_liquid_kJ_kgK"),
+               cPd = sat.Column("P_dew_kPa"), cRv = sat.Column("rho_vapour_kg_m3"),
+               cHv = sat.Column("h_vapour_kJ_kg"), cSv = sat.Column("s_vapour_kJ_kgK");
+  std::vector<const std::vector<L>*> satRows;
+  for (const auto& r : sat.Rows)
+    if (r[0] <= tHighK) satRows.push_back(&r);
+  const L tLowK = satRows.front()->at(0);
+
+  if (!s.Printed) {
+    // Saturated-liquid density, to relative misses.
+    std::vector<Row> a;
+    std::vector<L> y;
+    for (const auto* r : satRows) {
+      const L tau = std::max(1e-6L, 1 - (*r)[0] * kRankine / s.Tc), t = std::cbrt(tau);
+      const L rho = (*r)[cRl] * kLbmFt3PerKgM3;
+      a.push_back({1 / rho, t / rho, t * t / rho, tau / rho, t * t * t * t / rho,
+                   std::sqrt(tau) / rho, tau * tau / rho});
+      y.push_back(1);
+    }
+    const std::vector<L> d = Minimax(a, y);
+    for (int i = 0; i < 7; ++i) b[mhD1 + i] = static_cast<double>(d[i]);
+    // Saturation pressures: the first curve the bubble line (an azeotrope's
+    // the mean of its two lines), the second the dew line.
+    for (int curve = 0; curve < (s.Blend ? 2 : 1); ++curve) {
+      std::vector<Row> ac;
+      std::vector<L> yc;
+      for (const auto* r : satRows) {
+        const L T = (*r)[0] * kRankine;
+        ac.push_back({1 / T, 1, T, std::pow(1 - T / s.Tc, 1.5L), T * T});
+        const L lb = std::log((*r)[cPb] / kKPaPerPsia), ld = std::log((*r)[cPd] / kKPaPerPsia);
+        yc.push_back(s.Blend ? (curve == 0 ? lb : ld) : (lb + ld) / 2);
+      }
+      const std::vector<L> c = Minimax(ac, yc);
+      for (int i = 0; i < 5; ++i) b[(curve == 0 ? mhA : mhADew) + i] = static_cast<double>(c[i]);
+    }
+  }
+  // The equation of state over the vapour (to the dew line) and the
+  // supercritical region up to 2.5 Pc, weighted to relative density misses
+  // by the tables' isothermal slope rho (dP/drho)_T = rho w^2 cv/cp.
+  const size_t cP = one.Column("P_kPa"), cR = one.Column("rho_kg_m3"), cCp = one.Column("cp_kJ_kgK"),
+               cCv = one.Column("cv_kJ_kgK"), cW = one.Column("w_m_s");
+  const size_t cH = one.Column("h_kJ_kg"), cS = one.Column("s_kJ_kgK");
+  const L pMaxKPa = 2.5L * s.Pc * kKPaPerPsia;
+  std::vector<TPoint> points;
+  auto vapourRow = [&](size_t i) {
+    const std::string& label = one.Labels[i];
+    return label == "vapour" || label == "gas" || label == "supercritical";
+  };
+  for (size_t i = 0; i < one.Rows.size(); ++i) {
+    const auto& r = one.Rows[i];
+    if (!vapourRow(i) || r[cP] > pMaxKPa) continue;
+    if (std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;  // the near-critical band
+    const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;  // kPa
+    points.push_back({r[0] * kRankine, 1 / (r[cR] * kLbmFt3PerKgM3), r[cP] / kKPaPerPsia,
+                      1 / (std::max(rdp, 0.05L * r[cP]) / kKPaPerPsia)});
+  }
+  for (const auto* r : satRows)
+    if ((*r)[0] < 0.97L * sat.TcK)
+      points.push_back({(*r)[0] * kRankine, 1 / ((*r)[cRv] * kLbmFt3PerKgM3),
+                        (*r)[cPd] / kKPaPerPsia, 1 / (0.5L * (*r)[cPd] / kKPaPerPsia)});
+  // The energy along each isotherm from its thinnest state, so that the
+  // temperature slope of the terms (which the pressure alone leaves loose
+  // where the tables have few isotherms) gives the tables' h and s; a miss
+  // of 1 % of the latent heat at 0 C weighs as 1 % in density.
+  {
+    L hfg0 = 0;
+    for (const auto& r : sat.Rows)
+      if (hfg0 == 0 && r[0] >= 273.15L) hfg0 = (r[cHv] - r[cHl]) / kKJKgPerBtuLbm;
+    std::vector<size_t> thinnest;
+    for (size_t i = 0; i < one.Rows.size(); ++i) {
+      if (!vapourRow(i)) continue;
+      size_t& first = thinnest.emplace_back(i);
+      for (size_t j = 0; j < one.Rows.size(); ++j)
+        if (one.Rows[j][0] == one.Rows[i][0] && vapourRow(j) && one.Rows[j][cP] < one.Rows[first][cP])
+          first = j;
+    }
+    for (size_t n = 0, i = 0; i < one.Rows.size(); ++i) {
+      if (!vapourRow(i)) continue;
+      const auto& r = one.Rows[i];
+      const auto& ref = one.Rows[thinnest[n++]];
+      if (&ref == &r || r[cP] > pMaxKPa) continue;
+      const L du = (r[cH] - r[cP] / r[cR]) - (ref[cH] - ref[cP] / ref[cR]);
+      TPoint e{r[0] * kRankine, 1 / (r[cR] * kLbmFt3PerKgM3), du / kKJKgPerBtuLbm, 1 / hfg0};
+      e.Energy = true;
+      e.vRef = 1 / (ref[cR] * kLbmFt3PerKgM3);
+      points.push_back(e);
+    }
+  }
+  std::vector<L> ks{4.0L, 4.2L, 4.5L, 5.0L, 5.475L};
+  if (s.Printed) ks = {static_cast<L>(b[mhK])};
+  FitEquationTerms(points, s.R, s.Tc, s.Vc, ks, fit.Block);
+  // Ideal-gas cv0 = cp0 - J R, to relative misses.
+  const size_t cCp0 = ideal.Column("cp0_kJ_kgK");
+  std::vector<std::pair<L, L>> cp0;  // R, Btu/(lbm R)
+  for (const auto& r : ideal.Rows)
+    if (r[cCp0] != kMissing) cp0.push_back({r[0] * kRankine, r[cCp0] / kKJKgKPerBtuLbmR});
+  {
+    std::vector<Row> a;
+    std::vector<L> y;
+    for (const auto& [T, cp] : cp0) {
+      const L cv = cp - kMartinHouJ * s.R;
+      a.push_back({1 / cv, T / cv, T * T / cv, T * T * T / cv, 1 / (T * T * cv)});
+      y.push_back(1);
+    }
+    const std::vector<L> g = Minimax(a, y);
+    for (int i = 0; i < 5; ++i) b[mhG1 + i] = static_cast<double>(g[i]);
+  }
+  // The latent heat of a blend: H1..H5 in z = (1 - T/Tc)^0.3333 such that
+  // h(T, x = 1) - h(T, x = 0) is the tables' (their liquid is the vapour at
+  // the bubble pressure less the polynomial).
+  if (s.Blend && !s.Printed) {
+    b[mhTau0] = 0;
+    MakeMartinHouFluidCurrent(s.Set, fit.Block);
+    std::vector<Row> a;
+    std::vector<L> y;
+    for (const auto* r : satRows) {
+      const L T = (*r)[0] * kRankine, z = std::pow(1 - T / s.Tc, 0.3333L);
+      const L p1 = VaporPressureMH(T), pd = DewPressureMH(T);
+      const L hfg = ((*r)[cHv] - (*r)[cHl]) / kKJKgPerBtuLbm;
+      const L target =
+          hfg + EnthalpyMH(p1, VolumeMH(T, p1), T) - EnthalpyMH(pd, VolumeMH(T, pd), T);
+      a.push_back({1 / target, z / target, z * z / target, z * z * z / target,
+                   z * z * z * z / target});
+      y.push_back(1);
+    }
+    const std::vector<L> h = Minimax(a, y);
+    for (int i = 0; i < 5; ++i) b[mhH1 + i] = static_cast<double>(h[i]);
+  }
+  // The reference state: saturated liquid at -40 F.
+  b[mhX] = b[mhY] = 0;
+  MakeMartinHouFluidCurrent(s.Set, fit.Block);
+  const L tRef = 419.67L;
+  b[mhX] = static_cast<double>(-UserLiquidEnthalpy(tRef));
+  b[mhY] = static_cast<double>(-UserLiquidEntropy(tRef));
+  if (s.Set == 20) FitR141bTransport(sat, ideal, s, fit.Block, fit.Notes);
+  MakeMartinHouFluidCurrent(s.Set, fit.Block);
+
+  // Misses of the stored set against the tables.
+  L worstPb = 0, worstPd = 0, worstL = 0, worstHfg = 0, worstHfgTop = 0, worstCp0 = 0;
+  for (const auto* r : satRows) {
+    const L T = (*r)[0] * kRankine;
+    const L pb = (*r)[cPb] / kKPaPerPsia, pd = (*r)[cPd] / kKPaPerPsia;
+    worstPb = std::max(worstPb, std::fabs(VaporPressureMH(T) / pb - 1));
+    worstPd = std::max(worstPd, std::fabs((s.Blend ? DewPressureMH(T) : VaporPressureMH(T)) / pd - 1));
+    worstL = std::max(worstL, std::fabs(SaturatedLiquidDensityMH(T) / ((*r)[cRl] * kLbmFt3PerKgM3) - 1));
+    const L hfgMiss = std::fabs(UserLatentHeat(T) * kKJKgPerBtuLbm / ((*r)[cHv] - (*r)[cHl]) - 1);
+    ((*r)[0] <= 0.97L * tcK ? worstHfg : worstHfgTop) =
+        std::max((*r)[0] <= 0.97L * tcK ? worstHfg : worstHfgTop, hfgMiss);
+    if (std::getenv("FIT_TRACE"))
+      std::fprintf(stderr, "%s sat %.2f K: pb %.2e pd %.2e rhoL %.2e hfg %.2e\n", s.Name,
+                   static_cast<double>((*r)[0]), static_cast<double>(VaporPressureMH(T) / pb - 1),
+                   static_cast<double>((s.Blend ? DewPressureMH(T) : VaporPressureMH(T)) / pd - 1),
+                   static_cast<double>(SaturatedLiquidDensityMH(T) / ((*r)[cRl] * kLbmFt3PerKgM3) - 1),
+                   static_cast<double>(UserLatentHeat(T) * kKJKgPerBtuLbm / ((*r)[cHv] - (*r)[cHl]) - 1));
+  }
+  for (const auto& [T, cp] : cp0) {
+    L cv = 0;
+    for (int n = 0; n < 4; ++n) cv += b[mhG1 + n] * std::pow(T, static_cast<L>(n));
+    cv += b[mhG1 + 4] / (T * T);
+    worstCp0 = std::max(worstCp0, std::fabs((cv + kMartinHouJ * s.R) / cp - 1));
+  }
+  // Vapour and supercritical density to 2 Pc, outside the near-critical
+  // band; states the set's own curves put in the two-phase region or the
+  // liquid are left out.
+  L worstV = 0, worstVBand = 0;
+  const L p2 = 2 * s.Pc * kKPaPerPsia;
+  for (size_t i = 0; i < one.Rows.size(); ++i) {
+    const auto& r = one.Rows[i];
+    if (!vapourRow(i) || r[cP] > p2) continue;
+    const L T = r[0] * kRankine, p = r[cP] / kKPaPerPsia;
+    if (T < s.Tc && p > (s.Blend ? DewPressureMH(T) : VaporPressureMH(T))) continue;
+    const L err = std::fabs(1 / (VolumeMH(T, p) * r[cR] * kLbmFt3PerKgM3) - 1);
+    (std::fabs(r[0] / sat.TcK - 1) < 0.03L ? worstVBand : worstV) =
+        std::max(std::fabs(r[0] / sat.TcK - 1) < 0.03L ? worstVBand : worstV, err);
+  }
+  // Enthalpy and entropy differences from the saturated liquid at 0 C (the
+  // tables' reference), over the saturated lines and the vapour to 2 Pc,
+  // as fractions of the latent heat at 0 C (of hfg / T for entropy).
+  const L t0 = 491.67L;
+  const L h0 = UserLiquidEnthalpy(t0), s0 = UserLiquidEntropy(t0);
+  const L hfg0 = UserLatentHeat(t0);
+  L worstH = 0, worstS = 0;
+  auto compareHS = [&](L T, L hMH, L sMH, L hTable, L sTable) {
+    if (std::getenv("FIT_TRACE") &&
+        std::fabs((hMH - h0) * kKJKgPerBtuLbm - (hTable - 200)) > 0.015L * hfg0 * kKJKgPerBtuLbm)
+      std::fprintf(stderr, "%s h at %.2f K %.3f Tc: %.2f for %.2f\n", s.Name, static_cast<double>(T / kRankine), static_cast<double>(T / s.Tc),
+                   static_cast<double>((hMH - h0) * kKJKgPerBtuLbm), static_cast<double>(hTable - 200));
+    worstH = std::max(worstH, std::fabs((hMH - h0) * kKJKgPerBtuLbm - (hTable - 200)) /
+                                  (hfg0 * kKJKgPerBtuLbm));
+    worstS = std::max(worstS, std::fabs((sMH - s0) * kKJKgKPerBtuLbmR - (sTable - 1)) /
+                                  (hfg0 / t0 * kKJKgKPerBtuLbmR));
+  };
+  for (const auto* r : satRows) {
+    const L T = (*r)[0] * kRankine;
+    if ((*r)[0] > 0.97L * tcK) continue;
+    compareHS(T, UserLiquidEnthalpy(T), UserLiquidEntropy(T), (*r)[cHl], (*r)[cSl]);
+    const L pd = s.Blend ? DewPressureMH(T) : VaporPressureMH(T), vd = VolumeMH(T, pd);
+    compareHS(T, EnthalpyMH(pd, vd, T), EntropyMH(T, vd), (*r)[cHv], (*r)[cSv]);
+  }
+  for (size_t i = 0; i < one.Rows.size(); ++i) {
+    const auto& r = one.Rows[i];
+    if (!vapourRow(i) || r[cP] > p2 || std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;
+    const L T = r[0] * kRankine, p = r[cP] / kKPaPerPsia;
+    if (T < s.Tc && p > (s.Blend ? DewPressureMH(T) : VaporPressureMH(T))) continue;
+    const L v = VolumeMH(T, p);
+    if (std::getenv("FIT_TRACE"))
+      std::fprintf(stderr, "%s state %.2f K %.1f kPa: rho %.2f for %.2f\n", s.Name,
+                   static_cast<double>(r[0]), static_cast<double>(r[cP]),
+                   static_cast<double>(1 / (v * kLbmFt3PerKgM3)), static_cast<double>(r[cR]));
+    compareHS(T, EnthalpyMH(p, v, T), EntropyMH(T, v), r[cH], r[cS]);
+  }
+  // Isentropic steps between the tables' vapour states: from each state
+  // below Pc to the pressure five grid steps higher (a factor of about 2.2),
+  // the tables' end temperature interpolated along that isobar in ln T.
+  L worstIsentrope = 0;
+  std::vector<L> pressures;
+  for (size_t i = 0; i < one.Rows.size(); ++i)
+    if (std::find(pressures.begin(), pressures.end(), one.Rows[i][cP]) == pressures.end())
+      pressures.push_back(one.Rows[i][cP]);
+  std::sort(pressures.begin(), pressures.end());
+  for (size_t i = 0; i < one.Rows.size(); ++i) {
+    const auto& r = one.Rows[i];
+    if (!vapourRow(i) || r[cP] > s.Pc * kKPaPerPsia) continue;
+    const size_t j = std::find(pressures.begin(), pressures.end(), r[cP]) - pressures.begin();
+    if (j + 5 >= pressures.size() || pressures[j + 5] > s.Pc * kKPaPerPsia) continue;
+    const L pEnd = pressures[j + 5];
+    std::vector<std::pair<L, L>> isobar;  // s, ln T
+    for (size_t k = 0; k < one.Rows.size(); ++k)
+      if (one.Rows[k][cP] == pEnd && vapourRow(k)) isobar.push_back({one.Rows[k][cS], std::log(one.Rows[k][0])});
+    if (isobar.size() < 2 || r[cS] < isobar.front().first || r[cS] > isobar.back().first) continue;
+    const L tEndK = std::exp(Interpolate(isobar, r[cS]));
+    if (std::fabs(tEndK / sat.TcK - 1) < 0.03L || std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;
+    const L T = r[0] * kRankine, p = r[cP] / kKPaPerPsia, pe = pEnd / kKPaPerPsia;
+    if (T < s.Tc && p > (s.Blend ? DewPressureMH(T) : VaporPressureMH(T))) continue;
+    const L tMH = IsentropicEnd(pe, VapourEntropy(T, p), T, 3 * T);
+    worstIsentrope = std::max(worstIsentrope, std::fabs(tMH / (tEndK * kRankine) - 1));
+    if (std::getenv("FIT_TRACE") && std::fabs(tMH / (tEndK * kRankine) - 1) > 0.005L)
+      std::fprintf(stderr, "%s isentrope %.2f K %.1f kPa to %.1f kPa: %.2f K, tables %.2f K\n",
+                   s.Name, static_cast<double>(r[0]), static_cast<double>(r[cP]),
+                   static_cast<double>(pEnd), static_cast<double>(tMH / kRankine),
+                   static_cast<double>(tEndK));
+  }
+  Note(fit, "Largest relative misses against the tables: saturation %.0f K to %.1f K (0.995 Tc):",
+       tLowK, tHighK);
+  Note(fit, "bubble pressure %.2e, dew pressure %.2e, saturated-liquid density %.2e;", worstPb,
+       worstPd, worstL);
+  Note(fit, "latent heat %.2e to 0.97 Tc (%.2e above); vapour and supercritical density to 2 Pc",
+       worstHfg, worstHfgTop);
+  Note(fit, "%.2e without |T/Tc - 1| < 0.03 (%.2e within); h and s differences %.2e and %.2e",
+       worstV, worstVBand, worstH, worstS);
+  Note(fit, "of the latent heat at 0 C; isentropic end temperature %.2e; cp0 %.2e. b %.5f, k %.3f.",
+       worstIsentrope, worstCp0, b[mhB0], b[mhK]);
+  return fit;
+}
+
+int RunTables(const std::string& folder) {
+  const TTableSource sources[] = {
+      {"R141b", 20, 0.09179409529L, 859.23L, 616.4115L, 0.034597L, false, false},
+      {"R407C", 21, 0.1245L, 647.9L, 667.0L, 0.03124L, true, true},
+      {"R410A", 22, 0.147852L, 621.5L, 714.5L, 0.03276L, true, false},
+      {"R404A", 23, 0.10999L, 621.54L, 541.888L, 0.03279L, true, false},
+      {"R507A", 24, 0.10859L, 619.0L, 538.8L, 0.03253L, false, false},
+  };
+  std::printf("// Written by tools/fit_martin_hou.cpp --tables; do not edit by hand.\n\n");
+  for (const TTableSource& s : sources) {
+    ResetSubstanceContext();
+    const TFit fit = FitTables(s, folder);
+    std::printf("// Set %d, \"%s\": fitted by tools/fit_martin_hou.cpp to the reference tables.\n",
+                s.Set, s.Name);
+    for (const std::string& line : fit.Notes) std::printf("// %s\n", line.c_str());
+    std::printf("constexpr double kTableSet%d[%d] = {\n", s.Set, mhConductivityGroup + 13);
+    for (int i = 0; i < mhConductivityGroup + 13; ++i)
+      std::printf("    %.17g,%s", fit.Block.Values[i], i % 3 == 2 || i + 1 == mhConductivityGroup + 13 ? "\n" : "");
+    std::printf("};\n\n");
+  }
+  return 0;
+}
+
 int Run() {
   const TFluidEquations ammonia{ammonia::kGasConstant,
                                 ammonia::kMolWeight,
@@ -414,4 +1034,7 @@ int Run() {
 }  // namespace
 }  // namespace kyv
 
-int main() { return kyv::Run(); }
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--tables") return kyv::RunTables(argv[2]);
+  return kyv::Run();
+}

@@ -114,12 +114,107 @@ TEST_F(MartinHouE2E, CriticalVolumeOnAMolarBasis) {
               static_cast<double>(perKmol.at("v")), 1e-11);
 }
 
-TEST_F(MartinHouE2E, AFluidWithoutCoefficientsIsRefusedAtCompileTime) {
-  const Outcome run = Run("h = Enthalpy(R407C, T=40, x=0)\n", "--check ");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("error 215: Enthalpy data are not available for this substance."),
-            std::string::npos)
-      << run.output;
+// The sets fitted to reference tables, one call per model with the inputs
+// typed to 12 digits, against the tables (kelvins, kPa, kg/m3, kJ/kg): the
+// bubble and dew pressures and the saturated liquid near 300 K, the latent
+// heat there, two vapour or supercritical states and their enthalpy and
+// entropy measured from the saturated vapour. R407C's saturation curves,
+// liquid density and latent heat are the set table's own, which lie further
+// from the tables (its latent heat 3 % low at 300 K).
+TEST_F(MartinHouE2E, TableFittedFluidsFollowTheirTables) {
+  struct TState {
+    double T, P, rho, h, s;
+  };
+  const struct {
+    const char* Fluid;
+    double T, Pb, Pd, rhoL, hL, hV, sV;  // saturation at T
+    TState vapour[2];
+    double satTol, latentTol;
+  } fluids[] = {
+      {"R141b", 297.5260864, 76.76507522, 76.76507522, 1234.993356, 227.7686317, 454.1349391,
+       1.858053351, {{328.5714286, 190.6769647, 8.652427578, 476.0217789, 1.86613374},
+                     {414.2857143, 1354.511383, 58.05983829, 533.1453763, 1.897784227}},
+       0.005, 0.015},
+      {"R407C", 299.3493288, 1229.210703, 1055.810012, 1132.317827, 238.5587974, 420.4486538,
+       1.746715559, {{302.8571429, 198.9713435, 7.023128238, 441.4760263, 1.963857154},
+                     {422.8571429, 4492.466275, 139.6528309, 521.0627667, 1.915693877}},
+       0.02, 0.04},
+      {"R410A", 300.5077347, 1763.752208, 1758.34971, 1046.91581, 243.8350774, 426.4270874,
+       1.75746823, {{337.1428571, 1503.736245, 44.96685989, 474.9854178, 1.92497225},
+                    {422.8571429, 4707.734914, 117.6866697, 540.0559997, 1.986226644}},
+       0.005, 0.015},
+      {"R404A", 301.0482561, 1353.247418, 1339.590124, 1029.928373, 240.7438692, 377.5168045,
+       1.594206021, {{337.1428571, 1642.888449, 71.45145186, 414.2433835, 1.696060241},
+                     {422.8571429, 4954.133538, 182.0806535, 484.6340707, 1.808945583}},
+       0.005, 0.015},
+      {"R507A", 299.999951, 1346.188534, 1345.04579, 1038.690653, 238.9531101, 373.1746549,
+       1.581070469, {{337.1428571, 1633.353592, 71.58616017, 411.071643, 1.687597162},
+                     {422.8571429, 4919.923465, 181.8265237, 481.4410224, 1.80097287}},
+       0.005, 0.015},
+  };
+  auto typed = [](double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12g", x);
+    return std::string(text);
+  };
+  for (const auto& f : fluids) {
+    SCOPED_TRACE(f.Fluid);
+    const std::string fluid = f.Fluid;
+    auto call = [&](const std::string& function, const std::string& inputs) {
+      const std::string line = "a = " + function + "(" + fluid + ", " + inputs + ")";
+      const Outcome run = Solve("$UNITS SI K kPa MASS\n" + line + "\n");
+      EXPECT_EQ(run.status, 0) << line << "\n" << run.output;
+      const auto values = Values(run.output);
+      return values.count("a") ? static_cast<double>(values.at("a")) : -999.0;
+    };
+    const std::string sat = "T=" + typed(f.T);
+    EXPECT_NEAR(call("Pressure", sat + ", x=0") / f.Pb, 1, f.satTol);
+    EXPECT_NEAR(call("Pressure", sat + ", x=1") / f.Pd, 1, f.satTol);
+    EXPECT_NEAR(call("Volume", sat + ", x=0") * f.rhoL, 1, 0.01);
+    const double hf = call("Enthalpy", sat + ", x=0"), hg = call("Enthalpy", sat + ", x=1");
+    const double sg = call("Entropy", sat + ", x=1");
+    const double latent = f.hV - f.hL;
+    EXPECT_NEAR((hg - hf) / latent, 1, f.latentTol);
+    for (const TState& v : f.vapour) {
+      SCOPED_TRACE(v.T);
+      const std::string tp = "T=" + typed(v.T) + ", P=" + typed(v.P);
+      EXPECT_NEAR(call("Volume", tp) * v.rho, 1, 0.02);
+      EXPECT_NEAR((call("Enthalpy", tp) - hg) - (v.h - f.hV), 0, 0.015 * latent);
+      EXPECT_NEAR((call("Entropy", tp) - sg) - (v.s - f.sV), 0, 0.015 * latent / f.T);
+    }
+  }
+}
+
+// R407C glides 5 to 7 K between its bubble and dew lines; R410A and R507A
+// hardly at all; the blends' transport comes from their own correlations,
+// in the liquid and in the vapour alike.
+TEST_F(MartinHouE2E, BlendsGlideAndCarryTheirTransport) {
+  const Outcome run = Solve(
+      "$UNITS SI K kPa MASS\n"
+      "g407 = Temperature(R407C, P=500, x=1) - Temperature(R407C, P=500, x=0)\n"
+      "g410 = Temperature(R410A, P=500, x=1) - Temperature(R410A, P=500, x=0)\n"
+      "g507 = Temperature(R507A, P=500, x=1) - Temperature(R507A, P=500, x=0)\n"
+      "x = Quality(R407C, P=500, T=(Temperature(R407C, P=500, x=1) + Temperature(R407C, P=500, "
+      "x=0))/2)\n"
+      "muv = Viscosity(R410A, T=337.1428571, P=1503.736245)\n"
+      "kv = Conductivity(R404A, T=337.1428571, P=1642.888449)\n"
+      "mul = Viscosity(R507A, T=280, P=2000)\n"
+      "mu141 = Viscosity(R141b, T=414.2857143, P=1354.511383)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  auto at = [&](const char* name) { return static_cast<double>(values.at(name)); };
+  EXPECT_GT(at("g407"), 5);
+  EXPECT_LT(at("g407"), 7);
+  EXPECT_LT(std::fabs(at("g410")), 0.2);
+  EXPECT_EQ(at("g507"), 0);
+  EXPECT_GT(at("x"), 0.3);
+  EXPECT_LT(at("x"), 0.7);
+  // The tables' values of these states: 1.514E-5 Pa s, 0.01861 W/(m K),
+  // 1.313E-5 Pa s.
+  EXPECT_NEAR(at("muv") / 1.514262084e-05, 1, 0.05);
+  EXPECT_NEAR(at("kv") / 0.01861373501, 1, 0.05);
+  EXPECT_GT(at("mul"), 5 * at("muv"));
+  EXPECT_NEAR(at("mu141") / 1.312551028e-05, 1, 0.05);
 }
 
 // The fitted sets in a model: Ammonia_mh and R717 are one fluid, as are Propane_mh
@@ -381,7 +476,9 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
   } fluids[] = {{"R11", "0.4*tc"},     {"R12", "0.4*tc"},        {"R13", "0.4*tc"},
                 {"R14", "0.4*tc"},     {"R22_mh", "123.15"},     {"R114", "0.4*tc"},
                 {"R500", "0.4*tc"},    {"R502", "0.4*tc"},       {"R134a_mh", "0.4*tc"},
-                {"Ammonia_mh", "200"}, {"Propane_mh", "180"},    {"R508B", "0.4*tc"}};
+                {"Ammonia_mh", "200"}, {"Propane_mh", "180"},    {"R508B", "0.4*tc"},
+                {"R141b", "200"},      {"R407C", "200"},         {"R410A", "359.67/1.8"},
+                {"R404A", "200"},      {"R507A", "200"}};
   const double reduced[] = {0.55, 0.7, 0.85};
   const double band[] = {0.98, 0.99, 0.999, 1.001, 1.01, 1.02};
   for (const auto& fl : fluids) {
@@ -393,11 +490,15 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
     int n = 0;
     for (double tr : reduced) {
       const std::string t = "max(" + std::to_string(tr) + "*tc, tmin*1.01)";
-      const std::string ps = "ps" + std::to_string(n);
+      // The band lies about the bubble line on the liquid's side and about
+      // the dew line on the vapour's (one line but for a blend).
+      const std::string ps = "ps" + std::to_string(n), pd = "pd" + std::to_string(n);
       model += ps + " = Pressure(" + f + ", T=" + t + ", x=0)\n";
+      model += pd + " = Pressure(" + f + ", T=" + t + ", x=1)\n";
       for (double k : band) {
-        const std::string i = std::to_string(n++), tp = "T=" + t + ", P=" + std::to_string(k) + "*" + ps;
-        model += "t" + i + " = " + t + "\np" + i + " = " + std::to_string(k) + "*" + ps + "\n" +
+        const std::string i = std::to_string(n++);
+        const std::string p = std::to_string(k) + "*" + (k > 1 ? ps : pd), tp = "T=" + t + ", P=" + p;
+        model += "t" + i + " = " + t + "\np" + i + " = " + p + "\n" +
                  "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "v" + i + " = Volume(" + f +
                  ", " + tp + ")\n" + "x" + i + " = Quality(" + f + ", " + tp + ")\n" + "Th" + i +
                  " = Temperature(" + f + ", P=p" + i + ", h=h" + i + ")\n";

@@ -13,7 +13,8 @@ namespace {
 
 // Fluid-table indices.
 constexpr int32_t kAmmonia = 3, kR11 = 15, kR14 = 20, kR500 = 23, kR134a = 19, kR717 = 41,
-                  kR407C = 44, kR507A = 63, kPropane = 32, kR290 = 39;
+                  kR141b = 38, kR407C = 44, kR410A = 45, kR404A = 46, kR507A = 63,
+                  kPropane = 32, kR290 = 39;
 
 class MartinHouFluidTest : public MartinHouTest {
  protected:
@@ -48,27 +49,18 @@ TEST_F(MartinHouFluidTest, Constants) {
   EXPECT_EQ(r717->Coefficients, ammonia->Coefficients);
 }
 
-// The sets without an equation of state refuse every state with the name of
-// the function, at compile time as at run time; the fitted sets do not.
-TEST_F(MartinHouFluidTest, FluidsWithoutCoefficientsSaySo) {
-  for (int32_t index : {kR407C, kR507A}) {
+// The fitted sets, ammonia and propane under both names and the five
+// fluids fitted to reference tables: the saturated liquid at -40 F is
+// their reference state, at compile time they check their inputs only.
+TEST_F(MartinHouFluidTest, FittedFluidsStartFromTheirReferenceState) {
+  for (int32_t index : {kAmmonia, kR717, kPropane, kR290, kR141b, kR407C, kR410A, kR404A, kR507A}) {
     auto fluid = Make(index);
-    TPropertyInputs in = Inputs(*fluid, kMhT, 40, kMhX, 0);
+    TPropertyInputs in = Inputs(*fluid, kMhT, -40, kMhX, 0);
     fluid->CheckOnly = true;
     ClearError();
     fluid->Enthalpy(in);
-    EXPECT_EQ(Err.CalcErrorCode, 215);
-    EXPECT_EQ(Pending(), "Enthalpy data are not available for this substance.");
+    EXPECT_EQ(Err.CalcErrorCode, 0) << index << " " << Pending();
     fluid->CheckOnly = false;
-    ClearError();
-    fluid->Volume(in);
-    EXPECT_EQ(Pending(), "Volume data are not available for this substance.");
-  }
-  // Ammonia and propane under both names: the saturated liquid at -40 F is
-  // their reference state.
-  for (int32_t index : {kAmmonia, kR717, kPropane, kR290}) {
-    auto fluid = Make(index);
-    TPropertyInputs in = Inputs(*fluid, kMhT, -40, kMhX, 0);
     ClearError();
     EXPECT_NEAR(static_cast<double>(fluid->Enthalpy(in)), 0, 1e-9) << index;
     EXPECT_NEAR(static_cast<double>(fluid->Entropy(in)), 0, 1e-12) << index;

@@ -75,13 +75,17 @@ constexpr double kR134aConductivity[13] = {2,         230,        475,       -0.
 // of sets 5, 10 and 15, fitted to R22, Ammonia and Propane.
 #include "substances/realfluids/martinhou/martin_hou_fitted_sets.inc"
 
-// The constants the set table fixes for the sets without a published set
-// here: R, Tc, Pc, vc, alpha, C' and beta. The other values stay 0: sets 20
-// to 24 wait for a published set; their types refuse every state until then.
+// Sets 20 to 24 (R141b, R407C, R410A, R404A, R507A), fitted to reference
+// tables of the fluids (blocks values 0 to 94, the transport groups
+// included).
+#include "substances/realfluids/martinhou/martin_hou_table_sets.inc"
+
+// The constants the set table fixes for the sets without a coefficient
+// set here: R, Tc, Pc, vc, alpha, C' and beta.
 struct TSetConstants {
   double R, Tc, Pc, vc, Alpha, CPrime, Beta;
 };
-constexpr TSetConstants kTableSets[kMartinHouBuiltInSets + 1] = {
+constexpr TSetConstants kTableSets[20] = {
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
     {0.63, 729.77, 1640.0, 0.06816, 0, 0, 0},
     {0.070163, 822.29, 531.1, 0.0291244, 0, 0, 0},
@@ -93,12 +97,6 @@ constexpr TSetConstants kTableSets[kMartinHouBuiltInSets + 1] = {
     {0.6692, 342.97, 666.4, 0.09877, 0, 0, 0},
     {0.184697, 765.3, 550.6, 0.07064, 0, 0, 0},
     {0.20636907813, 632.808, 849.618, 0.037259031, 0, 0, 0},
-    {0.09179409529, 859.23, 616.4115, 0.034597, 0, 0, 0},
-    {0.1245, 647.9, 667.0, 0.03124, 0, 0, 7},
-    {0.147852, 621.5, 714.5, 0.03276, 0, 0, 7},
-    {0.10999, 621.54, 541.888, 0.03279, 0, 0, 7},
-    {0.10859, 619.0, 538.8, 0.03253, 0, 0, 0},
-    {},
 };
 
 // A transport group that says "no data": both minimum temperatures negative.
@@ -145,6 +143,12 @@ void FillSet(int32_t number, TMartinHouCoefficients& block) {
     UseFittedTransport(block, number == 10 ? kFittedTransport10 : kFittedTransport15);
     return;
   }
+  if (number >= 20 && number <= 24) {
+    constexpr const double* kSets[] = {kTableSet20, kTableSet21, kTableSet22, kTableSet23,
+                                       kTableSet24};
+    std::copy(kSets[number - 20], kSets[number - 20] + std::size(kTableSet20), b.begin());
+    return;
+  }
   const TSetConstants& c = kTableSets[number];
   b[mhR] = c.R;
   b[mhTc] = c.Tc;
@@ -153,24 +157,6 @@ void FillSet(int32_t number, TMartinHouCoefficients& block) {
   b[mhAlpha] = c.Alpha;
   b[mhCPrime] = c.CPrime;
   b[mhBeta] = c.Beta;
-  if (number >= 21 && number <= 23) {
-    b[mhHeader] = 400;
-    b[mhLatentForm] = 1;
-  }
-  if (number == 21) {
-    // R407C: the liquid density, both saturation curves and the latent
-    // heat; its equation-of-state terms are not published here.
-    constexpr double d[7] = {31.6331, 112.0561, -234.4964, 389.823, -183.15, 0, 0};
-    constexpr double bubble[6] = {-5924.211, 24.9465, -0.02405969, -2.419494, 1.500775e-05, 0};
-    constexpr double dew[6] = {-9518.471, 52.21183, -0.08230649, -8.701678, 5.310082e-05, 0};
-    constexpr double h[5] = {-2.892717, 82.55277, 189.4586, -130.8601, 0};
-    std::copy(std::begin(d), std::end(d), b.begin() + mhD1);
-    std::copy(std::begin(bubble), std::end(bubble), b.begin() + mhA);
-    std::copy(std::begin(dew), std::end(dew), b.begin() + mhADew);
-    std::copy(std::begin(h), std::end(h), b.begin() + mhH1);
-    b[mhK] = 5.5;
-    b[mhTau0] = 0;
-  }
 }
 
 }  // namespace
@@ -204,7 +190,10 @@ Extended MartinHouLowestTemperature(int32_t number, Extended tc) {
     int32_t Number;
     Extended Kelvin;
   };
-  constexpr TLowest kFitted[] = {{10, 200.0L}, {15, 180.0L}};
+  // Sets 20 to 24 from their tables' 200 K, and R410A from the 359.67 R at
+  // which its plots start.
+  constexpr TLowest kFitted[] = {{10, 200.0L}, {15, 180.0L}, {20, 200.0L}, {21, 200.0L},
+                                 {22, 359.67L / 1.8L}, {23, 200.0L}, {24, 200.0L}};
   constexpr TLowest kSurfaceTension[] = {{2, 173.1L},  {4, 145.2L},  {5, 123.15L},
                                          {9, 170.0L}, {25, 150.0L}};
   for (const TLowest& s : kFitted)
