@@ -9,8 +9,8 @@
 // main program, "name<TAB>value<TAB>units", in the Solution window's order,
 // then (with local values shown) the variables of each MODULE call.
 // --solution-file also writes the solution text file F, as the macro
-// command SAVESOL does; with --check, only of a model saved solved. --solve-table [FIRST-LAST] solves the runs of the
-// displayed Parametric table of FILE (its stored run range without one; a
+// command SAVESOL does; with --check, only of a model saved solved. --solve-table [FIRST-LAST]
+// solves the runs of the displayed Parametric table of FILE (its stored run range without one; a
 // range that names none of its runs is refused with status 2, one that
 // reaches past them is cut with a warning on standard error) and prints the
 // table: a line "Run" and the column names, then one line per

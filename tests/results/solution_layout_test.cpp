@@ -1,6 +1,8 @@
 // Where the Solution window puts its entries and lines, with every
 // character 8 pixels wide.
 
+#include "results/solution_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "results/debug_report.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
-#include "results/solution_layout.h"
 #include "results/solution_text.h"
 
 namespace kyv::testing {
