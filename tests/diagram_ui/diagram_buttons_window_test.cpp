@@ -739,7 +739,7 @@ TEST_F(DiagramButtonsWindowTest, TheHelpButtonShowsItsPictureAndTitlesItsHelp) {
   QPushButton* help = nullptr;
   for (bool picture : {true, false}) {
     DiagramButtonSettings.HelpShowBitmap = picture;
-    form->Relayout();
+    form->Canvas->repaint();
     help = form->Canvas->findChild<QPushButton*>(QStringLiteral("HelpButton"));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->icon().isNull(), !picture);

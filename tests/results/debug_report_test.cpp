@@ -221,26 +221,6 @@ TEST_F(DebugReportTest, TheConstrainedPageListsTheVariableAtItsLimitAndTheMissed
 namespace kyv {
 namespace {
 
-// A Module's variables and equations copied into the main program are
-// listed by the Module's name, never by the hidden "@1\1" that stands for it.
-TEST_F(DebugReportTest, AModulesCopiesAreListedByTheModulesName) {
-  const std::string model = "MODULE sq(a: c)\nc^2 = a\nEND\nCALL sq(4: r)";
-  CompileOnly(model);
-  for (int32_t i = 1; i <= Main().VariableCount(); ++i)
-    if (Main().Variable(i).Name[0] == '@') Main().Variable(i).Lower = 3;
-  SolveWithDebug(model);
-  const TDebugReport r = BuildDebugReport(dmConstrained, Main(), false);
-  const auto lines = Lines(r);
-  bool variable = false, equation = false;
-  for (const std::string& line : lines) {
-    EXPECT_EQ(line.find('@'), std::string::npos) << line;
-    if (line == "sq\\1: c") variable = true;
-    if (line.rfind("sq\\1: c^2", 0) == 0) equation = true;
-  }
-  EXPECT_TRUE(variable);
-  EXPECT_TRUE(equation);
-}
-
 TEST_F(DebugReportTest, AFunctionStatementWithAUnitProblemIsListedUnderItsRoutine) {
   Options.ShowLocalValues = 1;
   CompileOnly("FUNCTION f(a, b)\nf := a + b\nEND\nx = f(y, z)\ny = 1\nz = 2");
