@@ -13,6 +13,7 @@
 
 #include "app/session.h"
 #include "compiler/compile_equation.h"
+#include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -186,8 +187,10 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     refusal = kMsgRefusedWhileAsking;
   else if (CommandRunning || Session.Calculating || Session.DDEBusy)
     refusal = kMsgRefusedWhileBusy;
-  else if (hooks.UserIsTyping)
+  else if (hooks.UserIsTyping && hooks.UserIsTyping() != 0)
     refusal = hooks.UserIsTyping();
+  else if (command.Keyword == "RUN")
+    refusal = ClientModelChangeRefusal();
   if (refusal != 0) {
     Refusal = {GetMessageText(refusal)};
     LastRefused = true;
@@ -204,6 +207,14 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     }
   } keptNotesFirst;
   TFlagScope running(CommandRunning, true);
+  // Changes this command leaves unsaved are its own when the model had none
+  // of the user's: the next command may replace them (keeping a copy).
+  struct TChangesOwner {
+    bool Clients = AppState.ModelSaved || Automation.UnsavedByClient;
+    ~TChangesOwner() {
+      if (Clients && !AppState.ModelSaved) Automation.UnsavedByClient = true;
+    }
+  } changesOwner;
   // Whatever was refused meanwhile, the report at the end is this command's.
   LastRefused = false;
   TFlagScope reported(LastRefused, false);

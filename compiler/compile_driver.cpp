@@ -432,6 +432,8 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   CompileRequests.SaveLookupRequested = false;
   CompileRequests.SaveLookupRequests.clear();
   Model.CurrentProgramUnit = Model.MainProgramUnit;
+  // What a solve leaves in the values is no longer the opened file's solution.
+  if (!Compile.CheckMode || Compile.TableRunCompile) Compile.StringsNotKept.clear();
   Solver.DebugWindowOffered = false;
   if (TProgramUnit* main = Model.MainProgramUnit) {
     main->IntegrationCount = 0;

@@ -6,8 +6,10 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/app_state.h"
 #include "core/char_conventions.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "platform/user_interface.h"
 
 namespace kyv {
@@ -17,6 +19,11 @@ TAutomationState Automation;
 bool NobodyToAnswer() {
   return Automation.MacroRunning ||
          dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
+}
+
+int32_t ClientModelChangeRefusal() {
+  if (!Automation.ClientCommand || AppState.ModelSaved || Automation.UnsavedByClient) return 0;
+  return kMsgRefusedUnsavedModel;
 }
 
 void RecordMacroLine(const std::string& line) {

@@ -22,6 +22,10 @@ struct TAutomationState {
   // typing meanwhile: what the command shows comes up without the keyboard,
   // the active window, the text cursor or the selection of the user's.
   bool ClientCommand = false;
+  // The model's unsaved changes are all of other programs' commands: the user
+  // has not touched the program since. What the user changed is the user's
+  // until saved, and no command of another program replaces or changes it.
+  bool UnsavedByClient = false;
   // Appends a line to the macro window while a macro is recorded; set by
   // the macro window.
   void (*AppendMacroLine)(const std::string& line) = nullptr;
@@ -34,6 +38,11 @@ extern TAutomationState Automation;
 // A question asked then takes its default answer, so a caller that must not
 // let a default decide (the iteration limit's "continue?") reports instead.
 bool NobodyToAnswer();
+
+// The message that refuses a command of another program which would replace
+// or change the model (open one, start a new one, change its equations or a
+// table) while the user's own changes are not saved; 0 when none refuses it.
+int32_t ClientModelChangeRefusal();
 
 // Appends a macro line while a macro is recorded (and the macro window exists).
 void RecordMacroLine(const std::string& line);

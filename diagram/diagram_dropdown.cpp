@@ -173,6 +173,7 @@ void EntryChosen(TDiagramTextItem& item) {
   if (!item.DropDown) return;
   const bool wasCurrent = Compile.SolutionAvailable;
   Compile.SolutionAvailable = false;
+  Compile.StringsNotKept.clear();
   const std::string entry = ChosenEntry(item);
   const std::size_t p1 = item.Text.find("//");
   const std::size_t p2 = entry.find("//");

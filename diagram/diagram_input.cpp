@@ -114,6 +114,7 @@ TCommitOutcome CommitTypedInput(TInputEditState& state, const std::string& typed
   state.EditVisible = false;
   AppState.ModelSaved = false;
   Compile.SolutionAvailable = false;
+  Compile.StringsNotKept.clear();
   return outcome;
 }
 

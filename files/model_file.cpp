@@ -128,11 +128,13 @@ void ShowSaveFailure(int32_t message, const std::string& text) {
   ShowMessageBox(text, 0, true);
 }
 
-// Shows the I/O error of a failed write: 999 for a transfer cut short.
-void ShowWriteError(int error) {
+// Shows the I/O error of a failed write: 999 for a transfer cut short. The
+// error's own text names no file, and the name typed in a save dialog is the
+// one the user must find again to mend the path.
+void ShowWriteError(int error, const std::string& fileName) {
   int32_t message = 0;
   const std::string text = IOErrorText(error == 0 ? kShortTransfer : IOResultFromErrno(error), &message);
-  ShowSaveFailure(message, text);
+  ShowSaveFailure(message, CatalogueTextWith(kMsgFailureWithFile, text, TextFromPath(fileName)));
 }
 
 bool FileExists(const std::string& path) {
@@ -174,7 +176,7 @@ bool RefuseOverflow(const std::string& fileName, const TFieldOverflow& overflow)
 bool WriteBytes(const std::string& fileName, const std::string& bytes) {
   errno = 0;
   if (WriteFileAtomically(fileName, bytes)) return true;
-  ShowWriteError(errno);
+  ShowWriteError(errno, fileName);
   ModelFile.IOFailed = true;
   return false;
 }

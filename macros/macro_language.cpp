@@ -7,6 +7,8 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 
 #include "compiler/compile_equation.h"
 #include "core/automation_state.h"
@@ -489,6 +491,16 @@ bool MatchOne(const char* key, TMatch match, const std::string& upper, const std
   return false;
 }
 
+// The commands that replace the model or change its equations or tables.
+bool ChangesModel(const TEntry& e) {
+  static constexpr std::string_view kChanging[] = {"OPEN ",    "NEW",      "MERGE",
+                                                   "PASTE",    "NEWTABLE", "SOLVETABLE",
+                                                   "ALTERVAL", "NEWLOOK",  "OPENLOOK",
+                                                   "PARAMETRIC["};
+  return std::find(std::begin(kChanging), std::end(kChanging), std::string_view(e.Keyword)) !=
+         std::end(kChanging);
+}
+
 bool Matches(const TEntry& e, const std::string& upper, const std::string& trimmedUpper,
              const std::string& first) {
   if (MatchOne(e.Keyword, e.Match, upper, trimmedUpper, first)) return true;
@@ -519,6 +531,11 @@ void ExecuteMacroCommand(const std::string& line) {
     if (!Matches(e, upper, trimmedUpper, first)) continue;
     if (!e.Run || !MacroHost) {
       NotAvailable(first.empty() ? e.Keyword : first);
+      return;
+    }
+    // A macro another program plays takes the model only from nobody.
+    if (const int32_t refusal = ClientModelChangeRefusal(); refusal != 0 && ChangesModel(e)) {
+      SetError(refusal);
       return;
     }
     if (e.Run(upper, trimmed)) return;

@@ -190,7 +190,7 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
     MacroLogWrite("Saving Solution Window to file " + file);
     // What the variables hold after a failed solve, or before any solve,
     // is no solution: the file is left as it was.
-    if (!Compile.SolutionAvailable) {
+    if (!SolutionToSave()) {
       Err.CalcErrorCode = kErrComposed;
       Err.CalcErrorText = NoSolutionToSaveText();
       return true;

@@ -28,7 +28,9 @@ struct TCompileState {
   bool MainEquationsSeen = false;
   // The string variables whose text a model file opened solved did not keep
   // (their solve computed it): the names, "" when none. Such a model opens
-  // unsolved, and a save of its solution says why.
+  // unsolved, its other values those the file was solved with: a save of its
+  // solution writes those strings empty, as the Solution window shows them.
+  // A solve or a changed input ends it, as it ends a solution.
   std::string StringsNotKept;
 
   int32_t CurrentModuleNumber = 0;  // the unit being compiled, 0 outside a module

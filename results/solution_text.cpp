@@ -381,6 +381,10 @@ bool SaveSolution(const std::string& fileName, bool append) {
   return false;
 }
 
+bool SolutionToSave() {
+  return Compile.SolutionAvailable || (!Compile.StringsNotKept.empty() && !Solver.LastSolveFailed);
+}
+
 std::string NoSolutionToSaveText() {
   if (Solver.LastSolveFailed) return CatalogueText(kMsgNoSolutionSolveFailed);
   if (!Compile.StringsNotKept.empty())

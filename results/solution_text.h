@@ -127,6 +127,11 @@ std::string SolutionFileText();
 // and gives false; the old file is then as it was.
 bool SaveSolution(const std::string& fileName, bool append);
 
+// The values are a solution to save: solved, or those of a model opened solved
+// whose file did not keep the text of a computed string (written empty, as
+// the Solution window shows it).
+bool SolutionToSave();
+
 // Why there is no Solution to save while Compile.SolutionAvailable is clear:
 // the last solve failed, or nothing solved the equations (or opened them
 // saved solved) since they were opened or changed.

@@ -613,6 +613,7 @@ void SolveTableRuns(const std::function<void(int32_t run)>& constrainedRun) {
         }
       }
       StoreRunResults(*main, run);
+      s.StoppedRunStored = true;
     } else if (!Err.CancelRequested && Err.CalcErrorCode <= 0) {
       if (warned) {
         AppendRun(s.WarningRuns, run);
@@ -667,14 +668,25 @@ void SolveTable(const std::function<void(int32_t run)>& constrainedRun) {
   s.ShownEquations.clear();
   platform::UI().SetBusyCursor(platform::BusyCursor::Standard);
   s.CompileFailed = false;
+  s.StoppedRunStored = false;
   SolveTableRuns(constrainedRun);
   FreeIncidenceLists();
   Solver.CompletionTick = SolverNow();
+  // A run that stopped with an error leaves its guesses, its inputs or a last
+  // iterate in the variables: no solution, whatever earlier runs solved (their
+  // values are in the table), and the windows and files must not show one.
+  // Set before any message is shown: a macro's stop returns from among them.
+  const bool solved = Err.CalcErrorCode <= 0 || s.StoppedRunStored;
+  if (!s.CompileFailed) {
+    Solver.SolutionConverged = solved;
+    Compile.SolutionAvailable = solved;
+    Solver.LastSolveFailed = !solved;
+  }
 
   const bool warnings = !s.WarningRuns.empty() && Options.DisplayWarnings;
+  if ((Err.CalcErrorCode <= 0 || !solved) && !s.CompileFailed && SolveTableHooks.InvalidateResults)
+    SolveTableHooks.InvalidateResults();
   if (Err.CalcErrorCode <= 0 || s.CompileFailed) {
-    if (Err.CalcErrorCode <= 0 && SolveTableHooks.InvalidateResults)
-      SolveTableHooks.InvalidateResults();
   } else if (Err.CalcErrorCode == kErrRunCounts) {
     if (Automation.MacroRunning) {
       Err.CalcErrorCode = kErrComposed;
@@ -737,10 +749,6 @@ void SolveTable(const std::function<void(int32_t run)>& constrainedRun) {
     Err.CalcErrorCode = stopping > 0 ? stopping : kMsgWarningRuns;
   }
 
-  if (!s.CompileFailed) {
-    Solver.SolutionConverged = true;
-    Compile.SolutionAvailable = true;
-  }
   if (Err.CalcErrorCode == 0) {
     if (SolveTableHooks.ShowParametricTable) SolveTableHooks.ShowParametricTable();
     if (SolveSteps.BringDebugWindowToFront) SolveSteps.BringDebugWindowToFront();

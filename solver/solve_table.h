@@ -32,6 +32,8 @@ extern TTableRunSettings TableRunSettings;
 // What one call of the runs leaves behind.
 struct TSolveTableState {
   bool CompileFailed = false;
+  // The run that a warning stopped was stored: its values are solved ones.
+  bool StoppedRunStored = false;
   // Each run number followed by one blank, at most 255 characters.
   std::string WarningRuns;
   std::string ConstrainedRuns;

@@ -576,7 +576,10 @@ void SetmyCell(int32_t kind, int32_t tab, int32_t sumUpdate, int32_t mode, int32
     c->Entered[row - 1] = 1;
     // An entered value of a table the equations may read: their solution
     // was found with the old one.
-    if (kind == tkLookup && mode > 0) Compile.SolutionAvailable = false;
+    if (kind == tkLookup && mode > 0) {
+      Compile.SolutionAvailable = false;
+      Compile.StringsNotKept.clear();
+    }
   }
   Repaint(kind);
   AppState.ModelSaved = false;

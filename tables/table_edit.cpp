@@ -308,7 +308,10 @@ bool PasteText(int32_t kind, const std::string& text, int32_t startRow, int32_t 
       if (touched[c]) FillSumAvg(c);
   AppState.ModelSaved = false;
   // A solution found with the Lookup table's old values is none.
-  if (kind == tkLookup) Compile.SolutionAvailable = false;
+  if (kind == tkLookup) {
+    Compile.SolutionAvailable = false;
+    Compile.StringsNotKept.clear();
+  }
   Repaint(kind);
   return ok;
 }

@@ -532,7 +532,7 @@ int Run(int argc, char** argv) {
     // Nothing is solved here: the file's values are a solution only when the
     // model was saved solved, as after opening it in the program.
     TakeStoredSolution();
-    if (!Compile.SolutionAvailable) {
+    if (!SolutionToSave()) {
       Err.CalcErrorCode = kErrComposed;
       Err.CalcErrorText = NoSolutionToSaveText();
       return Failure();

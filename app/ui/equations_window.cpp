@@ -777,6 +777,8 @@ void TEquationForm::EquationsChanged() {
   if (ChangeHandled || Compile.LibraryLoading) return;
   ChangeHandled = true;
   ReleaseDebugWindow();
+  // The values shown were solved for other equations.
+  Compile.StringsNotKept.clear();
   if (!Options.HideSolutionAfterChange) return;
   Compile.SolutionAvailable = false;
   Solver.DebugWindowOffered = false;

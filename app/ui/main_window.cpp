@@ -1662,6 +1662,13 @@ void TMessageHook::ReturnKeysAfterMenu(QObject* watched) {
 }
 
 bool TMessageHook::eventFilter(QObject* watched, QEvent* event) {
+  // Whatever the user does next may change the model: its unsaved changes
+  // are the user's from then on. Keys held back while another program's
+  // command runs are the user's when they are let through after it.
+  const bool userInput = event->type() == QEvent::KeyPress ||
+                         event->type() == QEvent::MouseButtonPress ||
+                         event->type() == QEvent::MouseButtonDblClick;
+  if (userInput && !Automation.ClientCommand) Automation.UnsavedByClient = false;
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (auto* main = qobject_cast<TKYV_D*>(parent())) main->LastKeyPress.start();

@@ -499,10 +499,15 @@ void TKYV_D::SaveAs1Click() {
   if (answer.OlderFormat &&
       ShowMessageBox(CatalogueText(kMsgOlderFormat), 2, true) != platform::mrOk)
     return;
-  Session.ModelFileName = answer.Names.front();
+  // The model is named by its file only once the file holds it: a name that
+  // could not be written would be offered again by Save, and listed as a
+  // file to open, while the model's own file stays what it was.
+  const std::string& chosen = answer.Names.front();
+  if (!SessionHooks.SaveModelFile ||
+      !SessionHooks.SaveModelFile(chosen, answer.OlderFormat, answer.Purge, false))
+    return;
+  Session.ModelFileName = chosen;
   AddLibraryFolder(FolderOf(Session.ModelFileName));
-  if (SessionHooks.SaveModelFile)
-    SessionHooks.SaveModelFile(Session.ModelFileName, answer.OlderFormat, answer.Purge, false);
   setCaption();
   if (QAction* save = Item("Save1"))
     save->setText(

@@ -30,6 +30,8 @@
 #include "core/automation_state.h"
 #include "core/display_geometry.h"
 #include "core/display_names.h"
+#include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -227,7 +229,25 @@ TSolutionView::TSolutionView(TSolutionForm* form) : QAbstractScrollArea(form), f
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+// Values that no solve reached (a failed Solve or table run, guesses, a model
+// saved so) are said to be none, whatever caption they had before; a model
+// opened solved is one though its file lost a computed string.
+namespace {
+bool ValuesAreNoSolution() { return !Compile.SolutionAvailable && Compile.StringsNotKept.empty(); }
+std::string SolutionCaption() {
+  return Options.ComplexMode ? "Solution (Complex Mode)" : "Solution";
+}
+}  // namespace
+
 void TSolutionView::paintEvent(QPaintEvent*) {
+  // A table run behind the window, failed or solved, changes what its values
+  // are: the caption says so at once, not at the next activation. Another
+  // command's caption (uncertainty results) is left as it is.
+  const std::string none = CatalogueText(kMsgLastIterationValues);
+  if (ValuesAreNoSolution())
+    form_->SetCaption(none);
+  else if (form_->windowTitle() == ToQString(none))
+    form_->SetCaption(SolutionCaption());
   QPainter painter(viewport());
   form_->PaintView(painter);
 }
@@ -345,10 +365,7 @@ void TSolutionForm::FormActivate() {
   ActiveChildForm = this;
   ActivationTick = Now();
   Copying = false;
-  // The values of a solve that reached no solution keep the caption that
-  // says so.
-  if (Compile.SolutionAvailable)
-    SetCaption(Options.ComplexMode ? "Solution (Complex Mode)" : "Solution");
+  SetCaption(ValuesAreNoSolution() ? CatalogueText(kMsgLastIterationValues) : SolutionCaption());
   ForgetSolutionRectangles();
 
   const int rememberedIndex = TabControl->currentIndex();

@@ -148,6 +148,17 @@ class AutomationServerTest : public ::testing::Test {
     return bar && bar->isVisible() ? bar->currentMessage().toStdString() : std::string();
   }
 
+  // The user saves the model under `name` (Save asks for one when untitled).
+  void UserSaves(const std::string& name) {
+    FileDialogRunner() = [this, name](QWidget*, const TFileRequest&, TFileAnswer& answer) {
+      answer.Names = {folder.Path(name)};
+      return true;
+    };
+    main->Save1Click();
+    FileDialogRunner() = &RunQtFileDialog;
+    ASSERT_TRUE(AppState.ModelSaved);
+  }
+
   // The user opens (here: creates from an existing file) the macro to record.
   void StartRecording(const std::string& lines) {
     folder.Write("user.emf", lines);
@@ -343,6 +354,7 @@ TEST_F(AutomationServerTest, AClientsFailedSolveLeavesTheUsersTypingAlone) {
 // with its reason, and the typing goes on.
 TEST_F(AutomationServerTest, AClientsCommandWhileACellIsTypedIsRefused) {
   UserTypes("b = a + 1");
+  UserSaves("cell.KYV");
   ASSERT_EQ(Send({"--execute", "[NEWTABLE 'Table 1' Runs=3 a b]"}), "CalcsDone\n");
   ShowTableWindow(tkParametric);
   TTableForm* table = TableWindow(tkParametric);
@@ -364,6 +376,7 @@ TEST_F(AutomationServerTest, AClientsCommandWhileACellIsTypedIsRefused) {
   ASSERT_TRUE(table->Editing());
   EXPECT_EQ(table->CellEditor->text(), "-5");
   QTest::keyClick(table->CellEditor, Qt::Key_Return);
+  UserSaves("cell.KYV");
   EXPECT_EQ(Send({"--execute", "[SOLVETABLE 'TABLE 1' Rows=1..1]"}), "CalcsDone\n");
 }
 
@@ -380,8 +393,15 @@ TEST_F(AutomationServerTest, AClientsCommandWhileTheUserTypesIsRefused) {
   EXPECT_EQ(Trimmed(main->EquationForm->Text()), "note = 1");
   QTest::keyClicks(main->focusWidget(), "2");
   EXPECT_EQ(Trimmed(main->EquationForm->Text()), "note = 12");
-  // Once the typing has paused, the command runs.
+  // Once the typing has paused, what was typed is still not saved; once
+  // saved, the command runs.
   main->TypingPause = 0;
+  EXPECT_EQ(Send(run), "Error\n");
+  EXPECT_EQ(told,
+            "The command was refused: it would replace or change the model in the program's "
+            "window, whose changes are not saved yet.\n");
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "note = 12");
+  UserSaves("note.KYV");
   EXPECT_EQ(Send(run), "CalcsDone\n");
   EXPECT_EQ(Trimmed(main->EquationForm->Text()), "x = 7");
 }
@@ -406,15 +426,20 @@ TEST_F(AutomationServerTest, AClientsTableNamesItsColumnsAsTheEquationsSpellThem
   EXPECT_EQ(headers, (std::vector<std::string>{"T_sup", "Q_dot"}));
 }
 
-// A client's RUN replaces the model without asking: what the user had not
-// saved is written as the model's autosave copy first, and the reply says
-// where.
+// A client's RUN replaces without asking a model that only clients changed:
+// what was not saved is written as the model's autosave copy first, and the
+// reply says where.
 TEST_F(AutomationServerTest, AClientsRunKeepsTheUnsavedModelItReplaces) {
   folder.Write("client.txt", "x = 7\n");
+  folder.Write("typed.txt", "typed = 42\n");
+  folder.Write("again.txt", "again = 43\n");
   const QStringList run{"--execute", QString::fromStdString("RUN " + folder.Path("client.txt"))};
+  const auto merge = [this](const char* file) {
+    return Send({QString::fromStdString("[MERGE " + folder.Path(file) + "]")});
+  };
   ASSERT_TRUE(SaveModelFile(folder.Path("Mine.KYV"), false, false, false));
   ASSERT_TRUE(main->OpenFileName(folder.Path("Mine.KYV")));
-  UserTypes("typed = 42");
+  ASSERT_EQ(merge("typed.txt"), "CalcsDone\n");
   ASSERT_FALSE(AppState.ModelSaved);
   EXPECT_EQ(Send(run), "CalcsDone\n");
   EXPECT_EQ(told, "note: The model had unsaved changes: they were written to " +
@@ -428,7 +453,7 @@ TEST_F(AutomationServerTest, AClientsRunKeepsTheUnsavedModelItReplaces) {
   // of its own. (A script's opening offers no copy: nobody answers.)
   EXPECT_EQ(Send({"--execute", QString::fromStdString("RUN " + folder.Path("Mine.KYV"))}),
             "CalcsDone\n");
-  UserTypes("again = 43");
+  ASSERT_EQ(merge("again.txt"), "CalcsDone\n");
   EXPECT_EQ(Send(run), "CalcsDone\n");
   EXPECT_EQ(told, "note: The model had unsaved changes: they were written to " +
                       folder.Path("~Mine(2).KYV") + ".\n");
@@ -470,6 +495,110 @@ TEST_F(AutomationServerTest, AClientsRunKeepsTheUnsavedModelItReplaces) {
   EXPECT_EQ(Send(run), "CalcsDone\n");
   EXPECT_EQ(told, "");
   EXPECT_FALSE(std::filesystem::exists(folder.Path("~Mine.KYV")));
+}
+
+// What the user changed and has not saved is the user's, however long ago the
+// last key was: a command that would replace or change the model is refused
+// with its reason, nothing is kept or opened, and the user's keys go on
+// landing in the user's own text. Once saved, the model is a client's to replace.
+TEST_F(AutomationServerTest, AClientNeverReplacesOrChangesAModelTheUserHasNotSaved) {
+  const std::string other = folder.Path("B.txt");
+  folder.Write("B.txt", "b = 2\n");
+  folder.Write("open.emf", "OPEN " + other + "\n");
+  const std::string mine = folder.Path("Mine.KYV");
+  ASSERT_TRUE(SaveModelFile(mine, false, false, false));
+  ASSERT_TRUE(main->OpenFileName(mine));
+  UserTypes("typed = 42");
+  ASSERT_FALSE(AppState.ModelSaved);
+  // The typing paused long ago (the fixture's pause is 0 ms).
+  const std::string refused =
+      "The command was refused: it would replace or change the model in the program's window, "
+      "whose changes are not saved yet.\n";
+  for (const QStringList& command :
+       {QStringList{"--execute", QString::fromStdString("RUN " + other)},
+        QStringList{QString::fromStdString("[OPEN " + other + "]")},
+        QStringList{"[NEW]"},
+        QStringList{"[NEWTABLE 'Table 1' Runs=3 a b]"},
+        QStringList{QString::fromStdString("[MERGE " + other + "]")},
+        QStringList{"--execute", QString::fromStdString("PLAY " + folder.Path("open.emf"))}}) {
+    SCOPED_TRACE(command.join(' ').toStdString());
+    EXPECT_EQ(Send(command), "Error\n");
+    EXPECT_NE(told.find(refused), std::string::npos) << told;
+    EXPECT_EQ(Trimmed(main->EquationForm->Text()), "typed = 42");
+    EXPECT_EQ(Session.ModelFileName, mine);
+    EXPECT_FALSE(AppState.ModelSaved);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("~Mine.KYV")));
+  EXPECT_TRUE(Tables.List(tkParametric).empty());
+  // Solving the user's own model changes nothing the user typed.
+  EXPECT_EQ(Send({"SOLVE"}), "CalcsDone\n");
+  QTest::keyClicks(main->focusWidget(), "0");
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "typed = 420");
+  main->Save1Click();
+  ASSERT_TRUE(AppState.ModelSaved);
+  EXPECT_EQ(Send({"--execute", QString::fromStdString("RUN " + other)}), "CalcsDone\n");
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "b = 2");
+}
+
+// Changes a client made are its own until the user touches the program: the
+// next client command may replace them, and they are kept as a copy first.
+TEST_F(AutomationServerTest, AClientReplacesWhatClientsChangedAndKeepsACopyOfIt) {
+  const std::string model = folder.Path("A.txt");
+  folder.Write("A.txt", "a = 1\n");
+  folder.Write("B.txt", "b = 2\n");
+  const QStringList run{"--execute", QString::fromStdString("RUN " + folder.Path("B.txt"))};
+  ASSERT_EQ(Send({"--execute", QString::fromStdString("RUN " + model)}), "CalcsDone\n");
+  ASSERT_EQ(Send({"[NEWTABLE 'Table 1' Runs=3 a]"}), "CalcsDone\n");
+  ASSERT_FALSE(AppState.ModelSaved);
+  EXPECT_EQ(Send(run), "CalcsDone\n");
+  EXPECT_EQ(told, "note: The model had unsaved changes: they were written to " +
+                      folder.Path("~A.KYV") + ".\n");
+  EXPECT_EQ(Trimmed(main->EquationForm->Text()), "b = 2");
+  // A key of the user's makes the changes the user's.
+  ASSERT_EQ(Send({"[NEWTABLE 'Table 1' Runs=3 b]"}), "CalcsDone\n");
+  main->Equations1Click();
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_End);
+  EXPECT_EQ(Send(run), "Error\n");
+}
+
+// A table run that fails leaves guesses, the run's inputs or a last iterate
+// in the variables, whatever runs before it solved: the Solution window says
+// they are no solution, the solution is not saved as one, and the model
+// saved then opens as no solution either.
+TEST_F(AutomationServerTest, AFailedTableRunLeavesNoSolutionToShowOrSave) {
+  folder.Write("m.txt", "y = 1/(x - 2)\n");
+  ASSERT_TRUE(main->OpenFileName(folder.Path("m.txt")));
+  auto line = [this](const std::string& text) {
+    return Send({"--execute", QString::fromStdString("[" + text + "]")});
+  };
+  ASSERT_EQ(line("NEWTABLE 'T' Runs=3 x y"), "CalcsDone\n");
+  ASSERT_EQ(line("PARAMETRIC['T',1,1]=3"), "CalcsDone\n");
+  ASSERT_EQ(line("PARAMETRIC['T',2,1]=2"), "CalcsDone\n");
+  const std::string solution = folder.Path("sol.txt");
+  // Run 2 divides by zero; run 3 gives no value, one equation for two unknowns.
+  for (const char* rows : {"1..2", "3..3"}) {
+    SCOPED_TRACE(rows);
+    ASSERT_EQ(line("SOLVETABLE 'T' Rows=1..1"), "CalcsDone\n");
+    main->Solution1Click();
+    EXPECT_EQ(WindowSlots[wsSolution]->windowTitle(), "Solution");
+    EXPECT_EQ(line(std::string("SOLVETABLE 'T' Rows=") + rows), "Error\n");
+    EXPECT_EQ(WindowSlots[wsSolution]->windowTitle(), "Last Iteration Values");
+    main->Equations1Click();
+    main->Solution1Click();
+    EXPECT_EQ(WindowSlots[wsSolution]->windowTitle(), "Last Iteration Values");
+    EXPECT_EQ(line("SAVESOL " + solution), "Error\n");
+    EXPECT_EQ(told, "There is no solution to save: the last solve failed.\n");
+    EXPECT_FALSE(std::filesystem::exists(solution));
+  }
+  const std::string saved = folder.Path("m.kyv");
+  ASSERT_EQ(line("SAVE " + saved), "CalcsDone\n");
+  ASSERT_EQ(line("OPEN " + saved), "CalcsDone\n");
+  EXPECT_EQ(line("SAVESOL " + solution), "Error\n");
+  EXPECT_EQ(told,
+            "There is no solution to save: the equations have not been solved since they were "
+            "opened or changed.\n");
+  main->Solution1Click();
+  EXPECT_EQ(WindowSlots[wsSolution]->windowTitle(), "Last Iteration Values");
 }
 
 // The About box waits for its user: a client is told so, not left waiting.

@@ -340,6 +340,40 @@ TEST_F(ModelCommandsTest, SaveOfAnUntitledModelRunsSaveAsAndTheSaveItemNamesTheF
   EXPECT_EQ(requests.size(), 1u);
 }
 
+// A Save As that writes nothing names nothing: the caption, Save's item and
+// the recent files stay as they were, the message says which path failed,
+// and the model keeps its own file (or none) for the next Save.
+TEST_F(ModelCommandsTest, AFailedSaveAsLeavesTheModelsNameAndSaysWhichPathFailed) {
+  for (const bool titled : {false, true}) {
+    SCOPED_TRACE(titled ? "titled" : "untitled");
+    const std::string own = titled ? WriteModel("Own.KYV", "x = 1") : std::string();
+    ui.boxes.clear();
+    main->EquationForm->SetText("x = 3");
+    AppState.ModelSaved = false;
+    const QString caption = main->windowTitle();
+    const QString saveItem = main->Item("Save1")->text();
+    const std::vector<std::string> recent = Session.RecentFiles;
+    const std::string missing = folder.Path("no such folder/Loop.KYV");
+    Choose(missing);
+    main->SaveAs1Click();
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "The file or a folder of its path was not found.  File: " + missing);
+    EXPECT_EQ(main->windowTitle(), caption);
+    EXPECT_EQ(main->Item("Save1")->text(), saveItem);
+    EXPECT_EQ(Session.RecentFiles, recent);
+    EXPECT_EQ(Session.ModelFileName, own);
+    EXPECT_FALSE(AppState.ModelSaved);
+    // Save goes on asking for a name, or writes the model's own file.
+    const std::string saved = folder.Path(titled ? "Own.KYV" : "Later.KYV");
+    if (!titled) Choose(saved);
+    main->Save1Click();
+    EXPECT_TRUE(AppState.ModelSaved);
+    EXPECT_EQ(Session.ModelFileName, saved);
+  }
+}
+
 TEST_F(ModelCommandsTest, SaveAsProposesTheNameWithoutTheFilesExtensionAndItsType) {
   struct Case {
     std::string model;

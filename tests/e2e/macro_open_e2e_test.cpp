@@ -42,11 +42,11 @@ TEST(MacroOpenE2E, AModelOpenedAndSavedAgainKeepsItsModulesAndTheirUnits) {
 }
 
 // A model file keeps a string the equations compute only as an index into
-// the writing run's strings: opened, such a model is no solution (never an
-// empty string, "??" or another run's text beside the numbers), says why,
-// and saves before the next solve write back the bytes the file held.
-// Typed strings and numbers are kept.
-TEST(MacroOpenE2E, ComputedStringsMakeTheOpenedModelUnsolvedAndSavesKeepWhatTheFileHeld) {
+// the writing run's strings: opened, such a model shows and saves those
+// strings as not yet solved (never "??" or another run's text beside the
+// numbers), says why, and saves before the next solve write back the bytes
+// the file held. Typed strings and numbers are kept.
+TEST(MacroOpenE2E, ComputedStringsWaitForTheNextSolveAndSavesKeepWhatTheFileHeld) {
   const std::string model =
       "MODULE Tag(a$ : b$)\nb$ = CONCAT$(a$, '-m')\nEND\n"
       "SUBPROGRAM Lab(c$ : d$)\nd$ = CONCAT$(c$, '-s')\nEND\n"
@@ -70,15 +70,13 @@ TEST(MacroOpenE2E, ComputedStringsMakeTheOpenedModelUnsolvedAndSavesKeepWhatTheF
                            "computes the text again.\n"),
             std::string::npos)
       << again.Log;
+  // Its solution is saved as its Solution window shows it: the numbers and
+  // typed strings as solved, the computed strings not yet.
   const TMacroProgramResult opened = folder.Play("opened.emf");
-  EXPECT_EQ(opened.ExitCode, 1);
-  EXPECT_NE(
-      opened.Log.find(
-          "*** Error *** There is no solution to save: the model file does not keep the text of " +
-          names + ", which its solve computed.\n"),
-      std::string::npos)
-      << opened.Log;
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("s2.txt")));
+  EXPECT_EQ(opened.ExitCode, 0) << opened.Errors << opened.Log;
+  EXPECT_EQ(folder.Read("s2.txt"),
+            "Tag\\1: a$= \r\nTag\\1: b$= \r\ns$=abc \r\nt$= \r\nu$= \r\nw$= \r\nx=3 \r\ny=9 "
+            "\r\n\r\n");
 
   EXPECT_EQ(folder.Read("s1.txt"), solved);
   EXPECT_EQ(folder.Read("s4.txt"), solved);
@@ -97,16 +95,14 @@ TEST(MacroOpenE2E, ComputedStringsMakeTheOpenedModelUnsolvedAndSavesKeepWhatTheF
     EXPECT_EQ(m2.substr(at2, 30), m1.substr(at1, 30));
   }
   // kyv-solve solves what it opens: the strings are there again; without
-  // a solve it has no solution to write, and says why.
+  // a solve it writes the solution the file kept, as SAVESOL does.
   const Outcome run = RunCommand(std::string(KYV_SOLVE) + " " + folder.Path("m2.kyv"));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("t$\tabc-a\t\n"), std::string::npos) << run.output;
   const Outcome check = RunCommand(std::string(KYV_SOLVE) + " --check --solution-file " +
                                    folder.Path("k.txt") + " " + folder.Path("m1.kyv"));
-  EXPECT_EQ(check.status, 1) << check.output;
-  EXPECT_NE(check.output.find("does not keep the text of " + names), std::string::npos)
-      << check.output;
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("k.txt")));
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(folder.Read("k.txt"), folder.Read("s2.txt"));
 }
 
 TEST(MacroOpenE2E, TheVariableInformationBesideAModelFileComesWithItInTheProgramAndInKyvSolve) {

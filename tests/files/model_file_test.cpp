@@ -892,7 +892,7 @@ TEST_F(ModelFileTest, AFailedSaveShowsTheErrorAndKeepsTheOldFile) {
   }
   ASSERT_EQ(ui.boxes.size(), 1u);
   // The file grew past what the disk (here the size limit) allowed.
-  EXPECT_EQ(ui.boxes[0].text, "File error 101:  Disk full");
+  EXPECT_EQ(ui.boxes[0].text, "File error 101:  Disk full  File: " + folder.Path("m.kyv"));
   EXPECT_EQ(folder.Read("m.kyv"), before);
   EXPECT_EQ(folder.EntryCount(), 1u);
 }
