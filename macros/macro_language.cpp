@@ -493,10 +493,9 @@ bool MatchOne(const char* key, TMatch match, const std::string& upper, const std
 
 // The commands that replace the model or change its equations or tables.
 bool ChangesModel(const TEntry& e) {
-  static constexpr std::string_view kChanging[] = {"OPEN ",    "NEW",      "MERGE",
-                                                   "PASTE",    "NEWTABLE", "SOLVETABLE",
-                                                   "ALTERVAL", "NEWLOOK",  "OPENLOOK",
-                                                   "PARAMETRIC["};
+  static constexpr std::string_view kChanging[] = {"OPEN ",    "NEW",        "MERGE",    "PASTE",
+                                                   "NEWTABLE", "SOLVETABLE", "ALTERVAL", "NEWLOOK",
+                                                   "OPENLOOK", "PARAMETRIC["};
   return std::find(std::begin(kChanging), std::end(kChanging), std::string_view(e.Keyword)) !=
          std::end(kChanging);
 }

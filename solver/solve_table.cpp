@@ -725,7 +725,8 @@ void SolveTable(const std::function<void(int32_t run)>& constrainedRun) {
     Err.CalcErrorCode = code;
   } else if (const int32_t code = Err.CalcErrorCode;
              StoppingError.InRun && code != kErrCancelled &&
-             !NamesRun(code == kErrComposed ? Err.CalcErrorText : GetMessageText(code), StoppingError.Run)) {
+             !NamesRun(code == kErrComposed ? Err.CalcErrorText : GetMessageText(code),
+                       StoppingError.Run)) {
     // A table's error says which run raised it. The callers keep the
     // error's own code; a macro run, whose log has no box, keeps the text.
     const int32_t from = code == kErrComposed ? Err.ComposedFrom : code;

@@ -516,8 +516,7 @@ TEST_F(AutomationServerTest, AClientNeverReplacesOrChangesAModelTheUserHasNotSav
       "whose changes are not saved yet.\n";
   for (const QStringList& command :
        {QStringList{"--execute", QString::fromStdString("RUN " + other)},
-        QStringList{QString::fromStdString("[OPEN " + other + "]")},
-        QStringList{"[NEW]"},
+        QStringList{QString::fromStdString("[OPEN " + other + "]")}, QStringList{"[NEW]"},
         QStringList{"[NEWTABLE 'Table 1' Runs=3 a b]"},
         QStringList{QString::fromStdString("[MERGE " + other + "]")},
         QStringList{"--execute", QString::fromStdString("PLAY " + folder.Path("open.emf"))}}) {
