@@ -937,8 +937,7 @@ void DampStep() {
       const TEquationRecord* equation = Blocks.RowEquation(i);
       const Extended scale = equation ? SideFreeScale(*equation) : 1;
       Newton.BaseScale[i] = scale;
-      if (equation)
-        startLargest = std::max(startLargest, std::fabs(equation->Residual) / scale);
+      if (equation) startLargest = std::max(startLargest, std::fabs(equation->Residual) / scale);
     }
   }
   // The residuals go straight into Newton.Step, where the next step reads
