@@ -885,6 +885,19 @@ void MoveVariable(int32_t position, int32_t index, Extended old) {
 
 namespace {
 
+// The size of an equation's sides at its last evaluation, the larger of the
+// two: neither writing the equation the other way round nor a factor on
+// both sides changes how far a row's residual is from it. The right side
+// alone made the side a known value was written on decide whether a step
+// was taken. An equation with a side at 0 (scale 1) keeps 1: its residual
+// is its own measure.
+Extended SideFreeScale(const TEquationRecord& equation) {
+  const Extended right = equation.Scale;
+  if (right == 1) return 1;
+  const Extended sides = std::max(std::fabs(equation.Residual + right), std::fabs(right));
+  return sides > kRelativeScaleFloor ? sides : 1;
+}
+
 // Whether a row's residual, relative to its equation's scale at the point
 // the step left, exceeds `limit`. A relative residual measured against its
 // own point's scale swells where a side passes through 0 on the way to the
@@ -904,30 +917,48 @@ bool GrewOnBaseScales(int32_t first, int32_t last, Extended limit) {
 }  // namespace
 
 // A step that makes the largest residual grow is shortened, always from the
-// point the step started at: 1/5 of it, then 1/10, 1/20 and so on, so that
-// every retry lies closer to that point than the one before.
+// point the step started at: 1/5 of the Newton step, then 1/10, 1/20 and so
+// on, each kept within the limits, so that every retry lies closer to that
+// point than the one before. A fraction of the move a limit had cut short
+// would keep heading for that limit, where the Newton step itself may not
+// lead once shortened.
 void DampStep() {
   Newton.PreviousLargestResidual = std::fabs(Newton.LargestResidual);
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
   const bool mayDamp = Newton.PreviousLargestResidual > StopCriteria.RelativeResidual;
+  // The largest residual of the step's start, each against the size of its
+  // equation's sides there.
+  Extended startLargest = 0;
   if (mayDamp) {
-    // The moves left the equations' scales those of the step's start.
+    // The moves left the equations' residuals and scales those of the
+    // step's start.
     for (int32_t i = first; i <= last; ++i) {
-      Newton.FullMove[i] = Newton.Step[i];
       const TEquationRecord* equation = Blocks.RowEquation(i);
-      Newton.BaseScale[i] = equation ? equation->Scale : 1;
+      const Extended scale = equation ? SideFreeScale(*equation) : 1;
+      Newton.BaseScale[i] = scale;
+      if (equation) startLargest = std::max(startLargest, std::fabs(equation->Residual) / scale);
     }
   }
   // The residuals go straight into Newton.Step, where the next step reads
-  // them, unless a shorter step moves the variables again.
-  ComputeBlockResiduals(true);
+  // them, unless a shorter step moves the variables again. A trial point
+  // the equations cannot be evaluated at (a root of a negative number, say)
+  // is one more reason to shorten the step, while a shorter one is left to
+  // try: only the last trial's failure stands.
+  int32_t counter = 1;
+  bool evaluationFailed = false;
+  auto evaluateTrial = [&](bool store) {
+    TErrorProbe probe;
+    ComputeBlockResiduals(store);
+    evaluationFailed = Failed();
+    if (evaluationFailed && (!mayDamp || counter + 1 >= kDampingCounterLimit)) probe.Keep();
+  };
+  evaluateTrial(true);
   bool retried = false;
   if (mayDamp) {
     Extended fraction = kFirstDampedFraction;
-    for (int32_t counter = 1;
-         !Failed() && GrewOnBaseScales(first, last, Newton.PreviousLargestResidual) &&
-         counter < kDampingCounterLimit && !Err.CancelRequested;
+    for (; !Failed() && (evaluationFailed || GrewOnBaseScales(first, last, startLargest)) &&
+           counter < kDampingCounterLimit && !Err.CancelRequested;
          ++counter) {
       AbortIfCancelled();
       retried = true;
@@ -945,7 +976,7 @@ void DampStep() {
       }
       if (Failed()) break;
       fraction /= 2;
-      ComputeBlockResiduals(false);
+      evaluateTrial(false);
     }
   }
   if (Failed() || !retried) return;
@@ -1123,7 +1154,15 @@ void NoteWhatHeldTheBlock() {
     const auto at = static_cast<std::size_t>(i);
     if (i >= 0 && i < size && LimitHolds.ClampIteration[at] > recent) {
       const int32_t index = Blocks.ColumnVariable(i);
-      if (index > 0) LimitHolds.Held.push_back({index, LimitHolds.ClampLower[at] != 0});
+      // A limit that cut a Newton move short holds the unknown only where
+      // the step's damping left it there, not where it drew it back.
+      const bool lower = LimitHolds.ClampLower[at] != 0;
+      if (index > 0 && index <= unit.VariableCount()) {
+        const TVariableRecord& v = unit.Variable(index);
+        const Extended limit = lower ? v.Lower : v.Upper;
+        if (std::fabs(v.Value - limit) <= kClampMargin + 1E-12L * std::fabs(limit))
+          LimitHolds.Held.push_back({index, lower});
+      }
     }
     TEquationRecord* e = Blocks.RowEquation(i);
     if (e && e->Residual != EmptyValue &&
@@ -1181,10 +1220,12 @@ void SolveBlock(int32_t block) {
               : nullptr;
       Extended* const step = Newton.Step.data();
       Extended* const base = Newton.BaseValue.data();
+      Extended* const full = Newton.FullMove.data();
       for (int32_t i = first; i <= last; ++i) {
         if (TVariableRecord* const own = bunched ? bunched[i - first] : nullptr) {
           const Extended old = own->Value;
           base[i] = old;
+          full[i] = -step[i];
           const Extended wanted = old - step[i];
           Extended x = wanted;
           bool moved = false;
@@ -1202,6 +1243,7 @@ void SolveBlock(int32_t block) {
         TVariableRecord& v = unit.Variable(index);
         const Extended old = v.Value;
         Newton.BaseValue[i] = old;
+        Newton.FullMove[i] = -Newton.Step[i];
         const Extended wanted = old - Newton.Step[i];
         v.Value = wanted;
         MoveHeldVariable(i, unit, v, old);

@@ -55,13 +55,13 @@ struct TNewtonState {
   // By position: residuals before a Newton step, the correction after it,
   // and the move actually made after the move.
   std::vector<Extended> Step;
-  // By position: the values before the Newton move and the whole move, from
-  // which the damping takes its shorter steps. Left unset when sized: the
+  // By position: the values before the Newton move and the whole Newton
+  // step before limits, from which the damping takes its shorter steps. Left unset when sized: the
   // move writes every entry of its block before the damping reads it.
   TUnsetVector<Extended> BaseValue;
   TUnsetVector<Extended> FullMove;
-  // By row position: the scale of each equation at the point the step
-  // leaves, against which the damping judges the trial points.
+  // By row position: the size of each equation's larger side at the point
+  // the step leaves, against which the damping judges the trial points.
   TUnsetVector<Extended> BaseScale;
   // Counts over the last SolveProgramUnit, for benchmarks and reports.
   int64_t TotalIterations = 0;

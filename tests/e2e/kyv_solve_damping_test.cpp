@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -28,7 +29,41 @@ std::string Vaporiser(bool pinchOnTheLeft) {
          (pinchOnTheLeft ? "5 = MIN(dT[0..N])\n" : "MIN(dT[0..N]) = 5\n");
 }
 
+// A Darcy-Colebrook pipe from guesses a decade high, with lower limits:
+// each equation on either side and scaled by `factor`. The Newton step
+// first sends f below its lower limit.
+std::string ColebrookPipe(bool colebrookTurned, bool dpTurned, const std::string& factor) {
+  auto line = [&](const std::string& left, const std::string& right, bool turned) {
+    const std::string a = factor + "(" + left + ")", b = factor + "(" + right + ")";
+    return (turned ? b + " = " + a : a + " = " + b) + "\n";
+  };
+  return line("1/sqrt(f)", "-2*log10(0.0001/3.7 + 2.51/(Re*sqrt(f)))", colebrookTurned) +
+         line("dp", "f*L/D*rho*V^2/2", dpTurned) + line("Re", "rho*V*D/mu", false) +
+         "dp = 500\nL = 10\nD = 0.05\nrho = 1000\nmu = 0.001\n$INCLUDE 'pipe.var'\n";
+}
+const char kColebrookGuesses[] =
+    "f\t0.2548\t1E-4\t1E99\tA3\t0\t\nV\t4.43\t0\t1E99\tA3\t0\t\n"
+    "Re\t221505\t1\t1E99\tA3\t0\t\n";
+
 class NewtonDamping : public KyvSolveModelTest {};
+
+// Neither the side an equation is written on nor a factor on both sides
+// decides whether the pipe solves.
+TEST_F(NewtonDamping, AKnownValueOnEitherSideAndAnyScaleSolvesThePipe) {
+  std::ofstream(dir_ / "pipe.var", std::ios::binary) << kColebrookGuesses;
+  for (const bool colebrookTurned : {false, true})
+    for (const bool dpTurned : {false, true})
+      for (const std::string factor : {"", "1E-6*", "1E6*"}) {
+        const std::string model = ColebrookPipe(colebrookTurned, dpTurned, factor);
+        SCOPED_TRACE(model);
+        const Outcome run = Solve(model);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const auto values = Values(run.output);
+        ASSERT_EQ(values.count("f"), 1u) << run.output;
+        EXPECT_NEAR(static_cast<double>(values.at("f")), 0.0254766701, 1e-7);
+        EXPECT_NEAR(static_cast<double>(values.at("V")), 0.443010, 1e-5);
+      }
+}
 
 TEST_F(NewtonDamping, KnownValuesSolveOnEitherSide) {
   const struct {
@@ -37,8 +72,8 @@ TEST_F(NewtonDamping, KnownValuesSolveOnEitherSide) {
   } cases[] = {
       {"x + 6248/m = 20\nx + 1874.4/m = -91\n", {{"m", 39.4018018018}, {"x", -138.571428571}}},
       {"20 = x + 6248/m\n-91 = x + 1874.4/m\n", {{"m", 39.4018018018}, {"x", -138.571428571}}},
-      {Vaporiser(false), {{"dT[10]", 5}, {"dT[0]", 99.9037344603}, {"m_h", 0.388366622589}}},
-      {Vaporiser(true), {{"dT[10]", 5}, {"dT[0]", 99.9037344603}, {"m_h", 0.388366622589}}},
+      {Vaporiser(false), {{"dT[10]", 5}, {"dT[0]", 99.9037346054}, {"m_h", 0.388366621903}}},
+      {Vaporiser(true), {{"dT[10]", 5}, {"dT[0]", 99.9037346054}, {"m_h", 0.388366621903}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
@@ -47,8 +82,9 @@ TEST_F(NewtonDamping, KnownValuesSolveOnEitherSide) {
     const auto values = Values(run.output);
     for (const auto& [name, expected] : c.values) {
       ASSERT_EQ(values.count(name), 1u) << name;
+      // The exact root; the iteration stops at a relative residual of 1E-6.
       EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(expected),
-                  1e-8 * std::fabs(static_cast<double>(expected)) + 1e-9)
+                  1e-7 * std::fabs(static_cast<double>(expected)) + 1e-9)
           << name;
     }
   }
@@ -87,11 +123,16 @@ TEST(NewtonDampingMacro, KnownValuesSolveOnEitherSide) {
   MacroProgramFolder folder;
   folder.Write("left.txt", "20 = x + 6248/m\n-91 = x + 1874.4/m\n");
   folder.Write("lng.txt", Vaporiser(true));
+  folder.Write("pipe.txt", ColebrookPipe(false, false, ""));
+  folder.Write("pipe.var", kColebrookGuesses);
   folder.Write("run.emf",
-               "OPEN left.txt\nSOLVE\nSAVESOL left.sol\nOPEN lng.txt\nSOLVE\nSAVESOL lng.sol\n");
+               "OPEN left.txt\nSOLVE\nSAVESOL left.sol\nOPEN lng.txt\nSOLVE\nSAVESOL lng.sol\n"
+               "OPEN pipe.txt\nSOLVE\nSAVESOL pipe.sol\n");
   const TMacroProgramResult r = folder.Play("run.emf");
   ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   EXPECT_EQ(folder.Read("left.sol"), "m=39.4 \r\nx=-138.6 \r\n\r\n");
+  EXPECT_NE(folder.Read("pipe.sol").find("f=0.02548 \r\n"), std::string::npos)
+      << folder.Read("pipe.sol");
   // The Arrays table holds the temperatures; the solution, the warm flow.
   EXPECT_NE(folder.Read("lng.sol").find("m_h=0.3884 \r\n"), std::string::npos)
       << folder.Read("lng.sol");

@@ -116,9 +116,10 @@ TEST(MacroCommandsE2E, MinMaxLinesEndAtTheOptimum) {
 }
 
 // A recompression cycle whose efficiency peaks at a split of 0.651: its
-// upper bound 0.95, solved from the lower bound's solution, does not
-// converge. The wider bounds find what the narrower ones do.
-TEST(MacroCommandsE2E, ABoundThatCannotBeSolvedLeavesTheOptimumFound) {
+// upper bound 0.95 is solved from the lower bound's solution (the damping
+// once stopped there and the search went on without it, with a warning).
+// The wider bounds find what the narrower ones do.
+TEST(MacroCommandsE2E, BothBoundsOfTheSplitFindTheSameOptimum) {
   MacroProgramFolder folder;
   const std::filesystem::path fixtures = std::filesystem::path(KYV_TEST_FIXTURES) / "co2_recompression";
   for (const char* name : {"model.txt", "guess.var"})
@@ -142,12 +143,9 @@ TEST(MacroCommandsE2E, ABoundThatCannotBeSolvedLeavesTheOptimumFound) {
     EXPECT_NEAR(values.at("x_mc"), 0.651, 1E-3);
     const std::string warning =
         "warning: The upper bound of x_mc (0.95) could not be solved; the optimum was sought without it.\n";
-    EXPECT_EQ(solved.output.find(warning) != std::string::npos, k == 1) << solved.output;
-    // The macro's log says it too: a headless run has no Warnings window.
-    EXPECT_EQ(r.Log.find("MAXIMIZE eta_th x_mc\n*** Warning *** " + warning.substr(9)) !=
-                  std::string::npos,
-              k == 1)
-        << r.Log;
+    EXPECT_EQ(solved.output.find(warning), std::string::npos) << solved.output;
+    // Nor does the macro's log: a headless run has no Warnings window.
+    EXPECT_EQ(r.Log.find("*** Warning *** " + warning.substr(9)), std::string::npos) << r.Log;
   }
   EXPECT_NEAR(found[1]["eta_th"], found[0]["eta_th"], 1E-5);
 }

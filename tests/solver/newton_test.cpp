@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "model/warnings.h"
+#include "solver/limit_holds.h"
 #include "solver_fixture.h"
 
 namespace kyv {
@@ -148,6 +149,68 @@ TEST_F(NewtonTest, ADampedStepShrinksTowardsThePointItStartedFrom) {
   const std::vector<Extended> expected = {2, 1.2, 1.1, 1.05};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(full[i], expected[i], 1E-12) << i;
   EXPECT_NEAR(X("x"), 2, 1E-9);
+}
+
+// Newton from 0.5 on x^3 = 8 jumps to 11, where the equation cannot be
+// evaluated: the step is shortened as if the residual had grown there. A
+// failure at every trial point still ends the block with its message.
+TEST_F(NewtonTest, ATrialPointThatCannotBeEvaluatedShortensTheStep) {
+  for (const Extended failsAbove : {5.0L, 0.5L}) {
+    SCOPED_TRACE(static_cast<double>(failsAbove));
+    ClearError();
+    Prepare("x^3 = 8");
+    Residuals({{"x^3=8", [&] {
+                  const Extended x = X("x");
+                  if (x > failsAbove) {
+                    SetError(kErrSqrtOfNegative);
+                    return Extended{1};
+                  }
+                  return x * x * x - 8;
+                }}});
+    X("x") = 0.5L;
+    SolveBlocks();
+    if (failsAbove > 1) {
+      EXPECT_EQ(Err.CalcErrorCode, 0);
+      EXPECT_NEAR(X("x"), 2, 1E-6);
+    } else {
+      EXPECT_EQ(Err.CalcErrorCode, kErrSqrtOfNegative);
+    }
+  }
+}
+
+// Every Newton step of x runs below its lower limit 0. Where the clamped
+// point is worse than a shorter step, the damping draws x back from the
+// limit, and the stop names no limit as holding it; where the limit is
+// where x stays, it is named.
+TEST_F(NewtonTest, TheStopNamesALimitOnlyWhereTheUnknownIsAtIt) {
+  const struct {
+    Extended penalty;  // added below x = 0.5
+    bool held;
+  } cases[] = {{5, false}, {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.penalty));
+    ClearError();
+    StopCriteria.MaxIterations = 20;
+    // Where nothing moves, the change criterion would end the block.
+    StopCriteria.ChangeInVariables = 0;
+    Prepare("x^3 = 2");
+    Var("x")->Lower = 0;
+    Residuals({{"x^3=2", [&] {
+                  const Extended x = X("x");
+                  return 2 + 0.1L * (x - 1) + c.penalty * std::max(0.5L - x, Extended{0});
+                }}});
+    X("x") = 1;
+    SolveBlocks();
+    EXPECT_EQ(Err.CalcErrorCode, kErrIterationLimit);
+    if (c.held) {
+      ASSERT_EQ(LimitHolds.Held.size(), 1u);
+      EXPECT_TRUE(LimitHolds.Held[0].Lower);
+      EXPECT_LT(X("x"), 1E-90);
+    } else {
+      EXPECT_TRUE(LimitHolds.Held.empty()) << static_cast<double>(X("x"));
+      EXPECT_GT(X("x"), 0.3L);
+    }
+  }
 }
 
 TEST_F(NewtonTest, TheTimeLimitHoldsWhereA32BitTickWouldTurnNegative) {
@@ -363,7 +426,7 @@ TEST_F(NewtonTest, TheJacobiansMovesAtLimitsAreTheInterpretersInABlockOfMixedRow
 // the move of each unknown tests apart; the step must meet the limit, or
 // the solve without it would end alike.
 TEST_F(NewtonTest, AStepIsClampedAlikeAtItsOwnLimitAndAtOneTakenFromAnother) {
-  const std::string text = "x^2 + y/1000 = 2\ny + x = 10\nu = 2.5";
+  const std::string text = "x^2 + y/1000 = 2\ny + x = 10\nu = 1.5";
   std::vector<std::vector<Extended>> solutions;
   for (const std::string limit : {"none", "own", "taken"}) {
     SCOPED_TRACE(limit);
@@ -371,8 +434,8 @@ TEST_F(NewtonTest, AStepIsClampedAlikeAtItsOwnLimitAndAtOneTakenFromAnother) {
     Prepare(text);
     X("x") = 0.1L;
     X("y") = 1;
-    X("u") = 2.5;
-    if (limit == "own") Var("x")->Upper = 2.5;
+    X("u") = 1.5;
+    if (limit == "own") Var("x")->Upper = 1.5;
     if (limit == "taken") Var("x")->UpperSource = static_cast<int16_t>(FindVariableIndex("u"));
     SolveBlocks();
     EXPECT_EQ(Err.CalcErrorCode, 0);

@@ -130,10 +130,10 @@ TEST_F(SolveSequenceTest, TheIterationLimitAsksWhetherToGoOn) {
 }
 
 // The partial oxidation of methane (Shacham 1985) from guesses near its
-// root, x[1..5] within 0..1: every full Newton step leaves the limits, the
-// clamps hold three unknowns and the block never reaches its root. The
-// question names them with their limits, and the equation furthest from
-// zero is the one selected, not the last one evaluated.
+// root, x[1..5] within 0..1 but x[4] below 0.6, short of its root 0.618:
+// the limit holds x[4] and the block never reaches its root. The question
+// names it with its limit, and the equation furthest from zero is the one
+// selected, not the last one evaluated.
 TEST_F(SolveSequenceTest, TheIterationLimitNamesWhatHeldTheBlockAndSelectsTheFurthestEquation) {
   const std::string furthest =
       "-28837*x[1] - 139009*x[2] - 78213*x[3] + 18927*x[4] + 8427*x[5] + 13492/x[7] - "
@@ -152,7 +152,7 @@ TEST_F(SolveSequenceTest, TheIterationLimitNamesWhatHeldTheBlockAndSelectsTheFur
     x.Guess = guesses[k - 1];
     if (k <= 5) {
       x.Lower = 0;
-      x.Upper = 1;
+      x.Upper = k == 4 ? 0.6L : 1;
     }
   }
   ui.answers = {mrCancel};
@@ -161,8 +161,7 @@ TEST_F(SolveSequenceTest, TheIterationLimitNamesWhatHeldTheBlockAndSelectsTheFur
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text,
             "The problem failed to converge in the allowable number of iterations.  In the last "
-            "iterations a limit held x[2] (lower limit 0), x[4] (upper limit 1) and x[5] (lower "
-            "limit 0).  Update guess values and continue?");
+            "iterations a limit held x[4] (upper limit 0.6).  Update guess values and continue?");
   EXPECT_EQ(doc.SelectedText(), furthest);
 
   // A block that stops at the limit with no clamp keeps the plain question.

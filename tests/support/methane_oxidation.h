@@ -1,8 +1,8 @@
 #pragma once
 // The partial oxidation of methane (Shacham 1985), seven equations whose
 // block stops at the iteration limit from guesses near its root when
-// x[1..5] are held within 0..1: every full Newton step leaves the limits of
-// x[2], x[4] and x[5]. Shared by the end-to-end tests of that stop.
+// x[1..5] are held within 0..1 and x[4] below 0.6, short of its root 0.618:
+// the limit holds x[4]. Shared by the end-to-end tests of that stop.
 
 #include <string>
 
@@ -26,19 +26,16 @@ inline const std::string kMethaneModel =
 // The guesses and limits, as a variable information file beside the model.
 inline const std::string kMethaneVarFile =
     "X[1]\t0.22\t0\t1\tA4\t1\t\r\nX[2]\t0.075\t0\t1\tA4\t1\t\r\nX[3]\t0.001\t0\t1\tA4\t1\t\r\n"
-    "X[4]\t0.58\t0\t1\tA4\t1\t\r\nX[5]\t0.125\t0\t1\tA4\t1\t\r\n"
+    "X[4]\t0.58\t0\t0.6\tA4\t1\t\r\nX[5]\t0.125\t0\t1\tA4\t1\t\r\n"
     "X[6]\t0.436\t-infinity\tinfinity\tA4\t1\t\r\nX[7]\t2.35\t-infinity\tinfinity\tA4\t1\t\r\n";
 
 // What held the block, as the lines after the stop name it: a pattern of
-// the three lines, each begun with `prefix` ("constrained variable: " or
-// "Constrained variable: "), with any value.
+// the line, begun with `prefix` ("constrained variable: " or
+// "Constrained variable: ").
 inline std::string MethaneHeldLines(const std::string& prefix) {
   std::string pattern;
-  for (const char* held :
-       {"2\\] = [0-9.]+ \\(lower 0, upper 1\\), its steps cut short by its lower",
-        "4\\] = [0-9.]+ \\(lower 0, upper 1\\), its steps cut short by its upper",
-        "5\\] = [0-9.]+ \\(lower 0, upper 1\\), its steps cut short by its lower"})
-    pattern += prefix + "x\\[" + held + " limit in the last iterations\n";
+  // At its limit, the line needs no word on what held it.
+  pattern += prefix + "x\\[4\\] = 0\\.6 \\(lower 0, upper 0\\.6\\)\n";
   return pattern;
 }
 
