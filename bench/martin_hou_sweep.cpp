@@ -39,12 +39,11 @@ struct TSweepFluid {
   const char* Name;
   int32_t Index;
 };
-constexpr TSweepFluid kFluids[] = {{"R11", 15},       {"R12", 16},        {"R13", 18},
-                                   {"R14", 20},       {"R22_mh", 21},     {"R114", 22},
-                                   {"R500", 23},      {"R502", 24},       {"R134a_mh", 19},
-                                   {"Ammonia_mh", 3}, {"Propane_mh", 32}, {"R508B", 76},
-                                   {"R141b", 38},     {"R407C", 44},      {"R410A", 45},
-                                   {"R404A", 46},     {"R507A", 63}};
+constexpr TSweepFluid kFluids[] = {
+    {"R11", 15},        {"R12", 16},   {"R13", 18},   {"R14", 20},      {"R22_mh", 21},
+    {"R114", 22},       {"R500", 23},  {"R502", 24},  {"R134a_mh", 19}, {"Ammonia_mh", 3},
+    {"Propane_mh", 32}, {"R508B", 76}, {"R141b", 38}, {"R407C", 44},    {"R410A", 45},
+    {"R404A", 46},      {"R507A", 63}};
 
 constexpr int32_t T = kMhT, P = kMhP, H = kMhH, U = kMhU, S = kMhS, V = kMhV, X = kMhX;
 const char kLetter[] = " TPhusvx";

@@ -183,8 +183,8 @@ struct TPoint {
 // The terms A2..C5 of P(T, v), with the co-volume b (a scan over 0 to 0.6
 // vc) and the exponent k (one of `ks`) whose fit misses least at its worst
 // weighted point.
-void FitEquationTerms(const std::vector<TPoint>& points, L R, L Tc, L Vc,
-                      const std::vector<L>& ks, TMartinHouCoefficients& block) {
+void FitEquationTerms(const std::vector<TPoint>& points, L R, L Tc, L Vc, const std::vector<L>& ks,
+                      TMartinHouCoefficients& block) {
   auto& b = block.Values;
   L bestError = 1e30L, bestB = 0, bestK = 0;
   std::vector<L> best;
@@ -451,7 +451,6 @@ void FitTransport(const TTransportSource& s) {
   std::printf("};\n\n");
 }
 
-
 // Sets 20 to 24, fitted to reference tables (kelvins, kPa, kg/m3, kJ/kg,
 // kJ/(kg K), Pa s, W/(m K)): <fluid>_saturation.csv, <fluid>_single_phase.csv
 // and <fluid>_ideal_gas.csv.
@@ -506,8 +505,8 @@ TTable ReadTable(const std::string& path) {
     size_t start = 0;
     for (;;) {
       const size_t comma = text.find(',', start);
-      const std::string cell = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                              : comma - start);
+      const std::string cell =
+          text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       char* end = nullptr;
       const L value = std::strtold(cell.c_str(), &end);
       if (cell.empty()) {
@@ -530,9 +529,9 @@ TTable ReadTable(const std::string& path) {
 struct TTableSource {
   const char* Name;
   int32_t Set;
-  L R, Tc, Pc, Vc;   // the set table's constants, English units
-  bool Blend;        // two saturation curves and the latent-heat polynomial
-  bool Printed;      // its liquid density, curves, k and latent heat are given (R407C)
+  L R, Tc, Pc, Vc;  // the set table's constants, English units
+  bool Blend;       // two saturation curves and the latent-heat polynomial
+  bool Printed;     // its liquid density, curves, k and latent heat are given (R407C)
 };
 
 // A cubic A + B T + C T^2 + D T^3 fitted to relative misses.
@@ -583,7 +582,8 @@ L Interpolate(const std::vector<std::pair<L, L>>& xy, L x) {
 // to meet the tables' lowest values.
 void FitR141bTransport(const TTable& sat, const TTable& ideal, const TTableSource& s,
                        TMartinHouCoefficients& block, std::vector<std::string>& notes) {
-  const size_t cT = 0, cVisL = sat.Column("visc_liquid_Pa_s"), cConL = sat.Column("cond_liquid_W_mK");
+  const size_t cT = 0, cVisL = sat.Column("visc_liquid_Pa_s"),
+               cConL = sat.Column("cond_liquid_W_mK");
   const size_t cCp0 = ideal.Column("cp0_kJ_kgK"), cVisG = ideal.Column("visc_at_1kPa_Pa_s"),
                cConG = ideal.Column("cond_at_1kPa_W_mK");
   constexpr L kLiquidLow = 230, kLiquidHigh = 400, kGasLow = 250, kGasHigh = 500;
@@ -633,12 +633,19 @@ void FitR141bTransport(const TTable& sat, const TTable& ideal, const TTableSourc
   const std::vector<L> avl = RelativeCubic(Tl, vl, wvl), acl = RelativeCubic(Tl, cl, wcl);
   auto& b = block.Values;
   auto group = [&](int32_t at, const std::vector<L>& gas, const std::vector<L>& liquid) {
-    const double values[13] = {2, static_cast<double>(kGasLow), static_cast<double>(kGasHigh),
-                               static_cast<double>(gas[0]), static_cast<double>(gas[1]),
-                               static_cast<double>(gas[2]), static_cast<double>(gas[3]),
-                               static_cast<double>(kLiquidLow), static_cast<double>(kLiquidHigh),
-                               static_cast<double>(liquid[0]), static_cast<double>(liquid[1]),
-                               static_cast<double>(liquid[2]), static_cast<double>(liquid[3])};
+    const double values[13] = {2,
+                               static_cast<double>(kGasLow),
+                               static_cast<double>(kGasHigh),
+                               static_cast<double>(gas[0]),
+                               static_cast<double>(gas[1]),
+                               static_cast<double>(gas[2]),
+                               static_cast<double>(gas[3]),
+                               static_cast<double>(kLiquidLow),
+                               static_cast<double>(kLiquidHigh),
+                               static_cast<double>(liquid[0]),
+                               static_cast<double>(liquid[1]),
+                               static_cast<double>(liquid[2]),
+                               static_cast<double>(liquid[3])};
     std::copy(values, values + 13, b.begin() + at);
   };
   group(mhViscosityGroup, avg, avl);
@@ -764,8 +771,9 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
   // The equation of state over the vapour (to the dew line) and the
   // supercritical region up to 2.5 Pc, weighted to relative density misses
   // by the tables' isothermal slope rho (dP/drho)_T = rho w^2 cv/cp.
-  const size_t cP = one.Column("P_kPa"), cR = one.Column("rho_kg_m3"), cCp = one.Column("cp_kJ_kgK"),
-               cCv = one.Column("cv_kJ_kgK"), cW = one.Column("w_m_s");
+  const size_t cP = one.Column("P_kPa"), cR = one.Column("rho_kg_m3"),
+               cCp = one.Column("cp_kJ_kgK"), cCv = one.Column("cv_kJ_kgK"),
+               cW = one.Column("w_m_s");
   const size_t cH = one.Column("h_kJ_kg"), cS = one.Column("s_kJ_kgK");
   const L pMaxKPa = 2.5L * s.Pc * kKPaPerPsia;
   std::vector<TPoint> points;
@@ -776,7 +784,7 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
   for (size_t i = 0; i < one.Rows.size(); ++i) {
     const auto& r = one.Rows[i];
     if (!vapourRow(i) || r[cP] > pMaxKPa) continue;
-    if (std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;  // the near-critical band
+    if (std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;           // the near-critical band
     const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;  // kPa
     points.push_back({r[0] * kRankine, 1 / (r[cR] * kLbmFt3PerKgM3), r[cP] / kKPaPerPsia,
                       1 / (std::max(rdp, 0.05L * r[cP]) / kKPaPerPsia)});
@@ -798,7 +806,8 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
       if (!vapourRow(i)) continue;
       size_t& first = thinnest.emplace_back(i);
       for (size_t j = 0; j < one.Rows.size(); ++j)
-        if (one.Rows[j][0] == one.Rows[i][0] && vapourRow(j) && one.Rows[j][cP] < one.Rows[first][cP])
+        if (one.Rows[j][0] == one.Rows[i][0] && vapourRow(j) &&
+            one.Rows[j][cP] < one.Rows[first][cP])
           first = j;
     }
     for (size_t n = 0, i = 0; i < one.Rows.size(); ++i) {
@@ -846,8 +855,8 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
       const L hfg = ((*r)[cHv] - (*r)[cHl]) / kKJKgPerBtuLbm;
       const L target =
           hfg + EnthalpyMH(p1, VolumeMH(T, p1), T) - EnthalpyMH(pd, VolumeMH(T, pd), T);
-      a.push_back({1 / target, z / target, z * z / target, z * z * z / target,
-                   z * z * z * z / target});
+      a.push_back(
+          {1 / target, z / target, z * z / target, z * z * z / target, z * z * z * z / target});
       y.push_back(1);
     }
     const std::vector<L> h = Minimax(a, y);
@@ -868,17 +877,20 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     const L T = (*r)[0] * kRankine;
     const L pb = (*r)[cPb] / kKPaPerPsia, pd = (*r)[cPd] / kKPaPerPsia;
     worstPb = std::max(worstPb, std::fabs(VaporPressureMH(T) / pb - 1));
-    worstPd = std::max(worstPd, std::fabs((s.Blend ? DewPressureMH(T) : VaporPressureMH(T)) / pd - 1));
-    worstL = std::max(worstL, std::fabs(SaturatedLiquidDensityMH(T) / ((*r)[cRl] * kLbmFt3PerKgM3) - 1));
+    worstPd =
+        std::max(worstPd, std::fabs((s.Blend ? DewPressureMH(T) : VaporPressureMH(T)) / pd - 1));
+    worstL =
+        std::max(worstL, std::fabs(SaturatedLiquidDensityMH(T) / ((*r)[cRl] * kLbmFt3PerKgM3) - 1));
     const L hfgMiss = std::fabs(UserLatentHeat(T) * kKJKgPerBtuLbm / ((*r)[cHv] - (*r)[cHl]) - 1);
     ((*r)[0] <= 0.97L * tcK ? worstHfg : worstHfgTop) =
         std::max((*r)[0] <= 0.97L * tcK ? worstHfg : worstHfgTop, hfgMiss);
     if (std::getenv("FIT_TRACE"))
-      std::fprintf(stderr, "%s sat %.2f K: pb %.2e pd %.2e rhoL %.2e hfg %.2e\n", s.Name,
-                   static_cast<double>((*r)[0]), static_cast<double>(VaporPressureMH(T) / pb - 1),
-                   static_cast<double>((s.Blend ? DewPressureMH(T) : VaporPressureMH(T)) / pd - 1),
-                   static_cast<double>(SaturatedLiquidDensityMH(T) / ((*r)[cRl] * kLbmFt3PerKgM3) - 1),
-                   static_cast<double>(UserLatentHeat(T) * kKJKgPerBtuLbm / ((*r)[cHv] - (*r)[cHl]) - 1));
+      std::fprintf(
+          stderr, "%s sat %.2f K: pb %.2e pd %.2e rhoL %.2e hfg %.2e\n", s.Name,
+          static_cast<double>((*r)[0]), static_cast<double>(VaporPressureMH(T) / pb - 1),
+          static_cast<double>((s.Blend ? DewPressureMH(T) : VaporPressureMH(T)) / pd - 1),
+          static_cast<double>(SaturatedLiquidDensityMH(T) / ((*r)[cRl] * kLbmFt3PerKgM3) - 1),
+          static_cast<double>(UserLatentHeat(T) * kKJKgPerBtuLbm / ((*r)[cHv] - (*r)[cHl]) - 1));
   }
   for (const auto& [T, cp] : cp0) {
     L cv = 0;
@@ -910,10 +922,12 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
   auto compareHS = [&](L T, L hMH, L sMH, L hTable, L sTable) {
     if (std::getenv("FIT_TRACE") &&
         std::fabs((hMH - h0) * kKJKgPerBtuLbm - (hTable - 200)) > 0.015L * hfg0 * kKJKgPerBtuLbm)
-      std::fprintf(stderr, "%s h at %.2f K %.3f Tc: %.2f for %.2f\n", s.Name, static_cast<double>(T / kRankine), static_cast<double>(T / s.Tc),
-                   static_cast<double>((hMH - h0) * kKJKgPerBtuLbm), static_cast<double>(hTable - 200));
-    worstH = std::max(worstH, std::fabs((hMH - h0) * kKJKgPerBtuLbm - (hTable - 200)) /
-                                  (hfg0 * kKJKgPerBtuLbm));
+      std::fprintf(stderr, "%s h at %.2f K %.3f Tc: %.2f for %.2f\n", s.Name,
+                   static_cast<double>(T / kRankine), static_cast<double>(T / s.Tc),
+                   static_cast<double>((hMH - h0) * kKJKgPerBtuLbm),
+                   static_cast<double>(hTable - 200));
+    worstH = std::max(
+        worstH, std::fabs((hMH - h0) * kKJKgPerBtuLbm - (hTable - 200)) / (hfg0 * kKJKgPerBtuLbm));
     worstS = std::max(worstS, std::fabs((sMH - s0) * kKJKgKPerBtuLbmR - (sTable - 1)) /
                                   (hfg0 / t0 * kKJKgKPerBtuLbmR));
   };
@@ -953,7 +967,8 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     const L pEnd = pressures[j + 5];
     std::vector<std::pair<L, L>> isobar;  // s, ln T
     for (size_t k = 0; k < one.Rows.size(); ++k)
-      if (one.Rows[k][cP] == pEnd && vapourRow(k)) isobar.push_back({one.Rows[k][cS], std::log(one.Rows[k][0])});
+      if (one.Rows[k][cP] == pEnd && vapourRow(k))
+        isobar.push_back({one.Rows[k][cS], std::log(one.Rows[k][0])});
     if (isobar.size() < 2 || r[cS] < isobar.front().first || r[cS] > isobar.back().first) continue;
     const L tEndK = std::exp(Interpolate(isobar, r[cS]));
     if (std::fabs(tEndK / sat.TcK - 1) < 0.03L || std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;
@@ -967,8 +982,9 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
                    static_cast<double>(pEnd), static_cast<double>(tMH / kRankine),
                    static_cast<double>(tEndK));
   }
-  Note(fit, "Largest relative misses against the tables: saturation %.0f K to %.1f K (0.995 Tc):",
-       tLowK, tHighK);
+  Note(fit,
+       "Largest relative misses against the tables: saturation %.0f K to %.1f K (0.995 Tc):", tLowK,
+       tHighK);
   Note(fit, "bubble pressure %.2e, dew pressure %.2e, saturated-liquid density %.2e;", worstPb,
        worstPd, worstL);
   Note(fit, "latent heat %.2e to 0.97 Tc (%.2e above); vapour and supercritical density to 2 Pc",
@@ -997,7 +1013,8 @@ int RunTables(const std::string& folder) {
     for (const std::string& line : fit.Notes) std::printf("// %s\n", line.c_str());
     std::printf("constexpr double kTableSet%d[%d] = {\n", s.Set, mhConductivityGroup + 13);
     for (int i = 0; i < mhConductivityGroup + 13; ++i)
-      std::printf("    %.17g,%s", fit.Block.Values[i], i % 3 == 2 || i + 1 == mhConductivityGroup + 13 ? "\n" : "");
+      std::printf("    %.17g,%s", fit.Block.Values[i],
+                  i % 3 == 2 || i + 1 == mhConductivityGroup + 13 ? "\n" : "");
     std::printf("};\n\n");
   }
   return 0;

@@ -217,7 +217,8 @@ TEST(MacroCommandsE2E, PropPlotRefusesCountsThatAreNotZeroToTenNamingTheLine) {
 // line, is drawn from a macro (it stopped, refusing 1 as no fraction).
 TEST(MacroCommandsE2E, PropPlotDrawsThePsychrometricLineOfRelativeHumidityOne) {
   MacroProgramFolder folder;
-  folder.Write("run.emf", "PROPPLOT AIRH2O PSY 2 10 20 2 0.5 1 P 101.3\nModifyAxis X Plot=1 Min=0\n");
+  folder.Write("run.emf",
+               "PROPPLOT AIRH2O PSY 2 10 20 2 0.5 1 P 101.3\nModifyAxis X Plot=1 Min=0\n");
   const TMacroProgramResult r = folder.Play("run.emf");
   EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   EXPECT_EQ(r.Log.find("*** Error ***"), std::string::npos) << r.Log;

@@ -482,8 +482,9 @@ TEST(MacroRunE2E, ASaveOfATableThatDoesNotExistSaysSo) {
     SCOPED_TRACE(c.line);
     MacroProgramFolder folder;
     folder.Write("m.txt", "x = 2\n");
-    folder.Write("run.emf", "OPEN m.txt\nSOLVE\nNEWTABLE 'Runs' Runs=2 x\nNEWLOOK 'Steam' Rows 2 Cols 2\n" +
-                                c.line + "\n");
+    folder.Write("run.emf",
+                 "OPEN m.txt\nSOLVE\nNEWTABLE 'Runs' Runs=2 x\nNEWLOOK 'Steam' Rows 2 Cols 2\n" +
+                     c.line + "\n");
     const TMacroProgramResult r = folder.Play("run.emf");
     EXPECT_EQ(r.ExitCode, 1) << r.Errors << r.Log;
     EXPECT_NE(r.Errors.find(c.message), std::string::npos) << r.Errors;

@@ -13,8 +13,8 @@ namespace {
 
 // Fluid-table indices.
 constexpr int32_t kAmmonia = 3, kR11 = 15, kR14 = 20, kR500 = 23, kR134a = 19, kR717 = 41,
-                  kR141b = 38, kR407C = 44, kR410A = 45, kR404A = 46, kR507A = 63,
-                  kPropane = 32, kR290 = 39;
+                  kR141b = 38, kR407C = 44, kR410A = 45, kR404A = 46, kR507A = 63, kPropane = 32,
+                  kR290 = 39;
 
 class MartinHouFluidTest : public MartinHouTest {
  protected:

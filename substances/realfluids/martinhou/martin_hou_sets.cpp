@@ -86,7 +86,16 @@ struct TSetConstants {
   double R, Tc, Pc, vc, Alpha, CPrime, Beta;
 };
 constexpr TSetConstants kTableSets[20] = {
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
     {0.63, 729.77, 1640.0, 0.06816, 0, 0, 0},
     {0.070163, 822.29, 531.1, 0.0291244, 0, 0, 0},
     {0.38323, 227.16, 492.35, 0.05128, 0, 0, 0},
@@ -192,7 +201,7 @@ Extended MartinHouLowestTemperature(int32_t number, Extended tc) {
   };
   // Sets 20 to 24 from their tables' 200 K, and R410A from the 359.67 R at
   // which its plots start.
-  constexpr TLowest kFitted[] = {{10, 200.0L}, {15, 180.0L}, {20, 200.0L}, {21, 200.0L},
+  constexpr TLowest kFitted[] = {{10, 200.0L},         {15, 180.0L}, {20, 200.0L}, {21, 200.0L},
                                  {22, 359.67L / 1.8L}, {23, 200.0L}, {24, 200.0L}};
   constexpr TLowest kSurfaceTension[] = {{2, 173.1L},  {4, 145.2L},  {5, 123.15L},
                                          {9, 170.0L}, {25, 150.0L}};
