@@ -543,7 +543,9 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
                  ", " + tp + ")\n" + "v" + i + " = Volume(" + f + ", " + tp + ")\n" + "x" + i +
                  " = Quality(" + f + ", " + tp + ")\n" + "Th" + i + " = Temperature(" + f +
                  ", P=p" + i + ", h=h" + i + ")\n";
-        if (k > 1) model += "Ph" + i + " = Pressure(" + f + ", T=t" + i + ", h=h" + i + ")\n";
+        if (k > 1)
+          model += "Ph" + i + " = Pressure(" + f + ", T=t" + i + ", h=h" + i + ")\nhf" + i +
+                   " = Enthalpy(" + f + ", T=t" + i + ", x=0)\n";
       }
     }
     // The edges themselves.
@@ -562,17 +564,26 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
     EXPECT_LT(at("hf_low"), at("hg_low"));
     n = 0;
     for (double tr : reduced) {
-      const std::string ps = "ps" + std::to_string(n);
+      const std::string ps = "ps" + std::to_string(n), pd = "pd" + std::to_string(n);
       for (double k : band) {
         const std::string i = std::to_string(n++);
         SCOPED_TRACE(std::to_string(tr) + " Tc, " + std::to_string(k) + " Psat");
         EXPECT_GT(at("v" + i), 0);
         EXPECT_EQ(at("x" + i), k > 1 ? -100 : 100);
         EXPECT_NEAR(at("t" + i), at("Th" + i), 1e-6 * at("t" + i));
-        // The liquid's enthalpy lies between the saturated ends of its
-        // temperature, where (T, h) answers the wet state.
-        if (k > 1) {
-          EXPECT_NEAR(at(ps), at("Ph" + i), 1e-6 * at(ps));
+        // A liquid's enthalpy below the saturated liquid's names that
+        // liquid again; one between the saturated ends of its temperature
+        // names the wet state, at the saturation pressure or, for a blend,
+        // between its dew and bubble pressures. A blend with a glide still
+        // answers its liquid there.
+        if (k < 1) continue;
+        const double ph = at("Ph" + i), p = at("p" + i);
+        const bool liquid = std::fabs(ph - p) <= 1e-6 * p;
+        if (at("h" + i) < at("hf" + i)) {
+          EXPECT_TRUE(liquid) << ph << " for the liquid at " << p;
+        } else if (!(at(ps) > at(pd) * (1 + 1e-6) && liquid)) {
+          EXPECT_GE(ph, at(pd) * (1 - 1e-6));
+          EXPECT_LE(ph, at(ps) * (1 + 1e-6));
         }
       }
     }
