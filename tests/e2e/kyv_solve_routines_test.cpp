@@ -25,6 +25,18 @@ double Value(const std::string& printed, const std::string& name) {
   return std::strtod(output.c_str() + at + name.size() + 2, nullptr);
 }
 
+// That a run solved and printed each of `expected` to 1E-6.
+void ExpectSolvedValues(const Outcome& run, const std::string& equations,
+                        const std::map<std::string, long double>& expected) {
+  EXPECT_EQ(run.status, 0) << equations << run.output;
+  const auto values = Values(run.output);
+  for (const auto& [name, value] : expected) {
+    ASSERT_EQ(values.count(name), 1u) << equations << name << run.output;
+    EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(value), 1e-6)
+        << equations << name;
+  }
+}
+
 TEST_F(KyvSolveRoutines, DuplicateLoopsExpandAndSolve) {
   Outcome run = Run("DUPLICATE k=1,4\r\nc[k] = k^2\r\nEND\r\ns = c[1] + c[4]\r\n");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -470,16 +482,7 @@ TEST_F(KyvSolveRoutines, RoutineResultsReachComplexVariables) {
       {"r_r = TWICE(t_in)\nr_i = 5\n", {{"r_r", 600}, {"r_i", 5}}},
       {"CALL pp(T_in : r_r, q)\nr_i = 1\n", {{"r_r", 600}, {"r_i", 1}, {"q_r", 301}, {"q_i", 0}}},
   };
-  for (const auto& c : cases) {
-    const Outcome run = Run(routines + c.equations);
-    EXPECT_EQ(run.status, 0) << c.equations << run.output;
-    const auto values = Values(run.output);
-    for (const auto& [name, expected] : c.values) {
-      ASSERT_EQ(values.count(name), 1u) << c.equations << name << run.output;
-      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(expected), 1e-6)
-          << c.equations << name;
-    }
-  }
+  for (const auto& c : cases) ExpectSolvedValues(Run(routines + c.equations), c.equations, c.values);
 }
 
 // Used the other way round, from a known result, a routine finds its real
@@ -502,16 +505,7 @@ TEST_F(KyvSolveRoutines, RoutinesSolveBackwardsAndIntoElementsInComplexMode) {
        {{"y[1]_r", 2}, {"y[2]_r", 4}, {"y[2]_i", 0}, {"q[2]_r", 3}}},
       {"x[1] = 3\nCALL sp(x[1] : y[1])\n", {{"y[1]_r", 9}, {"y[1]_i", 0}}},
   };
-  for (const auto& c : cases) {
-    const Outcome run = Run(routines + c.equations);
-    EXPECT_EQ(run.status, 0) << c.equations << run.output;
-    const auto values = Values(run.output);
-    for (const auto& [name, expected] : c.values) {
-      ASSERT_EQ(values.count(name), 1u) << c.equations << name << run.output;
-      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(expected), 1e-6)
-          << c.equations << name;
-    }
-  }
+  for (const auto& c : cases) ExpectSolvedValues(Run(routines + c.equations), c.equations, c.values);
 }
 
 // A routine computes with real numbers: an argument whose imaginary part is
