@@ -482,7 +482,8 @@ TEST_F(KyvSolveRoutines, RoutineResultsReachComplexVariables) {
       {"r_r = TWICE(t_in)\nr_i = 5\n", {{"r_r", 600}, {"r_i", 5}}},
       {"CALL pp(T_in : r_r, q)\nr_i = 1\n", {{"r_r", 600}, {"r_i", 1}, {"q_r", 301}, {"q_i", 0}}},
   };
-  for (const auto& c : cases) ExpectSolvedValues(Run(routines + c.equations), c.equations, c.values);
+  for (const auto& c : cases)
+    ExpectSolvedValues(Run(routines + c.equations), c.equations, c.values);
 }
 
 // Used the other way round, from a known result, a routine finds its real
@@ -505,7 +506,8 @@ TEST_F(KyvSolveRoutines, RoutinesSolveBackwardsAndIntoElementsInComplexMode) {
        {{"y[1]_r", 2}, {"y[2]_r", 4}, {"y[2]_i", 0}, {"q[2]_r", 3}}},
       {"x[1] = 3\nCALL sp(x[1] : y[1])\n", {{"y[1]_r", 9}, {"y[1]_i", 0}}},
   };
-  for (const auto& c : cases) ExpectSolvedValues(Run(routines + c.equations), c.equations, c.values);
+  for (const auto& c : cases)
+    ExpectSolvedValues(Run(routines + c.equations), c.equations, c.values);
 }
 
 // A routine computes with real numbers: an argument whose imaginary part is
