@@ -61,7 +61,7 @@ struct TSweepOptions {
   unsigned long long Seed = 0;
   int States = 100;
   const char* Fluid = nullptr;
-  bool Pairs = true, Dew = true, Scans = true, Verbose = false;
+  bool Pairs = true, Dew = true, Scans = true, Steps = true, Verbose = false;
 };
 
 // One state of the sweep (T in C, P in kPa, the others per kg).
@@ -83,7 +83,9 @@ class TFluidSweep {
     // Above the vapour pressure of Tc an isobar meets no saturation line
     // (Tc in C may round above Tc itself, where there is no saturated liquid).
     PvTc = Call(P, T, Fluid->TCrit() - 1e-9L, X, 0);
-    if (Err.CalcErrorCode > 0 || !(PvTc > Pc)) PvTc = Pc;
+    if (Err.CalcErrorCode > 0) PvTc = Pc;
+    VpTc = PvTc;
+    if (!(PvTc > Pc)) PvTc = Pc;
   }
 
   // One call as a fresh model makes it: nothing in the repeat cache.
@@ -195,6 +197,8 @@ class TFluidSweep {
   std::unique_ptr<TMartinHouFluid> Fluid;
   const char* Name;
   Extended TcK, Pc, TminK, Pmax, PvTc = 0;
+  // The vapour pressure of Tc itself, which may lie below Pc.
+  Extended VpTc = 0;
 };
 
 struct TTally {
@@ -492,6 +496,93 @@ long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
   return total.Steps + total.Spikes + total.Failed;
 }
 
+// Steps as a user meets them: at states over 0.9 to 1.1 Tc and 0.9 to 1.5
+// Pc (random ones, and ones that straddle Tc, Pc and the vapour pressure of
+// Tc), the change of h, s, u and v across a tiny step of T and of P set
+// against the fluid's own slope on either side of it; and the signs a
+// state surface keeps there: along an isobar h and s rise with T, along
+// an isotherm v does not rise with P. A saturation line crossed is passed
+// over.
+long SweepSteps(TFluidSweep& f, std::mt19937_64& random, int states, bool verbose) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  constexpr int32_t kCodes[4] = {H, S, U, V};
+  const Extended scale[4] = {100, 1, 100, 0};
+  // The step, relative to Tc or Pc, and how far on either side the slope is
+  // taken.
+  constexpr Extended kStep = 1e-5L, kAround = 10;
+  struct TValues {
+    Extended q[4], x;
+    bool ok;
+  };
+  auto at = [&](Extended tK, Extended p) {
+    TValues r{{}, 0, true};
+    for (int k = 0; k < 4; ++k) {
+      r.q[k] = f.Call(kCodes[k], T, tK - 273.15L, P, p);
+      r.ok = r.ok && Err.CalcErrorCode <= 0;
+    }
+    r.x = f.Call(X, T, tK - 273.15L, P, p);
+    r.ok = r.ok && Err.CalcErrorCode <= 0;
+    return r;
+  };
+  long bad = 0, probes = 0;
+  // One axis through (tK, p): T along an isobar, or P along an isotherm.
+  auto probe = [&](Extended tK, Extended p, bool isobar) {
+    const Extended d = kStep * (isobar ? f.TcK : f.Pc);
+    auto shifted = [&](Extended by) {
+      return isobar ? at(tK + by * d, p) : at(tK, p + by * d);
+    };
+    const TValues farLo = shifted(-0.5L - kAround), lo = shifted(-0.5L), hi = shifted(0.5L),
+                  farHi = shifted(0.5L + kAround);
+    if (!farLo.ok || !lo.ok || !hi.ok || !farHi.ok) return;
+    // A saturation line lies between states of two phases below the vapour
+    // pressure of Tc (along an isobar) or below Tc (along an isotherm); a
+    // wet state anywhere is passed over.
+    auto phase = [](Extended x) { return x < 0 ? -1 : x > 1 ? 1 : 0; };
+    const int a = phase(farLo.x), b = phase(farHi.x);
+    if (a == 0 || b == 0 || phase(lo.x) == 0 || phase(hi.x) == 0) return;
+    const bool line = isobar ? p <= f.VpTc : tK < f.TcK;
+    if (line && (a != b || phase(lo.x) != phase(hi.x))) return;
+    ++probes;
+    for (int k = 0; k < 4; ++k) {
+      const Extended unitQ = std::max(std::fabs(lo.q[k]), scale[k]);
+      const Extended change = hi.q[k] - lo.q[k];
+      const Extended slopes = std::max(std::fabs(lo.q[k] - farLo.q[k]),
+                                       std::fabs(farHi.q[k] - hi.q[k])) / kAround;
+      const bool step = std::fabs(change) > 10 * slopes + 1e-7L * unitQ;
+      const Extended rounding = 1e-9L * unitQ;
+      const bool falls = isobar ? kCodes[k] != U && kCodes[k] != V && change < -rounding
+                                : kCodes[k] == V && change > rounding;
+      if (!step && !falls) continue;
+      ++bad;
+      if (verbose)
+        std::printf("%s %s T/Tc=%.12Lg P/Pc=%.12Lg along %s: %c %.10Lg to %.10Lg (around %.3Lg)\n",
+                    step ? "STEP" : "TURN", f.Name, tK / f.TcK, p / f.Pc,
+                    isobar ? "T" : "P", kLetter[kCodes[k]], lo.q[k], hi.q[k], slopes);
+    }
+  };
+  auto both = [&](Extended tK, Extended p) {
+    probe(tK, p, true);
+    probe(tK, p, false);
+  };
+  for (int i = 0; i < states; ++i) {
+    const Extended tK = f.TcK * (0.9L + 0.2L * unit(random));
+    const Extended p = f.Pc * (0.9L + 0.6L * unit(random));
+    both(tK, p);
+    // Through Tc on an isobar, and through Pc and the vapour pressure of
+    // Tc on an isotherm, at a random state of the other axis.
+    probe(f.TcK, p, true);
+    probe(tK, f.Pc, false);
+    probe(tK, f.VpTc, false);
+    // Close to Tc, where the liquid meets the fluid.
+    const Extended nearTc = f.TcK * (1 - std::pow(10.0L, -4 + 3 * unit(random)));
+    probe(nearTc, f.Pc, false);
+    probe(nearTc, f.VpTc, false);
+    both(nearTc, p);
+  }
+  std::printf("%-11s steps: %ld bad of %ld probes\n", f.Name, bad, probes);
+  return bad;
+}
+
 // The edges of the range the messages name: the lowest and highest
 // temperature (2 Tc) and the highest pressure (4 Pc), each passed 1E-6 to
 // 1E-2 of itself on either side at a few states. A state inside is
@@ -568,6 +659,7 @@ bool ParseOptions(int argc, char** argv, TSweepOptions& o) {
       o.Pairs = part == "pairs";
       o.Dew = part == "dew";
       o.Scans = part == "scans";
+      o.Steps = part == "steps";
     } else if (a == "--verbose") {
       o.Verbose = true;
     } else {
@@ -587,7 +679,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: martin_hou_sweep [--seed S] [--states N] [--fluid NAME] "
-                 "[--only pairs|dew|scans] [--verbose]\n");
+                 "[--only pairs|dew|scans|steps] [--verbose]\n");
     return 2;
   }
   std::printf("seed %llu\n", o.Seed);
@@ -612,6 +704,9 @@ int main(int argc, char** argv) {
     if (o.Dew) bad += SweepDewBand(f, random, o.States / 2, o.Verbose);
     if (o.Scans) bad += SweepScans(f, random, o.Verbose);
     if (o.Scans) bad += SweepRangeEdges(f, o.Verbose);
+    std::mt19937_64 steps(o.Seed ^
+                          (0x94d049bb133111ebULL + static_cast<unsigned long long>(fluid.Index)));
+    if (o.Steps) bad += SweepSteps(f, steps, o.States, o.Verbose);
     std::fflush(stdout);
   }
   std::printf("seed %llu: %ld bad\n", o.Seed, bad);

@@ -402,7 +402,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {18, kMhP, 3908.72794205L, kMhU, 95.8669070448L, 29.28442311L, 3908.72794205L},
       {19, kMhP, 4066.5282684L, kMhU, 235.799787898L, 101.1L, 4066.5282684L},
       {32, kMhP, 4172.72252563L, kMhU, 402.208536183L, 94.8175833333L, 4172.72252563L},
-      {22, kMhP, 3265.50217872L, kMhU, 215.711794178L, 145.722222222L, 3265.50217872L},
+      {22, kMhP, 3265.50217872L, kMhU, 215.711794178L, 145.759902216L, 3265.50217872L},
       // (u, s): a wet state the secant left 6E-3 K away, and one it lost
       // (137); a liquid below Pc (answered 2.2 K off); the fluid (210)
       {16, kMhU, 37.6689501579L, kMhS, 0.154743182769L, -10.3737680208L, 216.079751749L},
@@ -424,14 +424,15 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // inputs: closer to Tc than any step of the searches (210)
       {76, kMhP, 3925.8752052L, kMhV, 0.00291393199118L, 13.9944444444L, 3925.8752052L},
       {21, kMhP, 5101.82961647L, kMhS, 0.608536446759L, 96.0166666667L, 5101.82961647L},
-      // the liquid of Tc between the vapour pressure of Tc and Pc, where no
-      // wet state is: once x 0.89 at 0.99 Tc, and x 1E-10 above Tc (the
-      // fluid of 145.76 C shares its P and v)
-      {22, kMhP, 3265.50217872L, kMhH, 221.230332574L, 145.722222222L, 3265.50217872L},
+      // the rule's liquid of Tc between the vapour pressure of Tc and Pc,
+      // where no wet state is: once x 0.89 at 0.99 Tc, and x 1E-10 above Tc;
+      // the liquid there is joined to the fluid, whose state of 145.76 C
+      // has these values
+      {22, kMhP, 3265.50217872L, kMhH, 221.230332574L, 145.75990713L, 3265.50217872L},
       {22, kMhP, 3265.50217872L, kMhV, 0.00168957334997L, 145.759941229L, 3265.50217872L},
       // the liquid of Tc itself: a volume a rounding beyond the brackets of
       // the liquid's temperatures; the fluid of Tc below its vapour pressure
-      {15, kMhP, 4409.197741L, kMhV, 0.00177600930894L, 198, 4409.197741L},
+      {15, kMhP, 4409.197741L, kMhV, 0.00177600930894L, 197.997706466L, 4409.197741L},
       {19, kMhP, 4066.5282684L, kMhH, 244.569986599L, 101.1L, 4066.5282684L},
       // the liquid of Tc's entropy, which the fluid above Tc at the same P
       // has too: that fluid is answered
@@ -539,7 +540,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // answer's own volume 1E-7 from the input; the liquid of Tc itself
       // where the volume is held over the last part below Tc, a state whose
       // T typed back gives the fluid
-      {22, kMhP, 3289.12816329L, kMhV, 0.00131920312246L, 143.991796214L, 3289.12816329L},
+      {22, kMhP, 3289.12816329L, kMhV, 0.00131920312246L, 145.72328284L, 3289.12816329L},
       {76, kMhP, 3935.59941774L, kMhV, 0.00288257573807L, 13.9944444444L, 3935.59941774L},
       // a thin gas near the top of the range, whose h and u the heat
       // capacity's extrapolation gives again at 1519 K (137)

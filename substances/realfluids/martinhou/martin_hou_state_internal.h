@@ -94,6 +94,10 @@ bool InLiquidJoin(Extended t, Extended p);
 // The scale of an input's tolerance: the input itself, or 10 Btu/lb for an
 // energy and 0.1 Btu/lb-R for an entropy near their reference zero.
 Extended InputScale(int32_t code, Extended value);
+// Above Pc, or above the vapour pressure of Tc where that lies below it:
+// an isobar there runs from the liquid through Tc into the fluid without a
+// wet state.
+bool AboveLiquidJoinFloor(Extended p);
 // Where the join leaves the rule's liquid at p: Tc where it has none.
 Extended LiquidJoinFrom(Extended p);
 // Where the joined liquid at p has h or s (`code`) `target` inside the band,
@@ -537,7 +541,11 @@ Extended StartScan(Residual&& residual, Extended fraction, int32_t steps) {
 // temperature above it by the Illinois search.
 template <class Residual>
 void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
-  if (p <= Pc() || Err.CalcErrorCode == kErrCancelled) return;
+  if (Err.CalcErrorCode == kErrCancelled) return;
+  if (p <= Pc()) {
+    TErrorProbe probe;
+    if (!AboveLiquidJoinFloor(p)) return;
+  }
   if (!Failed() && t >= Tc()) return;
   // Just below Tc the vapour pressure may pass P (Propane_mh at Pc from
   // 96.46 C): there the (T, P) call gives the fluid, and a root of the

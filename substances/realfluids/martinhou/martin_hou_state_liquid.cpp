@@ -75,7 +75,7 @@ TJoinMemo& JoinMemo() {
 // where the correlation passes Pc below Tc.
 Extended JoinFloor(TJoinMemo& m) {
   if (m.Floor == 0) {
-    const Extended floor = std::max(Pc(), VaporPressureMH(Tc()));
+    const Extended floor = VaporPressureMH(Tc());
     if (Failed()) return floor;
     m.Floor = floor;
   }
@@ -256,7 +256,7 @@ const TJoinMemo* JoinAt(TJoinMemo& m, Extended t, Extended p, Extended floor) {
 // The join at (t, p) where p lies above where it begins and t below Tc;
 // null where it does not hold there or was not found.
 const TJoinMemo* JoinAbove(Extended t, Extended p) {
-  if (!(p > Pc()) || t > Tc()) return nullptr;
+  if (t > Tc()) return nullptr;
   TJoinMemo& m = JoinMemo();
   const Extended floor = JoinFloor(m);
   if (Failed() || !(p > floor)) return nullptr;
@@ -287,13 +287,18 @@ bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
   return RuleLiquidAt(t, p, l) && JoinLiquidToFluid(t, p, l);
 }
 
+bool AboveLiquidJoinFloor(Extended p) {
+  if (p > Pc()) return true;
+  const Extended floor = JoinFloor(JoinMemo());
+  return !Failed() && p > floor;
+}
+
 Extended LiquidJoinFrom(Extended p) {
   const TJoinMemo* join = JoinAbove(Tc(), p);
   return join ? join->From : Tc();
 }
 
 bool JoinedLiquidStart(Extended p, int32_t code, Extended target, Extended& t) {
-  if (!(p > Pc())) return false;
   TErrorProbe probe;
   TJoinMemo& m = JoinMemo();
   const Extended floor = JoinFloor(m);

@@ -337,7 +337,8 @@ void StatePVAbovePc(Extended p, Extended v) {
 
 void StatePV(Extended p, Extended v) {
   TWork& w = WorkWithInputs(&TWork::P, p, &TWork::v, v);
-  if (p > Pc()) return StatePVAbovePc(p, v);
+  if (AboveLiquidJoinFloor(p)) return StatePVAbovePc(p, v);
+  if (Failed()) return;
   Extended t1, t2;
   SaturationTemperaturesMH(p, Glide(), t1, t2);
   if (Failed()) return;
@@ -719,8 +720,10 @@ void StatePS(Extended p, Extended s) {
     Err.CalcErrorCode = kErrNegativePressure;
     return;
   }
-  if (p > Pc() && CompressedLiquidAbovePc(p, s, false)) return;
+  const bool above = AboveLiquidJoinFloor(p);
+  if (Failed() || (above && CompressedLiquidAbovePc(p, s, false))) return;
   if (Failed()) return;
+  if (above) return FluidOrLiquidAbovePc(p, s, false);
   Extended t1, t2;
   SaturationTemperaturesMH(p, Glide(), t1, t2);
   const Extended vg = VolumeMH(t2, p);
@@ -790,7 +793,8 @@ void StatePH(Extended p, Extended h) {
     Err.CalcErrorCode = kErrNegativePressure;
     return;
   }
-  if (p > Pc()) return SupercriticalPH(p, h);
+  if (AboveLiquidJoinFloor(p)) return SupercriticalPH(p, h);
+  if (Failed()) return;
   Extended t1, t2;
   SaturationTemperaturesMH(p, Glide(), t1, t2);
   const Extended vg = VolumeMH(t1, p);

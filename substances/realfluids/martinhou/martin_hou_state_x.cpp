@@ -361,6 +361,15 @@ static bool OtherLiquidOfEnergy(Extended p, Extended u) {
 void StatePU(Extended p, Extended u) {
   TWork& w = SubstanceContext.MartinHouWork;
   if (p > Pc()) return SupercriticalPU(p, u);
+  // Between the vapour pressure of Tc and Pc (below it) the isobar runs
+  // from the joined liquid through Tc into the fluid as above Pc; the
+  // search below it is taken where that finds nothing.
+  if (AboveLiquidJoinFloor(p)) {
+    SupercriticalPU(p, u);
+    if (!Failed() || Cancelled()) return;
+    Err.CalcErrorCode = 0;
+  }
+  if (Failed()) return;
   // An energy beyond every saturated liquid's leaves that search without a
   // state: the vapour's is then looked for. The liquids that only a scan
   // from 0.9 Tc finds lie above P unless P is near Pc, and the scan would
