@@ -528,9 +528,7 @@ long SweepSteps(TFluidSweep& f, std::mt19937_64& random, int states, bool verbos
   // One axis through (tK, p): T along an isobar, or P along an isotherm.
   auto probe = [&](Extended tK, Extended p, bool isobar) {
     const Extended d = kStep * (isobar ? f.TcK : f.Pc);
-    auto shifted = [&](Extended by) {
-      return isobar ? at(tK + by * d, p) : at(tK, p + by * d);
-    };
+    auto shifted = [&](Extended by) { return isobar ? at(tK + by * d, p) : at(tK, p + by * d); };
     const TValues farLo = shifted(-0.5L - kAround), lo = shifted(-0.5L), hi = shifted(0.5L),
                   farHi = shifted(0.5L + kAround);
     if (!farLo.ok || !lo.ok || !hi.ok || !farHi.ok) return;
@@ -546,8 +544,8 @@ long SweepSteps(TFluidSweep& f, std::mt19937_64& random, int states, bool verbos
     for (int k = 0; k < 4; ++k) {
       const Extended unitQ = std::max(std::fabs(lo.q[k]), scale[k]);
       const Extended change = hi.q[k] - lo.q[k];
-      const Extended slopes = std::max(std::fabs(lo.q[k] - farLo.q[k]),
-                                       std::fabs(farHi.q[k] - hi.q[k])) / kAround;
+      const Extended slopes =
+          std::max(std::fabs(lo.q[k] - farLo.q[k]), std::fabs(farHi.q[k] - hi.q[k])) / kAround;
       const bool step = std::fabs(change) > 10 * slopes + 1e-7L * unitQ;
       const Extended rounding = 1e-9L * unitQ;
       const bool falls = isobar ? kCodes[k] != U && kCodes[k] != V && change < -rounding
@@ -556,8 +554,8 @@ long SweepSteps(TFluidSweep& f, std::mt19937_64& random, int states, bool verbos
       ++bad;
       if (verbose)
         std::printf("%s %s T/Tc=%.12Lg P/Pc=%.12Lg along %s: %c %.10Lg to %.10Lg (around %.3Lg)\n",
-                    step ? "STEP" : "TURN", f.Name, tK / f.TcK, p / f.Pc,
-                    isobar ? "T" : "P", kLetter[kCodes[k]], lo.q[k], hi.q[k], slopes);
+                    step ? "STEP" : "TURN", f.Name, tK / f.TcK, p / f.Pc, isobar ? "T" : "P",
+                    kLetter[kCodes[k]], lo.q[k], hi.q[k], slopes);
     }
   };
   auto both = [&](Extended tK, Extended p) {
