@@ -152,7 +152,7 @@ struct TSubstanceContext {
     std::array<double, kMartinHouEquationValues> Coefficients{};
     Extended DenseCut = 0;
     bool Known = false;
-    Extended P = 0, Share = 0, From = 0;
+    Extended P = 0, From = 0;
     std::array<Extended, 3> h{}, s{}, v{};
     // From at pressures spread from where the join begins to the top of the
     // range, each found when first needed and interpolated between, and the
@@ -161,6 +161,10 @@ struct TSubstanceContext {
     std::array<bool, kNodes> NodeKnown{};
     std::array<Extended, kNodes> NodeFrom{};
     std::array<Extended, 3> TopRule{};
+    // The part of the gap (h, s, v) at the floor by which the rule's liquid
+    // of Tc lies above the fluid there.
+    bool FloorGapKnown = false;
+    std::array<Extended, 3> FloorGap{};
     // The rule's liquid (u, s, v) at the steps of the nodes' walk down from
     // Tc, which every node takes alike.
     static constexpr int32_t kSteps = 16;

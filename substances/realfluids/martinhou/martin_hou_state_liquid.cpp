@@ -27,19 +27,17 @@ bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l) {
 // Above the vapour pressure of Tc no saturation line parts the liquid below
 // Tc from the equation's fluid above it, but the rule's liquid of Tc, at vc
 // with the flow work of P, lies above the fluid's dense root there (by 5 to
-// 500 kJ/kg from just above Pc to 4 Pc), and h, s and v would fall by that
-// step as T passes Tc. So from a temperature From below Tc each of them is
-// the rule's own value mapped linearly onto the span from its value at From
-// to the fluid's at Tc: it leaves the rule at From, meets the fluid at Tc,
-// and rises with T wherever the rule's does, as From is taken low enough
-// that the rule's rise from it to Tc is twice the gap of h and of s (and a
-// little more than that of v, whose gap is the larger part of the rise).
-// Just above where the join begins (Pc, or the vapour pressure of Tc where
-// that passes Pc) the gap comes in over a ramp of 1E-6 Pc, so that the
-// liquid stays continuous in P where the rule holds below; within the ramp
-// a step of the gap's untaken share is left at Tc (R114 and R500 start with
-// 11 and 19 kJ/kg at Pc, where the others' gaps are nearly none).
-constexpr Extended kJoinRamp = 1e-6L;
+// 500 kJ/kg from just above that pressure to 4 Pc), and h, s and v would
+// fall by that step as T passes Tc. So from a temperature From below Tc each
+// of them is the rule's own value mapped linearly onto the span from its
+// value at From to the fluid's at Tc: it leaves the rule at From, meets the
+// fluid at Tc, and rises with T wherever the rule's does, as From is taken
+// low enough that the rule's rise from it to Tc is twice the gap of h and of
+// s (and a little more than that of v, whose gap is the larger part of the
+// rise). The join begins at the vapour pressure of Tc, below Pc or above it:
+// there the gap is only what the correlations leave between the saturated
+// liquid and vapour of Tc, From starts at Tc and moves down as the gap
+// opens with P, so that the liquid runs on from the rule's without a step.
 constexpr Extended kJoinRiseHS = 2, kJoinRiseV = 1.05L, kJoinRiseBelow = 0.5L;
 
 using TJoinMemo = TSubstanceContext::TMartinHouLiquidJoinMemo;
@@ -83,16 +81,15 @@ Extended JoinFloor(TJoinMemo& m) {
 }
 
 // The rule's liquid of Tc at p (its u, s and v do not move with P), the
-// fluid just above Tc, and the share of their gap the join takes at p.
+// fluid just above Tc, and End, the values the join meets at Tc.
 struct TJoinEnds {
-  TLiquidAt Top, Fluid;
-  Extended Share;
+  TLiquidAt Top, Fluid, End;
 };
 // With `approximate` (the nodes' search for the band's start) the fluid is
 // the equation's root at Tc itself, which near Pc lies denser than the
 // fluid the bridges carry just above Tc (a wider band, on the safe side),
 // and does not ask for the bridges, whose span a fluid finds once.
-bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e, bool approximate = false) {
+bool RuleAndFluidOfTc(Extended p, TJoinMemo& m, TJoinEnds& e, bool approximate) {
   const Extended tc = Tc();
   if (m.TopRule[2] == 0) {
     TLiquidAt top;
@@ -108,20 +105,46 @@ bool JoinEndsAt(Extended p, Extended floor, TJoinMemo& m, TJoinEnds& e, bool app
   e.Fluid.h = EnthalpyMH(p, e.Fluid.v, above);
   e.Fluid.s = EntropyMH(above, e.Fluid.v);
   e.Fluid.u = e.Fluid.h - Jp * p * e.Fluid.v;
-  if (Failed()) return false;
-  const Extended ramp = std::min<Extended>(1, (p - floor) / (kJoinRamp * Pc()));
-  e.Share = ramp * ramp * (3 - 2 * ramp);
-  return true;
+  e.End = e.Fluid;
+  return !Failed();
+}
+
+// Where a set's saturated liquid of Tc lies above its fluid there at the
+// floor (R508B by 11 kJ/kg, R502 by 0.4), the liquid cannot reach the fluid
+// at Tc without falling as it warms just above the floor: that part of the
+// gap comes in over a ramp of kFloorRamp Pc, and until then the liquid of
+// Tc keeps the rest of it above the fluid, as the saturated liquid does
+// below the floor. The gap of the correlations the other way (the liquid
+// below the fluid, R500 by 1.3 kJ/kg, Propane_mh by 40) the join spreads
+// over its band as it rises.
+constexpr Extended kFloorRamp = 1e-6L;
+bool JoinEndsAt(Extended p, TJoinMemo& m, TJoinEnds& e, bool approximate = false) {
+  if (!RuleAndFluidOfTc(p, m, e, approximate)) return false;
+  const Extended floor = JoinFloor(m);
+  if (!m.FloorGapKnown) {
+    TJoinEnds f;
+    if (!RuleAndFluidOfTc(floor, m, f, false)) return false;
+    m.FloorGap = {std::max<Extended>(0, f.Top.h - f.Fluid.h),
+                  std::max<Extended>(0, f.Top.s - f.Fluid.s),
+                  std::max<Extended>(0, f.Top.v - f.Fluid.v)};
+    m.FloorGapKnown = true;
+  }
+  const Extended ramp = std::clamp<Extended>((p - floor) / (kFloorRamp * Pc()), 0, 1);
+  const Extended left = 1 - ramp * ramp * (3 - 2 * ramp);
+  e.End.h += left * m.FloorGap[0];
+  e.End.s += left * m.FloorGap[1];
+  e.End.v += left * m.FloorGap[2];
+  e.End.u = e.End.h - Jp * p * e.End.v;
+  return !Failed();
 }
 
 // Where the join leaves the rule at p, found by its condition: the coldest
 // T from which the rule's rise to Tc covers what each gap needs.
-bool SearchJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
+bool SearchJoinFrom(Extended p, TJoinMemo& m, Extended& from) {
   TJoinEnds e;
-  if (!JoinEndsAt(p, floor, m, e, true)) return false;
+  if (!JoinEndsAt(p, m, e, true)) return false;
   const TLiquidAt& top = e.Top;
-  const Extended gh = e.Share * (top.h - e.Fluid.h), gs = e.Share * (top.s - e.Fluid.s),
-                 gv = e.Share * (top.v - e.Fluid.v);
+  const Extended gh = top.h - e.End.h, gs = top.s - e.End.s, gv = top.v - e.End.v;
   // How far the rule's rise from t to Tc exceeds what the join needs: it
   // falls as t nears Tc, where the rise is none. A gap below zero (the
   // fluid of Tc above the rule's liquid, as just above the vapour pressure
@@ -177,17 +200,21 @@ bool SearchJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
   return BracketedRoot(spare, lo, flo, hi, fhi, 1e-6L, from) && !Failed();
 }
 
-// The pressures of the nodes, from just above the floor to the top of the
-// range, closer together towards the floor, where the gap opens.
+// The pressures of the nodes, from a thousandth of the way above the floor
+// to the top of the range, closer together towards the floor, where the gap
+// opens. Below the first From runs on linearly to Tc at the floor, so that
+// along an isotherm the join comes in over some kPa, as the fluid's own
+// values fall there.
+constexpr Extended kNodeDecades = 3;
 Extended JoinNodePressure(int32_t i, Extended floor) {
-  return floor +
-         (HighestPressure() - floor) * std::pow(10.0L, -6 + 6.0L * i / (TJoinMemo::kNodes - 1));
+  return floor + (HighestPressure() - floor) *
+                     std::pow(10.0L, kNodeDecades * (Extended(i) / (TJoinMemo::kNodes - 1) - 1));
 }
 
 // From at node i, searched for when first needed.
 bool JoinNodeFrom(int32_t i, Extended floor, TJoinMemo& m, Extended& from) {
   if (!m.NodeKnown[i]) {
-    if (!SearchJoinFrom(JoinNodePressure(i, floor), floor, m, m.NodeFrom[i])) return false;
+    if (!SearchJoinFrom(JoinNodePressure(i, floor), m, m.NodeFrom[i])) return false;
     m.NodeKnown[i] = true;
   }
   from = m.NodeFrom[i];
@@ -195,7 +222,7 @@ bool JoinNodeFrom(int32_t i, Extended floor, TJoinMemo& m, Extended& from) {
 }
 
 // From at p: between the nodes along log(p - floor), from Tc at the floor
-// itself (where the gap is none) to the first node, and the last node's
+// itself to the first node, and the last node's
 // above the top. The search at each pressure would cost some twenty of the
 // rule's liquids and the fluid of Tc a call; the condition holds between
 // the nodes, which its factor of two leaves room for.
@@ -205,11 +232,14 @@ bool InterpolateJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& fro
   Extended a, b;
   if (!(p > first)) {
     if (!JoinNodeFrom(0, floor, m, a)) return false;
-    from = Tc() + (a - Tc()) * (p - floor) / (first - floor);
+    // The gap opens there as the fluid's own values fall along the
+    // isotherm of Tc, steeply from the floor (as the cube root of the
+    // pressure above it, near a critical point): From keeps ahead of it.
+    from = Tc() + (a - Tc()) * std::pow((p - floor) / (first - floor), 0.75L);
     return true;
   }
   if (!(p < top)) return JoinNodeFrom(last, floor, m, from);
-  const Extended x = (std::log10((p - floor) / (top - floor)) + 6) / 6 * last;
+  const Extended x = (std::log10((p - floor) / (top - floor)) / kNodeDecades + 1) * last;
   const int32_t i = std::clamp<int32_t>(static_cast<int32_t>(x), 0, last - 1);
   if (!JoinNodeFrom(i, floor, m, a) || !JoinNodeFrom(i + 1, floor, m, b)) return false;
   from = a + (b - a) * (x - i);
@@ -225,17 +255,16 @@ bool JoinFromAt(Extended p, Extended floor, TJoinMemo& m, Extended& from) {
   return true;
 }
 // The join at p (above JoinFloor) into m's values.
-bool FindJoin(Extended p, Extended floor, Extended from, TJoinMemo& m) {
+bool FindJoin(Extended p, Extended from, TJoinMemo& m) {
   TJoinEnds e;
-  if (!JoinEndsAt(p, floor, m, e)) return false;
+  if (!JoinEndsAt(p, m, e)) return false;
   TLiquidAt start;
   if (!RuleLiquidAt(from, p, start)) return false;
   m.P = p;
-  m.Share = e.Share;
   m.From = from;
-  m.h = {start.h, e.Top.h, e.Fluid.h};
-  m.s = {start.s, e.Top.s, e.Fluid.s};
-  m.v = {start.v, e.Top.v, e.Fluid.v};
+  m.h = {start.h, e.Top.h, e.End.h};
+  m.s = {start.s, e.Top.s, e.End.s};
+  m.v = {start.v, e.Top.v, e.End.v};
   return true;
 }
 
@@ -248,7 +277,7 @@ const TJoinMemo* JoinAt(TJoinMemo& m, Extended t, Extended p, Extended floor) {
   Extended from;
   if (!JoinFromAt(p, floor, m, from) || !(t > from)) return nullptr;
   m.Known = false;
-  if (!FindJoin(p, floor, from, m)) return nullptr;
+  if (!FindJoin(p, from, m)) return nullptr;
   m.Known = true;
   return &m;
 }
@@ -274,7 +303,7 @@ bool JoinLiquidToFluid(Extended t, Extended p, TLiquidAt& l) {
   auto map = [&](Extended q, const std::array<Extended, 3>& at) {
     const Extended span = at[1] - at[0];
     if (!(span != 0)) return q;
-    return q - join->Share * (at[1] - at[2]) * (q - at[0]) / span;
+    return q - (at[1] - at[2]) * (q - at[0]) / span;
   };
   l.h = map(l.h, join->h);
   l.s = map(l.s, join->s);
@@ -313,7 +342,7 @@ bool JoinedLiquidStart(Extended p, int32_t code, Extended target, Extended& t) {
   const TJoinMemo* join = JoinAt(m, Tc(), p, floor);
   if (!join) return false;
   const std::array<Extended, 3>& at = code == kMhS ? join->s : join->h;
-  const Extended hi = at[1] - join->Share * (at[1] - at[2]);
+  const Extended hi = at[2];
   if (!(target < hi)) return false;
   t = from + (Tc() - from) * (target - lo) / (hi - lo);
   return true;
