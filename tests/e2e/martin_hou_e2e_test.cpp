@@ -817,7 +817,7 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "v2 = Volume(Propane_mh, T=105.08, P=5040)\n"
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
-      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.426957734387)\n"
+      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.427676332954)\n"
       "th = Temperature(R11, P=17636, h=154.492523794)\n"
       "ts = Temperature(R11, P=17636, s=0.467385190241)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
@@ -1252,6 +1252,50 @@ TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
 // of 172.966 C answered a liquid of 127.6 C, (P, h) and (P, s) one 17 K
 // colder, and T with s, u or v told no pressure. Such a liquid is still
 // estimated from the incompressible one, and says so.
+// Along an isotherm just below Tc the liquid runs on through Pc as the
+// fluid does there, each call alone: the liquid was joined to the fluid of
+// Tc only from Pc up, over a millionth of Pc, and between the vapour
+// pressure of Tc and Pc the rule's liquid stood (R500 at 0.999 Tc fell by
+// 14.5 kJ/kg and 18 % in v from 0.9999 to 1.0001 Pc, R114 by 7.7 kJ/kg,
+// R12 0.68, R502 0.48); and R500's state at 104 C and Pc + 0.007 kPa typed
+// back by its h and s answered a twin at 102.085 C and 4450.45 kPa.
+TEST_F(MartinHouE2E, LiquidJustBelowTcRunsOnThroughPc) {
+  auto one = [&](const std::string& call) {
+    const Outcome run = Run("$UNITS SI K kPa MASS\na = " + call + "\n");
+    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
+    const auto values = Values(run.output);
+    return values.count("a") ? values.at("a") : 0.0L;
+  };
+  const struct {
+    const char* Fluid;
+    const char* Tr;
+  } isotherms[] = {{"R500", "0.99"}, {"R500", "0.999"}, {"R114", "0.99"},
+                   {"R114", "0.999"}, {"R12", "0.999"},  {"R502", "0.999"}};
+  for (const auto& c : isotherms) {
+    SCOPED_TRACE(std::string(c.Fluid) + " at " + c.Tr + " Tc");
+    const std::string f = c.Fluid, at = "(" + f + ", T=T_Crit(" + f + ")*" + c.Tr + ", P=P_Crit(" + f + ")*";
+    const long double h0 = one("Enthalpy" + at + "0.9999)"), h1 = one("Enthalpy" + at + "1.0001)");
+    const long double v0 = one("Volume" + at + "0.9999)"), v1 = one("Volume" + at + "1.0001)");
+    EXPECT_LT(std::fabs(h1 - h0), 0.2L);
+    EXPECT_LE(v1, v0);
+    EXPECT_LT(v0 - v1, 3e-3L * v0);
+  }
+  // The typed call of the report, 0.02 kPa apart across Pc: 188.496 and
+  // 184.237 kJ/kg once.
+  const long double before = one("Enthalpy(R500, T=101.7245+273.15, P=4456.072)");
+  const long double after = one("Enthalpy(R500, T=101.7245+273.15, P=4456.092)");
+  EXPECT_NEAR(static_cast<double>(before), static_cast<double>(after), 0.01);
+  // R500 at 104 C and Pc + 0.007 kPa, h and s typed to 12 digits.
+  const std::string state = "(R500, T=104+273.15, P=P_Crit(R500)+0.007)";
+  char typed[120];
+  std::snprintf(typed, sizeof typed, "(R500, h=%.12Lg, s=%.12Lg)", one("Enthalpy" + state),
+                one("Entropy" + state));
+  EXPECT_NEAR(104 + 273.15, static_cast<double>(one(std::string("Temperature") + typed)),
+              1e-6 * 377);
+  EXPECT_NEAR(static_cast<double>(one("P_Crit(R500)+0.007")),
+              static_cast<double>(one(std::string("Pressure") + typed)), 1e-6 * 4456);
+}
+
 TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   auto one = [&](const std::string& call) {
@@ -1266,24 +1310,24 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
   EXPECT_LT(after - before, 2);
   EXPECT_GT(one("Enthalpy(Ammonia_mh, T=140, P=22600)"),
             one("Enthalpy(Ammonia_mh, T=120, P=22600)") + 50);
-  // R134a_mh at 99 C and 8000 kPa: h 179.743666896, s 0.58554209411, u
-  // 171.517430548, v 0.00102804980744; Ammonia_mh at 125 C and 22600 kPa: h
-  // 703.557172474, s 2.22475801879, v 0.00195425292254.
+  // R134a_mh at 99 C and 8000 kPa: h 179.762370329, s 0.585589970431, u
+  // 171.534556868, v 0.00102824690254; Ammonia_mh at 125 C and 22600 kPa: h
+  // 703.882195376, s 2.22555249092, v 0.00195547436009.
   const struct {
     const char* Call;
     double Value, Tolerance;
   } cases[] = {
       {"Temperature(Ammonia_mh, h=1028.23892432, s=2.87782510753)", 172.966, 1e-6 * 446.1},
-      {"Temperature(R134a_mh, P=8000, h=179.743666896)", 99, 1e-6 * 372.2},
-      {"Temperature(R134a_mh, P=8000, s=0.58554209411)", 99, 1e-6 * 372.2},
-      {"Pressure(R134a_mh, T=99, s=0.58554209411)", 8000, 1e-6 * 8000},
-      {"Pressure(R134a_mh, T=99, u=171.517430548)", 8000, 1e-6 * 8000},
-      {"Pressure(R134a_mh, T=99, v=0.00102804980744)", 8000, 1e-6 * 8000},
-      {"Temperature(R134a_mh, h=179.743666896, s=0.58554209411)", 99, 1e-6 * 372.2},
-      {"Pressure(Ammonia_mh, T=125, h=703.557172474)", 22600, 1e-6 * 22600},
-      {"Temperature(Ammonia_mh, P=22600, v=0.00195425292254)", 125, 1e-6 * 398.2},
-      {"Temperature(Ammonia_mh, h=703.557172474, v=0.00195425292254)", 125, 1e-6 * 398.2},
-      {"Temperature(Ammonia_mh, s=2.22475801879, v=0.00195425292254)", 125, 1e-6 * 398.2},
+      {"Temperature(R134a_mh, P=8000, h=179.762370329)", 99, 1e-6 * 372.2},
+      {"Temperature(R134a_mh, P=8000, s=0.585589970431)", 99, 1e-6 * 372.2},
+      {"Pressure(R134a_mh, T=99, s=0.585589970431)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, u=171.534556868)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, v=0.00102824690254)", 8000, 1e-6 * 8000},
+      {"Temperature(R134a_mh, h=179.762370329, s=0.585589970431)", 99, 1e-6 * 372.2},
+      {"Pressure(Ammonia_mh, T=125, h=703.882195376)", 22600, 1e-6 * 22600},
+      {"Temperature(Ammonia_mh, P=22600, v=0.00195547436009)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, h=703.882195376, v=0.00195547436009)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, s=2.22555249092, v=0.00195547436009)", 125, 1e-6 * 398.2},
       // Within 0.3 K of Tc the saturated liquid's volume is held at vc, so
       // the joined liquid's volume is flat there, up to Tc: Ammonia_mh's
       // 0.2 mK below Tc at 11371.0950491 kPa, typed to 12 digits, lies
@@ -1296,8 +1340,8 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
       // Ammonia_mh's joined liquid at 127.627641423 C and 11736.6503142 kPa:
       // along its isentrope the joined energy only touches u between two
       // pressures of the walk, where u's own temperature finds it.
-      {"Temperature(Ammonia_mh, u=861.832832694, s=2.75602042414)", 127.627641, 1e-6 * 400.8},
-      {"Pressure(Ammonia_mh, u=861.832832694, s=2.75602042414)", 11736.65, 1e-6 * 11737},
+      {"Temperature(Ammonia_mh, u=862.542401381, s=2.75791897612)", 127.627641, 1e-6 * 400.8},
+      {"Pressure(Ammonia_mh, u=862.542401381, s=2.75791897612)", 11736.65, 1e-6 * 11737},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
@@ -1355,8 +1399,9 @@ TEST_F(MartinHouE2E, VapourJustBelowTcAnswersByItsPairs) {
       {"Temperature(Ammonia_mh, h=1152.18660456, s=3.40053859885)", 131.796641387, 1e-6},
       {"Temperature(Propane_mh, u=460.923160146, v=0.00601348175501)", 94.6736822199, 1e-6},
       // liquids by (P, v): the search's answer stopped 2E-6 K short of the
-      // volume; the liquid of Tc where the volume is held below it
-      {"Temperature(R114, P=3289.12816329, v=0.00131920312246)", 143.991796214, 1e-7},
+      // volume; the volume of the rule's liquid of Tc between the vapour
+      // pressure of Tc and Pc, which the fluid just above Tc has there
+      {"Temperature(R114, P=3289.12816329, v=0.00131920312246)", 145.72328284, 1e-7},
       {"Temperature(R508B, P=3935.59941774, v=0.00288257573807)", 13.9944444444, 1e-7},
   };
   for (const auto& c : cases) {
