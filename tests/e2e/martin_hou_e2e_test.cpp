@@ -1269,11 +1269,12 @@ TEST_F(MartinHouE2E, LiquidJustBelowTcRunsOnThroughPc) {
   const struct {
     const char* Fluid;
     const char* Tr;
-  } isotherms[] = {{"R500", "0.99"}, {"R500", "0.999"}, {"R114", "0.99"},
+  } isotherms[] = {{"R500", "0.99"},  {"R500", "0.999"}, {"R114", "0.99"},
                    {"R114", "0.999"}, {"R12", "0.999"},  {"R502", "0.999"}};
   for (const auto& c : isotherms) {
     SCOPED_TRACE(std::string(c.Fluid) + " at " + c.Tr + " Tc");
-    const std::string f = c.Fluid, at = "(" + f + ", T=T_Crit(" + f + ")*" + c.Tr + ", P=P_Crit(" + f + ")*";
+    const std::string f = c.Fluid,
+                      at = "(" + f + ", T=T_Crit(" + f + ")*" + c.Tr + ", P=P_Crit(" + f + ")*";
     const long double h0 = one("Enthalpy" + at + "0.9999)"), h1 = one("Enthalpy" + at + "1.0001)");
     const long double v0 = one("Volume" + at + "0.9999)"), v1 = one("Volume" + at + "1.0001)");
     EXPECT_LT(std::fabs(h1 - h0), 0.2L);
