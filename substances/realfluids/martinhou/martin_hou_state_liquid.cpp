@@ -69,8 +69,8 @@ TJoinMemo& JoinMemo() {
   return m;
 }
 
-// The pressure above which the join runs: Pc, or the vapour pressure of Tc
-// where the correlation passes Pc below Tc.
+// The pressure above which the join runs: the vapour pressure of Tc, on
+// either side of Pc (an isobar above it meets no saturation line).
 Extended JoinFloor(TJoinMemo& m) {
   if (m.Floor == 0) {
     const Extended floor = VaporPressureMH(Tc());
@@ -202,9 +202,9 @@ bool SearchJoinFrom(Extended p, TJoinMemo& m, Extended& from) {
 
 // The pressures of the nodes, from a thousandth of the way above the floor
 // to the top of the range, closer together towards the floor, where the gap
-// opens. Below the first From runs on linearly to Tc at the floor, so that
-// along an isotherm the join comes in over some kPa, as the fluid's own
-// values fall there.
+// opens. Below the first From runs on to Tc at the floor, so that along an
+// isotherm the join comes in over some kPa, as the fluid's own values fall
+// there.
 constexpr Extended kNodeDecades = 3;
 Extended JoinNodePressure(int32_t i, Extended floor) {
   return floor + (HighestPressure() - floor) *
@@ -233,8 +233,10 @@ bool InterpolateJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& fro
   if (!(p > first)) {
     if (!JoinNodeFrom(0, floor, m, a)) return false;
     // The gap opens there as the fluid's own values fall along the
-    // isotherm of Tc, steeply from the floor (as the cube root of the
-    // pressure above it, near a critical point): From keeps ahead of it.
+    // isotherm of Tc, steeply from the floor (about as the cube root of the
+    // pressure above it, near a critical point): From keeps ahead of it
+    // (linearly the liquid of Tc fell as it warmed just above the floor,
+    // R502 at Pc; as the square root, its volume rose with P).
     from = Tc() + (a - Tc()) * std::pow((p - floor) / (first - floor), 0.75L);
     return true;
   }
