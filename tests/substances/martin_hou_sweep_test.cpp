@@ -870,6 +870,59 @@ TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
   }
 }
 
+// Just below Tc, from 0.9 Tc, a liquid's h, s, u and v change across a
+// step of 1E-5 Pc through Pc and through the vapour pressure of Tc (where
+// the join begins) as they do on either side of it, and v falls with P:
+// the liquid was joined to the fluid of Tc from Pc up over a millionth of
+// Pc, where R500's h fell 14.5 kJ/kg at 0.999 Tc, and between the vapour
+// pressure of Tc and Pc the rule's liquid stood. A fresh draw of
+// temperatures each run (its seed printed; KYV_SWEEP_SEED draws it again).
+// Within 0.05 % of Tc at the vapour pressure of Tc the sets' saturated
+// liquid and vapour of Tc do not meet, and R508B's liquid lies 11 kJ/kg
+// above its fluid there: those are left out.
+TEST_F(MartinHouSweep, LiquidBelowTcRunsOnThroughPcAndTheJoinsFloor) {
+  const char* seedText = std::getenv("KYV_SWEEP_SEED");
+  const unsigned long long seed =
+      seedText ? std::strtoull(seedText, nullptr, 10) : std::random_device{}();
+  std::printf("seed %llu\n", seed);
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  constexpr int32_t kCodes[4] = {kMhH, kMhS, kMhU, kMhV};
+  const Extended scale[4] = {100, 1, 100, 0};
+  for (const TSweepFluid& f : kSweepFluids) {
+    if (f.Index == kR508BFluidIndex) continue;
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    const Extended pv = Call(*fluid, kMhP, kMhT, fluid->TCrit() - 1e-9L, kMhX, 0);
+    ASSERT_LE(Err.CalcErrorCode, 0);
+    const Extended d = 1e-5L * pc;
+    for (int i = 0; i < 40; ++i) {
+      const Extended t = tk * (0.9L + 0.0995L * unit(random)) - 273.15L;
+      for (const Extended p : {pc, pv}) {
+        SCOPED_TRACE(::testing::Message() << f.Name << " T " << static_cast<double>(t) << " C, P "
+                                          << static_cast<double>(p));
+        Extended q[4][4];
+        const Extended at[4] = {p - 10.5L * d, p - 0.5L * d, p + 0.5L * d, p + 10.5L * d};
+        for (int j = 0; j < 4; ++j)
+          for (int k = 0; k < 4; ++k) {
+            q[j][k] = Call(*fluid, kCodes[k], kMhT, t, kMhP, at[j]);
+            ASSERT_LE(Err.CalcErrorCode, 0);
+          }
+        // Below the vapour pressure of t the state is no liquid.
+        if (Call(*fluid, kMhX, kMhT, t, kMhP, at[0]) != -100) continue;
+        for (int k = 0; k < 4; ++k) {
+          const Extended around =
+              std::max(std::fabs(q[1][k] - q[0][k]), std::fabs(q[3][k] - q[2][k])) / 10;
+          EXPECT_LE(std::fabs(q[2][k] - q[1][k]),
+                    10 * around + 1e-7L * std::max(std::fabs(q[1][k]), scale[k]))
+              << "code " << kCodes[k];
+        }
+        EXPECT_LE(q[2][3], q[1][3] * (1 + 1e-9L));
+      }
+    }
+  }
+}
+
 // A model that asks two fluids' joined liquids in turn finds each fluid's
 // band once: going back to a fluid costs less than coming to it afresh
 // (each switch found its band again, 90 times the time of a model of 400
