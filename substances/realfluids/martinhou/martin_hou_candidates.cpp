@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/errors.h"
 #include "core/message_ids.h"
@@ -331,6 +332,36 @@ bool GlideWetOf(const TPairCheck& c, Extended t, Extended x) {
   return true;
 }
 
+// Where no search answered two values of a blend other than T and P (near
+// the bottom of the range they stop short of it), a start for the steps:
+// the temperature of a scan of the range at which the second input lies
+// nearest the value of the wet state whose first input is met, each taken
+// as a straight line between the saturated ends at that temperature.
+bool GlideWetStart(const TPairCheck& c, Extended& t, Extended& x) {
+  Extended least = std::numeric_limits<Extended>::infinity();
+  for (const Extended tt : EvenGrid(LowestTemperature(), 0.999L * Tc(), 40)) {
+    Extended first[2], second[2];
+    bool ok = true;
+    for (const int32_t end : {0, 1}) {
+      const Extended p = SaturationPressureAt(tt, end, true);
+      if (!Failed()) SaturatedMixture(tt, p, end);
+      ok = ok && !TrialFailed();
+      first[end] = WorkValue(c.C1);
+      second[end] = WorkValue(c.C2);
+    }
+    if (Cancelled()) return false;
+    const Extended xx = (c.Y1 - first[0]) / (first[1] - first[0]);
+    if (!ok || !(xx >= -0.05L && xx <= 1.05L)) continue;
+    const Extended miss = std::fabs(second[0] + xx * (second[1] - second[0]) - c.Y2);
+    if (miss < least) {
+      least = miss;
+      t = tt;
+      x = std::clamp<Extended>(xx, 0, 1);
+    }
+  }
+  return std::isfinite(least);
+}
+
 // Where the search ended wet or liquid, or found nothing, on a blend: the
 // wet state of the inputs as its (T, x) call gives it, if there is one. A
 // vapour the search met the inputs with stands, and so does a liquid but of
@@ -351,12 +382,16 @@ void GlideWetCandidate(TPairRun& run) {
   {
     TErrorProbe probe;
     StartAfresh(run.Before);
+    bool start = searched || c.C1 == kMhT;
     if (!searched && c.C1 == kMhP) {
       Extended t1, t2;
       SaturationTemperaturesMH(c.Y1, true, t1, t2);
       t = (t1 + t2) / 2;
+      start = !Failed();
+    } else if (!searched && c.C1 != kMhT) {
+      start = GlideWetStart(c, t, x);
     }
-    if ((searched || c.C1 == kMhT || (c.C1 == kMhP && !Failed())) && t > 0 && GlideWetOf(c, t, x)) {
+    if (start && t > 0 && GlideWetOf(c, t, x)) {
       probe.Keep();
       return;
     }
