@@ -257,6 +257,56 @@ TEST_F(MartinHouE2E, BlendsGlideAndCarryTheirTransport) {
   EXPECT_NEAR(at("mu141") / 1.312551028e-05, 1, 0.05);
 }
 
+// A blend's wet state, as its (T, x) call gives it (its pressure between
+// the bubble and dew curves with x, the vapour end's values at that
+// pressure), typed to 12 digits and asked for again by every pair of its
+// values, gives back its temperature (its pressure, given T) and quality; the last state lies near
+// the bubble line, which the dew line's ends would take for a liquid.
+TEST_F(MartinHouE2E, BlendWetStatesComeBackFromEveryPair) {
+  const struct {
+    const char* Fluid;
+    double T, x;
+    const char *P, *h, *u, *s, *v;
+  } states[] = {
+      {"R407C", -20, 0.3, "260.983521519", "93.7424437785", "86.8847678565", "0.385254417678",
+       "0.0262704087776"},
+      {"R410A", 10, 0.9, "1084.94736048", "260.772795046", "237.382425294", "0.943846621645",
+       "0.0215541737573"},
+      {"R404A", -30, 0.02, "207.740481437", "16.5197749781", "15.9749213733", "0.069045711017",
+       "0.00262217489317"},
+  };
+  for (const auto& st : states) {
+    SCOPED_TRACE(st.Fluid);
+    const std::string T = "T=" + std::to_string(static_cast<int>(st.T)),
+                      P = std::string("P=") + st.P, h = std::string("h=") + st.h,
+                      u = std::string("u=") + st.u, s = std::string("s=") + st.s,
+                      v = std::string("v=") + st.v;
+    const std::pair<std::string, std::string> pairs[] = {{T, h}, {T, u}, {T, s}, {T, v}, {P, h},
+                                                         {P, u}, {P, s}, {P, v}, {h, s}, {h, v},
+                                                         {u, s}, {u, v}, {s, v}};
+    std::string model = "$UnitSystem SI C kPa kJ mass\n";
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+      const std::string inputs = st.Fluid + (", " + pairs[i].first) + ", " + pairs[i].second;
+      // The pairs with T are asked for the pressure.
+      const char* function = pairs[i].first == T ? "Pressure" : "Temperature";
+      model += "y" + std::to_string(i) + " = " + function + "(" + inputs + ")\n";
+      model += "x" + std::to_string(i) + " = Quality(" + inputs + ")\n";
+    }
+    const Outcome run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+      SCOPED_TRACE(pairs[i].first + ", " + pairs[i].second);
+      const double y = static_cast<double>(values.at("y" + std::to_string(i)));
+      if (pairs[i].first == T)
+        EXPECT_NEAR(std::stod(st.P) / y, 1, 1e-9);
+      else
+        EXPECT_NEAR(st.T, y, 1e-6);
+      EXPECT_NEAR(st.x, static_cast<double>(values.at("x" + std::to_string(i))), 1e-8);
+    }
+  }
+}
+
 // The fitted sets in a model: Ammonia_mh and R717 are one fluid, as are Propane_mh
 // and R290; a (P, h) state returns the temperature it came from; published
 // saturation pressures at 40 F (73.3 and 78.5 psia, within 0.5 %).

@@ -1,6 +1,6 @@
 // The property-plot calls played against Air: default isolines in the
 // user's units, lines whose point counts match their arrays, and no
-// saturation lines for an ideal gas.
+// saturation lines for an ideal gas; and the P-h dome of a real fluid.
 
 #include <gtest/gtest.h>
 
@@ -120,6 +120,45 @@ TEST_F(PropertyPlotDriverTest, R134aTsLines) {
   }
   EXPECT_EQ(saturation, 2);
   EXPECT_EQ(isobars, 2);
+}
+
+// The P-h dome of the Martin-Hou fluids, blends among them: the saturated
+// liquid climbs from the plot's low pressure to near Pc, its enthalpy rising
+// with it, and the vapour line runs down from the top of the dome.
+TEST_F(PropertyPlotDriverTest, SaturatedLiquidOfAMartinHouPhPlotClimbsToPc) {
+  const struct {
+    int32_t Index;
+    const char* Name;
+  } fluids[] = {{45, "R410A"}, {44, "R407C"}, {46, "R404A"}, {19, "R134a_mh"}};
+  for (const auto& fl : fluids) {
+    SCOPED_TRACE(fl.Name);
+    TPropertyPlotRequest r;
+    r.PlotType = 4;
+    r.FluidIndex = fl.Index;
+    TPlotValueList setup{};
+    std::vector<TPropertyPlotLine> lines;
+    ASSERT_TRUE(PropertyPlotLines(r, setup, lines));
+    ASSERT_GE(lines.size(), 2u);
+    const TPropertyPlotLine &liquid = lines[0], &vapour = lines[1];
+    ASSERT_EQ(liquid.Kind, 41);
+    ASSERT_EQ(vapour.Kind, 42);
+    ASSERT_GE(liquid.X.size(), 33u);
+    const double pc = static_cast<double>(setup[3]);
+    // From the low end of the plot, far below Pc, to 0.985 Pc; each point
+    // above the one before it in pressure and in enthalpy.
+    EXPECT_LT(liquid.Y.front(), 0.1 * pc);
+    for (size_t k = 1; k + 1 < liquid.X.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_GT(liquid.Y[k], liquid.Y[k - 1]);
+      EXPECT_GT(liquid.X[k], liquid.X[k - 1]);
+    }
+    EXPECT_NEAR(static_cast<double>(liquid.Y[liquid.Y.size() - 2]) / pc, 0.985, 1e-6);
+    // The vapour line starts at Pc above the liquid line's last point, the
+    // saturated vapour of 0.995 Pc, and ends at the plot's low pressure.
+    EXPECT_EQ(vapour.X.front(), liquid.X.back());
+    EXPECT_NEAR(static_cast<double>(vapour.Y.back()), static_cast<double>(liquid.Y.front()),
+                1e-6 * pc);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/errors.h"
 #include "core/message_ids.h"
@@ -250,6 +251,155 @@ void SaturatedEndCandidate(TPairRun& run) {
   }
 }
 
+// A blend's wet state is the one its (T, x) call gives: the pressure runs
+// from the bubble to the dew curve with x, and the vapour end's values are
+// those at that pressure. The searches take their quality against the ends
+// at the dew pressure, as on one curve, which leaves their answer up to some
+// tenths of a kelvin from the state whose (T, x) gives the inputs back, and
+// may take a wet state near the bubble line for a liquid. From where the
+// search ended, Newton's steps on T and x (on x alone with T given) find
+// the wet state of the inputs. True when stored: between the saturated
+// ends, below Tc and meeting the inputs.
+bool GlideWetOf(const TPairCheck& c, Extended t, Extended x) {
+  const bool tGiven = c.C1 == kMhT;
+  if (tGiven) t = c.Y1;
+  auto at = [](Extended tt, Extended xx) {
+    const Extended p = SaturationPressureAt(tt, xx, true);
+    if (!Failed()) SaturatedMixture(tt, p, xx);
+    return !Failed();
+  };
+  // The misses of the inputs, each scaled as the check scales it.
+  auto misses = [&](Extended tt, Extended xx, Extended& r1, Extended& r2) {
+    if (!at(tt, xx)) return false;
+    r1 = tGiven ? 0 : (WorkValue(c.C1) - c.Y1) / InputScale(c.C1, c.Y1);
+    r2 = (WorkValue(c.C2) - c.Y2) / InputScale(c.C2, c.Y2);
+    return std::isfinite(r1) && std::isfinite(r2);
+  };
+  const Extended tLow = LowestTemperature(), tc = Tc();
+  Extended r1, r2;
+  if (!misses(t, x, r1, r2)) return false;
+  for (int32_t i = 0; i < 40 && std::max(std::fabs(r1), std::fabs(r2)) > 1e-14L; ++i) {
+    CheckUserBreak();
+    if (Cancelled()) return false;
+    const Extended dx = x > 0.5L ? -1e-6L : 1e-6L, dt = (t > 0.99L * tc ? -1e-7L : 1e-7L) * t;
+    Extended r1x, r2x, r1t = 0, r2t = 0;
+    if (!misses(t, x + dx, r1x, r2x) || (!tGiven && !misses(t + dt, x, r1t, r2t))) return false;
+    Extended st = 0, sx;
+    if (tGiven) {
+      sx = r2 * dx / (r2x - r2);
+    } else if (!CramerStep((r1t - r1) / dt, (r1x - r1) / dx, (r2t - r2) / dt, (r2x - r2) / dx, r1,
+                           r2, st, sx)) {
+      return false;
+    }
+    if (!std::isfinite(st) || !std::isfinite(sx)) return false;
+    // The full step, else halves of it while they do not bring the misses
+    // down; none that does ends the steps where they are.
+    bool better = false;
+    for (Extended part = 1; part > 1e-4L && !better; part /= 2) {
+      const Extended tn = std::clamp(t - part * st, tLow, tc),
+                     xn = std::clamp(x - part * sx, -0.1L, 1.1L);
+      Extended n1, n2;
+      if (!misses(tn, xn, n1, n2)) {
+        if (TrialFailed() && Cancelled()) return false;
+        continue;
+      }
+      if (n1 * n1 + n2 * n2 < r1 * r1 + r2 * r2) {
+        better = true;
+        t = tn;
+        x = xn;
+        r1 = n1;
+        r2 = n2;
+      }
+    }
+    if (!better) break;
+  }
+  if (!(std::max(std::fabs(r1), std::fabs(r2)) <= kInputsMet)) return false;
+  if (x < -kLiquidEdge || x > 1 + kLiquidEdge || t > tc) return false;
+  x = std::clamp<Extended>(x, 0, 1);
+  if (!at(t, x)) return false;
+  // The inputs themselves, not the state's values a rounding away.
+  TWork& w = SubstanceContext.MartinHouWork;
+  for (const auto& [code, value] : {std::pair{c.C1, c.Y1}, std::pair{c.C2, c.Y2}}) {
+    if (code == kMhP) w.P = value;
+    if (code == kMhH) w.h = value;
+    if (code == kMhU) w.u = value;
+    if (code == kMhS) w.s = value;
+    if (code == kMhV) w.v = value;
+  }
+  // A saturated liquid of T and its entropy, energy or volume tells no
+  // pressure, as on one curve.
+  SubstanceContext.MartinHouPressureUntold = tGiven && x < kLiquidEdge && c.C2 != kMhH;
+  return true;
+}
+
+// Where no search answered two values of a blend other than T and P (near
+// the bottom of the range they stop short of it), a start for the steps:
+// the temperature of a scan of the range at which the second input lies
+// nearest the value of the wet state whose first input is met, each taken
+// as a straight line between the saturated ends at that temperature.
+bool GlideWetStart(const TPairCheck& c, Extended& t, Extended& x) {
+  Extended least = std::numeric_limits<Extended>::infinity();
+  for (const Extended tt : EvenGrid(LowestTemperature(), 0.999L * Tc(), 40)) {
+    Extended first[2], second[2];
+    bool ok = true;
+    for (const int32_t end : {0, 1}) {
+      const Extended p = SaturationPressureAt(tt, end, true);
+      if (!Failed()) SaturatedMixture(tt, p, end);
+      ok = ok && !TrialFailed();
+      first[end] = WorkValue(c.C1);
+      second[end] = WorkValue(c.C2);
+    }
+    if (Cancelled()) return false;
+    const Extended xx = (c.Y1 - first[0]) / (first[1] - first[0]);
+    if (!ok || !(xx >= -0.05L && xx <= 1.05L)) continue;
+    const Extended miss = std::fabs(second[0] + xx * (second[1] - second[0]) - c.Y2);
+    if (miss < least) {
+      least = miss;
+      t = tt;
+      x = std::clamp<Extended>(xx, 0, 1);
+    }
+  }
+  return std::isfinite(least);
+}
+
+// Where the search ended wet or liquid, or found nothing, on a blend: the
+// wet state of the inputs as its (T, x) call gives it, if there is one. A
+// vapour the search met the inputs with stands, and so does a liquid but of
+// a pair with T, whose value between the saturated ends is the wet state.
+void GlideWetCandidate(TPairRun& run) {
+  if (!Glide() || Cancelled()) return;
+  TWork& w = SubstanceContext.MartinHouWork;
+  const TPairCheck& c = run.Check;
+  const bool searched = !Failed();
+  if (searched && (w.x == kVapourQuality || (w.x == kLiquidQuality && c.C1 != kMhT)) &&
+      c.Met(kInputsMet))
+    return;
+  Extended t = c.C1 == kMhT ? c.Y1 : w.T, x = 0.5L;
+  if (searched && w.x >= 0 && w.x <= 1) x = w.x;
+  if (searched && w.x == kLiquidQuality) x = 0;
+  if (searched && w.x == kVapourQuality) x = 1;
+  const TWork found = w;
+  {
+    TErrorProbe probe;
+    StartAfresh(run.Before);
+    bool start = searched || c.C1 == kMhT;
+    if (!searched && c.C1 == kMhP) {
+      Extended t1, t2;
+      SaturationTemperaturesMH(c.Y1, true, t1, t2);
+      t = (t1 + t2) / 2;
+      start = !Failed();
+    } else if (!searched && c.C1 != kMhT) {
+      start = GlideWetStart(c, t, x);
+    }
+    if (start && t > 0 && GlideWetOf(c, t, x)) {
+      probe.Keep();
+      return;
+    }
+  }
+  if (Cancelled()) return;
+  w = found;
+}
+
 // The pair table: the candidates each pair's search is followed by, in the
 // order they are tried. A pair not listed ((T, P), which on the saturation
 // line names no end, and the pairs with x) is met by its search or refused
@@ -257,20 +407,27 @@ void SaturatedEndCandidate(TPairRun& run) {
 // liquid whose values they are is a state.
 struct TPairRow {
   int32_t C1, C2;
-  std::array<TCandidate, 3> Candidates;
+  std::array<TCandidate, 4> Candidates;
 };
 
 constexpr TCandidate kJoined = JoinedLiquidCandidate, kOwnBudget = OwnBudget,
-                     kEnd = SaturatedEndCandidate;
+                     kEnd = SaturatedEndCandidate, kWet = GlideWetCandidate;
 
 constexpr TPairRow kPairTable[] = {
-    {kMhT, kMhH, {kJoined, kOwnBudget, kEnd}}, {kMhT, kMhU, {kJoined, kOwnBudget, kEnd}},
-    {kMhT, kMhS, {kJoined, kOwnBudget, kEnd}}, {kMhT, kMhV, {kJoined, kOwnBudget, kEnd}},
-    {kMhP, kMhH, {kJoined, kOwnBudget, kEnd}}, {kMhP, kMhU, {kJoined, kOwnBudget, kEnd}},
-    {kMhP, kMhS, {kJoined, kOwnBudget, kEnd}}, {kMhP, kMhV, {kJoined, kOwnBudget, kEnd}},
-    {kMhH, kMhU, {kJoined, kOwnBudget, kEnd}}, {kMhH, kMhS, {kJoined, kOwnBudget, kEnd}},
-    {kMhH, kMhV, {kJoined, kOwnBudget, kEnd}}, {kMhU, kMhS, {kJoined, kOwnBudget, kEnd}},
-    {kMhU, kMhV, {kJoined, kOwnBudget, kEnd}}, {kMhS, kMhV, {kJoined, kOwnBudget, kEnd}},
+    {kMhT, kMhH, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhT, kMhU, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhT, kMhS, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhT, kMhV, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhP, kMhH, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhP, kMhU, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhP, kMhS, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhP, kMhV, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhH, kMhU, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhH, kMhS, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhH, kMhV, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhU, kMhS, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhU, kMhV, {kWet, kJoined, kOwnBudget, kEnd}},
+    {kMhS, kMhV, {kWet, kJoined, kOwnBudget, kEnd}},
 };
 
 // The row of each pair by its two codes (1 to 7), -1 for a pair not listed:

@@ -8,6 +8,7 @@
 #include "core/property_units.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 #include "substances/realfluids/martinhou/martin_hou_fluid.h"
+#include "substances/realfluids/martinhou/martin_hou_sets.h"
 
 namespace kyv {
 
@@ -35,7 +36,13 @@ void TMartinHouFluid::PlotLines(int32_t kind, int32_t& valueCount, TPlotValueLis
   const TLastState& last = SubstanceContext.MartinHouLastState;
   const Extended tc = MH(mhTc), pc = MH(mhPc), vc = MH(mhVc), r = MH(mhR);
   const Extended tlow = std::fabs(PlotTMin + 999) > 1 ? PlotTMin : std::min(420.0L, 0.65L * tc);
-  const Extended plow = PlotPMin > 0 ? PlotPMin : std::max(VaporPressureMH(tlow), 14.7L);
+  // Below the bubble pressure of the sets' lowest temperature no saturated
+  // state solves, and a point retried at lower pressures never does (R410A's
+  // 2 psia lies below it): the lines start there at the lowest.
+  const Extended pRangeLow =
+      VaporPressureMH(MartinHouLowestTemperature(FluidNumber, tc)) * (1 + 1e-6L);
+  const Extended plow =
+      std::max(PlotPMin > 0 ? PlotPMin : std::max(VaporPressureMH(tlow), 14.7L), pRangeLow);
   const Extended lnPlow = std::log(plow), lnPc = std::log(pc);
   auto uP = [&](Extended p) {
     EnglishToUserUnits(2, p, MolWeight);
