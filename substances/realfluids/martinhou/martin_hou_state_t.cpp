@@ -73,10 +73,11 @@ void StateTV(Extended t, Extended v) {
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
-  const Extended vg = VolumeMH(t, pd);
+  Extended vg = VolumeMH(t, pd);
   if (v > vg) return SinglePhaseTV(t, v);
   const Extended vf = Vf(t);
-  Extended x = (v - vf) / (vg - vf);
+  Extended x = Glide() ? GlideQualityOfValue(t, kMhV, v, vg - vf) : (v - vf) / (vg - vf);
+  if (Failed()) return;
   w.x = x;
   // Below the saturated-liquid volume the incompressible liquid has no
   // state: it would take a pressure beyond any.
@@ -87,6 +88,8 @@ void StateTV(Extended t, Extended v) {
     x = 0;
   }
   const Extended p = Glide() ? p1 + x * (pd - p1) : pd;
+  // Along a glide the vapour's pressure, and so its volume, moves with x.
+  if (Glide()) vg = VolumeMH(t, p);
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   w.P = p;
   w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
@@ -187,7 +190,8 @@ void StateTH(Extended t, Extended h) {
     if (LiquidOfEnthalpy(t, h, true)) probe.Keep();
     return;
   }
-  const Extended x = 1 - (hg - h) / hfg;
+  const Extended x = Glide() ? GlideQualityOfValue(t, kMhH, h, hfg) : 1 - (hg - h) / hfg;
+  if (Failed()) return;
   // Between the saturated ends the wet state is the answer: the liquid
   // compressed to the same enthalpy is a twin of it that the (T, P) call
   // alone reaches. Below the saturated liquid only the liquid joined to the
@@ -224,7 +228,8 @@ void StateTS(Extended t, Extended s) {
   // Just below Tc the saturated liquid's volume may pass the vapour's and
   // the latent heat turn negative: no wet state lies there.
   if (!(hfg > 0)) return FluidStateTS(t, s);
-  Extended x = 1 - (sg - s) / (hfg / t);
+  Extended x = Glide() ? GlideQualityOfValue(t, kMhS, s, hfg / t) : 1 - (sg - s) / (hfg / t);
+  if (Failed()) return;
   if (x < kLiquidEdge) {
     // The liquid's entropy is the saturated liquid's; below it no state.
     if (x < -kLiquidEdge) return NoLiquidState();
@@ -300,7 +305,8 @@ void StateTU(Extended t, Extended u) {
   const Extended vf = Vf(t);
   const Extended hfg = LatentHeatMH(t, vg, vf, pd);
   const Extended ufg = hfg - Jp * (vg - vf) * pd;
-  const Extended x = 1 - (ug - u) / ufg;
+  const Extended x = Glide() ? GlideQualityOfValue(t, kMhU, u, ufg) : 1 - (ug - u) / ufg;
+  if (Failed()) return;
   if (x < kLiquidEdge) {
     // The liquid's energy is the saturated liquid's; below it no state.
     if (x < -kLiquidEdge) return NoLiquidState();
