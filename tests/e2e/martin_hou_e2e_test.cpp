@@ -1558,9 +1558,9 @@ TEST_F(MartinHouE2E, WetStateFromTemperatureAndEnthalpyIsWet) {
 // along the isobars exceeded the sum of T ds by 2.4 to 5.8 %; the same
 // state typed in one call shows it.
 TEST_F(MartinHouE2E, AboveTcEnthalpyChangesByTdsAndVdP) {
-  const char* fluids[] = {"R11",    "R12",      "R13",        "R14",        "R22_mh", "R114",
-                          "R500",   "R502",     "R134a_mh",   "Ammonia_mh", "Propane_mh",
-                          "R508B",  "R141b",    "R407C",      "R410A",      "R404A",  "R507A"};
+  const char* fluids[] = {"R11",   "R12",   "R13",      "R14",        "R22_mh",     "R114",
+                          "R500",  "R502",  "R134a_mh", "Ammonia_mh", "Propane_mh", "R508B",
+                          "R141b", "R407C", "R410A",    "R404A",      "R507A"};
   // Along T at a reduced P, or along P at a reduced T.
   const struct {
     bool AlongT;
@@ -1588,8 +1588,7 @@ TEST_F(MartinHouE2E, AboveTcEnthalpyChangesByTdsAndVdP) {
     for (size_t leg = 0; leg < std::size(legs); ++leg) {
       SCOPED_TRACE(leg);
       auto at = [&](const char* q, int i) {
-        return static_cast<double>(
-            values.at(q + std::to_string(leg) + "_" + std::to_string(i)));
+        return static_cast<double>(values.at(q + std::to_string(leg) + "_" + std::to_string(i)));
       };
       double sum = 0;
       for (int i = 0; i < kSteps; ++i)
@@ -1637,12 +1636,13 @@ TEST_F(MartinHouE2E, GlideBlendWetStateFromTemperatureAndAValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Inputs);
-    const Outcome quality = Run(std::string("$UNITS SI C kPa MASS\na = Quality(") + c.Inputs + ")\n");
+    const Outcome quality =
+        Run(std::string("$UNITS SI C kPa MASS\na = Quality(") + c.Inputs + ")\n");
     ExpectCallGives(quality, "", c.x, 1e-9);
     EXPECT_EQ(quality.output.find("subcooled"), std::string::npos) << quality.output;
     if (c.P > 0)
-      ExpectCallGives(Run(std::string("$UNITS SI C kPa MASS\na = Pressure(") + c.Inputs + ")\n"), "",
-                      c.P, 1e-9 * c.P);
+      ExpectCallGives(Run(std::string("$UNITS SI C kPa MASS\na = Pressure(") + c.Inputs + ")\n"),
+                      "", c.P, 1e-9 * c.P);
   }
 }
 
