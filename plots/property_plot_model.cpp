@@ -156,8 +156,8 @@ bool IsobarBelowTriplePoint(TSubstance& object, const TPlotValueList& setup, Ext
 // functions answer (Ammonia at 1 kPa). The curve's other points lie at
 // temperatures the fluid refuses and are dropped; with fewer than two left
 // the line has no state to draw.
-void KeepStatesOfIsobar(TSubstance& object, uint8_t plotType, Extended p,
-                        std::vector<Extended>& xs, std::vector<Extended>& ys) {
+void KeepStatesOfIsobar(TSubstance& object, uint8_t plotType, Extended p, std::vector<Extended>& xs,
+                        std::vector<Extended>& ys) {
   const int32_t along = plotType == kPlotTH   ? qkEnthalpy
                         : plotType == kPlotTV ? qkVolume
                                               : qkEntropy;
