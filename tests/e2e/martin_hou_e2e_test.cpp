@@ -817,8 +817,8 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
       "tr = Temperature(R134a_mh, P=15029.6968204, s=0.426957734387)\n"
-      "th = Temperature(R11, P=17636, h=154.492523794)\n"
-      "ts = Temperature(R11, P=17636, s=0.467385190241)\n"
+      "th = Temperature(R11, P=17636, h=170.954020045)\n"
+      "ts = Temperature(R11, P=17636, s=0.499579919252)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
       "xd = Quality(R22_mh, T=-19.540627, h=242.245647144)\n");
   ASSERT_EQ(run.status, 0) << run.output;
