@@ -1633,6 +1633,10 @@ TEST_F(MartinHouE2E, GlideBlendWetStateFromTemperatureAndAValue) {
       {"R410A, T=-20, u=28.1514118999", 0.001, 0},
       {"R404A, T=-20, h=25.9572874992", 0.001, 0},
       {"R404A, T=-20, v=0.000880878071155", 0.001, 0},
+      // 0.0013 K below Tc, where the blend's latent heat has turned
+      // negative (refused as beyond the range's pressures)
+      {"R407C, T=86.7934332209, h=249.518310472", 0.131624380252, 4634.35656027},
+      {"R407C, T=86.7934332209, s=0.815068121946", 0.131624380252, 4634.35656027},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Inputs);

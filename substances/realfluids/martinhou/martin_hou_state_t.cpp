@@ -120,6 +120,17 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
   return p;
 }
 
+// A blend's wet state at t whose entropy or enthalpy (`code`) is `value`
+// where it lies between the bubble and dew ends; false, nothing stored,
+// where it does not (or with the error where a saturated state fails).
+static bool GlideWetAtTemperature(Extended t, int32_t code, Extended value, Extended p1,
+                                  Extended pd, Extended vf, Extended hfg) {
+  const Extended x = GlideQualityOfValue(t, code, value, 1);
+  if (Failed() || !(x >= 0)) return false;
+  WetAtTemperature(t, x, p1, pd, 0, vf, hfg);
+  return !Failed();
+}
+
 // The fluid at t of enthalpy h as the (T, P) call finds it again: the
 // equation's volume of that enthalpy, then the pressure polished on that
 // call's own enthalpy. An enthalpy no fluid state at t has lies beyond the
@@ -183,6 +194,14 @@ void StateTH(Extended t, Extended h) {
   // enthalpy (near the top pressure the liquid's flow work takes it past
   // the vapour's).
   if (h > hg || !(hfg > 0)) {
+    // A blend stays wet from its bubble end to its dew end up to Tc, also
+    // where its latent heat has turned negative just below Tc (R407C from
+    // 0.005 K below Tc, whose wet states were refused as beyond the range).
+    if (Glide() && !(h > hg) && GlideWetAtTemperature(t, kMhH, h, p1, pd, vf, hfg)) {
+      w.u = h - Jp * w.P * w.v;
+      return;
+    }
+    if (Failed()) return;
     SinglePhaseTH(t, h, h > hg ? pd : 0);
     if (!Failed() || Cancelled()) return;
     TErrorProbe probe;
@@ -226,8 +245,18 @@ void StateTS(Extended t, Extended s) {
   Extended p = pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   // Just below Tc the saturated liquid's volume may pass the vapour's and
-  // the latent heat turn negative: no wet state lies there.
-  if (!(hfg > 0)) return FluidStateTS(t, s);
+  // the latent heat turn negative: no wet state lies there, but for the
+  // band between a blend's ends.
+  if (!(hfg > 0)) {
+    if (Glide() && GlideWetAtTemperature(t, kMhS, s, p1, pd, vf, hfg)) {
+      w.s = s;
+      w.h = EnthalpyMH(w.P, VolumeMH(t, w.P), t) - (1 - w.x) * hfg;
+      w.u = w.h - Jp * w.P * w.v;
+      return;
+    }
+    if (Failed()) return;
+    return FluidStateTS(t, s);
+  }
   Extended x = Glide() ? GlideQualityOfValue(t, kMhS, s, hfg / t) : 1 - (sg - s) / (hfg / t);
   if (Failed()) return;
   if (x < kLiquidEdge) {

@@ -36,7 +36,7 @@ Extended GlideQualityOfValue(Extended t, int32_t code, Extended value, Extended 
   };
   Extended bubble = 0, dew = 0;
   if (!residual(0, bubble)) return kFailed;
-  if (!(bubble < 0)) return -bubble / width;
+  if (!(bubble < 0)) return -bubble / std::fabs(width);
   if (!residual(1, dew)) return kFailed;
   if (!(dew > 0)) return 1;
   Extended x = 0;
