@@ -139,8 +139,9 @@ std::string OutsideSubstanceRange(TSubstance& object, bool ideal, const TPlotVal
 }
 
 // Whether an isobar of a real fluid below its critical pressure lies below
-// its triple point: the fluid refuses its saturated liquid there, and every
-// point the curve would draw is extrapolated to temperatures it refuses.
+// its triple point: the fluid refuses its saturated liquid there, and the
+// curve's points extrapolated below the triple temperature are states it
+// refuses.
 bool IsobarBelowTriplePoint(TSubstance& object, const TPlotValueList& setup, Extended p) {
   if (!(p < setup[3])) return false;
   ClearError();
@@ -148,6 +149,30 @@ bool IsobarBelowTriplePoint(TSubstance& object, const TPlotValueList& setup, Ext
   const bool refused = Err.CalcErrorCode > 0;
   ClearError();
   return refused;
+}
+
+// The points of an isobar below the triple point that are states of the
+// fluid: its vapour from the triple temperature up, which the fluid's own
+// functions answer (Ammonia at 1 kPa). The curve's other points lie at
+// temperatures the fluid refuses and are dropped; with fewer than two left
+// the line has no state to draw.
+void KeepStatesOfIsobar(TSubstance& object, uint8_t plotType, Extended p, std::vector<Extended>& xs,
+                        std::vector<Extended>& ys) {
+  const int32_t along = plotType == kPlotTH   ? qkEnthalpy
+                        : plotType == kPlotTV ? qkVolume
+                                              : qkEntropy;
+  size_t kept = 0;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    ClearError();
+    object.SolvePropertyState(false, 2, qkTemperature, qkPressure, along, p, xs[i]);
+    if (Err.CalcErrorCode > 0) continue;
+    xs[kept] = xs[i];
+    ys[kept] = ys[i];
+    ++kept;
+  }
+  ClearError();
+  xs.resize(kept);
+  ys.resize(kept);
 }
 
 }  // namespace
@@ -524,12 +549,9 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
       if (!FirstChecks[k]) continue;
       const int32_t kind = psy ? 53 : base + 3;
       TPlotValueList params = FirstValues;
-      if (isobars && IsobarBelowTriplePoint(object, setup, FirstValues[k])) {
-        ++curveCount;
-        leftOut.push_back(LineName(FirstCaption, FirstTexts[k], FirstUnits));
-        continue;
-      }
       request(kind, k, params, xs, ys);
+      if (isobars && IsobarBelowTriplePoint(object, setup, FirstValues[k]))
+        KeepStatesOfIsobar(object, PlotType, FirstValues[k], xs, ys);
       ++curveCount;
       const int64_t N = static_cast<int64_t>(xs.size());
       if (N < 2) {

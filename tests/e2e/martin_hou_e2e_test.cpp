@@ -624,14 +624,13 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
         // A liquid's enthalpy below the saturated liquid's names that
         // liquid again; one between the saturated ends of its temperature
         // names the wet state, at the saturation pressure or, for a blend,
-        // between its dew and bubble pressures. A blend with a glide still
-        // answers its liquid there.
+        // between its dew and bubble pressures.
         if (k < 1) continue;
         const double ph = at("Ph" + i), p = at("p" + i);
         const bool liquid = std::fabs(ph - p) <= 1e-6 * p;
         if (at("h" + i) < at("hf" + i)) {
           EXPECT_TRUE(liquid) << ph << " for the liquid at " << p;
-        } else if (!(at(ps) > at(pd) * (1 + 1e-6) && liquid)) {
+        } else {
           EXPECT_GE(ph, at(pd) * (1 - 1e-6));
           EXPECT_LE(ph, at(ps) * (1 + 1e-6));
         }
@@ -868,8 +867,8 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
       "tr = Temperature(R134a_mh, P=15029.6968204, s=0.427676332954)\n"
-      "th = Temperature(R11, P=17636, h=154.492523794)\n"
-      "ts = Temperature(R11, P=17636, s=0.467385190241)\n"
+      "th = Temperature(R11, P=17636, h=170.954020045)\n"
+      "ts = Temperature(R11, P=17636, s=0.499579919252)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
       "xd = Quality(R22_mh, T=-19.540627, h=242.245647144)\n");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -1645,6 +1644,105 @@ TEST_F(MartinHouE2E, WetStateFromTemperatureAndEnthalpyIsWet) {
     EXPECT_EQ(quality.output.find("subcooled"), std::string::npos) << quality.output;
     ExpectCallGives(Run("$UNITS SI C kPa MASS\na = Pressure(" + inputs + "\n"), "", c.Psat,
                     1e-9 * c.Psat);
+  }
+}
+
+// Above Tc every Martin-Hou fluid keeps dh = T ds + v dP: along two isobars
+// from Tc to 1.07 Tc and an isotherm from 1.5 to 3 Pc, h's change against
+// the trapezoidal sums of T ds and v dP over 40 steps. The exponential term
+// of R11, R13, R14 and R22_mh pushed P but was left out of h and s, and dh
+// along the isobars exceeded the sum of T ds by 2.4 to 5.8 %; the same
+// state typed in one call shows it.
+TEST_F(MartinHouE2E, AboveTcEnthalpyChangesByTdsAndVdP) {
+  const char* fluids[] = {"R11",   "R12",   "R13",      "R14",        "R22_mh",     "R114",
+                          "R500",  "R502",  "R134a_mh", "Ammonia_mh", "Propane_mh", "R508B",
+                          "R141b", "R407C", "R410A",    "R404A",      "R507A"};
+  // Along T at a reduced P, or along P at a reduced T.
+  const struct {
+    bool AlongT;
+    double From, To, Fixed;
+  } legs[] = {{true, 1, 1.07, 2}, {true, 1, 1.07, 3}, {false, 1.5, 3, 1.05}};
+  constexpr int kSteps = 40;
+  for (const char* fluid : fluids) {
+    SCOPED_TRACE(fluid);
+    const std::string f = fluid;
+    std::string model = "$UNITS SI K kPa MASS\ntc = T_crit(" + f + ")\npc = P_crit(" + f + ")\n";
+    for (size_t leg = 0; leg < std::size(legs); ++leg) {
+      for (int i = 0; i <= kSteps; ++i) {
+        const double along = legs[leg].From + (legs[leg].To - legs[leg].From) * i / kSteps;
+        const std::string t = std::to_string(legs[leg].AlongT ? along : legs[leg].Fixed) + "*tc";
+        const std::string p = std::to_string(legs[leg].AlongT ? legs[leg].Fixed : along) + "*pc";
+        const std::string at = std::to_string(leg) + "_" + std::to_string(i);
+        const std::string tp = f + ", T=t" + at + ", P=p" + at + ")\n";
+        model += "t" + at + " = " + t + "\np" + at + " = " + p + "\nh" + at + " = Enthalpy(" + tp +
+                 "s" + at + " = Entropy(" + tp + "v" + at + " = Volume(" + tp;
+      }
+    }
+    const Outcome run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (size_t leg = 0; leg < std::size(legs); ++leg) {
+      SCOPED_TRACE(leg);
+      auto at = [&](const char* q, int i) {
+        return static_cast<double>(values.at(q + std::to_string(leg) + "_" + std::to_string(i)));
+      };
+      double sum = 0;
+      for (int i = 0; i < kSteps; ++i)
+        sum += (at("t", i) + at("t", i + 1)) / 2 * (at("s", i + 1) - at("s", i)) +
+               (at("v", i) + at("v", i + 1)) / 2 * (at("p", i + 1) - at("p", i));
+      const double dh = at("h", kSteps) - at("h", 0);
+      EXPECT_NEAR(dh, sum, 2e-4 * std::fabs(dh));
+    }
+  }
+  // 1.05 Tc and 3 Pc typed, one call each.
+  const struct {
+    const char* Call;
+    double Value;
+  } calls[] = {
+      {"Enthalpy(R11, T=221.5575, P=13227.593223)", 246.863585993},
+      {"Enthalpy(R13, T=43.9616666667, P=11610.0829962)", 88.6484711079},
+      {"Enthalpy(R22_mh, T=114.475, P=14932.1842433)", 190.244224517},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.Call);
+    ExpectCallGives(Run(std::string("$UNITS SI C kPa MASS\na = ") + c.Call + "\n"), "", c.Value,
+                    1e-9 * c.Value);
+  }
+}
+
+// A blend's wet state given by T and its enthalpy, entropy, energy or
+// volume is the (T, x) state of that value: its vapour's pressure moves
+// with x along the glide, so the value is no straight line in x. Just above
+// the bubble end R407C and R404A answered a liquid compressed to some
+// hundred kPa above the bubble pressure, the entropy and the energy were
+// refused, and every quality inside came back some per cent off.
+TEST_F(MartinHouE2E, GlideBlendWetStateFromTemperatureAndAValue) {
+  const struct {
+    const char* Inputs;  // the wet state at -20 C of the quality x
+    double x;
+    double P;  // kPa, 0: not asked
+  } cases[] = {
+      {"R407C, T=-20, h=25.1831454985", 0.001, 280.834967495},
+      {"R407C, T=-20, h=139.595967963", 0.5, 0},
+      {"R407C, T=-20, s=0.107972231514", 0.001, 0},
+      {"R410A, T=-20, h=28.4990056743", 0.001, 0},
+      {"R410A, T=-20, u=28.1514118999", 0.001, 0},
+      {"R404A, T=-20, h=25.9572874992", 0.001, 0},
+      {"R404A, T=-20, v=0.000880878071155", 0.001, 0},
+      // 0.0013 K below Tc, where the blend's latent heat has turned
+      // negative (refused as beyond the range's pressures)
+      {"R407C, T=86.7934332209, h=249.518310472", 0.131624380252, 4634.35656027},
+      {"R407C, T=86.7934332209, s=0.815068121946", 0.131624380252, 4634.35656027},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Inputs);
+    const Outcome quality =
+        Run(std::string("$UNITS SI C kPa MASS\na = Quality(") + c.Inputs + ")\n");
+    ExpectCallGives(quality, "", c.x, 1e-9);
+    EXPECT_EQ(quality.output.find("subcooled"), std::string::npos) << quality.output;
+    if (c.P > 0)
+      ExpectCallGives(Run(std::string("$UNITS SI C kPa MASS\na = Pressure(") + c.Inputs + ")\n"),
+                      "", c.P, 1e-9 * c.P);
   }
 }
 

@@ -697,23 +697,22 @@ TEST_F(PropertyPlotModelTest, PsychrometricLineOfRelativeHumidityOneIsDrawn) {
   EXPECT_EQ(drawn, 1);
 }
 
-// An isobar below the fluid's triple-point pressure holds no state the
-// fluid's own functions accept: it is left out and named, and the other
-// lines keep to the fluid's temperatures (such isobars were drawn flat far
-// below the triple point).
-TEST_F(PropertyPlotModelTest, IsobarsBelowTheTriplePointAreLeftOutAndNamed) {
+// An isobar below the fluid's triple-point pressure is drawn through the
+// states the fluid's own functions accept, its vapour from the triple
+// temperature up, and no lower (such isobars were drawn flat far below the
+// triple point, stretching the axis to -200 C; then left out altogether,
+// Ammonia's at 1 kPa with them, though the fluid answers them).
+TEST_F(PropertyPlotModelTest, IsobarsBelowTheTriplePointKeepToTheFluidsStates) {
   const struct {
     const char* Name;
     uint8_t Type;
-    std::vector<const char*> Pressures;
-    const char* LeftOut;
-    int Drawn;
-    double LowestT;  // C
+    std::vector<const char*> Pressures;  // kPa
+    double LowestT;                      // C, the triple point
   } rows[] = {
-      {"R32", kPlotTS, {"0.001", "0.01", "100"}, "P = 0.001 [kPa], P = 0.01 [kPa]", 1, -136.9},
-      {"R134a", kPlotTH, {"0.1", "500"}, "P = 0.1 [kPa]", 1, -103.3},
-      // Water's functions take its vapour at 1 kPa: the line is drawn.
-      {"Water", kPlotTS, {"1", "100"}, "", 2, -0.01},
+      {"R32", kPlotTS, {"0.001", "0.01", "100"}, -136.9},
+      {"R134a", kPlotTH, {"0.1", "500"}, -103.3},
+      {"Ammonia", kPlotTS, {"1", "100"}, -77.7},
+      {"Water", kPlotTS, {"1", "100"}, -0.01},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Name);
@@ -726,17 +725,15 @@ TEST_F(PropertyPlotModelTest, IsobarsBelowTheTriplePointAreLeftOutAndNamed) {
     }
     std::unique_ptr<TMPR> plot;
     ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted) << m.RefusalText;
-    EXPECT_EQ(m.LeftOutText, *r.LeftOut ? std::string("The property plot of ") + r.Name +
-                                              " was drawn without " + r.LeftOut + ", on which " +
-                                              r.Name + " has no state."
-                                        : std::string());
-    int isobars = 0;
+    EXPECT_EQ(m.LeftOutText, "");
+    size_t isobars = 0;
     for (const TPlotCurve& c : plot->Curves) {
       if (c.ParameterValue == kNoParameter) continue;
       ++isobars;
+      EXPECT_GE(c.PointCount(), 2) << c.ParameterValue;
       for (const Extended t : c.Y) EXPECT_GE(static_cast<double>(t), r.LowestT - 0.5);
     }
-    EXPECT_EQ(isobars, r.Drawn);
+    EXPECT_EQ(isobars, r.Pressures.size());
   }
 }
 

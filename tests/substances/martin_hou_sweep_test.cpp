@@ -338,11 +338,11 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {3, kMhH, 717.860518488L, kMhV, 0.00230067220163L, 102.379977183L, 6555.00814452L},
       // near 4 Pc, R22_mh's liquid at 95.2 C from T and h, and the liquids
       // just below Tc from h and s
-      {21, kMhT, 95.2253512807L, kMhH, 133.874587313L, 95.2253512807L, 17286.0282724L},
-      {21, kMhH, 142.596784413L, kMhS, 0.455694531497L, 96.0162166965L, 17354.0060386L},
-      {15, kMhH, 197.100287569L, kMhS, 0.567964261793L, 197.570034796L, 17470.717438L},
+      {21, kMhT, 95.2253512807L, kMhH, 154.5732686L, 95.2253512807L, 17286.0282724L},
+      {21, kMhH, 163.342772204L, kMhS, 0.501513003292L, 96.0162166965L, 17354.0060386L},
+      {15, kMhH, 213.362898219L, kMhS, 0.594673890409L, 197.570034796L, 17470.717438L},
       // 0.05 K below Tc at the top pressure (once 210)
-      {15, kMhH, 200.034344784L, kMhS, 0.573105378947L, 197.952382837L, 17583.2361511L},
+      {15, kMhH, 216.432639068L, kMhS, 0.599744261792L, 197.952382837L, 17583.2361511L},
       // the liquid just below Tc at 0.7 of the top pressure
       {3, kMhT, 130.832919849L, kMhH, 709.941180209L, 130.832919849L, 32082.438713L},
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
@@ -360,9 +360,9 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // took for wet; s and v, and u and v, that wet states at 10.1 C have
       // (once wet with x = -0.054, or none)
       {15, kMhS, 0.795602918154L, kMhV, 0.0588691314134L, 59.6046251431L, 307.768370423L},
-      {15, kMhU, 262.294808351L, kMhV, 0.00127863767868L, 240.005005608L, 9828.10893418L},
+      {15, kMhU, 262.838789549L, kMhV, 0.00127863767868L, 240.005005608L, 9828.10893418L},
       {19, kMhS, 1.72560818289L, kMhV, 0.0132712085746L, 436.856177332L, 4277.86314721L},
-      {15, kMhS, 0.643728634064L, kMhV, 0.00106167003125L, 203.68757138L, 8475.49017882L},
+      {15, kMhS, 0.650312201742L, kMhV, 0.00106167003125L, 203.68757138L, 8475.49017882L},
       {76, kMhS, 0.308377336696L, kMhV, 0.00133219362303L, 10.0981488641L, 3582.66601021L},
       {76, kMhU, 78.6307216692L, kMhV, 0.00133219362303L, 10.0999468459L, 3582.81912099L},
       // a typed liquid's s and v just below Tc above Pc, its saturated
@@ -388,8 +388,8 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // above Tc; the vapour of an energy no saturated liquid has went
       // unanswered, as did the wet state of a set with a dew curve but no
       // glide
-      {15, kMhP, 12873.2794413L, kMhU, 154.075949301L, 151.147589662L, 12873.2794413L},
-      {21, kMhP, 12586.3816923L, kMhU, 248.821351186L, 160.6969772L, 12586.3816923L},
+      {15, kMhP, 12873.2794413L, kMhU, 164.453998469L, 151.147589662L, 12873.2794413L},
+      {21, kMhP, 12586.3816923L, kMhU, 248.859766832L, 160.6969772L, 12586.3816923L},
       {3, kMhP, 34612.397861L, kMhU, 2083.4631576L, 452.7309503L, 34612.397861L},
       {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
       {76, kMhP, 907.338658456L, kMhU, 29.9443844771L, -38.2170718L, 907.338658456L},
@@ -423,7 +423,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // the fluid a rounding above Tc near Pc, whose values at Tc are the
       // inputs: closer to Tc than any step of the searches (210)
       {76, kMhP, 3925.8752052L, kMhV, 0.00291393199118L, 13.9944444444L, 3925.8752052L},
-      {21, kMhP, 5101.82961647L, kMhS, 0.608536446759L, 96.0166666667L, 5101.82961647L},
+      {21, kMhP, 5101.82961647L, kMhS, 0.609577647018L, 96.0166666667L, 5101.82961647L},
       // the rule's liquid of Tc between the vapour pressure of Tc and Pc,
       // where no wet state is: once x 0.89 at 0.99 Tc, and x 1E-10 above Tc;
       // the liquid there is joined to the fluid, whose state of 145.76 C
@@ -659,7 +659,7 @@ TEST_F(MartinHouSweep, SaturatedLiquidsNearTcGiveTheirValueBack) {
   } cases[] = {
       // the liquid at Tc compressed above the saturated liquid's enthalpy
       // at Tc, once answered 0.003 K above Tc
-      {15, kMhH, 259.919846852L, 0, true},
+      {15, kMhH, 259.922076963L, 0, true},
       {16, kMhS, 0.48271412836L, 100.7898468L, false},
       {15, kMhS, 0.632762294524L, 183.8821558L, false},
       {15, kMhH, 215.696096534L, 182.11259441L, false},

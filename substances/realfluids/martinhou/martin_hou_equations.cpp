@@ -40,12 +40,20 @@ Extended SixthFactor(Extended v) {
   return 1 / (m * (1 + MH(mhCPrime) * m));
 }
 
-// The integral of the exponential term's factor over v, 0 outside `limit`.
-Extended SixthIntegral(Extended v, Extended limit) {
+// The integral of the exponential term's factor over v from v on, with the
+// pressure's cut-off: u and s both take the term where P does. Without C'
+// the factor is exp(-alpha v), and the integral the limit of the general
+// form as C' goes to 0: taken as 0 there (R11, R13, R14 and R22_mh) the
+// term pushed P but left u, h and s, and above Tc dh along an isobar
+// exceeded the integral of T ds by up to 6 %. Cut off at a smaller alpha v
+// for s than for u, s stepped down as v grew through the cut (R502 by 1E-8
+// kJ/kg-K, R11 by 2E-6 once the term counts).
+Extended SixthIntegral(Extended v) {
   const Extended alpha = MH(mhAlpha), cp = MH(mhCPrime);
   const Extended av = alpha * v;
-  if (av == 0 || std::fabs(av) > limit || cp == 0) return 0;
+  if (av == 0 || std::fabs(av) > 30) return 0;
   const Extended m = std::exp(av);
+  if (cp == 0) return 1 / (m * alpha);
   return (1 / m - cp * LnChecked(1 + 1 / (cp * m))) / alpha;
 }
 
@@ -1291,7 +1299,7 @@ Extended EquationEnergy(Extended t, Extended v) {
   const Extended y = Spread(v);
   const Extended tc = MH(mhTc), k = MH(mhK);
   const Extended e = std::exp(-k * t / tc);
-  const TVolumeSeries sum(y, SixthIntegral(v, 30));
+  const TVolumeSeries sum(y, SixthIntegral(v));
   const Extended t2 = t * t;
   const Extended u = MH(mhX) + MH(mhG1) * t + MH(mhG1 + 1) * t2 / 2 + MH(mhG1 + 2) * t2 * t / 3 +
                      MH(mhG1 + 3) * t2 * t2 / 4 - MH(mhG1 + 4) / t + kMartinHouJ * sum(0) +
@@ -1303,7 +1311,7 @@ Extended EquationEntropy(Extended t, Extended v) {
   const Extended y = Spread(v);
   const Extended tc = MH(mhTc), k = MH(mhK);
   const Extended e = std::exp(-k * t / tc);
-  const TVolumeSeries sum(y, SixthIntegral(v, 18));
+  const TVolumeSeries sum(y, SixthIntegral(v));
   const Extended t2 = t * t;
   return MH(mhY) + MH(mhG1) * LnChecked(t) + MH(mhG1 + 1) * t + MH(mhG1 + 2) * t2 / 2 +
          MH(mhG1 + 3) * t2 * t / 3 - MH(mhG1 + 4) / (2 * t2) +

@@ -65,6 +65,15 @@ struct TSaturatedAt {
   Extended P, vg, vf, hfg;
 };
 
+// A fluid of two curves is wet at t from its bubble pressure (x = 0) to its
+// dew pressure (x = 1), its vapour's pressure moving with x, so that its
+// entropy, enthalpy, energy or volume (`code`) rises with x on no straight
+// line: the quality whose wet state has `value`, bracketed between the
+// ends; below the bubble end, minus the shortfall over the size of `width`
+// (the change from end to end), as a fluid of one curve would have it;
+// kFailed with the error where a saturated state fails.
+Extended GlideQualityOfValue(Extended t, int32_t code, Extended value, Extended width);
+
 // The searches that bracket their roots (defined with the (h, s) pair).
 bool TrialFailed();
 bool Cancelled();

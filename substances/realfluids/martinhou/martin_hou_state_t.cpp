@@ -73,10 +73,11 @@ void StateTV(Extended t, Extended v) {
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
-  const Extended vg = VolumeMH(t, pd);
+  Extended vg = VolumeMH(t, pd);
   if (v > vg) return SinglePhaseTV(t, v);
   const Extended vf = Vf(t);
-  Extended x = (v - vf) / (vg - vf);
+  Extended x = Glide() ? GlideQualityOfValue(t, kMhV, v, vg - vf) : (v - vf) / (vg - vf);
+  if (Failed()) return;
   w.x = x;
   // Below the saturated-liquid volume the incompressible liquid has no
   // state: it would take a pressure beyond any.
@@ -87,6 +88,8 @@ void StateTV(Extended t, Extended v) {
     x = 0;
   }
   const Extended p = Glide() ? p1 + x * (pd - p1) : pd;
+  // Along a glide the vapour's pressure, and so its volume, moves with x.
+  if (Glide()) vg = VolumeMH(t, p);
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   w.P = p;
   w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
@@ -115,6 +118,17 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
   w.x = x;
   w.P = p;
   return p;
+}
+
+// A blend's wet state at t whose entropy or enthalpy (`code`) is `value`
+// where it lies between the bubble and dew ends; false, nothing stored,
+// where it does not (or with the error where a saturated state fails).
+static bool GlideWetAtTemperature(Extended t, int32_t code, Extended value, Extended p1,
+                                  Extended pd, Extended vf, Extended hfg) {
+  const Extended x = GlideQualityOfValue(t, code, value, 1);
+  if (Failed() || !(x >= 0)) return false;
+  WetAtTemperature(t, x, p1, pd, 0, vf, hfg);
+  return !Failed();
 }
 
 // The fluid at t of enthalpy h as the (T, P) call finds it again: the
@@ -180,6 +194,14 @@ void StateTH(Extended t, Extended h) {
   // enthalpy (near the top pressure the liquid's flow work takes it past
   // the vapour's).
   if (h > hg || !(hfg > 0)) {
+    // A blend stays wet from its bubble end to its dew end up to Tc, also
+    // where its latent heat has turned negative just below Tc (R407C from
+    // 0.005 K below Tc, whose wet states were refused as beyond the range).
+    if (Glide() && !(h > hg) && GlideWetAtTemperature(t, kMhH, h, p1, pd, vf, hfg)) {
+      w.u = h - Jp * w.P * w.v;
+      return;
+    }
+    if (Failed()) return;
     SinglePhaseTH(t, h, h > hg ? pd : 0);
     if (!Failed() || Cancelled()) return;
     TErrorProbe probe;
@@ -187,7 +209,8 @@ void StateTH(Extended t, Extended h) {
     if (LiquidOfEnthalpy(t, h, true)) probe.Keep();
     return;
   }
-  const Extended x = 1 - (hg - h) / hfg;
+  const Extended x = Glide() ? GlideQualityOfValue(t, kMhH, h, hfg) : 1 - (hg - h) / hfg;
+  if (Failed()) return;
   // Between the saturated ends the wet state is the answer: the liquid
   // compressed to the same enthalpy is a twin of it that the (T, P) call
   // alone reaches. Below the saturated liquid only the liquid joined to the
@@ -222,9 +245,20 @@ void StateTS(Extended t, Extended s) {
   Extended p = pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   // Just below Tc the saturated liquid's volume may pass the vapour's and
-  // the latent heat turn negative: no wet state lies there.
-  if (!(hfg > 0)) return FluidStateTS(t, s);
-  Extended x = 1 - (sg - s) / (hfg / t);
+  // the latent heat turn negative: no wet state lies there, but for the
+  // band between a blend's ends.
+  if (!(hfg > 0)) {
+    if (Glide() && GlideWetAtTemperature(t, kMhS, s, p1, pd, vf, hfg)) {
+      w.s = s;
+      w.h = EnthalpyMH(w.P, VolumeMH(t, w.P), t) - (1 - w.x) * hfg;
+      w.u = w.h - Jp * w.P * w.v;
+      return;
+    }
+    if (Failed()) return;
+    return FluidStateTS(t, s);
+  }
+  Extended x = Glide() ? GlideQualityOfValue(t, kMhS, s, hfg / t) : 1 - (sg - s) / (hfg / t);
+  if (Failed()) return;
   if (x < kLiquidEdge) {
     // The liquid's entropy is the saturated liquid's; below it no state.
     if (x < -kLiquidEdge) return NoLiquidState();
@@ -300,7 +334,8 @@ void StateTU(Extended t, Extended u) {
   const Extended vf = Vf(t);
   const Extended hfg = LatentHeatMH(t, vg, vf, pd);
   const Extended ufg = hfg - Jp * (vg - vf) * pd;
-  const Extended x = 1 - (ug - u) / ufg;
+  const Extended x = Glide() ? GlideQualityOfValue(t, kMhU, u, ufg) : 1 - (ug - u) / ufg;
+  if (Failed()) return;
   if (x < kLiquidEdge) {
     // The liquid's energy is the saturated liquid's; below it no state.
     if (x < -kLiquidEdge) return NoLiquidState();

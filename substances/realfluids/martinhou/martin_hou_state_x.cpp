@@ -16,6 +16,34 @@ bool SaturatedAt(Extended t, Extended x, bool twoCurves, TSaturatedAt& r) {
   return true;
 }
 
+// The entropy, enthalpy, energy or volume (`code`) of the saturated state
+// of quality x at t that `r` holds.
+static Extended WetValue(Extended t, Extended x, int32_t code, const TSaturatedAt& r) {
+  if (code == kMhV) return (1 - x) * r.vf + x * r.vg;
+  if (code == kMhS) return EntropyMH(t, r.vg) - (1 - x) * r.hfg / t;
+  const Extended h = EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg;
+  if (code == kMhH) return h;
+  return h - Jp * r.P * ((1 - x) * r.vf + x * r.vg);
+}
+
+Extended GlideQualityOfValue(Extended t, int32_t code, Extended value, Extended width) {
+  auto residual = [&](Extended x, Extended& r) {
+    TSaturatedAt at;
+    if (!SaturatedAt(t, x, true, at)) return false;
+    r = WetValue(t, x, code, at) - value;
+    if (!Failed() && !std::isfinite(r)) Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return !Failed();
+  };
+  Extended bubble = 0, dew = 0;
+  if (!residual(0, bubble)) return kFailed;
+  if (!(bubble < 0)) return -bubble / std::fabs(width);
+  if (!residual(1, dew)) return kFailed;
+  if (!(dew > 0)) return 1;
+  Extended x = 0;
+  if (!BisectSignChange(residual, 0, 1, bubble, x)) return kFailed;
+  return x;
+}
+
 // The root search stops on the size of its step: near Tc, where the
 // saturated values are steep in T, that leaves them some 1E-9 off the input
 // (in the user's units, a few times that). Secant steps take t on to the
@@ -159,11 +187,7 @@ static void StateOfValueAndQuality(int32_t code, Extended value, Extended x, boo
   auto residual = [code, value, x, two](Extended t) {
     TSaturatedAt r;
     if (!SaturatedAt(t, x, two, r)) return kFailed;
-    if (code == kMhS) return EntropyMH(t, r.vg) - (1 - x) * r.hfg / t - value;
-    const Extended h = EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg;
-    if (code == kMhH) return h - value;
-    const Extended vm = (1 - x) * r.vf + x * r.vg;
-    return h - (value + Jp * r.P * vm);
+    return WetValue(t, x, code, r) - value;
   };
   Extended t = code == kMhS   ? StartScan(residual, 0.05L, 16)
                : code == kMhH ? StartScan(residual, 0.1L, 9)
