@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -66,7 +67,23 @@ std::string SegmentedCoolers(bool turned, const std::string& factor) {
          "$INCLUDE 'coolers.var'\n";
 }
 
-class NewtonDamping : public KyvSolveModelTest {};
+class NewtonDamping : public KyvSolveModelTest {
+ protected:
+  struct TExpected {
+    const char* Name;
+    double Value;
+    double Tolerance;
+  };
+  // A run that solved, with each value to within its tolerance.
+  static void ExpectSolvedTo(const Outcome& run, std::initializer_list<TExpected> expected) {
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (const TExpected& e : expected) {
+      ASSERT_EQ(values.count(e.Name), 1u) << e.Name << "\n" << run.output;
+      EXPECT_NEAR(static_cast<double>(values.at(e.Name)), e.Value, e.Tolerance) << e.Name;
+    }
+  }
+};
 
 // Whichever way round the segments' lines are written, and at any scale,
 // the iteration takes the same steps to the physical root: measured against
@@ -79,12 +96,8 @@ TEST_F(NewtonDamping, SegmentLinesEitherWayRoundReachTheSameRoot) {
     for (const std::string factor : {"", "1E3*"}) {
       const std::string model = SegmentedCoolers(turned, factor);
       SCOPED_TRACE(model);
-      const Outcome run = Solve(model);
-      ASSERT_EQ(run.status, 0) << run.output;
-      const auto values = Values(run.output);
-      ASSERT_EQ(values.count("m_o2"), 1u) << run.output;
-      EXPECT_NEAR(static_cast<double>(values.at("m_o2")), 3.2675745362, 1e-7);
-      EXPECT_NEAR(static_cast<double>(values.at("T_w_out")), 76.0634218792, 1e-6);
+      ExpectSolvedTo(Solve(model),
+                     {{"m_o2", 3.2675745362, 1e-7}, {"T_w_out", 76.0634218792, 1e-6}});
     }
 }
 
@@ -97,12 +110,7 @@ TEST_F(NewtonDamping, AKnownValueOnEitherSideAndAnyScaleSolvesThePipe) {
       for (const std::string factor : {"", "1E-6*", "1E6*"}) {
         const std::string model = ColebrookPipe(colebrookTurned, dpTurned, factor);
         SCOPED_TRACE(model);
-        const Outcome run = Solve(model);
-        ASSERT_EQ(run.status, 0) << run.output;
-        const auto values = Values(run.output);
-        ASSERT_EQ(values.count("f"), 1u) << run.output;
-        EXPECT_NEAR(static_cast<double>(values.at("f")), 0.0254766701, 1e-7);
-        EXPECT_NEAR(static_cast<double>(values.at("V")), 0.443010, 1e-5);
+        ExpectSolvedTo(Solve(model), {{"f", 0.0254766701, 1e-7}, {"V", 0.443010, 1e-5}});
       }
 }
 

@@ -506,7 +506,7 @@ TEST_F(KyvSolveRoutines, RoutinesSolveBackwardsAndIntoElementsInComplexMode) {
        {{"y[1]_r", 2}, {"y[2]_r", 4}, {"y[2]_i", 0}, {"q[2]_r", 3}}},
       {"x[1] = 3\nCALL sp(x[1] : y[1])\n", {{"y[1]_r", 9}, {"y[1]_i", 0}}},
       // A real argument's call may be written with its output's real part.
-      {"w = 3\nCALL pp(w : r_r)\n", {{"r_r", 6}}},
+      {"w = 3\nCALL pp(w : r_r, q_r)\n", {{"r_r", 6}, {"q_r", 4}}},
   };
   for (const auto& c : cases)
     ExpectSolvedValues(Run(routines + c.equations), c.equations, c.values);
