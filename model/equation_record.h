@@ -332,13 +332,17 @@ struct TEquationRecord final {
   // loop's first copy carries.
   uint8_t FromDuplicate = 0;
   uint8_t FromLibrary = 0;
-  uint8_t Typeset = 1;
+  // Set by "=" where a side was 0 at the last evaluation (the scale is then
+  // 1, as it is for a right side of 1): the Newton damping tells the two apart.
+  uint8_t SideAtZero = 0;
   int32_t StartPos = 0;             // in the Equations text
   int32_t EndPos = 0;               // just after the equation's last character
   int32_t SourceLine = 0;           // 0 or less: not from the Equations window
   // The units check's verdict: -9 not checked since the last reset, 0 no
   // problem, above 0 the number of the message describing the problem.
   int16_t UnitsCheckResult = -9;
+  // Shown in the Formatted Equations window; read by no pass of the solver.
+  uint8_t Typeset = 1;
   // The text as compiled, blanks removed. A leading "~" marks a record that
   // every compile makes anew (it depends on the date, the time or a value
   // known only at run time).

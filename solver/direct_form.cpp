@@ -235,7 +235,10 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
       case kDirectEquals: {
         const Extended x = top, y = second;
         if (o.Reloads()) second = *--below;
-        if (kScale) equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
+        if (kScale) {
+          equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
+          equation.SideAtZero = x == 0 || y == 0;
+        }
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;
@@ -297,7 +300,10 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
       // Every four-bit kind has a case, so the switch needs no range test.
       case kDirectEqualsOperand: {
         const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
-        if (kScale) equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
+        if (kScale) {
+          equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
+          equation.SideAtZero = x == 0 || y == 0;
+        }
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;

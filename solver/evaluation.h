@@ -26,6 +26,9 @@ struct TFunctionCallRecord;
 inline constexpr int32_t kHelpEvaluation = 388;
 // Below it in size, a scale gives no relative residual: the residual stands for it.
 inline constexpr Extended kRelativeScaleFloor = 1E-30L;
+// An argument's imaginary part below this, relative to its real part (or to
+// 1), is the 0 of an iteration.
+inline constexpr Extended kImaginaryTolerance = 1E-9L;
 
 // Slot 0 of each stack holds 0, so that the value below a lone top reads as 0.
 struct TEvaluationStacks {

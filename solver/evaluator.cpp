@@ -179,6 +179,7 @@ void EqualsOperator(TEvaluation& ev) {
       const Extended* s = ev.ImaginaryCopy ? ev.Im : ev.Re;
       const Extended x = s[ev.Depth], y = s[ev.Depth - 1];
       ev.Equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+      ev.Equation.SideAtZero = x == 0 || y == 0;
     }
     ComplexBinary(ev, op::kEquals);
     return;
@@ -186,6 +187,7 @@ void EqualsOperator(TEvaluation& ev) {
   if (!ev.Need(2)) return;
   const Extended x = ev.Re[ev.Depth], y = ev.Re[ev.Depth - 1];
   ev.Equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+  ev.Equation.SideAtZero = x == 0 || y == 0;
   ev.Re[--ev.Depth] = y - x;
 }
 
@@ -271,6 +273,7 @@ void RunCode(TEvaluation& ev) {
         if (depth < 2) break;
         const Extended x = re[depth], y = re[depth - 1];
         ev.Equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        ev.Equation.SideAtZero = x == 0 || y == 0;
         re[--depth] = y - x;
       } else if (code == op::kUnaryMinus) {
         if (depth > 0) re[depth] = -re[depth];

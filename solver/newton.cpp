@@ -549,13 +549,18 @@ struct TBaseResidual {
   Extended Residual = 0;
   Extended Scale = 0;
   Extended RelResidual = 0;
+  uint8_t SideAtZero = 0;
   TBaseResidual() = default;
   explicit TBaseResidual(const TEquationRecord& equation)
-      : Residual(equation.Residual), Scale(equation.Scale), RelResidual(equation.RelResidual) {}
+      : Residual(equation.Residual),
+        Scale(equation.Scale),
+        RelResidual(equation.RelResidual),
+        SideAtZero(equation.SideAtZero) {}
   void Restore(TEquationRecord& equation) const {
     equation.Residual = Residual;
     equation.Scale = Scale;
     equation.RelResidual = RelResidual;
+    equation.SideAtZero = SideAtZero;
   }
 };
 
@@ -889,11 +894,14 @@ namespace {
 // two: neither writing the equation the other way round nor a factor on
 // both sides changes how far a row's residual is from it. The right side
 // alone made the side a known value was written on decide whether a step
-// was taken. An equation with a side at 0 (scale 1) keeps 1: its residual
-// is its own measure.
+// was taken. An equation with a side at 0 keeps 1: its residual is its own
+// measure. The scale of a side at 0 is 1, as is that of a right side of 1
+// (a variable at its default guess, say): read as a side at 0, such a right
+// side measured the row against 1 written one way round and against its
+// left side written the other.
 Extended SideFreeScale(const TEquationRecord& equation) {
+  if (equation.SideAtZero) return 1;
   const Extended right = equation.Scale;
-  if (right == 1) return 1;
   const Extended sides = std::max(std::fabs(equation.Residual + right), std::fabs(right));
   return sides > kRelativeScaleFloor ? sides : 1;
 }
@@ -902,14 +910,17 @@ Extended SideFreeScale(const TEquationRecord& equation) {
 // the step left, exceeds `limit`. A relative residual measured against its
 // own point's scale swells where a side passes through 0 on the way to the
 // root, although the residual itself shrinks: a trial judged that way cuts
-// good steps short.
+// good steps short. A row with a side at 0 at that point (base scale 0) has
+// no size there to be measured against but its own units: it is measured
+// against its sides at the trial point, so that neither a factor on the
+// equation nor the units it is written in decides.
 bool GrewOnBaseScales(int32_t first, int32_t last, Extended limit) {
   for (int32_t r = first; r <= last; ++r) {
     const TEquationRecord* equation = Blocks.RowEquation(r);
     if (!equation) continue;
-    const Extended scale = std::fabs(Newton.BaseScale[r]);
-    const Extended residual = std::fabs(equation->Residual);
-    if (residual > (scale > kRelativeScaleFloor ? limit * scale : limit)) return true;
+    const Extended base = Newton.BaseScale[r];
+    const Extended scale = base != 0 ? base : SideFreeScale(*equation);
+    if (std::fabs(equation->Residual) > limit * scale) return true;
   }
   return false;
 }
@@ -936,7 +947,7 @@ void DampStep() {
     for (int32_t i = first; i <= last; ++i) {
       const TEquationRecord* equation = Blocks.RowEquation(i);
       const Extended scale = equation ? SideFreeScale(*equation) : 1;
-      Newton.BaseScale[i] = scale;
+      Newton.BaseScale[i] = equation && equation->SideAtZero ? 0 : scale;
       if (equation) startLargest = std::max(startLargest, std::fabs(equation->Residual) / scale);
     }
   }

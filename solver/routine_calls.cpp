@@ -34,9 +34,6 @@ namespace {
 
 constexpr int32_t kHelpFunctionResult = 147;
 constexpr int32_t kHelpProcedureOutput = 148;
-// An argument's imaginary part below this, relative to its real part (or to
-// 1), is the 0 of an iteration.
-constexpr Extended kImaginaryTolerance = 1E-9L;
 constexpr Extended kIfTrue = 0.9L;
 
 // The main-program variable a "$COMMON" local stands for, or null.

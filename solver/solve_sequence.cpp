@@ -3,8 +3,11 @@
 
 #include "solver/solve_sequence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/check_report.h"
@@ -20,11 +23,13 @@
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
+#include "model/routines.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "solver/block_partition.h"
+#include "solver/evaluation.h"
 #include "solver/evaluator.h"
 #include "solver/first_pass.h"
 #include "solver/limit_holds.h"
@@ -253,6 +258,40 @@ bool CallsRoutineOrUnit(const TEquationRecord& e) {
   return false;
 }
 
+// What a CALL equation calls, as its refusal names it.
+std::string CalleeOf(const TEquationRecord& e) {
+  const auto& units = Model.ProgramUnitList;
+  if (e.CalledUnit > 0 && e.CalledUnit < static_cast<int32_t>(units.size()) &&
+      units[e.CalledUnit]) {
+    const TProgramUnit& called = *units[e.CalledUnit];
+    return (called.IsSubprogram ? "SUBPROGRAM " : "MODULE ") + called.Name;
+  }
+  for (const auto& call : e.Extras().Calls)
+    if (const TRoutineRecord* routine = call ? Routine(call->RoutineNumber) : nullptr)
+      return (routine->OutputCount > 0 ? "PROCEDURE " : "FUNCTION ") + routine->Name;
+  return {};
+}
+
+// A CALL output written as its real part (NAME_r) has no equation of the
+// imaginary part to carry the arguments' imaginary parts to the call: the
+// routine, which computes with real numbers, is refused for an argument
+// variable whose imaginary part is not 0, as a whole-name output is.
+void RefuseRealPartOutput(TProgramUnit& unit, TEquationRecord& e) {
+  if (e.ComplexPart != 2 || !e.LeftIsReal) return;
+  bool output = true;
+  bool imaginary = false;
+  ForEachCode(e, [&](int32_t c, int32_t index) {
+    if (c != op::kVariable || index < 1 || index > unit.VariableCount()) return;
+    // The first operand is the output itself.
+    if (std::exchange(output, false)) return;
+    const TVariableRecord& v = unit.Variable(index);
+    if (v.Part != 0 || v.Partner < 1 || v.Partner > unit.VariableCount()) return;
+    const Extended im = unit.Variable(v.Partner).Value;
+    if (std::fabs(im) > kImaginaryTolerance * std::max(std::fabs(v.Value), 1.0L)) imaginary = true;
+  });
+  if (imaginary) SetError(kErrNotForComplex, CalleeOf(e) + " is");
+}
+
 }  // namespace
 
 void RefuseComplexArguments(TProgramUnit& unit) {
@@ -265,6 +304,7 @@ void RefuseComplexArguments(TProgramUnit& unit) {
     if (!CallsRoutineOrUnit(*e)) continue;
     // The values are the solution's: the evaluation changes none of them.
     EvaluateEquation(*e);
+    if (Err.CalcErrorCode <= 0) RefuseRealPartOutput(unit, *e);
     if (Err.CalcErrorCode > 0) unit.LastEquation = e;
   }
   Evaluator.RefuseImaginaryArguments = false;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -45,7 +46,60 @@ const char kColebrookGuesses[] =
     "f\t0.2548\t1E-4\t1E99\tA3\t0\t\nV\t4.43\t0\t1E99\tA3\t0\t\n"
     "Re\t221505\t1\t1E99\tA3\t0\t\n";
 
-class NewtonDamping : public KyvSolveModelTest {};
+// Two counterflow oil coolers, each a MODULE of ten segments, asked for the
+// oil flow through the second that leaves the oil at 75 C, from the guess 2
+// (kg/s). The segments' heat lines are written q[i] = ... or turned round,
+// and scaled by `factor`; the variables the guesses leave at 1 make a right
+// side of 1 where they stand on the right.
+std::string SegmentedCoolers(bool turned, const std::string& factor) {
+  auto line = [&](const std::string& right) {
+    const std::string a = factor + "q[i]", b = factor + "(" + right + ")";
+    return "    " + (turned ? b + " = " + a : a + " = " + b) + "\n";
+  };
+  return "MODULE Cooler(m_h, cp_h, T_h_in, m_c, cp_c, T_c_in, UA : T_h_out, T_c_out, Q)\n"
+         "  dUA = UA/10\n  Th[0] = T_h_in\n  Tc[10] = T_c_in\n  DUPLICATE i = 1, 10\n"
+         "    q[i] = dUA*((Th[i-1] + Th[i])/2 - (Tc[i-1] + Tc[i])/2)\n" +
+         line("m_h*cp_h*(Th[i-1] - Th[i])") + line("m_c*cp_c*(Tc[i-1] - Tc[i])") +
+         "  END\n  T_h_out = Th[10]\n  T_c_out = Tc[0]\n  Q = SUM(q[1..10])\nEND\n"
+         "CALL Cooler(3, 2.1, 110, 2.5, 4.18, 25, 12 : T_o1_out, T_w_mid, Q_1)\n"
+         "CALL Cooler(m_o2, 2.1, 95, 2.5, 4.18, T_w_mid, 9 : T_o2_out, T_w_out, Q_2)\n"
+         "T_o2_out = 75\n"
+         "$INCLUDE 'coolers.var'\n";
+}
+
+class NewtonDamping : public KyvSolveModelTest {
+ protected:
+  struct TExpected {
+    const char* Name;
+    double Value;
+    double Tolerance;
+  };
+  // A run that solved, with each value to within its tolerance.
+  static void ExpectSolvedTo(const Outcome& run, std::initializer_list<TExpected> expected) {
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (const TExpected& e : expected) {
+      ASSERT_EQ(values.count(e.Name), 1u) << e.Name << "\n" << run.output;
+      EXPECT_NEAR(static_cast<double>(values.at(e.Name)), e.Value, e.Tolerance) << e.Name;
+    }
+  }
+};
+
+// Whichever way round the segments' lines are written, and at any scale,
+// the iteration takes the same steps to the physical root: measured against
+// 1 where its right side is 1, a row once cut the first step short and the
+// iteration ran on to m_o2 = 0.0104, where the oil swings about the water's
+// temperature.
+TEST_F(NewtonDamping, SegmentLinesEitherWayRoundReachTheSameRoot) {
+  std::ofstream(dir_ / "coolers.var", std::ios::binary) << "m_o2\t2\t0\t1E99\tA3\t1\tkg/s\n";
+  for (const bool turned : {false, true})
+    for (const std::string factor : {"", "1E3*"}) {
+      const std::string model = SegmentedCoolers(turned, factor);
+      SCOPED_TRACE(model);
+      ExpectSolvedTo(Solve(model),
+                     {{"m_o2", 3.2675745362, 1e-7}, {"T_w_out", 76.0634218792, 1e-6}});
+    }
+}
 
 // Neither the side an equation is written on nor a factor on both sides
 // decides whether the pipe solves.
@@ -56,12 +110,7 @@ TEST_F(NewtonDamping, AKnownValueOnEitherSideAndAnyScaleSolvesThePipe) {
       for (const std::string factor : {"", "1E-6*", "1E6*"}) {
         const std::string model = ColebrookPipe(colebrookTurned, dpTurned, factor);
         SCOPED_TRACE(model);
-        const Outcome run = Solve(model);
-        ASSERT_EQ(run.status, 0) << run.output;
-        const auto values = Values(run.output);
-        ASSERT_EQ(values.count("f"), 1u) << run.output;
-        EXPECT_NEAR(static_cast<double>(values.at("f")), 0.0254766701, 1e-7);
-        EXPECT_NEAR(static_cast<double>(values.at("V")), 0.443010, 1e-5);
+        ExpectSolvedTo(Solve(model), {{"f", 0.0254766701, 1e-7}, {"V", 0.443010, 1e-5}});
       }
 }
 

@@ -505,6 +505,8 @@ TEST_F(KyvSolveRoutines, RoutinesSolveBackwardsAndIntoElementsInComplexMode) {
       {"DUPLICATE k = 1,2\n  x[k] = k\n  CALL pp(x[k] : y[k], q[k])\nEND\n",
        {{"y[1]_r", 2}, {"y[2]_r", 4}, {"y[2]_i", 0}, {"q[2]_r", 3}}},
       {"x[1] = 3\nCALL sp(x[1] : y[1])\n", {{"y[1]_r", 9}, {"y[1]_i", 0}}},
+      // A real argument's call may be written with its output's real part.
+      {"w = 3\nCALL pp(w : r_r, q_r)\n", {{"r_r", 6}, {"q_r", 4}}},
   };
   for (const auto& c : cases)
     ExpectSolvedValues(Run(routines + c.equations), c.equations, c.values);
@@ -529,6 +531,13 @@ TEST_F(KyvSolveRoutines, ComplexArgumentsOfRoutinesAreRefused) {
       {"w = 3 + 4*i\nCALL sp(w : r)\n",
        "error 261: SUBPROGRAM sp is not implemented for complex numbers.\n"
        "equation at line 12: CALL sp(w : r)\n"},
+      // An output written as its real part takes no more of the call.
+      {"w = 3 + 4*i\nCALL pp(w : r_r)\n",
+       "error 261: PROCEDURE pp is not implemented for complex numbers.\n"
+       "equation at line 12: CALL pp(w : r_r)\n"},
+      {"w = 3 + 4*i\nCALL sp(2*w : r_r)\n",
+       "error 261: SUBPROGRAM sp is not implemented for complex numbers.\n"
+       "equation at line 12: CALL sp(2*w : r_r)\n"},
       // Found: the result is known and has an imaginary part.
       {"h = 600 + 2*i\nh = TWICE(T)\n",
        "error 261: FUNCTION Twice is not implemented for complex numbers.\n"

@@ -115,6 +115,32 @@ TEST(MacroCommandsE2E, MinMaxLinesEndAtTheOptimum) {
   }
 }
 
+// A quarter circle has no point beyond x = 1: the upper bound 1.2 of the
+// search cannot be solved, and the optimum of x*y (0.5 at x = 0.7071) is
+// sought without it, with a warning in kyv-solve's output and the log.
+TEST(MacroCommandsE2E, ABoundThatCannotBeSolvedLeavesTheOptimumFound) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "y^2 = 1 - x^2\nz = x*y\n");
+  folder.Write("run.emf",
+               "OPEN m.txt\nVARINFO x GUESS 0.5 LOWER 0 UPPER 1.2\nMAXIMIZE z x\nSAVESOL "
+               "sol.txt\nSAVE opt.kyv\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  const std::string warning =
+      "The upper bound of x (1.2) could not be solved; the optimum was sought without it.\n";
+  EXPECT_NE(r.Log.find("MAXIMIZE z x\n*** Warning *** " + warning), std::string::npos) << r.Log;
+  const auto values = SolutionValues(folder.Read("sol.txt"));
+  ASSERT_TRUE(values.count("x")) << folder.Read("sol.txt");
+  EXPECT_NEAR(values.at("x"), 0.7071, 1E-3);
+  EXPECT_NEAR(values.at("z"), 0.5, 1E-4);
+  const Outcome solved =
+      RunCommand(std::string(KYV_SOLVE) + " --minmax '" + folder.Path("opt.kyv") + "' 2>&1");
+  ASSERT_EQ(solved.status, 0) << solved.output;
+  EXPECT_NE(solved.output.find("warning: " + warning), std::string::npos) << solved.output;
+  EXPECT_NEAR(PrintedValue(solved.output, "x"), 0.70711, 1E-4);
+  EXPECT_NEAR(PrintedValue(solved.output, "z"), 0.5, 1E-6);
+}
+
 // A recompression cycle whose efficiency peaks at a split of 0.651: its
 // upper bound 0.95 is solved from the lower bound's solution (the damping
 // once stopped there and the search went on without it, with a warning).
