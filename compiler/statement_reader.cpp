@@ -153,7 +153,7 @@ std::string ResolvedPath(const std::string& name) {
 // into the Equations text. Returns the new name, or "" when the user
 // declined.
 std::string BrowseForMissingInclude(const std::string& name) {
-  Err.MessageArgs[0] = CutText(name, kArgumentLength);
+  Err.MessageArgs[0] = CutToCharacters(name, kArgumentLength);
   if (Automation.MacroRunning) return {};
   if (ShowMessageBox(GetMessageText(kAskBrowseForFile), 6, true) != platform::mrYes) return {};
   if (!IncludeServices.BrowseForIncludeFile) return {};

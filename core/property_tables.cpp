@@ -259,7 +259,7 @@ void LoadPropertyDataFile(const std::string& path) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   line.erase(0, ByteOrderMarkLength(line));
-  line = CutText(line, kMessageLength);
+  line = CutToCharacters(line, kMessageLength);
 
   std::string name = line;
   std::string help;

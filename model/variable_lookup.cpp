@@ -41,9 +41,10 @@ int32_t FindVariableIndex(std::string_view name, int32_t& slot) {
   slot = 0;
   if (!Model.CurrentProgramUnit) return 0;
   // Called for every name of every equation: upper-cased on the stack.
-  char buffer[kNameLength];
-  const std::size_t length = std::min<std::size_t>(name.size(), kNameLength);
-  for (std::size_t i = 0; i < length; ++i) buffer[i] = UpperChar(name[i]);
+  char buffer[kNameLength * (kUnheldDigits + 1)];
+  const std::size_t length = CutToCharacters(name, kNameLength).size();
+  std::memcpy(buffer, name.data(), length);
+  UpperLettersInPlace(buffer, length);
   return FindUpperVariableIndex(std::string_view(buffer, length), slot);
 }
 
@@ -97,10 +98,7 @@ void FillNameTable(TRoutineRecord& r, int32_t size) {
 }
 
 bool SameNameAnyCase(std::string_view upper, std::string_view name) {
-  if (upper.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (upper[i] != UpperChar(name[i])) return false;
-  return true;
+  return upper.size() == name.size() && SameLettersNoCase(upper, name);
 }
 
 TArrayElementSlots* ArraySlotsOf(TRoutineRecord& r, std::string_view base) {

@@ -157,7 +157,7 @@ void RunErrorWarning(TEvaluation& ev, int32_t) {
     Err.CalcErrorText = GetMessageText(kErrParameterOutOfRange) + " ";
   } else {
     Err.CalcErrorText =
-        CutText(ComposeUserText(StoredText(textIndex), value), kMessageLength);
+        CutToCharacters(ComposeUserText(StoredText(textIndex), value), kMessageLength);
   }
   if (kind > 1) {
     const uint8_t saved = Options.DisplayWarnings;
@@ -688,7 +688,7 @@ void StringVal(TEvaluation& ev, int32_t slot, Extended x) {
   if (!trimmed.empty()) StrToFloatLocale(trimmed, value, errorPos);
   if (trimmed.empty() || errorPos != 0) {
     ev.StopWith(kErrStringValNumber);
-    Err.MessageArgs[0] = CutText(text, kArgumentLength);
+    Err.MessageArgs[0] = CutToCharacters(text, kArgumentLength);
     return;
   }
   ev.SetRealResult(slot, value);
