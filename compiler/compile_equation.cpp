@@ -168,6 +168,7 @@ void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
   const std::size_t rawLength = text.size();
   if (!walked) StripEquationBlanks(text, kMaxStatementLength);
   if (Err.CalcErrorCode != 0 || text.empty()) return;
+  if (!walked && !condition && RefuseOtherLetterAtOperand(text)) return;
   const bool plainAgain = !walked && (!walkFirst || text.size() != rawLength);
 
   const bool reused = NewEquationRecord(text, sourceLine);

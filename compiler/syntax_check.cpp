@@ -56,18 +56,6 @@ bool IsLetter(char c) {
   return (u >= 'A' && u <= 'Z') || static_cast<unsigned char>(c) >= 0xC0;
 }
 
-// Whether an operand begins with a character beyond ASCII: a name begins
-// with a letter from A to Z, and "é" is refused as "α" is, not read as one
-// of the codes the compiler writes into the text.
-bool OperandStartsWithOtherLetter(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80 || text[i] == kEndMarker || text[i] == kUnaryMinusMarker) continue;
-    if (i == 0 || (OperatorCode(text[i - 1]) != 0 && text[i - 1] != ')')) return true;
-  }
-  return false;
-}
-
 bool ComplexModeOn() {
   return Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode != 0;
 }
@@ -242,6 +230,19 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
     for (char& c : text)
       if (c == kQuotedBlank) c = ' ';
   text = CutToCharacters(std::move(text), maxLength);
+}
+
+bool RefuseOtherLetterAtOperand(std::string_view text) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (quoted || static_cast<unsigned char>(text[i]) < 0x80) continue;
+    if (i == 0 || (OperatorCode(text[i - 1]) != 0 && text[i - 1] != ')')) {
+      Fail(kErrIllegalName, kHelpNames);
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---- Quoted strings -------------------------------------------------------
@@ -520,10 +521,6 @@ void CheckEquationSyntax(std::string& text, std::size_t maxLength) {
   QuoteConvertUnits(text);
   HideQuotedStrings(text, maxLength);
   if (Err.CalcErrorCode != 0) return;
-  if (OperandStartsWithOtherLetter(text)) {
-    Fail(kErrIllegalName, kHelpNames);
-    return;
-  }
 
   if (!text.empty() && text[0] == '-') text[0] = kUnaryMinusMarker;
   while (!text.empty() && text.back() == ' ') text.pop_back();
