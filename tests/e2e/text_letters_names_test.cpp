@@ -24,12 +24,13 @@ std::string Times(const std::string& letter, int n) {
 struct Script {
   const char* name;
   const char* letter;
+  const char* upper;  // the same where the script has no case
 };
-constexpr Script kScripts[] = {{"plain", "d"},
-                               {"Greek", "λ"},
-                               {"Cyrillic", "д"},
-                               {"Chinese", "长"},
-                               {"beyond U+FFFF", "\U0001D70B"}};
+constexpr Script kScripts[] = {{"plain", "d", "D"},
+                               {"Greek", "λ", "Λ"},
+                               {"Cyrillic", "д", "Д"},
+                               {"Chinese", "长", "长"},
+                               {"beyond U+FFFF", "\U0001D70B", "\U0001D70B"}};
 
 void ExpectValues(const Outcome& run,
                   const std::vector<std::pair<std::string, long double>>& expected) {
@@ -65,13 +66,17 @@ TEST_F(TextLettersNames, NamesAndLinesHoldTheirCharactersInEveryScript) {
   }
 }
 
-TEST_F(TextLettersNames, AnIncludedFileOfLongNameIsRead) {
+TEST_F(TextLettersNames, AnIncludedFileOfLongNameIsReadAndMatchedInAnyCase) {
   for (const Script& s : kScripts) {
     SCOPED_TRACE(s.name);
-    const std::string file = "T_" + Times(s.letter, 40) + ".inc";
+    const std::string file = "t_" + Times(s.letter, 40) + ".inc";
     std::ofstream(dir_ / file, std::ios::binary) << "z = 7\n";
     const Outcome run = Solve("$INCLUDE '" + (dir_ / file).string() + "'\ny = z + 1\n");
     ExpectValues(run, {{"y", 8}});
+    // The name written in capitals finds the file, as "A.TXT" finds "a.txt".
+    const std::string capitals = "T_" + Times(s.upper, 3) + ".INC";
+    std::ofstream(dir_ / ("t_" + Times(s.letter, 3) + ".inc"), std::ios::binary) << "z = 5\n";
+    ExpectValues(Solve("$INCLUDE '" + (dir_ / capitals).string() + "'\ny = z + 1\n"), {{"y", 6}});
   }
 }
 
