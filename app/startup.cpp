@@ -25,6 +25,7 @@
 #include "core/property_tables.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -135,8 +136,8 @@ void TakeStoredSolution() {
   Compile.SolutionAvailable = false;
   Compile.StringsNotKept = notKept;
   const auto pending = Err.MessageArgs;
-  Err.MessageArgs[0] = CutText(TextFromPath(Session.ModelFileName), kArgumentLength);
-  Err.MessageArgs[1] = CutText(notKept, kArgumentLength);
+  Err.MessageArgs[0] = CutToCharacters(TextFromPath(Session.ModelFileName), kArgumentLength);
+  Err.MessageArgs[1] = CutToCharacters(notKept, kArgumentLength);
   ModelFile.Notes.push_back(GetMessageText(kMsgStringsNotKept));
   Err.MessageArgs = pending;
   ShowMessageBox(ModelFile.Notes.back(), 4, false);

@@ -18,6 +18,7 @@
 #include "core/opcodes.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 
@@ -228,7 +229,7 @@ void ExpandSumProduct(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall
   }
   const std::string summand = call.Arg(text, 0);
   const std::string range = call.Arg(text, 1);
-  const std::string indexName = CutText(UpperCase(range.substr(0, equals)), kNameLength);
+  const std::string indexName = CutToCharacters(UpperCase(range.substr(0, equals)), kNameLength);
   const std::string lowerText = range.substr(equals + 1);
   const std::string upperText = call.Arg(text, 2);
 
@@ -248,8 +249,9 @@ void ExpandSumProduct(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall
     SubstituteLimitValue(upperText, upper);
   }
   if (TEquationRecord* equation = Compile.CurrentEquation)
-    equation->EditExtras().LoopRecords.push_back({summand, CutText(lowerText, kNameLength),
-                                     CutText(upperText, kNameLength), LowerCase(indexName)});
+    equation->EditExtras().LoopRecords.push_back({summand, CutToCharacters(lowerText, kNameLength),
+                                                  CutToCharacters(upperText, kNameLength),
+                                                  LowerCase(indexName)});
   if (!Postfix.PendingTexts.empty()) {
     SetError(kErrNestedSum);
     Err.CalcErrorContext = help;

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_model.h"
 #include "model/compile_state.h"
 #include "model/solve_state.h"
@@ -114,7 +115,7 @@ std::string BuildCheckReport(const TProgramUnit& unit, int32_t tableCount) {
       text += CatalogueText(kMsgNoSyntaxErrors) + w.CompilationTime + CompilationTime() + " sec";
     }
   }
-  return CutText(std::move(text), kMessageLength);
+  return CutToCharacters(std::move(text), kMessageLength);
 }
 
 }  // namespace kyv

@@ -31,7 +31,9 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/reference_states.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
@@ -298,7 +300,8 @@ bool ReadingLoop(bool& mainReached) {
           int32_t nextStart = 0;
           int32_t nextLength = 0;
           std::string next = ReadEquationLine(nextStart, nextLength);
-          if (Err.CalcErrorCode > 0 || line.size() + next.size() > kMaxLine) {
+          if (Err.CalcErrorCode > 0 ||
+              TextCharacterCount(line) + TextCharacterCount(next) > kMaxLine) {
             Compile.StatementStart = lineStart;
             Compile.StatementEnd = lineStart + rawLength - 1;
             ReportLineTooLong(firstLine);

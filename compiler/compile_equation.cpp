@@ -26,6 +26,7 @@
 #include "core/opcodes.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
@@ -167,6 +168,7 @@ void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
   const std::size_t rawLength = text.size();
   if (!walked) StripEquationBlanks(text, kMaxStatementLength);
   if (Err.CalcErrorCode != 0 || text.empty()) return;
+  if (!walked && !condition && RefuseOtherLetterAtOperand(text)) return;
   const bool plainAgain = !walked && (!walkFirst || text.size() != rawLength);
 
   const bool reused = NewEquationRecord(text, sourceLine);
@@ -353,7 +355,7 @@ bool StatementAt(const TEquationDocument& doc, int32_t start, int32_t end, int32
   const std::size_t first = statement.find_first_not_of(' ');
   if (first == std::string::npos) return false;
   line = doc.LineFromChar(start) + 1;
-  text = CutText(statement.substr(first), kMessageLength);
+  text = CutToCharacters(statement.substr(first), kMessageLength);
   return true;
 }
 
@@ -390,7 +392,7 @@ std::string IncludedLineText() {
   std::string text = Reader.IncludedText;
   TrimShortStr(text, std::string::npos);
   return "equation at line " + std::to_string(Reader.IncludedLine) + " of " + Reader.IncludedFile +
-         ": " + CutText(text, kMessageLength);
+         ": " + CutToCharacters(text, kMessageLength);
 }
 
 bool ReadingIncludedFile() {

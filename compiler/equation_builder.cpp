@@ -15,6 +15,7 @@
 #include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/lookup_files.h"
 #include "model/program_units.h"
@@ -295,7 +296,7 @@ TFunctionCallRecord* NewCallRecord(int32_t routineNumber, std::string_view name,
   TFunctionCallRecord* raw = nullptr;
   WithMemoryGuard([&] {
     auto record = std::make_unique<TFunctionCallRecord>();
-    record->Name = CutText(std::string(name), kNameLength);
+    record->Name = CutToCharacters(std::string(name), kNameLength);
     record->RoutineNumber = routineNumber;
     raw = record.get();
     chain.insert(chain.begin(), std::move(record));

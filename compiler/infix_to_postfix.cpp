@@ -26,6 +26,7 @@
 #include "core/opcodes.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
@@ -408,10 +409,10 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
                     start,
                     last,
                     text.substr(start, q - start),
-                    std::string(q - start, '\0'),
+                    std::string(text, start, q - start),
                     q < text.size() ? text[q] : '\0',
                     deferred};
-  for (std::size_t i = 0; i < name.Name.size(); ++i) name.UName[i] = UpperChar(name.Name[i]);
+  UpperLettersInPlace(name.UName.data(), name.UName.size());
   for (auto recognizer : kNameRecognizers) {
     if (recognizer(name)) {
       position = last;
@@ -464,7 +465,7 @@ void CompileMainVariable(TNameOperand& operand) {
     return;
   }
   const std::string& name = operand.Name;
-  if (name.size() > static_cast<std::size_t>(kNameLength)) {
+  if (LongerThanCharacters(name, kNameLength)) {
     const auto savedArgs = Err.MessageArgs;
     Err.MessageArgs = {"Variable " + name + " has been truncated.", "", "", ""};
     AddWarning(GetMessageText(kErrNameTooLong));

@@ -21,6 +21,7 @@
 #include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -130,7 +131,7 @@ std::unordered_map<int32_t, int32_t> CopyModuleVariables(TProgramUnit& unit,
   for (int32_t index : UsedUnitVariables(unit)) {
     TVariableRecord& source = unit.Variable(index);
     const int32_t known = main.VariableCount();
-    const int32_t copy = FindOrAddVariable(CutText(prefix + source.Name, kNameLength), -1);
+    const int32_t copy = FindOrAddVariable(CutToCharacters(prefix + source.Name, kNameLength), -1);
     if (copy <= 0 || Err.CalcErrorCode != 0) return copies;
     TVariableRecord& target = main.Variable(copy);
     // A copy the main program has already holds what this call last solved
@@ -172,10 +173,9 @@ void CompileCommonEquations(const TProgramUnit& unit, const std::string& prefix)
     const TVariableRecord& v = unit.Variable(index);
     if (v.CommonSource < 1 || v.CommonSource > main.VariableCount()) continue;
     Statement.CallArgumentList = true;
-    CompilePlainEquation(CutText(prefix + v.Name, kNameLength) + "=" +
-                             main.Variable(v.CommonSource).Name,
-                         Compile.StatementStart, false, Compile.CurrentLineNumber,
-                         Compile.StatementEnd);
+    CompilePlainEquation(
+        CutToCharacters(prefix + v.Name, kNameLength) + "=" + main.Variable(v.CommonSource).Name,
+        Compile.StatementStart, false, Compile.CurrentLineNumber, Compile.StatementEnd);
     Statement.CallArgumentList = false;
     if (TEquationRecord* e = Compile.CurrentEquation; e && Err.CalcErrorCode == 0) {
       e->Typeset = 0;
@@ -362,7 +362,7 @@ void CompileModuleCall(TProgramUnit& unit, const std::vector<std::string>& input
     const bool last = k + 1 == arguments.size();
     // The last record carries the whole CALL: compiled anew each time, so
     // that what it keeps of the other arguments is never stale.
-    const std::string copyName = CutText(prefix + parameter.Name, kNameLength);
+    const std::string copyName = CutToCharacters(prefix + parameter.Name, kNameLength);
     Statement.CallArgumentList = true;
     CompilePlainEquation(copyName + "=" + arguments[k],
                          Compile.StatementStart, false, Compile.CurrentLineNumber,

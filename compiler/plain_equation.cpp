@@ -463,6 +463,7 @@ bool CompilePlainForm(const std::string& text) {
 }
 
 bool ReadPlainEquation(std::string& text, std::size_t maxLength) {
+  // bytes: the plain form takes ASCII alone, a byte a character.
   if (text.empty() || !PlainFormAllowed() || !ReadPlainForm(text, PlainRoom) ||
       PlainRoom.KeptCount > maxLength)
     return false;

@@ -16,6 +16,7 @@
 #include "core/property_tables.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "substances/basic/property_methods.h"
@@ -65,7 +66,7 @@ int32_t ParseFluidArgument(std::string& text, std::size_t at, bool substanceAlon
     Fail(kErrPropertySyntax);
     return -1;
   }
-  const std::string written = CutText(text.substr(at, end - at), kNameLength);
+  const std::string written = CutToCharacters(text.substr(at, end - at), kNameLength);
   std::string search = UpperCase(StripEnclosingQuotes(written));
   nameIndex = 0;
   codeText = "0";

@@ -27,6 +27,7 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/external_routines.h"
 #include "model/program_units.h"
@@ -159,7 +160,7 @@ void CreateRoutineRecord(const std::string& line) {
     SetError(kErrBuiltInName, name);
     return;
   }
-  const std::string upper = UpperCase(CutText(name, kNameLength));
+  const std::string upper = UpperCase(CutToCharacters(name, kNameLength));
   int32_t slot = 0;
   bool kept = false;
   for (int32_t n = 1; n <= RoutineCount() && slot == 0; ++n) {
@@ -205,7 +206,7 @@ void CreateRoutineRecord(const std::string& line) {
     return;
   }
   auto routine = std::make_unique<TRoutineRecord>();
-  routine->Name = CutText(name, kNameLength);
+  routine->Name = CutToCharacters(name, kNameLength);
   routine->UpperName = upper;
   routine->HeaderText = line;
   routine->HeaderStart = headerStart;
@@ -850,8 +851,7 @@ void CompileLocalVariable(TNameOperand& name) {
   bool found = false;
   // Most names are short: only a long one is copied to be cut.
   std::string cut;
-  if (name.UName.size() > static_cast<std::size_t>(kNameLength))
-    cut = LocalVariableName(name.UName);
+  if (LongerThanCharacters(name.UName, kNameLength)) cut = LocalVariableName(name.UName);
   const std::string& upper = cut.empty() ? name.UName : cut;
   for (const auto& local : routine->Locals)
     if (local && local->UpperName == upper) {

@@ -31,6 +31,7 @@
 #include "core/opcodes.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
@@ -77,7 +78,7 @@ void RecordComment(bool isQuote) {
     std::string_view body(text.data() + record.First, std::min<int32_t>(end - record.First, 500));
     std::size_t close = body.find(']');
     if (close != std::string_view::npos) {
-      Reader.UnitsComment = CutText(std::string(body.substr(1, close - 1)), kNameLength);
+      Reader.UnitsComment = CutToCharacters(std::string(body.substr(1, close - 1)), kNameLength);
       Reader.UnitsCommentLine = Compile.CurrentLineNumber;
     }
   }
@@ -152,7 +153,7 @@ std::string ResolvedPath(const std::string& name) {
 // into the Equations text. Returns the new name, or "" when the user
 // declined.
 std::string BrowseForMissingInclude(const std::string& name) {
-  Err.MessageArgs[0] = CutText(name, kArgumentLength);
+  Err.MessageArgs[0] = CutToCharacters(name, kArgumentLength);
   if (Automation.MacroRunning) return {};
   if (ShowMessageBox(GetMessageText(kAskBrowseForFile), 6, true) != platform::mrYes) return {};
   if (!IncludeServices.BrowseForIncludeFile) return {};
@@ -422,7 +423,7 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
   std::string line = std::move(SpareLineRoom);
   CopyInto(line, std::string_view(text).substr(static_cast<std::size_t>(Reader.ReadPosition),
                                                static_cast<std::size_t>(rawLength)));
-  if (line.size() <= kMaxLine) return line;
+  if (!LongerThanCharacters(line, kMaxLine)) return line;
 
   // A long line may still be short enough without its comments. Only
   // measure here: the statement reader removes them for real, so that a
@@ -432,15 +433,15 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
   const int32_t startOffset = Reader.CommentStartOffset;
   const int32_t endOffset = Reader.CommentEndOffset;
   MeasuringOnly = true;
-  std::size_t measured = StripComments(line, lineStart).size();
+  const bool tooLong = LongerThanCharacters(StripComments(line, lineStart), kMaxLine);
   MeasuringOnly = false;
   Reader.CommentKind = kind;
   Reader.CommentDepth = depth;
   Reader.CommentStartOffset = startOffset;
   Reader.CommentEndOffset = endOffset;
-  if (measured <= kMaxLine) return line;
+  if (!tooLong) return line;
   Compile.StatementStart = lineStart;
-  Compile.StatementEnd = lineStart + static_cast<int32_t>(kMaxLine);
+  Compile.StatementEnd = lineStart + static_cast<int32_t>(TextCharacterOffset(line, kMaxLine));
   Err.CalcErrorCode = kErrLineTooLong;
   return {};
 }
@@ -465,8 +466,9 @@ bool PeekPlainLine(std::string_view& line, int32_t& lineStart, int32_t& rawLengt
   else if (!(text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n'))
     return false;
   const std::string_view view(text.data() + at, eol - at);
-  // A long line, a "$" line and a continued line take the general path.
-  if (view.size() > kMaxLine) return false;
+  // A long line, a "$" line and a continued line take the general path,
+  // which counts the letters of a long one.
+  if (view.size() > kMaxLine) return false;  // bytes: the general path counts
   if (!view.empty() && (view.front() == '$' || view.back() == '&')) return false;
   Reader.StatementFromQueue = false;
   line = view;

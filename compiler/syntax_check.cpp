@@ -21,6 +21,7 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -228,7 +229,20 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
   if (quotedBlanks)
     for (char& c : text)
       if (c == kQuotedBlank) c = ' ';
-  if (text.size() > maxLength) text.resize(maxLength);
+  text = CutToCharacters(std::move(text), maxLength);
+}
+
+bool RefuseOtherLetterAtOperand(std::string_view text) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (quoted || static_cast<unsigned char>(text[i]) < 0x80) continue;
+    if (i == 0 || (OperatorCode(text[i - 1]) != 0 && text[i - 1] != ')')) {
+      Fail(kErrIllegalName, kHelpNames);
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---- Quoted strings -------------------------------------------------------
@@ -886,7 +900,7 @@ void ValidateVariableName(std::string& name) {
     p = name.find(']', p);
     if (p == std::string::npos) break;
   }
-  if (name.size() > static_cast<std::size_t>(kNameLength)) Fail(kErrNameTooLong, 0, "");
+  if (LongerThanCharacters(name, kNameLength)) Fail(kErrNameTooLong, 0, "");
 }
 
 bool IsWholeWord(std::string_view word, std::string_view text, std::size_t position,

@@ -22,6 +22,12 @@ struct TLocalVariableRecord;
 // StatementStart on by one so that positions stay true.
 void StripEquationBlanks(std::string& text, std::size_t maxLength = 255);
 
+// Refuses (16) a statement as typed where an operand begins with a
+// character beyond ASCII: a name begins with a letter from A to Z, and "é"
+// is refused as "α" is, not read as one of the codes the compiler writes
+// into its text (which the statement does not hold yet). True when refused.
+bool RefuseOtherLetterAtOperand(std::string_view text);
+
 // The check and the rewrite: "left=right" becomes "(left)=(right)" plus the
 // end mark, with signs folded into the unary-minus character.
 void CheckEquationSyntax(std::string& text, std::size_t maxLength = 255);

@@ -19,6 +19,7 @@
 #include "core/stop_criteria.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
@@ -218,7 +219,7 @@ std::string ResolveColumnArgument(std::string text, int32_t tableCode, int32_t m
 // The column, the last argument, as a name: 9000 plus the name's string index.
 void CompileTableValueColumn(std::string& text, TCall& call) {
   const auto [begin, end] = call.Args.back();
-  std::string column = CutText(text.substr(begin, end - begin), kNameLength);
+  std::string column = CutToCharacters(text.substr(begin, end - begin), kNameLength);
   if (IsQuoted(column)) column = "#" + column.substr(1, column.size() - 2);
   if (column.size() < 2 || column[0] != '#') return;
   const int32_t index = StoreStringValue(column.substr(1));
@@ -271,7 +272,7 @@ void CompileIntegralCall(TNameOperand& name, TCall& call) {
   TEquationRecord* equation = Compile.CurrentEquation;
   if (!equation || !Model.CurrentProgramUnit) return fail(kErrIntegralSyntax);
   std::string variableName = call.Arg(text, 1);
-  if (variableName.empty() || variableName.size() > static_cast<std::size_t>(kNameLength))
+  if (variableName.empty() || LongerThanCharacters(variableName, kNameLength))
     return fail(kErrIntegralSyntax);
   std::string checked = variableName;
   ValidateVariableName(checked);

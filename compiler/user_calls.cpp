@@ -17,7 +17,9 @@
 #include "core/message_ids.h"
 #include "core/opcodes.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/external_routines.h"
@@ -195,7 +197,7 @@ bool CompileSubprogramCall(TNameOperand& name) {
 
 std::string LocalVariableName(std::string_view name) {
   const std::size_t bracket = name.find('[');
-  const std::size_t cut = std::min<std::size_t>(bracket, kNameLength);
+  const std::size_t cut = TextCharacterOffset(name.substr(0, bracket), kNameLength);
   if (cut >= name.size()) return std::string(name);
   std::string kept(name.substr(0, cut));
   if (bracket != std::string_view::npos) kept += name.substr(bracket);
@@ -216,7 +218,8 @@ void InitLocalVariableRecord(TLocalVariableRecord& record, int32_t routine, int3
     const bool sameRoutine =
         (owner && UpperCase(it->UpperName) == owner->UpperName) || it->RoutineNumber == routine;
     // A saved record holds the name as a model file can: its first 30 characters.
-    if (!sameRoutine || UpperCase(it->Name) != CutText(record.UpperName, kNameLength)) continue;
+    if (!sameRoutine || UpperCase(it->Name) != CutToCharacters(record.UpperName, kNameLength))
+      continue;
     record.Units = it->Units;
     record.FormatStyle = it->FormatStyle;
     record.Digits = it->Digits;

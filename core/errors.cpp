@@ -18,6 +18,7 @@
 #include "core/error_place.h"
 #include "core/kyv_types.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "platform/user_interface.h"
 
 namespace kyv {
@@ -150,10 +151,7 @@ TCatalogue& Catalogue() {
   return catalogue;
 }
 
-std::string Cut(std::string s, std::size_t max) {
-  if (s.size() > max) s.resize(max);
-  return s;
-}
+std::string Cut(std::string s, std::size_t max) { return CutToCharacters(std::move(s), max); }
 
 // Elapsed milliseconds as the absolute 32-bit difference, so a wrapped
 // counter never looks like a huge wait.

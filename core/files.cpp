@@ -40,6 +40,12 @@ std::string NormalizeSeparators(std::string_view name) {
 
 namespace {
 
+// Whether two file names are one but for case, in every script: the file
+// system's names are UTF-8, a caller's may be the engine's text.
+bool SameFileName(const std::string& a, const std::string& b) {
+  return SameText(TextFromPath(a), TextFromPath(b));
+}
+
 bool IsRegularFile(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
@@ -68,7 +74,7 @@ fs::path ExistingFolderNoCase(const fs::path& folder) {
     std::error_code ec;
     const fs::path dir = found.empty() ? fs::path(".") : found;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-      if (SameText(it->path().filename().string(), part.string()) && IsDirectory(it->path())) {
+      if (SameFileName(it->path().filename().string(), part.string()) && IsDirectory(it->path())) {
         match = found / it->path().filename();
         break;
       }
@@ -111,7 +117,7 @@ std::string FindFirstFileNoCase(std::initializer_list<std::string_view> names) {
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
           const fs::path file = it->path().filename();
           for (std::size_t j = 0; j < wanted.size(); ++j)
-            if (matches[j].empty() && SameText(file.string(), wanted[j].filename().string()) &&
+            if (matches[j].empty() && SameFileName(file.string(), wanted[j].filename().string()) &&
                 IsRegularFile(it->path()))
               matches[j] = (asWritten ? (wanted[j].has_parent_path() ? wanted[j].parent_path() / file : file)
                                       : dir / file)

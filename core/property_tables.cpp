@@ -15,6 +15,7 @@
 #include "core/message_ids.h"
 #include "core/startup_state.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 
 namespace fs = std::filesystem;
 
@@ -258,7 +259,7 @@ void LoadPropertyDataFile(const std::string& path) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   line.erase(0, ByteOrderMarkLength(line));
-  line = CutText(line, kMessageLength);
+  line = CutToCharacters(line, kMessageLength);
 
   std::string name = line;
   std::string help;
@@ -268,7 +269,7 @@ void LoadPropertyDataFile(const std::string& path) {
     help = line.substr(bar + 1);
     hasHelp = true;
   }
-  name = CutText(name, kNameLength);
+  name = CutToCharacters(name, kNameLength);
   // A file whose first line holds no name would register a substance that
   // no equation can call.
   if (name.find_first_not_of(" \t") == std::string::npos) {

@@ -7,6 +7,7 @@
 #include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -42,7 +43,7 @@ void HandleReferenceDirective(const std::string& text) {
     Err.CalcErrorContext = kHelpReference;
     return;
   }
-  const std::string name = CutText(UpperCase(rest.substr(0, blank)), kNameLength);
+  const std::string name = CutToCharacters(UpperCase(rest.substr(0, blank)), kNameLength);
   auto& table = PropertyTables.FluidTable;
   int32_t index = 0;
   for (int32_t k = 1; k <= PropertyTables.FluidCount; ++k)

@@ -22,6 +22,7 @@
 #include "core/stop_criteria.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "files/model_file.h"
 #include "macros/macro_commands.h"
@@ -511,7 +512,7 @@ bool Matches(const TEntry& e, const std::string& upper, const std::string& trimm
 }  // namespace
 
 void MacroMessage(const std::string& text) {
-  const std::string cut = text.substr(0, kMaxLine);
+  const std::string cut = CutToCharacters(text, kMaxLine);
   if (MacroRun.FromWindow) {
     Err.CalcErrorCode = kErrComposed;
     Err.CalcErrorText = cut;

@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/message_ids.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
 #include "model/lookup_files.h"
@@ -71,7 +72,7 @@ void CreateMainProgramUnit() {
 }
 
 TProgramUnit* FindOrCreateProgramUnit(std::string_view name) {
-  std::string upper = UpperCase(CutText(std::string(name), kNameLength));
+  std::string upper = UpperCase(CutToCharacters(std::string(name), kNameLength));
   TProgramUnit* unit = nullptr;
   for (std::size_t i = 1; i < Model.ProgramUnitList.size() && !unit; ++i) {
     TProgramUnit* candidate = Model.ProgramUnitList[i].get();
@@ -84,7 +85,7 @@ TProgramUnit* FindOrCreateProgramUnit(std::string_view name) {
   } else {
     unit = NewProgramUnit();
     if (!unit) return nullptr;
-    unit->Name = CutText(std::string(name), kNameLength);
+    unit->Name = CutToCharacters(std::string(name), kNameLength);
     unit->UpperName = upper;
     unit->FromLibrary = Compile.LibraryLoading;
     if (!WithMemoryGuard([&] {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/app_state.h"
 #include "core/char_conventions.h"
@@ -13,7 +14,9 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -38,9 +41,10 @@ int32_t FindVariableIndex(std::string_view name, int32_t& slot) {
   slot = 0;
   if (!Model.CurrentProgramUnit) return 0;
   // Called for every name of every equation: upper-cased on the stack.
-  char buffer[kNameLength];
-  const std::size_t length = std::min<std::size_t>(name.size(), kNameLength);
-  for (std::size_t i = 0; i < length; ++i) buffer[i] = UpperChar(name[i]);
+  char buffer[kNameLength * (kUnheldDigits + 1)];
+  const std::size_t length = CutToCharacters(name, kNameLength).size();
+  std::memcpy(buffer, name.data(), length);
+  UpperLettersInPlace(buffer, length);
   return FindUpperVariableIndex(std::string_view(buffer, length), slot);
 }
 
@@ -94,10 +98,7 @@ void FillNameTable(TRoutineRecord& r, int32_t size) {
 }
 
 bool SameNameAnyCase(std::string_view upper, std::string_view name) {
-  if (upper.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (upper[i] != UpperChar(name[i])) return false;
-  return true;
+  return upper.size() == name.size() && SameLettersNoCase(upper, name);
 }
 
 TArrayElementSlots* ArraySlotsOf(TRoutineRecord& r, std::string_view base) {
@@ -176,19 +177,19 @@ TVariableRecord* MainVariableNamed(std::string_view name) {
 }
 
 std::string ResolveStringVariable(std::string_view name) {
-  std::string text = CutText(std::string(name), kNameLength);
+  std::string text = CutToCharacters(std::string(name), kNameLength);
   if (text.size() < 2 || text.back() != '$') return text;
   int32_t index = FindVariableIndex(text);
   if (index <= 0) return text;
   Extended n = std::nearbyint(Model.CurrentProgramUnit->Variable(index).Value);
   if (n < 2 || n > StringValueCount()) return text;
-  return CutText(GetStringValue(static_cast<int32_t>(n)), kNameLength);
+  return CutToCharacters(GetStringValue(static_cast<int32_t>(n)), kNameLength);
 }
 
 int32_t FindSubprogramVariable(std::string_view name, int32_t routine, int32_t& index, Extended& value) {
   const TRoutineRecord* r = Routine(routine);
   if (!r) return 0;
-  const std::string key = UpperCase(CutText(std::string(name), kNameLength));
+  const std::string key = UpperCase(CutToCharacters(std::string(name), kNameLength));
   for (std::size_t k = 0; k < r->Locals.size(); ++k) {
     const TLocalVariableRecord* local = r->Locals[k].get();
     if (!local || local->UpperName != key) continue;
@@ -201,14 +202,14 @@ int32_t FindSubprogramVariable(std::string_view name, int32_t routine, int32_t& 
 
 std::string ResolveStringVariable(std::string_view name, int32_t routine) {
   if (routine == 0) return ResolveStringVariable(name);
-  std::string text = CutText(std::string(name), kNameLength);
+  std::string text = CutToCharacters(std::string(name), kNameLength);
   if (text.size() < 2 || text.back() != '$') return text;
   int32_t index = 0;
   Extended value = 0;
   if (FindSubprogramVariable(text, routine, index, value) == 0) return text;
   const Extended n = std::nearbyint(value);
   if (n < 2 || n > StringValueCount()) return text;
-  return CutText(GetStringValue(static_cast<int32_t>(n)), kNameLength);
+  return CutToCharacters(GetStringValue(static_cast<int32_t>(n)), kNameLength);
 }
 
 std::string ExpandUnitPrefixedName(std::string_view name) {
@@ -224,7 +225,7 @@ std::string ExpandUnitPrefixedName(std::string_view name) {
     unitName = Model.ProgramUnitList[number]->Name;
   std::string rest(name.substr(slash));
   if (auto dot = rest.find('.'); dot != std::string::npos) rest.replace(dot, 1, ": ");
-  return CutText(unitName + rest, kNameLength);
+  return CutToCharacters(unitName + rest, kNameLength);
 }
 
 int32_t CountUnitEquations(const TProgramUnit& unit) {

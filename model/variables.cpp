@@ -14,6 +14,7 @@
 #include "core/message_ids.h"
 #include "core/slot_pool.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/var_info_lines.h"
@@ -167,7 +168,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
   }
   // Every field has its initial value in the record's definition: the record
   // is not zeroed first as make_unique's value-initialisation would.
-  const std::string_view written = name.substr(0, kNameLength);
+  const std::string_view written = CutToCharacters(name, kNameLength);
   const bool upperGiven = upperName.size() == written.size();
   std::unique_ptr<TVariableRecord> record;
   const std::string_view key = upperGiven ? upperName : std::string_view{};
@@ -259,7 +260,7 @@ void AddToVariableOrder(int32_t index, std::string_view name) {
     if (v.Order == 0) return;
   }
   // The spelling of the first use in a compile is the one shown.
-  if (!name.empty()) v.Name.assign(name.substr(0, kNameLength));
+  if (!name.empty()) v.Name.assign(CutToCharacters(name, kNameLength));
 }
 
 int32_t FindOrAddVariable(std::string_view name, int32_t textPosition) {
@@ -276,9 +277,11 @@ int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
                           int32_t textPosition, int32_t& slot) {
   slot = 0;
   if (Err.CalcErrorCode > 0) return 0;
-  const std::string_view written = name.substr(0, kNameLength);
+  const std::string_view written = CutToCharacters(name, kNameLength);
   const bool upperKnown = upperName.size() == name.size();
-  const std::string_view upper = upperKnown ? upperName.substr(0, kNameLength) : std::string_view{};
+  // Case keeps each letter's size: the key is cut where the name is.
+  const std::string_view upper =
+      upperKnown ? upperName.substr(0, written.size()) : std::string_view{};
   uint32_t hash = 0;
   int32_t index =
       upperKnown ? FindUpperVariableIndex(upper, slot, hash) : FindVariableIndex(written, slot);

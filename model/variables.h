@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
@@ -51,7 +52,7 @@ inline int32_t ReferToFoundVariable(int32_t index, std::string_view name, int32_
   // Most references meet a variable already ordered in this compile, which
   // keeps its order and spelling: no call for them.
   if (Compile.FormattingOnly || variable.Order == 0)
-    AddToVariableOrder(index, name.substr(0, kNameLength));
+    AddToVariableOrder(index, CutToCharacters(name, kNameLength));
   if (NormalizeVariableNameCase) NormalizeVariableNameCase(variable.Name, textPosition);
   return index;
 }

@@ -8,6 +8,7 @@
 
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_record.h"
@@ -95,7 +96,7 @@ void ApplyVariableFormat(int32_t index, const TVariableRecord& snapshot, const T
   start.Digits = choice.Digits;
   start.Attributes = PackDisplayFormat(choice.TextColor, choice.HiliteColor, choice.DisplayStyle,
                                        choice.ComplexStyle);
-  start.Units = CutText(choice.Units, kNameLength);
+  start.Units = CutToCharacters(choice.Units, kNameLength);
   start.UnitsTaken = 0;
   const TVariableRecord applied = start;
 
@@ -144,7 +145,7 @@ void ApplyRoutineFormat(int32_t routine, const TFormatChoice& choice, TFormatUnd
       PackDisplayFormat(choice.TextColor, choice.HiliteColor, choice.DisplayStyle, 0);
   for (const auto& local : r->Locals) {
     if (!local || !local->Selected) continue;
-    local->Units = CutText(choice.Units, kNameLength);
+    local->Units = CutToCharacters(choice.Units, kNameLength);
     local->FormatStyle = choice.Style;
     local->Digits = static_cast<uint8_t>(choice.Digits);
     local->Attributes = word;

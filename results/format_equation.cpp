@@ -19,6 +19,7 @@
 #include "core/property_tables.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/external_routines.h"
 #include "model/lookup_files.h"
 #include "model/program_units.h"
@@ -944,7 +945,7 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
         if (column > op::kStringVariableTableBase) {
           const std::string name =
               cx_.VariableName ? cx_.VariableName(column - op::kStringVariableTableBase) : "?";
-          if (name != "?") named = "'" + CutText(name, kNameLength) + "'";
+          if (name != "?") named = "'" + CutToCharacters(name, kNameLength) + "'";
         } else if (column > op::kColumnByNameBase && column <= op::kStringVariableTableBase &&
                  StringValueCount() >= column - op::kColumnByNameBase)
           named = "'" + GetStringValue(column - op::kColumnByNameBase) + "'";

@@ -20,6 +20,7 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -161,7 +162,7 @@ std::string BracketUnits(const std::string& units) {
 
 std::string PlainBracketUnits(const std::string& units) {
   if (units.empty()) return {};
-  return CutText("[" + units + "]", kNameLength);
+  return CutToCharacters("[" + units + "]", kNameLength);
 }
 
 std::vector<TUnitsPiece> NiceUnitsPieces(const std::string& bracketedUnits) {

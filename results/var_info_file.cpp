@@ -19,6 +19,7 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "model/var_info_lines.h"
 #include "model/variable_lookup.h"
@@ -261,7 +262,7 @@ TProgramUnit* NamedUnit(const std::string& upperName) {
 }
 
 int32_t FindUnitVariableIndex(const TProgramUnit& unit, const std::string& name) {
-  const int32_t slot = FindVariableSlot(unit, UpperCase(name.substr(0, kNameLength)));
+  const int32_t slot = FindVariableSlot(unit, UpperCase(CutToCharacters(name, kNameLength)));
   return slot > 0 ? std::max<int32_t>(unit.VariableHash[slot], 0) : 0;
 }
 
@@ -307,7 +308,8 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
   // lines after it are read all the same.
   std::vector<std::string> refused;
   const auto refuse = [&](std::size_t number, const std::string& line) {
-    Err.MessageArgs = {std::to_string(number), fileName, CutText(line, kArgumentLength), ""};
+    Err.MessageArgs = {std::to_string(number), fileName, CutToCharacters(line, kArgumentLength),
+                       ""};
     refused.push_back(GetMessageText(kWarnVarLineNotRead));
     Err.MessageArgs = {};
   };
@@ -366,7 +368,8 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
     if (v) ApplyVarInfoFields(*v, fields, ctrlHeld);
     if (v && fields.HasGuess && unit == Model.MainProgramUnit) GiveMainGuess(index, false);
     if (keep != TVarInfoKeep::No) {
-      TVarInfoEntry& entry = unit->VarInfoEntries[unitPrefix + UpperCase(name.substr(0, kNameLength))];
+      TVarInfoEntry& entry =
+          unit->VarInfoEntries[unitPrefix + UpperCase(CutToCharacters(name, kNameLength))];
       entry.File = fileName;
       entry.FromOpen = keep == TVarInfoKeep::UntilCompiled;
       entry.Pending = waits;

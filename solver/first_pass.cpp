@@ -21,6 +21,7 @@
 #include "core/stop_criteria.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "core/unset_vector.h"
 #include "model/equation_record.h"
@@ -422,7 +423,8 @@ bool SetConvertResultUnits(TEquationRecord& e, int32_t variable) {
   const Extended index = op::StringOperandIndex(e.Consts[3]);
   if (!(index >= 1 && index <= StringValueCount())) return true;
   TVariableRecord& v = Model.CurrentProgramUnit->Variable(variable);
-  v.Units = CutText(StringValueTable.Entries[static_cast<std::size_t>(index) - 1], kNameLength);
+  v.Units =
+      CutToCharacters(StringValueTable.Entries[static_cast<std::size_t>(index) - 1], kNameLength);
   v.UnitsTaken = 1;
   return true;
 }
@@ -666,8 +668,7 @@ TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariable
   const std::string_view text = e.WrittenText();
   const std::size_t equals = text.find('=');
   if (equals == std::string::npos || equals != v.UpperName.size()) return kNotAlone;
-  for (std::size_t i = 0; i < equals; ++i)
-    if (UpperChar(text[i]) != v.UpperName[i]) return kNotAlone;
+  if (!SameLettersNoCase(text.substr(0, equals), v.UpperName)) return kNotAlone;
   return kAloneOnLeft;
 }
 

@@ -22,6 +22,7 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -156,7 +157,7 @@ void RunErrorWarning(TEvaluation& ev, int32_t) {
     Err.CalcErrorText = GetMessageText(kErrParameterOutOfRange) + " ";
   } else {
     Err.CalcErrorText =
-        CutText(ComposeUserText(StoredText(textIndex), value), kMessageLength);
+        CutToCharacters(ComposeUserText(StoredText(textIndex), value), kMessageLength);
   }
   if (kind > 1) {
     const uint8_t saved = Options.DisplayWarnings;
@@ -687,7 +688,7 @@ void StringVal(TEvaluation& ev, int32_t slot, Extended x) {
   if (!trimmed.empty()) StrToFloatLocale(trimmed, value, errorPos);
   if (trimmed.empty() || errorPos != 0) {
     ev.StopWith(kErrStringValNumber);
-    Err.MessageArgs[0] = CutText(text, kArgumentLength);
+    Err.MessageArgs[0] = CutToCharacters(text, kArgumentLength);
     return;
   }
   ev.SetRealResult(slot, value);
@@ -821,12 +822,7 @@ void StringPos(TEvaluation& ev, int32_t) {
   bool found = false;
   const std::string& needle = StringOnStack(ev.Re[slot + 1], found);
   const std::string& haystack = StringOnStack(ev.Re[slot + 2], found);
-  const std::size_t at = haystack.find(needle);
-  ev.SetRealResult(slot,
-                   at == std::string::npos
-                       ? 0
-                       : static_cast<Extended>(
-                             TextCharacterCount(std::string_view(haystack).substr(0, at)) + 1));
+  ev.SetRealResult(slot, static_cast<Extended>(TextPosition(haystack, needle)));
 }
 
 void Random(TEvaluation& ev, int32_t) {

@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/equation_record.h"
 #include "model/lookup_files.h"
 #include "model/program_units.h"
@@ -68,7 +69,7 @@ std::string NumberText(Extended x) { return FormatValue(PackDisplayFormat(kStyle
 std::string Composed(int32_t id, const std::string& a1, const std::string& a2 = {},
                      const std::string& a3 = {}, const std::string& a4 = {}) {
   const std::string* args[] = {&a1, &a2, &a3, &a4};
-  for (int i = 0; i < 4; ++i) Err.MessageArgs[i] = CutText(*args[i], kArgumentLength);
+  for (int i = 0; i < 4; ++i) Err.MessageArgs[i] = CutToCharacters(*args[i], kArgumentLength);
   return ComposeMessageText(CatalogueText(id));
 }
 

@@ -18,6 +18,7 @@
 #include "core/number_format.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
@@ -122,8 +123,8 @@ void LeaveOutBound(int32_t side, Extended bound) {
   MinMaxRun.BoundLeftOut[side] = true;
   const TVariableRecord& v = Independent(0);
   const std::string shown = FormatValue(PackDisplayFormat(v.Format, v.Digits), bound);
-  Err.MessageArgs = {side == 0 ? "lower" : "upper", CutText(v.Name, kArgumentLength),
-                     CutText(shown, kArgumentLength), ""};
+  Err.MessageArgs = {side == 0 ? "lower" : "upper", CutToCharacters(v.Name, kArgumentLength),
+                     CutToCharacters(shown, kArgumentLength), ""};
   AddWarning(GetMessageText(kWarnBoundUnsolved), kWarnBoundUnsolved);
   Err.MessageArgs = {};
   UnknownsFromGuesses();
@@ -706,8 +707,8 @@ bool CheckMinMaxFreedom(bool tableMode, int32_t tableInputs) {
   if (possible) return true;
   if (Err.CalcErrorCode != kMsgFreedomTooFew && Err.CalcErrorCode != kMsgFreedomTooMany)
     return false;
-  const std::string text =
-      CutText(GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebug), kMessageLength);
+  const std::string text = CutToCharacters(
+      GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebug), kMessageLength);
   if (NobodyToAnswer()) {
     ShowMessageBox(text, 3, true);
   } else if (ShowMessageBox(text, 3, true) == platform::mrYes) {

@@ -18,6 +18,7 @@
 #include "core/message_ids.h"
 #include "core/opcodes.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -507,14 +508,13 @@ void ArrayElementName(const std::string& base, const TEvaluation& ev, int32_t fi
   written += ']';
   // A body's local keeps its subscript whole (see LocalVariableName): only
   // the array's name is cut, in place.
-  constexpr std::size_t kCut = kNameLength;
   if (ev.RoutineIndex != 0) {
-    if (base.size() > kCut) written.erase(kCut, base.size() - kCut);
-  } else if (written.size() > kCut) {
-    written.resize(kCut);
+    const std::size_t cut = CutToCharacters(std::string_view(base), kNameLength).size();
+    written.erase(cut, base.size() - cut);
+  } else {
+    written = CutToCharacters(std::move(written), kNameLength);
   }
-  upper = written;
-  for (char& c : upper) c = UpperChar(c);
+  upper = TextUpper(written);
 }
 
 // The local of the element a body reads or assigns: found by subscript for a

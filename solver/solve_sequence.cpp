@@ -20,6 +20,7 @@
 #include "core/opcodes.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
@@ -168,7 +169,7 @@ bool ReportUnequalCounts(TProgramUnit& main) {
     Err.CalcErrorText = report;
     return true;
   }
-  const std::string text = CutText(report + CatalogueText(kMsgShowDebug), kMessageLength);
+  const std::string text = CutToCharacters(report + CatalogueText(kMsgShowDebug), kMessageLength);
   const int32_t answer = ShowMessageBox(text, 3, true);
   if (SolveSteps.CloseFormattedEquationsWindow) SolveSteps.CloseFormattedEquationsWindow();
   if (answer == platform::mrYes) {

@@ -25,6 +25,7 @@
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_model.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
@@ -694,7 +695,7 @@ void SolveTable(const std::function<void(int32_t run)>& constrainedRun) {
       return;
     }
     const std::string text =
-        CutText(Err.CalcErrorText + CatalogueText(kMsgShowDebug), kMessageLength);
+        CutToCharacters(Err.CalcErrorText + CatalogueText(kMsgShowDebug), kMessageLength);
     NoteShown(kErrRunCounts, text);
     ReleaseProgressWindow();
     const std::string report = Err.CalcErrorText;

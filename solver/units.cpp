@@ -15,6 +15,7 @@
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "solver/solver_services.h"
 
 namespace kyv {
@@ -58,7 +59,8 @@ std::string TrimLeadingSpaces(const std::string& text) {
 
 // The arguments of a message that is shown at once, without a pending code.
 void SetMessageArgs(const std::string& a, const std::string& b = {}) {
-  Err.MessageArgs = {CutText(a, kArgumentLength), CutText(b, kArgumentLength), "", ""};
+  Err.MessageArgs = {CutToCharacters(a, kArgumentLength), CutToCharacters(b, kArgumentLength), "",
+                     ""};
 }
 
 // One element of a unit string multiplied into, or divided out of, the result.
@@ -465,7 +467,7 @@ Extended LookupUnit(const std::string& upperName, TUnitVector& dimensions) {
   }
   dimensions = {};
   Err.CalcErrorContext = kHelpUnknownUnit;
-  Err.MessageArgs[0] = CutText(name, kArgumentLength);
+  Err.MessageArgs[0] = CutToCharacters(name, kArgumentLength);
   // A later unknown name replaces the name in the message, not the message.
   if (!ErrorPending())
     Err.CalcErrorCode =

@@ -22,6 +22,7 @@
 #include "core/property_units.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "model/equation_record.h"
 #include "model/lookup_files.h"
@@ -381,7 +382,7 @@ void TUnitsCheck::ArrayElement() {
   depth_ -= taken;
   const std::string upperBase = UpperCase(base);
   const std::string upperName =
-      UpperCase(routine_ > 0 ? LocalVariableName(name) : CutText(name, kNameLength));
+      UpperCase(routine_ > 0 ? LocalVariableName(name) : CutToCharacters(name, kNameLength));
   if (routine_ > 0) {
     if (TRoutineRecord* r = Routine(routine_)) {
       const TLocalVariableRecord* local = FindRoutineLocal(*r, upperName);

@@ -218,7 +218,7 @@ void TAutomationServer::ReadLines(QLocalSocket* socket, quint64 connection) {
     buffer.remove(0, end + 1);
   }
   if (!pending_.empty()) PostServe();
-  if (buffer.size() > kMaxLine) {
+  if (buffer.size() > kMaxLine) {  // bytes: what the socket may hold unread
     socket->abort();
     return;
   }

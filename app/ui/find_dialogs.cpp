@@ -18,6 +18,7 @@
 #include "core/kyv_types.h"
 #include "core/message_ids.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {
@@ -276,7 +277,7 @@ void TReplaceDialog::ReplaceAllClick() {
     Equations->Editor->viewport()->update();
     // A beep alone is easily missed when nothing at all was replaced.
     if (replaced == 0) {
-      Err.MessageArgs[0] = FindText.substr(0, kArgumentLength);
+      Err.MessageArgs[0] = CutToCharacters(FindText, kArgumentLength);
       ShowMessageBox(GetMessageText(kMsgNotFound), 1, false);
     }
   }

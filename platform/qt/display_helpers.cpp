@@ -29,6 +29,7 @@
 #include "core/kyv_types.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
@@ -74,7 +75,8 @@ EscapeKeyWatcher* Watcher() {
 }
 
 void ShowRunError(int32_t id, const std::string& arg1, const std::string& arg2 = {}) {
-  Err.MessageArgs = {CutText(arg1, kArgumentLength), CutText(arg2, kArgumentLength), "", ""};
+  Err.MessageArgs = {CutToCharacters(arg1, kArgumentLength), CutToCharacters(arg2, kArgumentLength),
+                     "", ""};
   ShowMessageBox(GetMessageText(id), 0, true);
 }
 

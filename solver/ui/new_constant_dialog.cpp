@@ -18,6 +18,7 @@
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 #include "solver/units.h"
@@ -142,7 +143,7 @@ void TNewConstDlg::ApplyConvert() {
     bool ok = false;
     value = StrToValue(text, ok);
     if (ok) return true;
-    Err.MessageArgs[0] = CutText(text, kArgumentLength);
+    Err.MessageArgs[0] = CutToCharacters(text, kArgumentLength);
     ShowMessageBox(GetMessageText(kErrInterpret), 4, true);
     RefuseField(edit);
     Err.CalcErrorCode = kErrComposed;
