@@ -434,11 +434,10 @@ std::string SetUnheldLetters(std::string_view text, std::string& notSet, bool& c
   for (std::size_t at = 0; at < text.size();) {
     const char32_t cp = text[at] == kUnheldMark ? UnheldCharacterAt(text, at) : 0;
     if (cp == 0) {
+      // A byte of its own: also the mark's byte inside a picture's UTF-8
+      // file name, which must stay as it is.
       closeCyrillic();
-      // A mark without its code point is no letter, and the input encoding
-      // has none at its byte.
-      out += text[at] == kUnheldMark ? '?' : text[at];
-      ++at;
+      out += text[at++];
       continue;
     }
     const std::string_view letter = text.substr(at, kUnheldDigits + 1);
@@ -544,7 +543,9 @@ void ItalicizeWords(std::string& text) {
       i = k;
       continue;
     }
-    if (IsLetter(c)) {
+    // A letter Windows-1252 lacks begins a word as a Latin one does: its
+    // code point's digits are no number.
+    if (IsLetter(c) || UnheldCharacterAt(text, i) != 0) {
       std::size_t k = i;
       // An inline quotient's mark stands for "/": it ends a word as "/" does,
       // so q/C_c keeps the name C_c whole.
@@ -554,7 +555,8 @@ void ItalicizeWords(std::string& text) {
       const std::string word = text.substr(i, k - i);
       const bool afterBackslash = i > 0 && text[i - 1] == '\\';
       const bool beforeBackslash = k < text.size() && text[k] == '\\';
-      if (word.size() >= 2 && !afterBackslash && !beforeBackslash) out += "\\V{" + word + "} ";
+      if (TextCharacterCount(word) >= 2 && !afterBackslash && !beforeBackslash)
+        out += "\\V{" + word + "} ";
       else out += word;
       i = k;
       continue;

@@ -103,7 +103,10 @@ TEST(TextWritersMacro, SavedTableSolutionAndExportFileHoldEveryLetter) {
     const std::string xpt = folder.Read("m.xpt");
     EXPECT_EQ(xpt.substr(0, mark.size()), mark);
     EXPECT_NE(xpt.find(model), std::string::npos);
-    EXPECT_EQ(xpt.find('\x81'), std::string::npos);
+    // Never the engine's mark and its code point's digits.
+    EXPECT_EQ(xpt.find("\x81"
+                       "0"),
+              std::string::npos);
     EXPECT_EQ(folder.Read("back.txt"), "{$DS.}" + model + '\0');
   }
 }

@@ -196,8 +196,10 @@ TEST_F(LatexTypesetTest, GreekAndCyrillicLettersCompile) {
                  folder.Dir().string());
   const std::string pdf = folder.Path("letters.pdf");
   ASSERT_TRUE(std::filesystem::exists(pdf)) << std::ifstream(folder.Path("letters.log")).rdbuf();
-  const std::string read = RunTypesetTool(pdftotext, {ToQString(pdf), "-"}, folder.Dir().string());
-  for (const char* letter : {"Ω", "α", "Σ"})
+  std::string read = RunTypesetTool(pdftotext, {ToQString(pdf), "-"}, folder.Dir().string());
+  std::erase_if(read, [](char c) { return c == ' ' || c == '\n'; });
+  // The mathematical font names its capital omega the ohm sign.
+  for (const char* letter : {"x\u2126=2", "=\u03B1\u00B7300", "\u03A3\u2019"})
     EXPECT_NE(read.find(letter), std::string::npos) << letter << " in\n" << read;
   EXPECT_EQ(read.find("0003A9"), std::string::npos) << read;
 }
