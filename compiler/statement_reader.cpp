@@ -135,6 +135,8 @@ std::vector<std::string> IncludedLines(const std::string& name, const std::strin
     AddWarning(GetMessageText(kMsgUnheldCharactersRead));
     Err.MessageArgs = args;
   }
+  if (const std::string stray = StrayBytesWarning(bytes, TextFromPath(name)); !stray.empty())
+    AddWarning(stray);
   return lines;
 }
 
@@ -384,6 +386,7 @@ void DropEquationText() {
 void ResetReader() {
   StatementsOffered = 0;
   Reader.CommentKind = 0;
+  Reader.CutInsideString = false;
   Reader.CommentDepth = 0;
   Reader.CommentStartOffset = 0;
   Reader.CommentEndOffset = 0;
@@ -807,7 +810,13 @@ void ProcessStatement(std::string statement) {
   const std::size_t separator = FindStatementSeparator(statement);
   if (!fromPending && !Compile.IncludeFileActive && !Compile.LibraryLoading)
     ++Compile.CurrentLineNumber;
+  Reader.CutInsideString = false;
   if (separator != std::string::npos) {
+    const auto quotes = [](std::string_view part) {
+      return std::count(part.begin(), part.end(), '\'');
+    };
+    Reader.CutInsideString = quotes(std::string_view(statement).substr(0, separator)) % 2 == 1 &&
+                             quotes(std::string_view(statement).substr(separator + 1)) % 2 == 1;
     Reader.PendingStatement = statement.substr(separator + 1);
     Reader.PendingStart = Compile.StatementStart + static_cast<int32_t>(separator) + 1;
     Reader.PendingEnd = Compile.StatementEnd;

@@ -31,6 +31,9 @@ struct TReaderState {
   int32_t PendingEnd = 0;
   // The current statement was taken from PendingStatement.
   bool FromPending = false;
+  // The separator that ended the current statement stands inside a quoted
+  // string: the statement's string is left open.
+  bool CutInsideString = false;
   int32_t LastGoodStatementStart = 0;
 
   // Statements that Diagram drop-downs add; taken after the first

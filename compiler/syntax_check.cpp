@@ -15,6 +15,7 @@
 #include "compiler/equation_builder.h"
 #include "compiler/equation_document.h"
 #include "compiler/statement_flags.h"
+#include "compiler/statement_reader.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
@@ -259,7 +260,8 @@ void HideQuotedStrings(std::string& text, std::size_t maxLength) {
     if (open == std::string::npos) break;
     std::size_t close = text.find('\'', open + 1);
     if (close == std::string::npos) {
-      Fail(kErrUnmatchedQuotes, 0, "in " + original);
+      Fail(Reader.CutInsideString ? kErrSeparatorInString : kErrUnmatchedQuotes, 0,
+           "in " + original);
       break;
     }
     std::size_t length = close - open - 1;

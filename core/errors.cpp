@@ -19,6 +19,7 @@
 #include "core/kyv_types.h"
 #include "core/text_codec.h"
 #include "core/text_letters.h"
+#include "core/write_failure.h"
 #include "platform/user_interface.h"
 
 namespace kyv {
@@ -255,6 +256,8 @@ int32_t IOFailureMessage(int32_t code, int32_t otherwise) {
   switch (code) {
     case 5:
       return kErrAccessDenied;
+    case kIOFolderNotWritable:
+      return kErrFolderNotWritable;
     case 2:
       return kErrIONotFound;
     case 3:

@@ -16,8 +16,10 @@
 #include <sstream>
 
 #include "core/byte_order_mark.h"
+#include "core/defaults_file.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/write_failure.h"
 
 namespace fs = std::filesystem;
 
@@ -216,6 +218,21 @@ std::string WritableTarget(const std::string& path) {
     return {};
   }
   return resolved;
+}
+
+int32_t WriteFailureCode(int error, const std::string& path) {
+  if (error == EACCES || error == EPERM) {
+    const std::string target = WriteTarget(path);
+    const fs::path file(target.empty() ? path : target);
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    struct stat st {};
+    const bool fileWritable = ::stat(file.c_str(), &st) != 0
+                                  ? errno == ENOENT
+                                  : ::access(file.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+    if (fileWritable && ::access(dir.c_str(), W_OK) != 0 && errno == EACCES)
+      return kIOFolderNotWritable;
+  }
+  return IOResultFromErrno(error);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {

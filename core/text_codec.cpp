@@ -240,29 +240,53 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The length of the UTF-8 character at `i` and its code point, or 0 where
+// the bytes there are none (a stray continuation byte, an overlong form, a
+// surrogate, a sequence cut short).
+std::size_t Utf8CharacterAt(std::string_view bytes, std::size_t i, char32_t& cp) {
+  const auto c = static_cast<unsigned char>(bytes[i]);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  std::size_t extra;
+  char32_t low;
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1;
+    low = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2;
+    low = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3;
+    low = 0x10000;
+  } else
+    return 0;
+  if (bytes.size() - i <= extra) return 0;
+  cp = c & (0x3F >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto cc = static_cast<unsigned char>(bytes[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (cp < low || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return extra + 1;
+}
+
+}  // namespace
+
 bool IsUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;
     }
-    int extra;
-    char32_t low;
-    if (c >= 0xC2 && c <= 0xDF) { extra = 1; low = 0x80; }
-    else if (c >= 0xE0 && c <= 0xEF) { extra = 2; low = 0x800; }
-    else if (c >= 0xF0 && c <= 0xF4) { extra = 3; low = 0x10000; }
-    else return false;
-    if (n - i <= static_cast<std::size_t>(extra)) return false;
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (cp < low || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(extra) + 1;
+    char32_t cp = 0;
+    const std::size_t length = Utf8CharacterAt(bytes, i, cp);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }
@@ -354,37 +378,99 @@ std::string MarkBytesHeld(std::string_view text) {
 
 }  // namespace
 
-std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
-  unheld = 0;
-  if (bytes.size() >= 2 &&
-      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
-    return Utf16ToCp1252(bytes, bytes[0] == '\xFF', 2, unheld);
-  if (bool little = false; UnmarkedUtf16(bytes, little))
-    return Utf16ToCp1252(bytes, little, 0, unheld);
-  const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-  const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
+namespace {
+
+// The UTF-8 text behind a file's byte-order mark, or without one, when it
+// is UTF-8 but for a few bytes (a letter typed in an editor that wrote
+// Windows-1252): it holds UTF-8 letters, and no more stray bytes than them.
+// A Windows-1252 file hardly ever holds a byte pair that reads as a UTF-8
+// letter, and each of its letters above 0x7F is a stray byte. The byte where
+// the first stray one stands goes to `firstStray` (the size if none).
+bool ReadAsUtf8(std::string_view text, bool marked, std::size_t& firstStray) {
+  firstStray = text.size();
+  std::size_t letters = 0;
+  std::size_t strays = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t length = Utf8CharacterAt(text, i, cp);
+    if (length == 0) {
+      if (strays++ == 0) firstStray = i;
+      ++i;
+      continue;
+    }
+    if (length > 1) ++letters;
+    i += length;
+  }
+  return marked || strays == 0 || (letters > 0 && strays <= letters);
+}
+
+// The text of a file that holds no UTF-16, without its byte-order mark:
+// UTF-8, each stray byte as its Windows-1252 letter, where ReadAsUtf8 takes
+// it so, else byte for byte.
+std::string Utf8FileToCp1252(std::string_view text, bool marked) {
+  std::size_t firstStray = 0;
   if (!HasHighByte(text)) return std::string(text);
-  if (!IsUtf8(text)) return MarkBytesHeld(text);
+  if (!IsUtf8(text) && !ReadAsUtf8(text, marked, firstStray)) return MarkBytesHeld(text);
   std::string out;
   out.reserve(text.size());
   std::vector<std::size_t> marks;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = p[i];
-    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+    char32_t cp = 0;
+    const std::size_t length = Utf8CharacterAt(text, i, cp);
+    if (length == 0) {
+      // A stray byte is its Windows-1252 letter, as the engine holds it.
+      if (text[i] == kUnheldMark) marks.push_back(out.size());
+      out += text[i++];
+      continue;
+    }
     AppendRead(out, cp, marks);
-    i += static_cast<std::size_t>(extra) + 1;
+    i += length;
   }
   HoldMarkCharacters(out, marks);
   return out;
 }
 
+bool IsUtf16File(std::string_view bytes, bool& little, std::size_t& start) {
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    little = bytes[0] == '\xFF';
+    start = 2;
+    return true;
+  }
+  start = 0;
+  return UnmarkedUtf16(bytes, little);
+}
+
+}  // namespace
+
+std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
+  unheld = 0;
+  bool little = false;
+  if (std::size_t start = 0; IsUtf16File(bytes, little, start))
+    return Utf16ToCp1252(bytes, little, start, unheld);
+  const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  return Utf8FileToCp1252(marked ? bytes.substr(kByteOrderMark.size()) : bytes, marked);
+}
+
+std::string StrayBytesWarning(std::string_view bytes, const std::string& fileName) {
+  bool little = false;
+  if (std::size_t start = 0; IsUtf16File(bytes, little, start)) return std::string();
+  const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
+  std::size_t firstStray = text.size();
+  if (!HasHighByte(text) || IsUtf8(text) || !ReadAsUtf8(text, marked, firstStray))
+    return std::string();
+  const auto line =
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(firstStray), '\n') + 1;
+  return CatalogueTextWith(kMsgStrayBytesRead, fileName, std::to_string(line));
+}
+
 std::string TextFileBytes(std::string cp1252) {
   // A character Windows-1252 has no byte for is written as itself, for the
   // other programs that read the file.
-  if (HasHighByte(cp1252) && (IsUtf8(cp1252) || HoldsUnheldCharacters(cp1252)))
+  int32_t unheld = 0;
+  if (HasHighByte(cp1252) &&
+      (HoldsUnheldCharacters(cp1252) || TextFileToCp1252(cp1252, unheld) != cp1252))
     return Cp1252ToUtf8(cp1252);
   return cp1252;
 }
@@ -402,6 +488,8 @@ std::string DecodeTextFile(std::string_view bytes, const std::string& fileName,
     warning = GetMessageText(kMsgUnheldCharactersRead);
     Err.MessageArgs = pending;
   }
+  if (const std::string stray = StrayBytesWarning(bytes, fileName); !stray.empty())
+    warning += (warning.empty() ? "" : "  ") + stray;
   return text;
 }
 

@@ -48,7 +48,8 @@ bool IsUtf8(std::string_view bytes);
 
 // The bytes of a text file (a model, an included file) as the engine's
 // Windows-1252. A file that is UTF-8 throughout, with or without its
-// byte-order mark, or UTF-16 behind its byte-order mark, is decoded (a
+// byte-order mark, UTF-8 but for a few stray bytes (each its Windows-1252
+// letter), or UTF-16 behind its byte-order mark, is decoded (a
 // character that Windows-1252 cannot hold as its mark and code point); a
 // UTF-16 unit that is no character becomes "?" and is counted in `unheld`;
 // any other file is taken byte for byte, as Windows-1252 text.
@@ -61,6 +62,11 @@ std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld);
 // replaced in the warning too.
 std::string DecodeTextFile(std::string_view bytes, const std::string& fileName,
                            std::string& warning, bool cp1252Only = false);
+// Where a text file was read as UTF-8 although some of its bytes are not
+// (each such byte is its Windows-1252 letter), the warning that says so and
+// names the first line holding one; otherwise empty. DecodeTextFile adds it
+// to its own warning.
+std::string StrayBytesWarning(std::string_view bytes, const std::string& fileName);
 // The bytes of a text file that the readers above read back as `cp1252`:
 // the text byte for byte, as the program's files have always been, unless
 // those bytes would read as UTF-8 ("\xC3\xA9" is "\xC3\xA9" in Windows-1252 but

@@ -14,8 +14,10 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "core/windows1252_file.h"
 #include "files/model_file.h"
 #include "files/text_model.h"
 #include "model/compile_state.h"
@@ -195,7 +197,7 @@ std::string EncodeExportFile() {
   out += WriteTable(tkParametric);
   Tables.ParametricVariables = saved;
   out += WriteTable(tkLookup);
-  return out;
+  return Windows1252FileBytes(out);
 }
 
 bool ExportFitsReader(TFieldOverflow& overflow) {
@@ -266,6 +268,12 @@ bool ReadExportFile(const std::string& fileName) {
     ModelFile.LastMessageText = CatalogueTextWith(kErrReadingFile, TextFromPath(fileName));
     ShowMessageBox(ModelFile.LastMessageText, 0, true);
     return false;
+  }
+  // A text holding a letter Windows-1252 lacks was written in UTF-8 behind
+  // its byte-order mark.
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+    int32_t unheld = 0;
+    bytes = TextFileToCp1252(bytes, unheld);
   }
   // The line ends are mended in memory: the user's file stays as it is.
   const std::string normalized = NormalizeLineEnds(bytes);

@@ -28,6 +28,7 @@
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "core/write_failure.h"
 #include "files/diagram_sections.h"
 #include "files/model_sections.h"
 #include "files/plot_section.h"
@@ -133,7 +134,8 @@ void ShowSaveFailure(int32_t message, const std::string& text) {
 // one the user must find again to mend the path.
 void ShowWriteError(int error, const std::string& fileName) {
   int32_t message = 0;
-  const std::string text = IOErrorText(error == 0 ? kShortTransfer : IOResultFromErrno(error), &message);
+  const std::string text =
+      IOErrorText(error == 0 ? kShortTransfer : WriteFailureCode(error, fileName), &message);
   ShowSaveFailure(message, CatalogueTextWith(kMsgFailureWithFile, text, TextFromPath(fileName)));
 }
 
@@ -596,10 +598,15 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   int32_t unheld = 0;
   if (textOnly) {
     // Editors of today write UTF-8; the model's text is Windows-1252.
-    if (TextFileIsCp1252AsIs(bytes))
+    if (TextFileIsCp1252AsIs(bytes)) {
       text = bytes;
-    else
+    } else {
       change(TextFileToCp1252(bytes, unheld));
+      if (std::string stray = StrayBytesWarning(bytes, TextFromPath(fileName)); !stray.empty()) {
+        ModelFile.LastWarningText = std::move(stray);
+        ShowMessageBox(ModelFile.LastWarningText, 4, true);
+      }
+    }
     while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
   } else {
     const int32_t length = r.I32();

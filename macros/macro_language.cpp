@@ -711,13 +711,14 @@ std::string PrepareMacroLine(std::string line) {
   return out;
 }
 
-bool ReadMacroFileLines(const std::string& path, std::vector<std::string>& lines, int32_t& unheld) {
+bool ReadMacroFileLines(const std::string& path, std::vector<std::string>& lines,
+                        std::string& warning) {
   lines.clear();
-  unheld = 0;
+  warning.clear();
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return false;
   // Read as a text model is: an editor of today writes UTF-8.
-  const std::string text = TextFileToCp1252(bytes, unheld);
+  const std::string text = DecodeTextFile(bytes, TextFromPath(path), warning);
   AppendTextLines(text, 0, lines);
   return true;
 }
@@ -756,11 +757,11 @@ TMacroRunResult RunMacro(const std::string& name, const TMacroWindowPlay& window
   ResetWordConnection();
   std::vector<std::string> lines;
   bool readable = true;
-  int32_t unheld = 0;
+  std::string readWarning;
   if (fromWindow) {
     if (window.Lines) lines = window.Lines();
   } else {
-    readable = ReadMacroFileLines(name, lines, unheld);
+    readable = ReadMacroFileLines(name, lines, readWarning);
   }
   bool& warned = MacroRun.NoLogWarned;
   if (!OpenLog() && !warned && MacroRunHooks.WarnNoLog) {
@@ -768,11 +769,7 @@ TMacroRunResult RunMacro(const std::string& name, const TMacroWindowPlay& window
     MacroRunHooks.WarnNoLog(CatalogueTextWith(kMsgMacroLogNotWritten, kMacroLogName));
   }
   MacroLogWrite("Starting execution of " + TextFromPath(name) + " at: " + Now());
-  if (unheld > 0) {
-    Err.MessageArgs[0] = TextFromPath(name);
-    Err.MessageArgs[1] = std::to_string(unheld);
-    MacroLogWrite("*** Warning *** " + GetMessageText(kMsgUnheldCharactersRead));
-  }
+  if (!readWarning.empty()) MacroLogWrite("*** Warning *** " + readWarning);
   ClearVarInfoNotes();
   bool stopped = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {

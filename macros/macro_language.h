@@ -114,10 +114,11 @@ bool NothingAfterFileItem(const std::string& name, const std::string& rest);
 std::string PrepareMacroLine(std::string line);
 
 // The lines of a macro file, decoded as a text model is (UTF-8 with or
-// without its byte-order mark, else Windows-1252); `unheld` counts the
-// characters Windows-1252 cannot hold, each read as "?". False when the
-// file cannot be read.
-bool ReadMacroFileLines(const std::string& path, std::vector<std::string>& lines, int32_t& unheld);
+// without its byte-order mark, else Windows-1252); `warning` gets what the
+// reading found to say (characters read as "?", stray bytes in UTF-8), else
+// it is emptied. False when the file cannot be read.
+bool ReadMacroFileLines(const std::string& path, std::vector<std::string>& lines,
+                        std::string& warning);
 
 // Where a run takes its lines and how it reports; the program fills the
 // parts that need windows.

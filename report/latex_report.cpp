@@ -642,6 +642,16 @@ std::string TLatexReportWriter::Document(const std::string& equationText) {
   if (!Tables.List(tkLookup).empty()) LatexTable(tkLookup);
   PlotsSection();
   Line("\\end{document}");
+  bool cyrillic = false;
+  NotSet.clear();
+  Out = latex::SetUnheldLetters(Out, NotSet, cyrillic);
+  // T2A only where a Cyrillic letter needs it: a TeX without its fonts
+  // still sets every other report.
+  if (cyrillic) {
+    const std::string input = "\\usepackage[ansinew]{inputenc}\r\n";
+    if (const std::size_t at = Out.find(input); at != std::string::npos)
+      Out.insert(at + input.size(), "\\usepackage[T2A,OT1]{fontenc}\r\n");
+  }
   return Out;
 }
 
@@ -662,8 +672,9 @@ std::string FirstLatexError(const std::string& logPath) {
 }
 
 bool WriteLatexReport(const TLatexReportSettings& settings, const std::string& equationText,
-                      std::vector<std::string>& pictureFiles) {
+                      std::vector<std::string>& pictureFiles, std::string* notSet) {
   pictureFiles.clear();
+  if (notSet) notSet->clear();
   if (const std::string bad = LatexUnreadableNameCharacter(settings.ReportFileName); !bad.empty()) {
     Err.CalcErrorCode = kErrComposed;
     Err.CalcErrorText =
@@ -674,7 +685,10 @@ bool WriteLatexReport(const TLatexReportSettings& settings, const std::string& e
   TLatexReportWriter writer(settings);
   const std::string text = writer.Document(equationText);
   pictureFiles = writer.PictureFiles();
-  return WriteFileAtomically(settings.ReportFileName, text);
+  if (!WriteFileAtomically(settings.ReportFileName, text)) return false;
+  if (notSet && !writer.LettersNotSet().empty())
+    *notSet = CatalogueTextWith(kMsgReportLettersNotSet, writer.LettersNotSet());
+  return true;
 }
 
 }  // namespace kyv

@@ -94,6 +94,9 @@ class TLatexReportWriter {
   // The whole document (CR LF line ends); the pictures are written on the way.
   std::string Document(const std::string& equationText);
   const std::vector<std::string>& PictureFiles() const { return Pictures; }
+  // The letters the document could not set (each shown as "?"), as the
+  // engine holds them, separated by blanks.
+  const std::string& LettersNotSet() const { return NotSet; }
 
  private:
   void Preamble();
@@ -112,6 +115,7 @@ class TLatexReportWriter {
   const TLatexReportSettings& S;
   std::string Out;
   std::vector<std::string> Pictures;
+  std::string NotSet;
   void Line(const std::string& s) { Out += s + "\r\n"; }
 };
 
@@ -125,8 +129,9 @@ std::string FirstLatexError(const std::string& logPath);
 
 // Writes the report file; false when the file cannot be written, or (with
 // the message pending, nothing written) when its name holds a character
-// that LaTeX cannot read.
+// that LaTeX cannot read. `notSet` gets the warning that names the letters
+// the report could not set, or is emptied.
 bool WriteLatexReport(const TLatexReportSettings& settings, const std::string& equationText,
-                      std::vector<std::string>& pictureFiles);
+                      std::vector<std::string>& pictureFiles, std::string* notSet = nullptr);
 
 }  // namespace kyv

@@ -349,8 +349,116 @@ bool IsMathOnlyChar(char c) {
 std::string EscapeText(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 8);
-  // The report's input encoding has no letter that Windows-1252 lacks.
-  for (char c : UnheldAsQuestionMarks(text)) out += TextChar(c);
+  // A letter that Windows-1252 lacks stays as the engine holds it, for
+  // SetUnheldLetters to set once the whole report is written.
+  for (char c : text) out += TextChar(c);
+  return out;
+}
+
+namespace {
+
+// The Greek letters as TeX's mathematical ones; the capitals that look like
+// Latin ones are those, upright.
+const char* GreekCommand(char32_t cp) {
+  static constexpr const char* kCapitals[] = {
+      "\\mathrm{A}", "\\mathrm{B}", "\\Gamma",     "\\Delta",     "\\mathrm{E}",
+      "\\mathrm{Z}", "\\mathrm{H}", "\\Theta",     "\\mathrm{I}", "\\mathrm{K}",
+      "\\Lambda",    "\\mathrm{M}", "\\mathrm{N}", "\\Xi",        "\\mathrm{O}",
+      "\\Pi",        "\\mathrm{P}", nullptr,       "\\Sigma",     "\\mathrm{T}",
+      "\\Upsilon",   "\\Phi",       "\\mathrm{X}", "\\Psi",       "\\Omega"};
+  static constexpr const char* kSmall[] = {
+      "\\alpha", "\\beta", "\\gamma", "\\delta",    "\\epsilon", "\\zeta", "\\eta",
+      "\\theta", "\\iota", "\\kappa", "\\lambda",   "\\mu",      "\\nu",   "\\xi",
+      "o",       "\\pi",   "\\rho",   "\\varsigma", "\\sigma",   "\\tau",  "\\upsilon",
+      "\\phi",   "\\chi",  "\\psi",   "\\omega"};
+  if (cp >= 0x391 && cp <= 0x3A9) return kCapitals[cp - 0x391];
+  if (cp >= 0x3B1 && cp <= 0x3C9) return kSmall[cp - 0x3B1];
+  switch (cp) {
+    case 0x3D1:
+      return "\\vartheta";
+    case 0x3D5:
+      return "\\varphi";
+    case 0x3D6:
+      return "\\varpi";
+    case 0x3F1:
+      return "\\varrho";
+    case 0x3F5:
+      return "\\varepsilon";
+    default:
+      return nullptr;
+  }
+}
+
+// The Cyrillic letters by their T2A names, capital and small alike.
+std::string CyrillicCommand(char32_t cp) {
+  static constexpr const char* kBasic[] = {
+      "A", "B",  "V",  "G",    "D",     "E",   "ZH",    "Z",    "I",  "ISHRT", "K",
+      "L", "M",  "N",  "O",    "P",     "R",   "S",     "T",    "U",  "F",     "H",
+      "C", "CH", "SH", "SHCH", "HRDSN", "ERY", "SFTSN", "EREV", "YU", "YA"};
+  struct TOther {
+    char32_t Capital;
+    const char* Name;
+  };
+  static constexpr TOther kOther[] = {{0x401, "YO"}, {0x404, "IE"},    {0x406, "II"},
+                                      {0x407, "YI"}, {0x40E, "USHRT"}, {0x490, "GUP"}};
+  std::string name;
+  bool small = false;
+  if (cp >= 0x410 && cp <= 0x44F) {
+    small = cp >= 0x430;
+    name = kBasic[(cp - 0x410) % 32];
+  } else {
+    for (const TOther& o : kOther) {
+      // The small letters of 0x400..0x40F stand 0x50 above their capitals;
+      // Ghe with upturn's just after it.
+      const char32_t smallCp = o.Capital == 0x490 ? 0x491 : o.Capital + 0x50;
+      if (cp == o.Capital || cp == smallCp) {
+        small = cp == smallCp;
+        name = o.Name;
+      }
+    }
+  }
+  if (name.empty()) return {};
+  return (small ? "\\cyr" + LowerCase(name) : "\\CYR" + name);
+}
+
+}  // namespace
+
+std::string SetUnheldLetters(std::string_view text, std::string& notSet, bool& cyrillic) {
+  std::string out;
+  out.reserve(text.size());
+  bool inCyrillic = false;
+  auto closeCyrillic = [&] {
+    if (inCyrillic) out += "}";
+    inCyrillic = false;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t cp = text[at] == kUnheldMark ? UnheldCharacterAt(text, at) : 0;
+    if (cp == 0) {
+      // A byte of its own: also the mark's byte inside a picture's UTF-8
+      // file name, which must stay as it is.
+      closeCyrillic();
+      out += text[at++];
+      continue;
+    }
+    const std::string_view letter = text.substr(at, kUnheldDigits + 1);
+    at += letter.size();
+    if (const std::string command = CyrillicCommand(cp); !command.empty()) {
+      if (!inCyrillic) out += "\\mbox{\\fontencoding{T2A}\\selectfont";
+      inCyrillic = true;
+      cyrillic = true;
+      out += command;
+      continue;
+    }
+    closeCyrillic();
+    if (const char* greek = GreekCommand(cp)) {
+      out += "\\ensuremath{" + std::string(greek) + "}";
+      continue;
+    }
+    out += '?';
+    if (notSet.find(letter) == std::string::npos)
+      notSet += (notSet.empty() ? "" : " ") + std::string(letter);
+  }
+  closeCyrillic();
   return out;
 }
 
@@ -435,7 +543,9 @@ void ItalicizeWords(std::string& text) {
       i = k;
       continue;
     }
-    if (IsLetter(c)) {
+    // A letter Windows-1252 lacks begins a word as a Latin one does: its
+    // code point's digits are no number.
+    if (IsLetter(c) || UnheldCharacterAt(text, i) != 0) {
       std::size_t k = i;
       // An inline quotient's mark stands for "/": it ends a word as "/" does,
       // so q/C_c keeps the name C_c whole.
@@ -445,7 +555,8 @@ void ItalicizeWords(std::string& text) {
       const std::string word = text.substr(i, k - i);
       const bool afterBackslash = i > 0 && text[i - 1] == '\\';
       const bool beforeBackslash = k < text.size() && text[k] == '\\';
-      if (word.size() >= 2 && !afterBackslash && !beforeBackslash) out += "\\V{" + word + "} ";
+      if (TextCharacterCount(word) >= 2 && !afterBackslash && !beforeBackslash)
+        out += "\\V{" + word + "} ";
       else out += word;
       i = k;
       continue;

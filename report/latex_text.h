@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kyv::latex {
 
@@ -76,6 +77,13 @@ void ConvertARing(std::string& text, TMode mode);
 // Tidies an exponent text: up to two leading "+" go, "-0" loses its "0",
 // then a leading "0" goes.
 std::string TidyExponent(std::string exponent);
+
+// The letters that Windows-1252 lacks (held in the engine's text by its
+// mark) as commands the report's TeX sets in text and in math alike: Greek
+// as the mathematical letters, Cyrillic in the T2A encoding, a run of such
+// letters in one box. A letter it has no command for becomes "?" and is
+// added once to `notSet`; `cyrillic` says whether the text now needs T2A.
+std::string SetUnheldLetters(std::string_view text, std::string& notSet, bool& cyrillic);
 
 // A variable's name in a solution entry.
 std::string NameToLatex(const std::string& name);

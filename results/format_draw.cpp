@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/text_codec.h"
+
 namespace kyv {
 
 void TFormatCanvas::Font(int32_t size, int32_t style) {
@@ -171,6 +173,10 @@ void TFormatCanvas::DrawUnderScoreString(std::string text, int32_t size, bool op
     } else if (c == kFmtInfinity) {
       Font(size, 5);
       DrawString(std::string(1, c));
+    } else if (UnheldCharacterAt(text, i) != 0) {
+      // One letter: its mark and code point are drawn together.
+      DrawString(text.substr(i, kUnheldDigits + 1));
+      i += kUnheldDigits;
     } else {
       DrawString(std::string(1, c));
     }

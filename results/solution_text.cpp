@@ -22,6 +22,8 @@
 #include "core/text_helpers.h"
 #include "core/text_letters.h"
 #include "core/unit_system.h"
+#include "core/windows1252_file.h"
+#include "core/write_failure.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -368,14 +370,11 @@ bool SaveSolution(const std::string& fileName, bool append) {
   bool ok = true;
   errno = 0;
   if (append && fs::exists(fileName, ec)) ok = ReadWholeFile(fileName, bytes);
-  if (ok) {
-    // The file's form holds Windows-1252 alone.
-    bytes += UnheldAsQuestionMarks(SolutionFileText());
-    ok = WriteFileAtomically(fileName, bytes);
-  }
+  if (ok)
+    ok = WriteFileAtomically(fileName, Windows1252FileBytesAppended(bytes, SolutionFileText()));
   if (ok) return true;
 
-  const int32_t code = IOResultFromErrno(errno);
+  const int32_t code = WriteFailureCode(errno, fileName);
   ShowIOErrorMessage(code);
   // The same message stays pending for a macro or automation caller.
   SetIOError(code);

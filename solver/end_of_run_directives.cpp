@@ -24,6 +24,8 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/windows1252_file.h"
+#include "core/write_failure.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -201,12 +203,13 @@ namespace {
 // at the end so that a failed write leaves the old file.
 struct ExportTarget {
   bool clipboard = false;
+  // The file's bytes when appending; the text this run adds is `buffer`.
+  std::string existing;
   std::string buffer;
 
   void Write(const std::string& text) {
     if (!clipboard) {
-      // The file's form holds Windows-1252 alone.
-      buffer += UnheldAsQuestionMarks(text);
+      buffer += text;
       return;
     }
     for (char c : text) {
@@ -305,7 +308,7 @@ void ExportOne(std::string text, int32_t run) {
   } else {
     const std::string existing = appending ? found : std::string();
     target = existing.empty() ? path : existing;
-    if (appending && !ReadWholeFile(target, out.buffer)) {
+    if (appending && !ReadWholeFile(target, out.existing)) {
       SetError(kErrBadFileName, fileName, "$Export");
       return;
     }
@@ -347,14 +350,20 @@ void ExportOne(std::string text, int32_t run) {
     return;
   }
   out.Write("\r\n");
-  if (!WriteFileAtomically(target, out.buffer) && Err.CalcErrorCode <= 0) {
-    // A file that is there and may not be written is kept, and said so; a
-    // name that cannot be made is no valid one.
+  if (!WriteFileAtomically(target, Windows1252FileBytesAppended(out.existing, out.buffer)) &&
+      Err.CalcErrorCode <= 0) {
+    // The file, its folder or the disk says why it was not written; a name
+    // that the file system cannot make at all is no valid one.
     const int error = errno;
-    if (error == EACCES || error == EPERM || error == EROFS)
-      SetIOError(5);
-    else
+    if (error == 0 || error == EINVAL || error == EILSEQ) {
       SetError(kErrBadFileName, fileName, "$Export");
+    } else {
+      int32_t message = 0;
+      const std::string text = IOErrorText(WriteFailureCode(error, target), &message);
+      Err.CalcErrorCode = kErrComposed;
+      Err.CalcErrorText = CatalogueTextWith(kMsgFailureWithFile, text, TextFromPath(target));
+      Err.ComposedFrom = message;
+    }
   }
 }
 
@@ -385,7 +394,9 @@ void WriteChosenSaveFile(const std::string& request, const std::string& chosen) 
 void RunExportDirective(int32_t run) {
   for (const std::string& request : CompileRequests.ExportRequests) {
     ExportOne(request, run);
-    if (Err.CalcErrorCode == kErrExportExtension || Err.CalcErrorCode == kErrBadFileName) return;
+    if (Err.CalcErrorCode == kErrExportExtension || Err.CalcErrorCode == kErrBadFileName ||
+        Err.CalcErrorCode == kErrComposed)
+      return;
   }
 }
 

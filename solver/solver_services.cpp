@@ -16,11 +16,23 @@ void SetUpIntegralTableForCompile() {
   SetUpIntegralTable();
 }
 
+namespace {
+
+// The pending failure kept as the run's after-solve error: a composed text
+// (a reason built around a file name) under the message it was built on.
+void KeepAfterSolveError() {
+  const bool composed = Err.CalcErrorCode == kErrComposed;
+  AfterSolveError = {composed && Err.ComposedFrom > 0 ? Err.ComposedFrom : Err.CalcErrorCode,
+                     composed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode)};
+}
+
+}  // namespace
+
 void ExportAfterSolve(int32_t run) {
   const int32_t before = Err.CalcErrorCode;
   RunExportDirective(run);
   if (run == 0 && before <= 0 && Err.CalcErrorCode > 0) {
-    AfterSolveError = {Err.CalcErrorCode, GetMessageText(Err.CalcErrorCode)};
+    KeepAfterSolveError();
     ShowMessageBox(AfterSolveError.Text, 0, true);
     Err.CalcErrorCode = before;
   }
@@ -30,11 +42,7 @@ void SaveLookupsAfterSolve() {
   const int32_t before = Err.CalcErrorCode;
   RunSaveLookupDirective();
   if (before <= 0 && Err.CalcErrorCode > 0) {
-    const int32_t code = Err.CalcErrorCode == kErrComposed && Err.ComposedFrom > 0
-                             ? Err.ComposedFrom
-                             : Err.CalcErrorCode;
-    AfterSolveError = {code, Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText
-                                                               : GetMessageText(Err.CalcErrorCode)};
+    KeepAfterSolveError();
     Err.CalcErrorCode = before;
   }
 }

@@ -16,6 +16,8 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/windows1252_file.h"
+#include "core/write_failure.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 
@@ -84,12 +86,13 @@ bool SaveTable(int32_t kind, const std::string& fileName, bool append) {
   // where the name says.
   const std::string existing = append ? FindFileInLibraryPath(fileName) : std::string();
   if (!existing.empty() && !ReadWholeFile(existing, bytes)) bytes.clear();
-  // The file's form holds Windows-1252 alone.
-  bytes += UnheldAsQuestionMarks(TableFileText(kind, fileName));
   errno = 0;
-  if (WriteFileAtomically(existing.empty() ? fileName : existing, bytes)) return true;
+  if (WriteFileAtomically(existing.empty() ? fileName : existing,
+                          Windows1252FileBytesAppended(bytes, TableFileText(kind, fileName))))
+    return true;
   const int error = errno;
-  const int32_t code = error != 0 ? IOResultFromErrno(error) : 1;
+  const int32_t code =
+      error != 0 ? WriteFailureCode(error, existing.empty() ? fileName : existing) : 1;
   ShowIOErrorMessage(code);
   // The same text stays pending for a macro caller, which stops with it.
   int32_t message = 0;

@@ -87,17 +87,13 @@ void TMacroWindow::AppendLine(const std::string& line) {
 
 bool TMacroWindow::LoadFile(const std::string& path) {
   std::vector<std::string> lines;
-  int32_t unheld = 0;
-  if (!ReadMacroFileLines(path, lines, unheld)) return false;
+  std::string warning;
+  if (!ReadMacroFileLines(path, lines, warning)) return false;
   QString text;
   for (const std::string& line : lines) text += ToQString(line) + "\n";
   MacroMemo->setPlainText(text);
   MacroMemo->document()->setModified(false);
-  if (unheld > 0) {
-    Err.MessageArgs[0] = TextFromPath(path);
-    Err.MessageArgs[1] = std::to_string(unheld);
-    ShowMessageBox(GetMessageText(kMsgUnheldCharactersRead), 4, true);
-  }
+  if (!warning.empty()) ShowMessageBox(warning, 4, true);
   return true;
 }
 

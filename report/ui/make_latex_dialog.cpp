@@ -660,8 +660,10 @@ void TMakeLatexDlg::CreateBClick() {
   }
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written = WriteLatexReport(s.Report, EquationText, PictureFiles);
+  std::string notSet;
+  const bool written = WriteLatexReport(s.Report, EquationText, PictureFiles, &notSet);
   QApplication::restoreOverrideCursor();
+  if (!notSet.empty()) ShowMessageBox(notSet, 4, true);
   if (!written) {
     if (Err.CalcErrorCode == kErrComposed) {
       ShowMessageBox(Err.CalcErrorText, 0, true);

@@ -3,21 +3,28 @@
 
 #include "results/ui/format_painter.h"
 
-#include "platform/qt/display_helpers.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
 #include <cmath>
 
+#include "core/text_codec.h"
+#include "platform/qt/display_helpers.h"
+
 namespace kyv {
 
 QString FormatText(const std::string& text, int32_t style) {
   QString out;
   out.reserve(static_cast<qsizetype>(text.size()));
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A letter Windows-1252 lacks is drawn as itself, in either face.
+    if (const char32_t letter = UnheldCharacterAt(text, i); letter != 0) {
+      out += QString::fromUcs4(&letter, 1);
+      i += kUnheldDigits;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
     const char32_t code = style == 5 ? SymbolFaceToUnicode(byte) : AnsiToUnicode(byte);
     out += QString::fromUcs4(&code, 1);
   }

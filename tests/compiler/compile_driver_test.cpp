@@ -98,9 +98,14 @@ TEST_F(CompileDriverTest, StatementsOnOneLineAndTheirRanges) {
   EXPECT_EQ(Err.CalcErrorCode, 9);
   EXPECT_EQ(doc.SelectedText(), "y = a b");
 
-  // A ";" inside a string still ends the statement.
+  // A ";" inside a string still ends the statement, and is said to; a quote
+  // mark left open without one is no such case.
   EXPECT_EQ(Check("s$ = 'a;b'"), "");
-  EXPECT_EQ(Err.CalcErrorCode, 343);
+  EXPECT_EQ(
+      LastBox(),
+      "A string constant may not hold \";\": it ends the equation there, and the string is left "
+      "without its closing quote mark.  in s$='a");
+  EXPECT_EQ(Check("s$ = 'a; b = 2"), "");
   EXPECT_EQ(LastBox(), "Unmatched quote marks. in s$='a");
 }
 

@@ -11,6 +11,8 @@
 #include "core/files.h"
 #include "core/string_values.h"
 #include "core/text_codec.h"
+#include "core/windows1252_file.h"
+#include "core/write_failure.h"
 #include "support/fake_user_interface.h"
 
 namespace fs = std::filesystem;
@@ -181,6 +183,70 @@ TEST_F(TextTest, TextFileBytesReadBackAsTheTextWritten) {
   }
   // Text that does not read as UTF-8 keeps its bytes, as the files always had them.
   EXPECT_EQ(TextFileBytes("\xE9t\xE9"), "\xE9t\xE9");
+}
+
+// A file that is UTF-8 but for a few bytes is read as UTF-8, each stray
+// byte its Windows-1252 letter, and the first line holding one is named; a
+// Windows-1252 file (whose every letter above 0x7F is such a byte) and one
+// behind the UTF-8 mark are read as before.
+TEST_F(TextTest, AUtf8FileWithStrayBytesIsReadAsUtf8AndSaysWhere) {
+  struct Case {
+    const char* what;
+    std::string bytes, text, line;
+  } cases[] = {
+      {"one stray byte", "s$ = '\xCE\xA9mega'\r\n{caf\xE9}\r\n",
+       "s$ = '\x81"
+       "0003A9mega'\r\n{caf\xE9}\r\n",
+       "2"},
+      {"behind the mark, more strays than letters", "\xEF\xBB\xBF\xE9\xE9\n\xC3\xA9",
+       "\xE9\xE9\n\xE9", "1"},
+      {"Windows-1252", "caf\xE9 na\xEFve\n", "caf\xE9 na\xEFve\n", ""},
+      {"more strays than letters", "\xC3\xA9 \xE9\n\xE9\n", "\xC3\xA9 \xE9\n\xE9\n", ""},
+      {"UTF-8 throughout", "caf\xC3\xA9\n", "caf\xE9\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t unheld = -1;
+    EXPECT_EQ(TextFileToCp1252(c.bytes, unheld), c.text);
+    const std::string warning = StrayBytesWarning(c.bytes, "m.txt");
+    EXPECT_EQ(warning, c.line.empty() ? ""
+                                      : "m.txt is not UTF-8 throughout: line " + c.line +
+                                            " is the first to hold a byte that is no UTF-8.  The "
+                                            "file was read as UTF-8, and each such byte as its "
+                                            "Windows-1252 character.");
+    std::string decoded;
+    DecodeTextFile(c.bytes, "m.txt", decoded);
+    EXPECT_EQ(decoded, warning);
+  }
+}
+
+// A file whose form is Windows-1252 stays so while its text fits, and is
+// otherwise UTF-8 behind its mark; appended to, it is one text in one form.
+// Each reads back as the text written.
+TEST_F(TextTest, Windows1252FilesHoldEveryLetterAndReadBack) {
+  const std::string omega = Utf8ToCp1252("\xCE\xA9");
+  struct Case {
+    const char* what;
+    std::string existing, text, bytes;
+  } cases[] = {
+      {"Windows-1252", "", "caf\xE9", "caf\xE9"},
+      {"a letter it lacks", "", omega + "mega", "\xEF\xBB\xBF\xCE\xA9mega"},
+      {"bytes that read as UTF-8", "", "\xC3\xA9", "\xEF\xBB\xBF\xC3\x83\xC2\xA9"},
+      {"appended in Windows-1252", "caf\xE9\r\n", "th\xE9", "caf\xE9\r\nth\xE9"},
+      {"a letter appended to Windows-1252", "caf\xE9\r\n", omega,
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9\r\n\xCE\xA9"},
+      {"appended to UTF-8", "\xEF\xBB\xBF\xCE\xA9\r\n", "th\xE9",
+       "\xEF\xBB\xBF\xCE\xA9\r\nth\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = c.existing.empty() ? Windows1252FileBytes(c.text)
+                                                 : Windows1252FileBytesAppended(c.existing, c.text);
+    EXPECT_EQ(bytes, c.bytes);
+    int32_t unheld = 0;
+    EXPECT_EQ(TextFileToCp1252(bytes, unheld), TextFileToCp1252(c.existing, unheld) + c.text);
+  }
 }
 
 // Every form of line end another program or system writes, and mixed.
@@ -500,6 +566,31 @@ TEST_F(FilesTest, WholeFileBytesAreReadAsTheyStand) {
   ASSERT_FALSE(cmdline.empty());
   ASSERT_TRUE(ReadWholeFile("/proc/self/cmdline", file));
   EXPECT_EQ(file.View(), cmdline);
+}
+
+// A file that may be written, in a folder that may not: the folder is said
+// to be what refuses the save, not the file; a read-only file is still the
+// file.
+TEST_F(FilesTest, AFolderThatMayNotBeWrittenIsToldApartFromTheFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+  const fs::path dir = root_ / "ro";
+  fs::create_directory(dir);
+  const std::string path = (dir / "sol.txt").string();
+  std::ofstream(path) << "old";
+  ::chmod(dir.c_str(), 0555);
+  errno = 0;
+  EXPECT_FALSE(WriteFileAtomically(path, "new"));
+  const int32_t code = WriteFailureCode(errno, path);
+  ::chmod(path.c_str(), 0444);
+  const int32_t readOnly = WriteFailureCode(EACCES, path);
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(IOErrorText(code),
+            "Access to the folder denied: the file's folder may not be written to, and a file is "
+            "saved by "
+            "writing it anew beside the old one.");
+  EXPECT_EQ(
+      IOErrorText(readOnly),
+      "File access denied.  Either the file is marked read-only or the drive is write-protected.");
 }
 
 TEST_F(FilesTest, FileDateIsZeroForReadOnlyOrMissingFiles) {

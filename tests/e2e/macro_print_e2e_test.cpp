@@ -47,6 +47,23 @@ TEST(MacroPrintE2E, PrintBeforeASolveKeepsTheEquationsPageAndStopsWith367) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
 }
 
+// The Formatted Equations print draws letters of other scripts as the
+// letters, in names, their subscripts and units alike; never the code
+// point's digits.
+TEST(MacroPrintE2E, FormattedEquationsPrintTheLettersOfEveryScript) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt",
+               "x_\xCE\xA9 = 2 \"[\xD0\xBC]\"\nT_\xD0\xB2\xD1\x85\xD0\xBE\xD0\xB4 = 300\n");
+  folder.Write("run.emf", "OPEN m.txt\nSOLVE\nPRINTSETUP PRINTER='pdf file'\nPRINT FOR\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  std::string text = PdfText(folder.Path("run.pdf"));
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+  for (const char* letters : {"x\xCE\xA9=2", "T\xD0\xB2\xD1\x85\xD0\xBE\xD0\xB4=300"})
+    EXPECT_NE(text.find(letters), std::string::npos) << letters << " in\n" << text;
+  EXPECT_EQ(text.find("0003A9"), std::string::npos) << text;
+}
+
 // A macro played from a folder and under a name with letters beyond ASCII
 // prints to the PDF named after it, and leaves no temporary file. Before,
 // the name went to the file system as Windows-1252 bytes: in "Kälte

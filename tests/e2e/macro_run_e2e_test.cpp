@@ -152,8 +152,16 @@ TEST(MacroRunE2E, AMacroIsDecodedAsATextModelIs) {
     EXPECT_EQ(r.Log.substr(0, r.Log.find("Opening")), "Starting execution of run.emf at: <time>\n");
     const std::string saved = folder.Read("t.txt");
     EXPECT_NE(saved.find(c.length), std::string::npos) << saved;
-    // The table's text file holds Windows-1252 alone.
-    EXPECT_NE(saved.find(c.length[0] == '7' ? "M\xFCller?" : "M\xFCller\t"), std::string::npos)
+    // The table's text file is Windows-1252 while its letters fit, else
+    // UTF-8 behind its mark.
+    EXPECT_EQ(saved.rfind(c.length[0] == '7' ? "\xEF\xBB\xBF"
+                                               "F$\t"
+                                             : "F$\t",
+                          0),
+              0u)
+        << saved;
+    EXPECT_NE(saved.find(c.length[0] == '7' ? "M\xC3\xBCller\xCE\xA9\t" : "M\xFCller\t"),
+              std::string::npos)
         << saved;
   }
 }

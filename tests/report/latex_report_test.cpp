@@ -14,6 +14,7 @@
 #include "core/builtin_functions.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/text_codec.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
 #include "plots/plot_model.h"
@@ -107,7 +108,7 @@ TEST_F(LatexReportTest, ASmallModelGivesItsDocument) {
 // A report whose name TeX cannot read ("%" and "~" in the name it compiles,
 // "#" in its pictures' names) is refused in words before anything is
 // written; the title is set as text, letters and blanks as typed, a micro
-// sign as mathematics and a letter the report's encoding lacks as "?".
+// sign and a Greek letter as mathematics.
 // Before, "Pump_50%.tex" was written and failed to compile with only "File
 // Pump_50%.pdf was not found", and "µ.kyv 17 Dec 2026" came out in math
 // italics without its blanks.
@@ -133,7 +134,9 @@ TEST_F(LatexReportTest, ANameTexCannotReadIsRefusedAndTheTitleIsText) {
       "\xB5.kyv 17 Dec 2026 \x81"
       "0003A9";
   const std::string text = Report(s);
-  EXPECT_NE(text.find("\\bf \\mbox{$\xB5$.kyv 17 Dec 2026 ?}\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\\bf \\mbox{$\xB5$.kyv 17 Dec 2026 \\ensuremath{\\Omega}}\r\n"),
+            std::string::npos)
+      << text;
 
   // The first error line of a compile's log, without its mark.
   std::ofstream(folder_.Path("r.log"))
@@ -141,6 +144,42 @@ TEST_F(LatexReportTest, ANameTexCannotReadIsRefusedAndTheTitleIsText) {
          "! Emergency stop.\n";
   EXPECT_EQ(FirstLatexError(folder_.Path("r.log")), "Undefined control sequence.");
   EXPECT_EQ(FirstLatexError(folder_.Path("none.log")), "");
+}
+
+// Letters Windows-1252 lacks are set as the letters, in the equations, the
+// solution's names, units and strings and the title: Greek as mathematical
+// letters, Cyrillic in the T2A encoding (loaded only then); a letter the
+// report cannot set is "?", and the warning names it as the letter.
+TEST_F(LatexReportTest, GreekAndCyrillicLettersAreSetAndOthersNamed) {
+  Solve(Utf8ToCp1252("x_Ω = 2 \"[м]\"\r\nT_вход = 300\r\ns$ = 'Жук Ω'\r\ny_水 = 1\r\n"));
+  Main().Variable(FindVariableIndex(Utf8ToCp1252("x_Ω"))).Units = Utf8ToCp1252("м");
+  TLatexReportSettings s;
+  s.ReportFileName = folder_.Path("letters.tex");
+  s.Title = Utf8ToCp1252("Отчёт Ω");
+  s.SolutionWindowCount = 1;
+  std::vector<std::string> pictures;
+  std::string notSet;
+  ASSERT_TRUE(WriteLatexReport(s, equations_, pictures, &notSet));
+  const std::string text = ReadFile(s.ReportFileName);
+  EXPECT_EQ(Count(text, "\\usepackage[T2A,OT1]{fontenc}\r\n"), 1u) << text;
+  const std::string cyrillic = "\\mbox{\\fontencoding{T2A}\\selectfont";
+  for (const std::string& set :
+       {"\\bf \\mbox{" + cyrillic + "\\CYRO\\cyrt\\cyrch\\cyryo\\cyrt} \\ensuremath{\\Omega}}",
+        cyrillic + "\\cyrv\\cyrh\\cyro\\cyrd}",
+        cyrillic + "\\CYRZH\\cyru\\cyrk} \\ensuremath{\\Omega}", cyrillic + "\\cyrm}",
+        std::string("\\ensuremath{\\Omega}")})
+    EXPECT_NE(text.find(set), std::string::npos) << set << " in\n" << text;
+  for (const char* code : {"\x81", "0003A9", "00043C", "006C34"})
+    EXPECT_EQ(text.find(code), std::string::npos) << code;
+  EXPECT_EQ(notSet,
+            "The report cannot set these letters, which it shows as \"?\": " + Utf8ToCp1252("水"));
+
+  // Without a Cyrillic letter the preamble is as it was.
+  Solve(Utf8ToCp1252("y_Ω = 2\r\n"));
+  s.Title.clear();
+  ASSERT_TRUE(WriteLatexReport(s, equations_, pictures, &notSet));
+  EXPECT_EQ(ReadFile(s.ReportFileName).find("fontenc"), std::string::npos);
+  EXPECT_EQ(notSet, "");
 }
 
 TEST_F(LatexReportTest, SolutionEntriesFillRowsOfTheChosenColumns) {

@@ -14,6 +14,7 @@
 
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
+#include "core/text_codec.h"
 #include "platform/qt/qt_text.h"
 #include "report/latex_equations.h"
 #include "report/latex_report.h"
@@ -174,6 +175,33 @@ TEST_F(LatexTypesetTest, CommentsPrintTheirCharactersAsTyped) {
   std::erase_if(read, [](char c) { return c == ' ' || c == '\n'; });
   for (const char* typed : {"TestofR&D50%#1{x}~^\\_text", "Tin~a2b^c_d_"})
     EXPECT_NE(read.find(typed), std::string::npos) << typed << " in\n" << read;
+}
+
+// Greek and Cyrillic letters in the title and the equations compile with
+// the installed TeX, and the page reads as the letters where its fonts say
+// what they draw (the Greek of the mathematical fonts).
+TEST_F(LatexTypesetTest, GreekAndCyrillicLettersCompile) {
+  const QString pdflatex = QStandardPaths::findExecutable("pdflatex");
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdflatex.isEmpty() || pdftotext.isEmpty())
+    GTEST_SKIP() << "pdflatex or pdftotext not found: scripts/setup installs them";
+  testing::TempProgramFolder folder;
+  TLatexReportSettings s;
+  s.ReportFileName = folder.Path("letters.tex");
+  s.Title = Utf8ToCp1252("Отчёт Ω");
+  std::vector<std::string> pictures;
+  ASSERT_TRUE(WriteLatexReport(
+      s, Utf8ToCp1252("x_Ω = 2 \"[м]\"\r\nT_вход = α*300\r\ns$ = 'Жук Σ'\r\n"), pictures));
+  RunTypesetTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "letters.tex"},
+                 folder.Dir().string());
+  const std::string pdf = folder.Path("letters.pdf");
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << std::ifstream(folder.Path("letters.log")).rdbuf();
+  std::string read = RunTypesetTool(pdftotext, {ToQString(pdf), "-"}, folder.Dir().string());
+  std::erase_if(read, [](char c) { return c == ' ' || c == '\n'; });
+  // The mathematical font names its capital omega the ohm sign.
+  for (const char* letter : {"x\u2126=2", "=\u03B1\u00B7300", "\u03A3\u2019"})
+    EXPECT_NE(read.find(letter), std::string::npos) << letter << " in\n" << read;
+  EXPECT_EQ(read.find("0003A9"), std::string::npos) << read;
 }
 
 }  // namespace

@@ -19,6 +19,39 @@ TEST(FormatPainter, SymbolBytesBecomeUnicode) {
   EXPECT_EQ(FormatText("a\x96" "b\xB7", 0), QStringLiteral(u"a–b·"));
 }
 
+// A letter Windows-1252 lacks is drawn as itself, in either face, and a
+// name's subscript of such letters is drawn letter by letter, never its
+// code point's digits.
+TEST(FormatPainter, LettersBeyondWindows1252AreDrawnAsThemselves) {
+  const std::string omega =
+      "\x81"
+      "0003A9";
+  EXPECT_EQ(FormatText("x" + omega + "1", 0), QStringLiteral(u"xΩ1"));
+  EXPECT_EQ(FormatText(omega, 5), QStringLiteral(u"Ω"));
+  EnsureQApplication();
+  QImage image(200, 60, QImage::Format_RGB32);
+  TQtFormatMetrics metrics(&image);
+  TFormatLayout layout;
+  layout.Metrics = &metrics;
+  SetupFormatLayout(layout, 0);
+  const std::string in =
+      "\x81"
+      "000432\x81"
+      "000445\x81"
+      "00043E\x81"
+      "000434";
+  for (const std::string& name : {"T_" + in, "x_" + omega}) {
+    TFormatChain item = NewFormatItem(layout, name, 13, 0);
+    TFormatCanvas canvas(layout);
+    int32_t depth = 0;
+    canvas.DrawFormattedEqn(item.get(), 10, 5, depth);
+    QString drawn;
+    for (const TFormatDrawOp& op : canvas.Ops)
+      if (op.Kind == TFormatDrawOp::Op::Text) drawn += FormatText(op.Text, op.Style);
+    EXPECT_EQ(drawn, name[0] == 'T' ? QStringLiteral(u"Tвход") : QStringLiteral(u"xΩ"));
+  }
+}
+
 TEST(FormatPainter, ChainIsPaintedInsideItsRect) {
   EnsureQApplication();
   QImage image(200, 60, QImage::Format_RGB32);

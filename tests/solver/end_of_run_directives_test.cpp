@@ -141,6 +141,32 @@ TEST_F(EndOfRunTest, ExportRefusesOtherFileKindsAndUnknownFileVariables) {
   Err.CalcErrorCode = 0;
 }
 
+// A file that cannot be written is refused with the reason the file system
+// gives: a name that is a link to a folder, a folder that is not there.
+TEST_F(EndOfRunTest, ExportSaysWhyTheFileWasNotWritten) {
+  Check("x = 1");
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kyv-export-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "folder");
+  std::filesystem::create_directory_symlink(dir / "folder", dir / "link.txt");
+  struct Case {
+    std::string file, text;
+  } cases[] = {
+      {(dir / "link.txt").string(), "The name is that of a folder, not of a file."},
+      {(dir / "none" / "out.txt").string(), "The file or a folder of its path was not found."},
+  };
+  for (const Case& c : cases) {
+    Err.CalcErrorCode = 0;
+    CompileRequests.ExportRequests = {"'" + c.file + "' x"};
+    RunExportDirective(0);
+    EXPECT_EQ(Err.CalcErrorCode, kErrComposed) << c.file;
+    EXPECT_EQ(Err.CalcErrorText, c.text + "  File: " + c.file);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+  Err.CalcErrorCode = 0;
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(EndOfRunTest, SaveLookupWritesTheNamedTableInTheFormItsNameAsks) {
   auto table = std::make_unique<TTableEntry>();
   table->Name = "Fans";

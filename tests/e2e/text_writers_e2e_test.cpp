@@ -1,0 +1,146 @@
+// The files whose form is Windows-1252 (the solution text file, $EXPORT, a
+// saved table, the export model file) written with letters of other
+// scripts, and read back by our readers; a UTF-8 file with a few stray
+// Windows-1252 bytes read as UTF-8 with a warning.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/kyv_solve_run.h"
+#include "support/macro_program_run.h"
+
+namespace kyv::testing {
+namespace {
+
+using TextWritersKyvSolve = KyvSolveModelTest;
+
+constexpr const char* kMark = "\xEF\xBB\xBF";
+
+// Two letters of a script (two names that must stay two), as UTF-8; the
+// plain twin is written in Windows-1252 as before.
+struct Script {
+  const char* what;
+  std::string first, second;
+  bool plain;
+};
+const Script kScripts[] = {
+    {"Greek", "\xCE\xA9", "\xCE\xA3", false},
+    {"Cyrillic", "\xD0\x96", "\xD0\xB6", false},
+    {"Chinese", "\xE6\xB0\xB4", "\xE7\x81\xAB", false},
+    {"beyond U+FFFF", "\xF0\x9D\x9C\x8B", "\xF0\x9D\x9C\x8C", false},
+    {"plain letters", "a", "b", true},
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// kyv-solve's solution file and $EXPORT write every letter, each name apart,
+// and the lookup reader reads the exported file back as it was.
+TEST_F(TextWritersKyvSolve, SolutionFileAndExportHoldEveryLetter) {
+  for (const Script& s : kScripts) {
+    SCOPED_TRACE(s.what);
+    const std::string one = "x_" + s.first, two = "x_" + s.second,
+                      text = s.first + s.second + " mega";
+    const std::string mark = s.plain ? "" : kMark;
+    std::filesystem::remove(dir_ / "out.txt");
+    const Outcome run = Run(one + " = 1\n" + two + " = 2\ns$ = '" + text + "'\n$EXPORT 'out.txt' " +
+                                one + " " + two + " s$\n",
+                            "--solution-file " + (dir_ / "sol.txt").string() + " ");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string sol = ReadFile(dir_ / "sol.txt");
+    EXPECT_EQ(sol.substr(0, mark.size()), mark);
+    for (const std::string& line : {one + "=1 \r\n", two + "=2 \r\n", "s$=" + text + " \r\n"})
+      EXPECT_NE(sol.find(line), std::string::npos) << sol;
+    EXPECT_EQ(ReadFile(dir_ / "out.txt"), mark + "-1 -3\r\nA4 " + one + " \r\nA4 " + two +
+                                              " \r\nA0 s$ \r\n1.00000000E+00,2.00000000E+00,'" +
+                                              text + "'\r\n");
+    const Outcome back = Solve("a = LOOKUP('out.txt', 1, 2)\nt$ = LOOKUP$('out.txt', 1, 3)\n");
+    EXPECT_EQ(back.output, "a\t2\t\nt$\t" + text + "\t\n");
+  }
+}
+
+// Appending a letter Windows-1252 lacks to a file begun in Windows-1252
+// writes the whole file again in UTF-8: its old letters stay what they were.
+TEST_F(TextWritersKyvSolve, AppendingToAWindows1252FileKeepsItsLetters) {
+  std::ofstream(dir_ / "out.txt", std::ios::binary) << "'caf\xE9'\r\n";
+  const Outcome run = Run("s$ = '\xCE\xA9mega'\n$EXPORT /A 'out.txt' s$\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), std::string(kMark) + "'caf\xC3\xA9'\r\n'\xCE\xA9mega'\r\n");
+}
+
+// A macro saves a table, the solution and the export model file; the export
+// file opens again as the model it was.
+TEST(TextWritersMacro, SavedTableSolutionAndExportFileHoldEveryLetter) {
+  for (const Script& s : kScripts) {
+    SCOPED_TRACE(s.what);
+    MacroProgramFolder folder;
+    const std::string one = "x_" + s.first, two = "x_" + s.second,
+                      text = s.first + s.second + " mega";
+    const std::string mark = s.plain ? "" : kMark;
+    const std::string model = one + " = 1\r\n" + two + " = 2\r\ns$ = '" + text + "'\r\n";
+    folder.Write("m.txt", model);
+    folder.Write("run.emf",
+                 "OPEN m.txt\nSOLVE\nNEWTABLE 'T1' 1 " + one + " " + two +
+                     " s$\nSOLVETABLE 'T1' 1 1\nSAVETABLE 'T1' tab.txt\nSaveSolution sol.txt\n"
+                     "SAVE m.xpt\nOPEN m.xpt\nSAVE back.txt\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    const std::string table = folder.Read("tab.txt");
+    EXPECT_EQ(table.substr(0, mark.size() + one.size() + two.size() + 6),
+              mark + one + "\t" + two + "\ts$\r\n");
+    EXPECT_NE(table.find("\t" + text + "\r\n"), std::string::npos) << table;
+    const std::string sol = folder.Read("sol.txt");
+    EXPECT_EQ(sol.substr(0, mark.size()), mark);
+    EXPECT_NE(sol.find(two + "=2 \r\n"), std::string::npos) << sol;
+    const std::string xpt = folder.Read("m.xpt");
+    EXPECT_EQ(xpt.substr(0, mark.size()), mark);
+    EXPECT_NE(xpt.find(model), std::string::npos);
+    // Never the engine's mark and its code point's digits.
+    EXPECT_EQ(xpt.find("\x81"
+                       "0"),
+              std::string::npos);
+    EXPECT_EQ(folder.Read("back.txt"), "{$DS.}" + model + '\0');
+  }
+}
+
+// A UTF-8 file with a comment typed in Windows-1252 is read as UTF-8, the
+// stray byte as its Windows-1252 letter, and the first such line is named:
+// a model, an included file and a macro alike.
+TEST_F(TextWritersKyvSolve, AUtf8ModelWithAStrayByteIsReadAsUtf8WithAWarning) {
+  const std::string strings = "s$ = '\xCE\xA9mega \xD0\x96\xD1\x83\xD0\xBA'\r\n{caf\xE9}\r\n";
+  const std::string values = "n\t9\t\ns$\t\xCE\xA9mega \xD0\x96\xD1\x83\xD0\xBA\t\n";
+  Outcome run = Solve(strings + "n = STRINGLEN(s$)\r\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string said =
+      "is not UTF-8 throughout: line 2 is the first to hold a byte that is no UTF-8.";
+  EXPECT_NE(run.output.find("warning: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(values), std::string::npos) << run.output;
+
+  std::ofstream(dir_ / "inc.txt", std::ios::binary) << strings;
+  run = Solve("$INCLUDE inc.txt\nn = STRINGLEN(s$)\nc$ = 'caf\xC3\xA9'\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("inc.txt " + said), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("c$\tcaf\xC3\xA9\t\n" + values), std::string::npos) << run.output;
+}
+
+TEST(TextWritersMacro, AUtf8MacroWithAStrayByteSavesUnderItsLetters) {
+  MacroProgramFolder folder;
+  folder.Write("run.emf", "; caf\xE9\r\nSAVE '\xCE\xA9mega.txt'\r\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("\xCE\xA9mega.txt"))) << r.Log;
+  EXPECT_NE(r.Log.find("run.emf is not UTF-8 throughout: line 1 is the first"), std::string::npos)
+      << r.Log;
+}
+
+}  // namespace
+}  // namespace kyv::testing
