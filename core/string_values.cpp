@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -61,16 +62,8 @@ int64_t StringCaseClass(int64_t index) {
 
 int32_t CompareStringValues(int64_t a, int64_t b) {
   if (StringCaseClass(a) == StringCaseClass(b)) return 0;
-  const std::string& x = StringValueTable.Entries[static_cast<std::size_t>(a) - 1];
-  const std::string& y = StringValueTable.Entries[static_cast<std::size_t>(b) - 1];
-  const std::size_t n = std::min(x.size(), y.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto p = static_cast<unsigned char>(UpperChar(x[i]));
-    const auto q = static_cast<unsigned char>(UpperChar(y[i]));
-    if (p != q) return p < q ? -1 : 1;
-  }
-  if (x.size() == y.size()) return 0;
-  return x.size() < y.size() ? -1 : 1;
+  return CompareLettersNoCase(StringValueTable.Entries[static_cast<std::size_t>(a) - 1],
+                              StringValueTable.Entries[static_cast<std::size_t>(b) - 1]);
 }
 
 }  // namespace kyv

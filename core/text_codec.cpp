@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/message_ids.h"
@@ -67,6 +68,23 @@ void AppendCp1252(std::string& out, char32_t cp) {
   out += kUnheldMark;
   for (int shift = 4 * (kUnheldDigits - 1); shift >= 0; shift -= 4)
     out += kHexDigits[(cp >> shift) & 0xF];
+}
+
+// The mark's own character, read from a file or typed, where the digits
+// after it would make it another letter: held as a mark with its own code
+// point, so that "\u0081" "0003A9" stays seven characters and no Omega.
+// `marks` are the places where such characters were put as the bare byte.
+void HoldMarkCharacters(std::string& text, const std::vector<std::size_t>& marks) {
+  for (auto at = marks.rbegin(); at != marks.rend(); ++at)
+    if (UnheldCharacterAt(text, *at) != 0)
+      text.insert(*at + 1, std::string(kUnheldDigits - 2, '0') + "81");
+}
+
+// Appends a character read from a file; `marks` collects the places of the
+// mark's own character for HoldMarkCharacters.
+void AppendRead(std::string& out, char32_t cp, std::vector<std::size_t>& marks) {
+  if (cp == static_cast<unsigned char>(kUnheldMark)) marks.push_back(out.size());
+  AppendCp1252(out, cp);
 }
 
 int HexValue(char c) {
@@ -137,8 +155,11 @@ char32_t UnheldCharacterAt(std::string_view text, std::size_t at) {
     if (digit < 0) return 0;
     cp = (cp << 4) | static_cast<char32_t>(digit);
   }
-  // Only what the mark can have written: a character beyond Windows-1252.
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || ToCp1252(cp) != '?') return 0;
+  // Only what the mark can have written: a character beyond Windows-1252,
+  // or the mark's own.
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
+      (ToCp1252(cp) != '?' && cp != static_cast<unsigned char>(kUnheldMark)))
+    return 0;
   return cp;
 }
 
@@ -194,6 +215,7 @@ std::string Utf8ToCp1252(std::string_view text) {
     return std::string(text);
   std::string out;
   out.reserve(text.size());
+  std::vector<std::size_t> marks;
   for (std::size_t i = 0; i < text.size();) {
     auto c = static_cast<unsigned char>(text[i]);
     char32_t cp;
@@ -211,9 +233,10 @@ std::string Utf8ToCp1252(std::string_view text) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     if (!ok) { out += '?'; ++i; continue; }
-    AppendCp1252(out, cp);
+    AppendRead(out, cp, marks);
     i += extra + 1;
   }
+  HoldMarkCharacters(out, marks);
   return out;
 }
 
@@ -271,6 +294,7 @@ std::string Utf16ToCp1252(std::string_view bytes, bool little, std::size_t start
     const auto b = static_cast<unsigned char>(bytes[at + 1]);
     return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
   };
+  std::vector<std::size_t> marks;
   std::size_t i = start;
   for (; i + 1 < bytes.size(); i += 2) {
     char32_t cp = unit(i);
@@ -284,13 +308,14 @@ std::string Utf16ToCp1252(std::string_view bytes, bool little, std::size_t start
       out += '?';
       ++unheld;
     } else {
-      AppendCp1252(out, cp);
+      AppendRead(out, cp, marks);
     }
   }
   if (i < bytes.size()) {
     out += '?';
     ++unheld;
   }
+  HoldMarkCharacters(out, marks);
   return out;
 }
 
@@ -314,6 +339,19 @@ bool UnmarkedUtf16(std::string_view bytes, bool& little) {
   return true;
 }
 
+// Windows-1252 text as the engine holds it: a mark byte of the file (a byte
+// Windows-1252 leaves undefined) is held as the mark's own character, so
+// that digits after it stay digits.
+std::string MarkBytesHeld(std::string_view text) {
+  std::string out(text);
+  std::vector<std::size_t> marks;
+  for (std::size_t at = text.find(kUnheldMark); at != std::string_view::npos;
+       at = text.find(kUnheldMark, at + 1))
+    marks.push_back(at);
+  HoldMarkCharacters(out, marks);
+  return out;
+}
+
 }  // namespace
 
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
@@ -326,18 +364,20 @@ std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
   if (!HasHighByte(text)) return std::string(text);
-  if (!IsUtf8(text)) return std::string(text);
+  if (!IsUtf8(text)) return MarkBytesHeld(text);
   std::string out;
   out.reserve(text.size());
+  std::vector<std::size_t> marks;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = p[i];
     const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
     char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
-    AppendCp1252(out, cp);
+    AppendRead(out, cp, marks);
     i += static_cast<std::size_t>(extra) + 1;
   }
+  HoldMarkCharacters(out, marks);
   return out;
 }
 

@@ -7,11 +7,12 @@
 
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
 std::string CutText(std::string text, std::size_t max) {
-  if (text.size() > max) text.resize(max);
+  if (text.size() > max) text.resize(LetterStartAt(text, max));
   return text;
 }
 
@@ -54,24 +55,11 @@ char LowerChar(char ch) {
   }
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperChar(c);
-  return out;
-}
+std::string UpperCase(std::string_view text) { return TextUpper(text); }
 
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = LowerChar(c);
-  return out;
-}
+std::string LowerCase(std::string_view text) { return TextLower(text); }
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  return true;
-}
+bool SameText(std::string_view a, std::string_view b) { return SameLettersNoCase(a, b); }
 
 void ReplaceAllStr(std::string_view pattern, std::string_view replacement, std::string& text,
                    std::size_t max) {
@@ -81,12 +69,12 @@ void ReplaceAllStr(std::string_view pattern, std::string_view replacement, std::
   bool rescan = replacement.find(pattern) == std::string_view::npos;
   std::size_t from = 0;
   for (;;) {
-    auto pos = text.find(pattern, rescan ? 0 : from);
+    auto pos = TextFind(text, pattern, rescan ? 0 : from);
     if (pos == std::string::npos) break;
     text.replace(pos, pattern.size(), replacement);
     from = pos + replacement.size();
   }
-  if (text.size() > max) text.resize(max);
+  if (text.size() > max) text.resize(LetterStartAt(text, max));
 }
 
 std::string ReplaceAllNoCase(std::string_view pattern, std::string_view replacement,
@@ -97,7 +85,7 @@ std::string ReplaceAllNoCase(std::string_view pattern, std::string_view replacem
   std::string out;
   std::size_t from = 0;
   for (;;) {
-    auto pos = upperText.find(upperPattern, from);
+    auto pos = TextFind(upperText, upperPattern, from);
     if (pos == std::string::npos) break;
     out.append(text.substr(from, pos - from));
     out.append(replacement);
@@ -117,7 +105,7 @@ void TrimShortStr(std::string& text, std::size_t max) {
   while (e > b && IsBlankOrControl(text[e - 1])) --e;
   text.erase(e);
   text.erase(0, b);
-  if (text.size() > max) text.resize(max);
+  if (text.size() > max) text.resize(LetterStartAt(text, max));
 }
 
 void StripBlanks(std::string& text) { std::erase(text, ' '); }
@@ -205,7 +193,8 @@ void SplitFirstToken(std::string& text, std::string& token, std::size_t room) {
     else if (depth == 0 && !quoted &&
              (c == '\t' || c == '\n' || c == ' ' || c == '=' || c == Chars.ListSeparator)) {
       token = text.substr(0, i);
-      TrimShortStr(token, room);
+      TrimShortStr(token, token.size());
+      token = CutToCharacters(std::move(token), room);
       std::size_t next = i + 1;
       while (next < text.size() && IsBlankOrControl(text[next])) ++next;
       // "name = value": blanks around the "=" (or the list separator) form

@@ -10,11 +10,15 @@
 
 namespace kyv {
 
-// Cuts a text to at most `max` bytes.
+// Cuts a text to at most `max` bytes, back to the start of a letter it
+// would split (a store of so many bytes); a limit in characters is
+// CutToCharacters (core/text_letters.h).
 std::string CutText(std::string text, std::size_t max);
 
-// Windows-1252 case mapping (ASCII and the accented letters). Upper-casing
-// runs for every name the compiler reads, so it is one inline table load.
+// Windows-1252 case mapping of one byte (ASCII and the accented letters),
+// for a byte compared with a keyword's: upper-casing runs for every name the
+// compiler reads, so it is one inline table load. Text is cased letter by
+// letter (every script) by the functions after it.
 extern const std::array<unsigned char, 256> kUpperCaseMap;
 inline char UpperChar(char c) {
   return static_cast<char>(kUpperCaseMap[static_cast<unsigned char>(c)]);
@@ -48,7 +52,8 @@ bool SameText(std::string_view a, std::string_view b);
 }
 
 // Replaces every occurrence of `pattern` (exact case), searching again from
-// the start after each replacement; the result is cut at `max`. A replacement
+// the start after each replacement; the result is cut at `max` bytes (as
+// CutText). A replacement
 // that holds its own pattern is put in once and not searched again.
 void ReplaceAllStr(std::string_view pattern, std::string_view replacement, std::string& text,
                    std::size_t max = 255);
@@ -58,7 +63,8 @@ void ReplaceAllStr(std::string_view pattern, std::string_view replacement, std::
 std::string ReplaceAllNoCase(std::string_view pattern, std::string_view replacement,
                              std::string_view text);
 
-// Removes blanks and control characters at both ends; cuts at `max`.
+// Removes blanks and control characters at both ends; cuts at `max` bytes
+// (as CutText).
 void TrimShortStr(std::string& text, std::size_t max = 255);
 // Deletes every blank.
 void StripBlanks(std::string& text);

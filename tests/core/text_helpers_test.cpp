@@ -284,9 +284,9 @@ TEST_F(TextTest, CaseMappingCoversWindows1252Letters) {
 // A letter Windows-1252 has no byte for is held as its mark and code point,
 // and comes back as itself: a Greek, Cyrillic or Chinese name (and one
 // beyond the first plane) reaches the file system, a window or a client as
-// typed, and two names that differ only in such letters stay two. Case
-// mapping and upper-casing leave the mark alone; a mark without its digits
-// is the byte it always was.
+// typed, and two names that differ only in such letters stay two.
+// Upper-casing changes the letter's case, not its form; a mark without its
+// digits is the byte it always was.
 TEST_F(TextTest, LettersBeyondWindows1252AreHeldAndComeBack) {
   EXPECT_EQ(Utf8ToCp1252("α"),
             "\x81"
@@ -305,7 +305,7 @@ TEST_F(TextTest, LettersBeyondWindows1252AreHeldAndComeBack) {
   }
   EXPECT_NE(Utf8ToCp1252("Ωmega.kyv"), Utf8ToCp1252("Σmega.kyv"));
   EXPECT_EQ(UnheldAsQuestionMarks(Utf8ToCp1252("Ωmega é")), "?mega \xE9");
-  EXPECT_EQ(Cp1252ToUtf8(UpperCase(Utf8ToCp1252("ωmega"))), "ωMEGA");
+  EXPECT_EQ(Cp1252ToUtf8(UpperCase(Utf8ToCp1252("ωmega"))), "ΩMEGA");
   EXPECT_TRUE(SameText(Utf8ToCp1252("Документы"), Utf8ToCp1252("Документы")));
   // A lone mark, one with too few digits and one that names a letter of
   // Windows-1252 are bytes of their own.
