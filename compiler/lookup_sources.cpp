@@ -18,6 +18,7 @@
 #include "core/opcodes.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -214,8 +215,9 @@ bool ReadTextLookupFile(const std::string& name, TLookupFile& file) {
     TLookupTextColumn& from = text.Columns[c];
     TLookupColumn& column = file.Columns[c];
     column.Number = c + 1;
-    column.Name = from.Described && !from.Name.empty() ? CutText(from.Name, kNameLength) : "Column" + std::to_string(c + 1);
-    column.Units = CutText(from.Units, kNameLength);
+    column.Name = from.Described && !from.Name.empty() ? CutToCharacters(from.Name, kNameLength)
+                                                       : "Column" + std::to_string(c + 1);
+    column.Units = CutToCharacters(from.Units, kNameLength);
     if (from.Described || from.IsString) column.Style = from.FormatStyle;
     if (from.Described) column.Digits = from.FormatDigits;
     column.Values = std::move(from.Values);

@@ -24,7 +24,7 @@ void ResetStringValueTable() {
 std::string GetStringValue(int32_t index) {
   const auto& entries = StringValueTable.Entries;
   if (index >= 1 && static_cast<std::size_t>(index) <= entries.size())
-    return CutText(entries[index - 1], kMessageLength);
+    return CutToCharacters(entries[index - 1], kMessageLength);
   Err.CalcErrorCode = kErrStringIndex;
   Err.CalcErrorText = GetMessageText(kErrStringIndex);
   return "??";
