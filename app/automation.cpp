@@ -20,6 +20,7 @@
 #include "core/headless_text.h"
 #include "core/message_ids.h"
 #include "core/options.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "macros/macro_language.h"
 #include "model/compile_state.h"
@@ -133,7 +134,9 @@ bool CommandRunning = false;
 }  // namespace
 
 TAutomationCommand ParseAutomationCommand(const std::string& text, TAutomationKind kind) {
-  std::string command = CutText(text, kCommandRoom);
+  // A command beyond its room is refused whole (ExecuteAutomationCommand):
+  // a cut one would run as another command, or save under another name.
+  std::string command = text;
   if (kind == TAutomationKind::Request) command = TrimBlanks(UpperCase(command), true, false);
   TAutomationCommand parsed;
   if (!command.empty() && command.front() == '[') {
@@ -191,8 +194,13 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     refusal = hooks.UserIsTyping();
   else if (command.Keyword == "RUN")
     refusal = ClientModelChangeRefusal();
+  else if (TextCharacterCount(text) > kCommandRoom)
+    refusal = kMsgClientCommandTooLong;
   if (refusal != 0) {
-    Refusal = {GetMessageText(refusal)};
+    Refusal = {refusal == kMsgClientCommandTooLong
+                   ? CatalogueTextWith(refusal, std::to_string(TextCharacterCount(text)),
+                                       std::to_string(kCommandRoom))
+                   : GetMessageText(refusal)};
     LastRefused = true;
     return Reply(false);
   }

@@ -10,6 +10,8 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
+#include "core/text_codec.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -35,8 +37,8 @@ std::string FieldOverflowText(const std::string& fileName, const TFieldOverflow&
   const auto pending = Err.MessageArgs;
   // The name without its folder: a long folder would cut the message short.
   const std::string name = std::filesystem::path(fileName).filename().string();
-  Err.MessageArgs = {name.substr(0, 120), overflow.What.substr(0, 120), std::to_string(overflow.Value),
-                     std::to_string(overflow.Limit)};
+  Err.MessageArgs = {CutToCharacters(name, 120), CutToCharacters(overflow.What, 120),
+                     std::to_string(overflow.Value), std::to_string(overflow.Limit)};
   const std::string text = GetMessageText(kMsgNotSaved);
   Err.MessageArgs = pending;
   return text;
@@ -61,6 +63,49 @@ void TByteWriter::ShortString(std::string_view text, std::size_t room) {
   U8(static_cast<uint8_t>(n));
   bytes_.append(text.substr(0, n));
   bytes_.append(room - n, '\0');
+}
+
+namespace {
+
+constexpr std::string_view kStoredUtf8 = "\xEF\xBB\xBF";
+
+bool StoredAsUtf8(std::string_view text) {
+  // A Windows-1252 text that begins as the mark does is stored so too, so
+  // that it is never read back as UTF-8.
+  return HoldsUnheldCharacters(text) || text.substr(0, kStoredUtf8.size()) == kStoredUtf8;
+}
+
+}  // namespace
+
+std::string StoredText(std::string_view text) {
+  if (!StoredAsUtf8(text)) return std::string(text);
+  return std::string(kStoredUtf8) + Cp1252ToUtf8(text);
+}
+
+std::string StoredTextWithin(std::string_view text, std::size_t room) {
+  std::string stored = StoredText(text);
+  if (stored.size() <= room) return stored;
+  return StoredText(text.substr(0, TextCharacterOffset(text, StoredCharactersFitting(text, room))));
+}
+
+std::string TextOfStored(std::string_view stored) {
+  if (stored.substr(0, kStoredUtf8.size()) != kStoredUtf8) return std::string(stored);
+  const std::string_view utf8 = stored.substr(kStoredUtf8.size());
+  return IsUtf8(utf8) ? Utf8ToCp1252(utf8) : std::string(stored);
+}
+
+std::size_t StoredCharactersFitting(std::string_view text, std::size_t room) {
+  if (!StoredAsUtf8(text)) return std::min(text.size(), room);
+  if (room < kStoredUtf8.size()) return 0;
+  const std::string utf8 = Cp1252ToUtf8(text);
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++characters) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t next = at + (lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
+    if (next > room - kStoredUtf8.size()) break;
+    at = next;
+  }
+  return characters;
 }
 
 bool TByteReader::Take(std::size_t count) {

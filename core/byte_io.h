@@ -80,6 +80,21 @@ class TByteReader {
   bool ok_ = true;
 };
 
+// A text as a field of the binary forms stores it: its Windows-1252 bytes as
+// they stand, or, when it holds a letter Windows-1252 has no byte for, the
+// UTF-8 byte-order mark and the text in UTF-8, where such a letter takes 2
+// to 4 bytes rather than the 7 of its mark and code point: a field's room
+// then holds as many letters as it can, and older files read as before.
+std::string StoredText(std::string_view text);
+// The stored form of as many of the text's characters as fit in `room`
+// bytes: what does not fit is left off between letters, never inside one.
+std::string StoredTextWithin(std::string_view text, std::size_t room);
+// The text a field gives back, of either form.
+std::string TextOfStored(std::string_view stored);
+// How many characters of `text` (from the first) its stored form fits in
+// `room` bytes: the limit a refusal gives in the user's terms.
+std::size_t StoredCharactersFitting(std::string_view text, std::size_t room);
+
 // The same for a block of fixed offsets (records stored byte for byte).
 int16_t GetI16(const uint8_t* p);
 void PutI16(uint8_t* p, int16_t v);

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "files/model_file.h"
 #include "files/read_failure.h"
@@ -42,7 +44,7 @@ bool ColumnHoldsStrings(int32_t kind, const TTableColumn& c) {
 }
 
 std::string NameField(const TTableColumn& c) {
-  std::string name = CutText(c.Header, kNameRoom);
+  std::string name = StoredTextWithin(c.Header, kNameRoom);
   if (name.size() <= 27) {
     int32_t width = c.Width >= kMinColumnWidth && c.Width <= kMaxColumnWidth ? c.Width
                                                                             : kDefaultColumnWidth;
@@ -90,12 +92,17 @@ const char* KindName(int32_t kind) {
 // save is refused, naming the cell.
 void WriteCellString(TByteWriter& w, Extended value, int32_t row, int32_t column, const std::string& table) {
   constexpr std::size_t kTextRoom = 255;
-  std::string text;
-  if (value >= 1 && value <= StringValueCount()) text = WholeStringValue(static_cast<int32_t>(value));
+  std::string whole;
+  if (value >= 1 && value <= StringValueCount())
+    whole = WholeStringValue(static_cast<int32_t>(value));
+  std::string text = StoredText(whole);
   if (text.size() > kTextRoom) {
+    // Said in letters, as the user counts them: how many this text has and
+    // how many of them the cell's room holds.
     w.NoteOverflow("the length of the text in row " + std::to_string(row) + ", column " +
                        std::to_string(column) + " of the " + table,
-                   static_cast<int64_t>(text.size()), kTextRoom);
+                   static_cast<int64_t>(TextCharacterCount(whole)),
+                   static_cast<int64_t>(StoredCharactersFitting(whole, kTextRoom)));
     text.resize(kTextRoom);
   }
   w.I32(static_cast<int32_t>(text.size()) + 1);
@@ -117,6 +124,18 @@ void WriteTableBodyOf(TByteWriter& w, int32_t slot, const TTableEntry& table, in
   if (w.Overflow()) return;
   bool strings = false;
   for (int32_t i = 0; i < n; ++i) strings = strings || ColumnHoldsStrings(kind, *table.Columns[i]);
+  // A Lookup heading is the name LOOKUP finds a column by: one its field
+  // cannot hold whole is refused, not stored as another name.
+  if (kind == tkLookup)
+    for (int32_t i = 0; i < n; ++i) {
+      const std::string& header = table.Columns[i]->Header;
+      if (StoredText(header).size() > kNameRoom)
+        w.NoteOverflow(
+            "the length of the heading of column " + std::to_string(i + 1) + " of the " + name,
+            static_cast<int64_t>(TextCharacterCount(header)),
+            static_cast<int64_t>(StoredCharactersFitting(header, kNameRoom)));
+    }
+  if (w.Overflow()) return;
   w.I16(static_cast<int16_t>(strings ? -n : n));
   if (strings) w.ShortString("T" + Startup.VersionText, kStringHeaderRoom);
   if (n == 0) return;
@@ -229,6 +248,7 @@ bool ReadTableBody(TByteReader& r, int32_t mode, TLookupFile* target, Extended v
     int32_t width = 0, colour = 0;
     std::string name;
     ParseNameField(r.ShortString(kNameRoom), width, colour, name, ctrl);
+    name = TextOfStored(name);
     if (kind != tkArrays) c.Width = width;
     c.Colour = colour;
     c.Header = name;

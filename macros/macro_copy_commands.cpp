@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
@@ -62,8 +63,9 @@ void CopyTableRange(int32_t kind, std::string rest, bool named) {
   platform::UI().SetClipboardText(TableSelectionText(kind, sel, false));
 }
 
-// A position of the Equations text, from 0: a character number or L line
-// [C column], each counted from 1; -1 when it does not read.
+// A position of the Equations text in characters, from 0 (a letter held as
+// the mark and its code is one): a character number or L line [C column],
+// each counted from 1; -1 when it does not read.
 int32_t TextPosition(const std::string& text, const std::string& p) {
   int32_t n = 0;
   if (p.empty()) return -1;
@@ -75,16 +77,17 @@ int32_t TextPosition(const std::string& text, const std::string& p) {
   std::size_t at = 0;
   for (int32_t l = 1; l < line; ++l) {
     const auto br = text.find('\n', at);
-    if (br == std::string::npos) return static_cast<int32_t>(text.size());
+    if (br == std::string::npos) return static_cast<int32_t>(TextCharacterCount(text));
     at = br + 1;
   }
-  return static_cast<int32_t>(at) + column - 1;
+  return static_cast<int32_t>(TextCharacterCount(std::string_view(text).substr(0, at))) + column -
+         1;
 }
 
 void CopyEquations(const std::string& range) {
   if (!MacroCopyHooks.EquationsText) return;
   const std::string text = MacroCopyHooks.EquationsText();
-  const int32_t size = static_cast<int32_t>(text.size());
+  const int32_t size = static_cast<int32_t>(TextCharacterCount(text));
   int32_t start = 0, length = size;
   if (!range.empty()) {
     const auto colon = range.find(':');
@@ -106,7 +109,9 @@ void CopyEquations(const std::string& range) {
   }
   start = std::clamp(start, 0, size);
   length = std::clamp(length, 0, size - start);
-  platform::UI().SetClipboardText(text.substr(start, length));
+  const std::size_t from = TextCharacterOffset(text, static_cast<std::size_t>(start));
+  const std::size_t to = TextCharacterOffset(text, static_cast<std::size_t>(start + length));
+  platform::UI().SetClipboardText(text.substr(from, to - from));
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ void StopOnFileFailure(const std::string& name) {
     return;
   }
   Err.CalcErrorCode = kErrComposed;
-  Err.CalcErrorText = CatalogueTextWith(kErrFileNotReadOrWritten, name.substr(0, 120));
+  Err.CalcErrorText = CatalogueTextWith(kErrFileNotReadOrWritten, CutToCharacters(name, 120));
   Err.ComposedFrom = 0;
 }
 
@@ -541,7 +541,7 @@ void ExecuteMacroCommand(const std::string& line) {
     if (e.Run(upper, trimmed)) return;
   }
   if (trimmed.find_first_not_of(' ') == std::string::npos) return;
-  SetError(kErrUnrecognizedCommand, trimmed.substr(0, 120));
+  SetError(kErrUnrecognizedCommand, CutToCharacters(trimmed, 120));
   MacroMessage(GetMessageText(kErrUnrecognizedCommand));
 }
 
@@ -571,7 +571,7 @@ bool MacroWholeNumber(const std::string& text, const char* what, int& value) {
   const auto [p, ec] = std::from_chars(t.data(), end, n);
   if (t.empty() || ec != std::errc() || p != end) {
     Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = CatalogueTextWith(kErrNotWholeNumber, what, text.substr(0, 120));
+    Err.CalcErrorText = CatalogueTextWith(kErrNotWholeNumber, what, CutToCharacters(text, 120));
     return false;
   }
   value = n;
@@ -629,7 +629,7 @@ bool TakeMacroFileItem(std::string& rest, std::string& name) {
       std::size_t end = i;
       while (end < rest.size() && !IsBlankOrControl(rest[end])) ++end;
       name = rest.substr(begin, end - begin);
-      Err.MessageArgs[0] = name.substr(0, 120);
+      Err.MessageArgs[0] = CutToCharacters(name, 120);
       Err.CalcErrorCode = kErrUnmatchedQuotes;
       return false;
     }
@@ -652,7 +652,7 @@ bool NothingAfterFileItem(const std::string& name, const std::string& rest) {
   if (tail.empty()) return true;
   // The rest of a name that held a blank, "=" or the list separator: the
   // part before it is another file, perhaps one of the user's.
-  SetError(kErrFileNameNotWhole, name.substr(0, 120), tail.substr(0, 120));
+  SetError(kErrFileNameNotWhole, CutToCharacters(name, 120), CutToCharacters(tail, 120));
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/property_tables.h"
+#include "core/text_letters.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
 #include "plots/property_plot_model.h"
@@ -39,7 +40,7 @@ bool ReadCount(const std::vector<std::string>& items, size_t& i, int& count, con
     for (std::size_t k = 0; k <= position && in >> written;) ++k;
     Err.CalcErrorCode = kErrComposed;
     Err.CalcErrorText = CatalogueTextWith(kErrPropPlotCount, std::to_string(kMaxSetValues),
-                                          written.substr(0, 30), line.substr(0, 120));
+                                          CutToCharacters(written, 30), CutToCharacters(line, 120));
     return false;
   }
   count = n;

@@ -15,6 +15,7 @@
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
 #include "model/compile_state.h"
@@ -51,10 +52,14 @@ std::string NextItem(std::string& rest) {
   return item;
 }
 
+// A name's first kNameRoom characters: a letter held as the mark and its
+// code is one of them, and is never cut.
+std::string NameRoom(const std::string& text) { return CutToCharacters(text, kNameRoom); }
+
 // Quote marks gone (343 pending for an odd count), cut to a name's room.
 std::string TableName(std::string item) {
   RemoveQuoteMarks(item);
-  return item.substr(0, kNameRoom);
+  return NameRoom(item);
 }
 
 // A name with one quote mark at each end loses them; other names stay.
@@ -229,7 +234,7 @@ bool MacroNewTable(const std::string& trimmed) {
     return true;
   }
   std::string rest = upper.substr(blank + 1);
-  const std::string name = WithoutEnclosingQuotes(NextItem(rest)).substr(0, kNameRoom);
+  const std::string name = NameRoom(WithoutEnclosingQuotes(NextItem(rest)));
   if (name.empty()) return true;
   std::string runsItem = NextItem(rest);
   if (runsItem.rfind("ROW", 0) == 0 || runsItem.rfind("RUN", 0) == 0) runsItem = NextItem(rest);
@@ -242,7 +247,7 @@ bool MacroNewTable(const std::string& trimmed) {
   while (!rest.empty()) {
     const std::string item = NextItem(rest);
     if (item.empty()) break;
-    const int32_t index = FindOrAddVariable(item.substr(0, kNameRoom), 0);
+    const int32_t index = FindOrAddVariable(NameRoom(item), 0);
     if (index <= 0) break;
     variables.push_back(static_cast<int16_t>(index));
   }
@@ -272,7 +277,7 @@ bool MacroAlterValues(const std::string& trimmed) {
     SetError(kErrNoParametricWindow);
     return true;
   }
-  const std::string variable = NextItem(rest).substr(0, kNameRoom);
+  const std::string variable = NameRoom(NextItem(rest));
   const int32_t index = variable.empty() ? 0 : FindOrAddVariable(variable, 0);
   const auto& columns = Tables.ParametricVariables;
   const auto at = std::find(columns.begin(), columns.end(), static_cast<int16_t>(index));
@@ -294,7 +299,7 @@ bool MacroAlterValues(const std::string& trimmed) {
   std::string log = "Altering values for " + variable + "  ";
   enum { kNone, kAdd, kMultiply } operation = kNone;
   Extended step = 0;
-  auto bad = [&] { SetError(kErrUnrecognizedCommand, trimmed.substr(0, 120)); };
+  auto bad = [&] { SetError(kErrUnrecognizedCommand, CutToCharacters(trimmed, 120)); };
   while (!rest.empty()) {
     const std::string item = NextItem(rest);
     if (item == "ROWS") continue;
@@ -440,7 +445,7 @@ bool MacroCellAssignment(const std::string& trimmed) {
 bool MacroNewLookup(const std::string& upper) {
   std::string rest = upper;
   NextItem(rest);
-  const std::string name = WithoutEnclosingQuotes(NextItem(rest)).substr(0, kNameRoom);
+  const std::string name = NameRoom(WithoutEnclosingQuotes(NextItem(rest)));
   if (name.empty()) return true;
   int rows = 0;
   int columns = 0;

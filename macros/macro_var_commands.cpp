@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
 #include "model/compile_state.h"
@@ -54,7 +55,7 @@ Extended ParseMacroLimit(const std::string& item, const std::string& line, int32
   Extended value = 0;
   if (TryStrToFloatLocale(item, value)) return value;
   ok = false;
-  SetError(conversionError, line.substr(0, 120));
+  SetError(conversionError, CutToCharacters(line, 120));
   stop = true;
   return -1;
 }
@@ -133,7 +134,7 @@ void ApplyInfoItems(std::string rest, const std::string& line, const TInfoFields
     } else {
       const Extended x = ParseMacroLimit(item, line, errors.Conversion, stop, ok);
       if (!ok) {
-        if (!item.empty()) SetError(errors.Instruction, line.substr(0, 120));
+        if (!item.empty()) SetError(errors.Instruction, CutToCharacters(line, 120));
         continue;
       }
       *f.Guess = x;
@@ -187,7 +188,7 @@ bool MacroDefVarInfo(const std::string& trimmed) {
   SplitMacroItem(rest, first);
   const char letter = first.empty() ? ' ' : UpperChar(first[0]);
   if (letter < 'A' || letter > 'Z') {
-    SetError(kErrUnrecognizedCommand, trimmed.substr(0, 120));
+    SetError(kErrUnrecognizedCommand, CutToCharacters(trimmed, 120));
     return true;
   }
   TDefaultVarInfo& entry = DefaultVarInfoTable[static_cast<std::size_t>(letter - 'A')];

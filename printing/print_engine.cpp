@@ -13,6 +13,7 @@
 #include "core/files.h"
 #include "core/options.h"
 #include "core/startup_state.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -154,7 +155,8 @@ void PrintPageHeader() {
   if (s) s->SelectFont(P.PrintFonts[kPrintNormal]);
   CountLines(1);
   std::string file = "File:" + P.PrintTitle;
-  if (file.size() > 101) file.resize(101);
+  // Cut between letters: a letter held as the mark and its code is one.
+  file = CutToCharacters(std::move(file), 101);
   if (s) s->DrawText(P.LeftMargin, P.PrintLine * P.PrintLineHeight, file);
   ++P.PrintPageNumber;
   P.PrintThisPage = P.PrintAllPages || PageInRange(P.PrintPageNumber);
@@ -258,11 +260,11 @@ bool PageInRange(int32_t page) {
 std::string PrintTitleFor(const std::string& modelFileName) {
   if (modelFileName.empty()) return "(Untitled)";
   std::string title = TextFromPath(modelFileName);
-  if (title.size() > 72) {
+  if (LongerThanCharacters(title, 72)) {
     const std::size_t slash = title.find_last_of("/\\");
     if (slash != std::string::npos) title = title.substr(slash + 1);
   }
-  if (title.size() > 72) title.resize(72);
+  title = CutToCharacters(std::move(title), 72);
   return title;
 }
 

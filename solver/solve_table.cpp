@@ -884,7 +884,12 @@ bool RunSolveTableMacro(const std::string& line, std::string& log,
   if (items.size() < 2) return true;
   const std::string name = StripEnclosingQuotes(items[1]);
   int32_t tab = 0;
-  if (!ExistingName(tkParametric, name, tab)) return true;
+  // A name of no table would solve nothing and let the macro go on as if
+  // it had.
+  if (!ExistingName(tkParametric, name, tab)) {
+    SetError(kErrNoParametricTable, name);
+    return true;
+  }
   std::size_t k = 2;
   if (k < items.size()) {
     const std::string upper = UpperCase(items[k]);

@@ -14,6 +14,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
@@ -59,7 +60,7 @@ bool FirstIndex(TVariableRecord& v, std::size_t open, int32_t& index) {
 // The key by which an element finds its column: the element name without
 // its first index (X[3] gives X[], Y[2,5] gives Y[,5]), upper-cased.
 std::string ElementKey(const std::string& name) {
-  const std::string cut = CutText(name, 30);
+  const std::string cut = CutToCharacters(name, 30);
   const std::size_t open = cut.find('[');
   if (open == std::string::npos) return UpperCase(cut);
   return UpperCase(cut.substr(0, open + 1) + cut.substr(FirstIndexEnd(cut, open)));
@@ -166,7 +167,7 @@ void BuildArraysTable(bool show) {
     const TArrayDescriptor& d = descriptors[i];
     TTableColumn& c = *table.Columns[i];
     const int32_t number = static_cast<int32_t>(i) + 1;
-    c.Header = d.Units.empty() ? d.Pattern : CutText(d.Pattern + "\r[" + d.Units + "]", 30);
+    c.Header = d.Units.empty() ? d.Pattern : CutToCharacters(d.Pattern + "\r[" + d.Units + "]", 30);
     c.Variable = number;
     c.Number = number;
     c.FormatStyle = d.FormatStyle;

@@ -27,6 +27,7 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "platform/user_interface.h"
 #include "tables/lookup_text_reader.h"
 #include "tables/table_cells.h"
@@ -169,7 +170,7 @@ bool SaveLookupTableFile(const std::string& fileName) {
     }
     if (noRows || !UnwritableCell(*display.Shown).empty()) {
       Err.MessageArgs[0] =
-          TextFromPath(std::filesystem::path(fileName).filename().string()).substr(0, 120);
+          CutToCharacters(TextFromPath(std::filesystem::path(fileName).filename().string()), 120);
       const std::string text = GetMessageText(kMsgCellNotWritable);
       Err.MessageArgs = pending;
       return SaveRefused(text, kMsgCellNotWritable);

@@ -14,6 +14,7 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -132,7 +133,8 @@ void NoteCutHeading(const std::string& fileName, int32_t column, const std::stri
   std::string shown = cut;
   std::replace(shown.begin(), shown.end(), '\r', ' ');
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-  Err.MessageArgs = {std::to_string(column), fileName.substr(0, 120), std::to_string(kLookupHeadingRoom), shown};
+  Err.MessageArgs = {std::to_string(column), CutToCharacters(fileName, 120),
+                     std::to_string(kLookupHeadingRoom), shown};
   notes.push_back(GetMessageText(kMsgHeadingCut));
   Err.MessageArgs = pending;
 }
@@ -185,7 +187,8 @@ void TakeColumnInformation(std::string line, TLookupTextColumn& column, int32_t 
   } else {
     column.Name = text;
   }
-  column.Heading = CutText(heading, kLookupHeadingRoom);
+  // The room is counted in characters: a letter the mark holds is one.
+  column.Heading = CutToCharacters(heading, kLookupHeadingRoom);
   if (column.Heading.size() < heading.size()) {
     // A blank where the cut fell would be saved and lost at the next
     // reading (a line's end is read without its blanks): the table holds

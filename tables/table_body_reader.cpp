@@ -57,7 +57,7 @@ bool ReadCellString(TByteReader& r, std::string& text) {
   // or less than the room holds was not written so.
   const std::size_t length = static_cast<uint8_t>(bytes[0]);
   if (length != static_cast<std::size_t>(room) - 1) return false;
-  text.assign(bytes.substr(1, length));
+  text = TextOfStored(bytes.substr(1, length));
   return true;
 }
 
@@ -72,6 +72,7 @@ bool ReadLookupColumns(TByteReader& r, const TTableBodyHead& head, TLookupFile& 
     c.Number = i + 1;
     std::string name = r.ShortString(kNameRoom);
     if (auto lf = name.find('\n'); lf != std::string::npos) name.resize(lf);
+    name = TextOfStored(name);
     if (auto cr = name.find('\r'); cr != std::string::npos) {
       c.Units = name.substr(cr + 1);
       name.resize(cr);

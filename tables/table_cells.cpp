@@ -15,6 +15,7 @@
 #include "core/options.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
@@ -119,8 +120,10 @@ std::string EchoCell(int32_t kind, const TTableColumn& c, Extended value) {
   return EchoText(WholeStringValue(index));
 }
 
+// Counted in characters: a letter held as the mark and its code is one, and
+// is shown whole or not at all.
 void Cut(std::string& text, int32_t maxLength) {
-  if (maxLength >= 0 && static_cast<int32_t>(text.size()) > maxLength) text.resize(maxLength);
+  if (maxLength >= 0) text = CutToCharacters(std::move(text), static_cast<std::size_t>(maxLength));
 }
 
 std::string HeaderName(const std::string& header) {
@@ -195,7 +198,7 @@ bool MultipleTableSetup(int32_t kind, const std::string& name) {
         }
         const TVariableRecord& v = unit->Variable(index);
         column->Variable = index;
-        column->Header = CutText(v.Name, 30);
+        column->Header = CutToCharacters(v.Name, 30);
         column->FormatStyle = v.Format;
         column->FormatDigits = static_cast<uint8_t>(v.Digits);
         column->IsString = v.IsString ? 1 : 0;
@@ -623,7 +626,7 @@ void FollowVariableSpelling() {
     for (const auto& c : table->Columns) {
       const TVariableRecord* v = c ? MainVariable(c->Variable) : nullptr;
       if (!v) continue;
-      const std::string name = CutText(v->Name, 30);
+      const std::string name = CutToCharacters(v->Name, 30);
       if (name != c->Header && UpperCase(name) == UpperCase(c->Header)) c->Header = name;
     }
   }

@@ -14,6 +14,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
@@ -110,7 +111,7 @@ void MoveSelected(std::vector<TVarItem>& from, std::vector<TVarItem>& to, int32_
 
 void BindColumn(TTableColumn& c, const TVariableRecord& v, int32_t index) {
   c.Variable = index;
-  c.Header = CutText(v.Name, 30);
+  c.Header = CutToCharacters(v.Name, 30);
   c.FormatStyle = v.Format;
   c.FormatDigits = static_cast<uint8_t>(v.Digits);
   c.IsString = v.IsString ? 1 : 0;
@@ -440,7 +441,7 @@ int32_t InsertLookupColumns(int32_t p, int32_t n) {
         ShowMessageBox(GetMessageText(kErrNotEnoughMemory), 0, true);
         break;
       }
-      c->Header = CutText("New " + std::to_string(p + i), 30);
+      c->Header = CutToCharacters("New " + std::to_string(p + i), 30);
       c->FormatStyle = 3;
       c->FormatDigits = 3;
       c->IsString = 0;

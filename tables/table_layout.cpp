@@ -8,7 +8,9 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
@@ -51,7 +53,7 @@ std::string TabInfoCaption(int32_t kind, int32_t tabIndex) {
 void ApplyTabInfo(int32_t kind, const std::string& title, int32_t position) {
   TTableDisplay& d = Tables.Display(kind);
   if ((kind != tkParametric && kind != tkLookup) || !d.Exists || !d.Shown) return;
-  d.Shown->Name = CutText(title, 255);
+  d.Shown->Name = CutToCharacters(title, 255);
   auto& list = Tables.List(static_cast<TTableKind>(kind));
   const int32_t count = static_cast<int32_t>(list.size());
   const int32_t from = d.CurrentTab;
@@ -76,7 +78,7 @@ bool DuplicateTable(int32_t kind) {
   const TTableEntry* source = d.Shown;
   const int32_t rows = Tables.TableRows[kind];
   const int32_t cols = Tables.TableCols[kind];
-  if (!NewTable(kind, rows, cols, CutText(source->Name + " (copy)", 255),
+  if (!NewTable(kind, rows, cols, CutToCharacters(source->Name + " (copy)", 255),
                 Tables.ParametricVariables))
     return false;
   TTableEntry* copy = d.Shown;
@@ -179,7 +181,8 @@ int32_t FormatHeaderLimit(const TFormatColumnModel& m) { return m.Units.empty() 
 
 bool FormatHeaderTooLong(const TFormatColumnModel& m) {
   if (m.Kind != tkLookup || m.Several()) return false;
-  return Trimmed(m.Title).size() + m.Units.size() > static_cast<std::size_t>(FormatHeaderLimit(m));
+  return TextCharacterCount(Trimmed(m.Title)) + TextCharacterCount(m.Units) >
+         static_cast<std::size_t>(FormatHeaderLimit(m));
 }
 
 void FormatColumnApply(const TFormatColumnModel& m, bool& widthsChanged) {
@@ -205,7 +208,7 @@ void FormatColumnApply(const TFormatColumnModel& m, bool& widthsChanged) {
         v->Format = style;
         v->Digits = digits;
         if (units) {
-          v->Units = CutText(m.Units, 30);
+          v->Units = CutToCharacters(m.Units, 30);
           v->UnitsTaken = 0;
         }
       }
@@ -216,7 +219,7 @@ void FormatColumnApply(const TFormatColumnModel& m, bool& widthsChanged) {
             v->Format = style;
             v->Digits = digits;
             if (units) {
-              v->Units = CutText(m.Units, 30);
+              v->Units = CutToCharacters(m.Units, 30);
               v->UnitsTaken = 0;
             }
           }
@@ -229,10 +232,12 @@ void FormatColumnApply(const TFormatColumnModel& m, bool& widthsChanged) {
     formatOne(*clicked, true);
     const std::string title = Trimmed(m.Title);
     if (kind == tkLookup) {
-      clicked->Header = CutText(m.Units.empty() ? title : title + "\r[" + m.Units + "]", 30);
+      clicked->Header =
+          CutToCharacters(m.Units.empty() ? title : title + "\r[" + m.Units + "]", 30);
       ReleaseLookupEquationTexts();
     } else if (kind == tkArrays) {
-      clicked->Header = CutText(title + "\r" + (m.Units.empty() ? "" : "[" + m.Units + "]"), 30);
+      clicked->Header =
+          CutToCharacters(title + "\r" + (m.Units.empty() ? "" : "[" + m.Units + "]"), 30);
     }
     if (m.Position != m.Column && m.Position >= 1) MoveColumn(kind, m.Column, m.Position);
   }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/byte_io.h"
 #include "core/opcodes.h"
 #include "core/text_helpers.h"
 #include "model/lookup_files.h"
@@ -75,16 +76,17 @@ int32_t GetI32(const uint8_t* p) {
   return static_cast<int32_t>(u);
 }
 
-// A String[255]: the length byte and the text; the bytes after the text keep
-// what the image held.
+// A String[255]: the length byte and the text as stored (StoredText); the
+// bytes after the text keep what the image held. What does not fit is left
+// off between letters.
 void PutString255(uint8_t* p, const std::string& text) {
-  const std::size_t n = text.size() < 255 ? text.size() : 255;
-  p[0] = static_cast<uint8_t>(n);
-  std::memcpy(p + 1, text.data(), n);
+  const std::string stored = StoredTextWithin(text, 255);
+  p[0] = static_cast<uint8_t>(stored.size());
+  std::memcpy(p + 1, stored.data(), stored.size());
 }
 
 std::string GetString255(const uint8_t* p) {
-  return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+  return TextOfStored(std::string_view(reinterpret_cast<const char*>(p + 1), p[0]));
 }
 
 }  // namespace

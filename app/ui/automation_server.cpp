@@ -268,7 +268,11 @@ void TAutomationServer::Serve(TPendingLine& pending) {
   }
   TAutomationKind kind{};
   std::string command, format;
-  if (!ParseAutomationLine(FromQString(QString::fromUtf8(line)), kind, command, format)) return;
+  // A client's line is read as a file is: UTF-8 when it is so throughout,
+  // else Windows-1252, so that two names told apart by their letters stay two.
+  int32_t unreadable = 0;
+  if (!ParseAutomationLine(TextFileToCp1252(line.toStdString(), unreadable), kind, command, format))
+    return;
   std::optional<std::string> reply;
   ClearVarInfoNotes();
   // The user's macro holds what the user did, not what a client asked for;

@@ -9,9 +9,10 @@
 
 #include "core/errors.h"
 #include "core/options.h"
-#include "printing/print_engine.h"
+#include "core/text_letters.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
+#include "printing/print_engine.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
@@ -129,7 +130,7 @@ struct TPrintStyle {
 // The entered and computed styles of the options: bit 0 bold, bit 1 italic.
 TPrintStyle StyleOf(int16_t bits) { return {(bits & 1) != 0, (bits & 2) != 0}; }
 
-QString Clip60(const std::string& text) { return ToQString(text.substr(0, 60)); }
+QString Clip60(const std::string& text) { return ToQString(CutToCharacters(text, 60)); }
 
 // A column name as the formatted-names option shows it: an array element's
 // index as a subscript, "_" and "^" as sub- and superscripts.

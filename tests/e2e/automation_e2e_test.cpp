@@ -204,6 +204,61 @@ TEST_F(AutomationE2ETest, ClientLinesNameFilesInEveryScript) {
   }
 }
 
+// A client's line counts its room in characters and is taken whole: a long
+// path of letters of any script saves and SAVESOL writes under the whole
+// name; a line beyond the room is refused with its reason, never cut to
+// another file; a line that is not UTF-8 is read as Windows-1252, so that
+// two names told apart by one letter stay two files.
+TEST_F(AutomationE2ETest, ClientLinesKeepTheirLettersWholeAndRefuseWhatIsTooLong) {
+  folder.Write("m.txt", "x = 2\n");
+  ASSERT_EQ(Send("--execute '[OPEN " + folder.Path("m.txt") + "]'"), "CalcsDone\n");
+  ASSERT_EQ(Send("--execute '[SOLVE]'"), "CalcsDone\n");
+  for (const std::string deep : {"Dokumenty/Proekty/Teploobmenniki/Teploobmennik_kozhuhotrubnyj",
+                                 "Документы/Проекты/Теплообменники/Теплообменник_кожухотрубный",
+                                 "Έγγραφα/Έργα/Εναλλάκτες/Εναλλάκτης_θερμότητας",
+                                 "文档/项目/换热器/管壳式换热器", "𝜋𝜋/𝜋𝜋𝜋/𝜋𝜋𝜋𝜋_𝜋"}) {
+    SCOPED_TRACE(deep);
+    std::filesystem::create_directories(folder.Path(deep).substr(0, folder.Path(deep).rfind('/')));
+    EXPECT_EQ(Send("--execute \"[SAVE " + folder.Path(deep + ".kyv") + "]\""), "CalcsDone\n");
+    EXPECT_TRUE(std::filesystem::exists(folder.Path(deep + ".kyv")));
+    EXPECT_EQ(Send("--execute \"[SAVESOL '" + folder.Path(deep + " решение.txt") + "']\""),
+              "CalcsDone\n");
+    EXPECT_EQ(folder.Read(deep + " решение.txt"), "x=2 \r\n\r\n");
+  }
+
+  // The room is 255 characters, the brackets of a macro line among them.
+  const std::string head = "[SAVE " + folder.Path("");
+  for (const std::size_t length : {255u, 256u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - head.size() - 5, 'n') + ".kyv";
+    const std::string run = std::string(KYV_PROGRAM_DIR) + "/kyv-send --socket " + socketFolder +
+                            "/KYV --execute '" + head + name + "]' 2>&1";
+    FILE* pipe = popen(run.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, n);
+    pclose(pipe);
+    const bool fits = length == 255;
+    EXPECT_EQ(
+        output,
+        fits ? "CalcsDone\n"
+             : "The command was refused: it is 256 characters long, and a command can be at most "
+               "255 characters.\nError\n");
+    EXPECT_EQ(std::filesystem::exists(folder.Path(name)), fits);
+  }
+  // Nothing was written under a cut name either: the one file is the one that fitted.
+  int written = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path("")))
+    written += entry.path().filename().string().rfind("nnnn", 0) == 0;
+  EXPECT_EQ(written, 1);
+
+  for (const char* name : {"K\xE4lte.kyv", "K\xF6lte.kyv"})
+    EXPECT_EQ(Send(std::string("--execute '[SAVE ") + folder.Path(name) + "]'"), "CalcsDone\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("Kälte.kyv")));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("Költe.kyv")));
+}
+
 // A model opened with its solved table in front is replaced by the model
 // RUN opens, and the program goes on answering.
 TEST_F(AutomationE2ETest, RunAfterAModelWithASolvedTableInFrontAnswers) {

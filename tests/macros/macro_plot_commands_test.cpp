@@ -10,12 +10,13 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/text_codec.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
+#include "model/variables.h"
 #include "plots/modify_axis.h"
 #include "plots/plot_geometry.h"
 #include "plots/plot_setup.h"
-#include "model/variables.h"
 #include "support/fake_user_interface.h"
 #include "support/idle_macro_host.h"
 #include "support/model_fixture.h"
@@ -285,6 +286,24 @@ TEST_F(MacroPlotTest, CopyPutsTableAndEquationRangesOnTheClipboard) {
     EXPECT_EQ(Run(k.line), 0);
     EXPECT_EQ(ui.ClipboardText(), k.clipboard);
   }
+  // Columns and character numbers count letters: one held as the mark and
+  // its code is one character, copied whole.
+  for (const std::string letters : {"Zuk", "Ζυγ", "Жук", "甲虫虫", "𝜋𝜋𝜋"}) {
+    SCOPED_TRACE(letters);
+    const std::string text = Utf8ToCp1252("x_" + letters + " = 1\nb = x_" + letters);
+    MacroCopyHooks.EquationsText = [&text] { return text; };
+    const std::pair<const char*, std::string> copies[] = {
+        {"COPY Equations L1 C3:L1 C5", letters},
+        {"COPY Equations L2 C7:L2 C9", letters},
+        {"COPY Equations 11", "b = x_" + letters}};
+    for (const auto& [line, copied] : copies) {
+      SCOPED_TRACE(line);
+      ASSERT_EQ(Run(line), 0);
+      EXPECT_EQ(Cp1252ToUtf8(ui.ClipboardText()), copied);
+    }
+  }
+  MacroCopyHooks.EquationsText = [] { return std::string("a = 1\nbb = 2\nc = 3"); };
+
   // A whole table, and nothing without the window.
   ASSERT_EQ(Run("COPY ParametricTable 'Table 1'"), 0);
   EXPECT_EQ(ui.ClipboardText().substr(0, 9), "11\t21\t31\t");

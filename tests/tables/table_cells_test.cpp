@@ -1,6 +1,8 @@
 // The table store without windows: the entry's file image, the cell
 // services on Parametric and Lookup tables, tabs, and the Arrays table.
 
+#include "tables/table_cells.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,10 +12,11 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/string_values.h"
+#include "core/text_codec.h"
 #include "model/variables.h"
 #include "support/model_fixture.h"
 #include "tables/arrays_table.h"
-#include "tables/table_cells.h"
 #include "tables/table_model.h"
 
 namespace kyv::testing {
@@ -211,6 +214,28 @@ TEST_F(TableCellsTest, GetMyCellByKindOfRequest) {
   EXPECT_EQ(GetMyCell(tkLookup, 0, -3, kWantEither, entered, 30, text, 0), -1);
   EXPECT_EQ(GetMyCell(tkLookup, 0, -1, kWantEither, entered, 30, text, 2), -1);
   EXPECT_EQ(text, "P");
+}
+
+// A cell's text and a table's name are cut in characters: a letter of any
+// script is one of them, shown whole or not at all.
+TEST_F(TableCellsTest, CellsAndNamesAreCutBetweenLettersOfEveryScript) {
+  for (const std::string letter : {"z", "λ", "ж", "表", "𝜋"}) {
+    SCOPED_TRACE(letter);
+    std::string sixty, four;
+    for (int i = 0; i < 60; ++i) sixty += letter;
+    for (int i = 0; i < 4; ++i) four += letter;
+    ASSERT_TRUE(NewTable(tkLookup, 1, 1, Utf8ToCp1252(sixty)));
+    TTableColumn& column = *Tables.Display(tkLookup).Shown->Columns[0];
+    column.IsString = 1;
+    column.FormatStyle = 4;
+    column.Values[0] = StoreExactStringValue(Utf8ToCp1252(sixty));
+    EXPECT_EQ(Cp1252ToUtf8(Text(tkLookup, 1, 1)), sixty);
+    std::string text;
+    uint8_t entered = 0;
+    EXPECT_EQ(GetMyCell(tkLookup, 0, -2, kWantEither, entered, 4, text, 1), -2);
+    EXPECT_EQ(Cp1252ToUtf8(text), four);
+    DeleteSingleTable(tkLookup, static_cast<int32_t>(Tables.List(tkLookup).size()));
+  }
 }
 
 TEST_F(TableCellsTest, UncertaintiesFollowTheValuesOfParametricCells) {
