@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -306,8 +307,16 @@ class DesktopViewerTest : public RunExternalProgramTest {
   }
   // A session whose environment points at the test's folder.
   void UseTestFolderAsDesktop(EnvironmentOverride& env) {
+    // The MIME database stays where the system keeps it: the document's type
+    // is read from it, and only the programs for that type are the test's.
+    QString dataDirs = Path("data");
+    const QString mime =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                               QStandardPaths::LocateDirectory);
+    if (!mime.isEmpty() && QDir().mkpath(Path("system")) && QFile::link(mime, Path("system/mime")))
+      dataDirs += ':' + Path("system");
     env.Set("XDG_DATA_HOME", Path("home-data").toUtf8());
-    env.Set("XDG_DATA_DIRS", Path("data").toUtf8());
+    env.Set("XDG_DATA_DIRS", dataDirs.toUtf8());
     env.Set("XDG_CONFIG_HOME", Path("home-config").toUtf8());
     env.Set("XDG_CONFIG_DIRS", Path("config").toUtf8());
     env.Set("MAILCAPS", Path("mailcap").toUtf8());
