@@ -1608,8 +1608,19 @@ void TKYV_D::ShowClientOutcome(const QString& failure) {
     }
     return;
   }
-  statusBar()->showMessage(failure);
+  ShowStatusText(failure);
+}
+
+void TKYV_D::ShowStatusText(const QString& text) {
+  statusBar()->showMessage(text);
   statusBar()->show();
+}
+
+void TKYV_D::EndStatusText(const QString& text) {
+  QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!bar || bar->currentMessage() != text) return;
+  bar->clearMessage();
+  bar->hide();
 }
 
 TKyvApplication::TKyvApplication(int& argc, char** argv) : QApplication(argc, argv) {}

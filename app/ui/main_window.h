@@ -243,6 +243,11 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // in the status line, which shows only while it holds one; empty: the
   // command went well, and the line goes.
   void ShowClientOutcome(const QString& failure);
+  // What a command of the user's is waiting on (the manual being opened), on
+  // the status line until EndStatusText takes the same text away; a later
+  // text on the line stays.
+  void ShowStatusText(const QString& text);
+  void EndStatusText(const QString& text);
 
   // TModelViews
   void ResetMainWindow(const std::string& saveCaption) override;

@@ -3,12 +3,14 @@
 // textbooks.
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
 #include <filesystem>
+#include <memory>
 
 #include "app/session.h"
 #include "app/textbook.h"
@@ -178,14 +180,30 @@ void TKYV_D::KYVManualAcrobat1Click() {
   // The desktop opens it with the user's viewer; no command line is made.
   // Its opener answers only once it has looked for a viewer, after this
   // command: the pending error, which may be another command's by then, is
-  // left alone.
+  // left alone. Meanwhile the status line says what is under way, until the
+  // opener ends or the viewer takes the user's attention.
   QPointer<TKYV_D> main(this);
-  OpenDocument(manual, [main, manual] {
-    if (!main) return;
-    // The file, so that the user can open it with a program of his own.
-    ShowMessageBox(CatalogueTextWith(kMsgManualNotShown, TextFromPath(manual)), 4, true);
-    for (const char* name : kManualCommands) main->SetEnabled(name, false);
-  });
+  const QString opening = ToQString(CatalogueTextWith(kMsgOpeningManual, TextFromPath(manual)));
+  auto done = std::make_shared<QMetaObject::Connection>();
+  auto end = [main, opening, done] {
+    QObject::disconnect(*done);
+    if (main) main->EndStatusText(opening);
+  };
+  const bool pending = OpenDocument(
+      manual,
+      [main, manual] {
+        if (!main) return;
+        // The file, so that the user can open it with a program of his own.
+        ShowMessageBox(CatalogueTextWith(kMsgManualNotShown, TextFromPath(manual)), 4, true);
+        for (const char* name : kManualCommands) main->SetEnabled(name, false);
+      },
+      end);
+  if (!pending) return;
+  ShowStatusText(opening);
+  *done = connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                  [end](Qt::ApplicationState state) {
+                    if (state != Qt::ApplicationActive) end();
+                  });
 }
 
 // ---- Textbooks ------------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -12,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPolygon>
 #include <QProcess>
@@ -222,11 +226,112 @@ QString DesktopDocumentOpener() {
   return desktop ? QStandardPaths::findExecutable("xdg-open") : QString();
 }
 
-void OpenDocument(const std::string& path, std::function<void()> notShown, const QString& opener) {
-  const QUrl url = QUrl::fromLocalFile(QFileInfo(PathToQString(path)).absoluteFilePath());
+TDesktopViewerPlaces DesktopViewerPlaces() {
+  TDesktopViewerPlaces places;
+  places.ApplicationFolders =
+      QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+  places.ConfigFolders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+  const QString mailcaps = qEnvironmentVariable("MAILCAPS");
+  if (!mailcaps.isEmpty())
+    places.Mailcaps = mailcaps.split(':', Qt::SkipEmptyParts);
+  else
+    places.Mailcaps = {QDir::homePath() + "/.mailcap", "/etc/mailcap", "/usr/share/etc/mailcap",
+                       "/usr/local/etc/mailcap"};
+  places.SearchPath = qEnvironmentVariable("PATH").split(':', Qt::SkipEmptyParts);
+  places.Browser = qEnvironmentVariable("BROWSER");
+  return places;
+}
+
+namespace {
+
+// Whether an association list (mimeapps.list, defaults.list, mimeinfo.cache)
+// gives a program for one of the types, outside its removed associations.
+bool AssociationListNames(const QString& file, const QStringList& types) {
+  QFile list(file);
+  if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  bool removed = false;
+  while (!list.atEnd()) {
+    const QString line = QString::fromUtf8(list.readLine()).trimmed();
+    if (line.startsWith('[')) {
+      removed = line == QLatin1String("[Removed Associations]");
+      continue;
+    }
+    const qsizetype equals = line.indexOf('=');
+    if (removed || equals <= 0) continue;
+    if (types.contains(line.left(equals).trimmed()) && !line.mid(equals + 1).trimmed().isEmpty())
+      return true;
+  }
+  return false;
+}
+
+// Whether a .desktop file declares one of the types among those it opens.
+bool DesktopFileDeclares(const QString& file, const QStringList& types) {
+  QFile entry(file);
+  if (!entry.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  while (!entry.atEnd()) {
+    const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+    if (!line.startsWith(QLatin1String("MimeType="))) continue;
+    for (const QString& type : line.mid(9).split(';', Qt::SkipEmptyParts))
+      if (types.contains(type.trimmed())) return true;
+  }
+  return false;
+}
+
+// Whether a mailcap file has an entry for one of the types, or for all of
+// its kind ("application/*").
+bool MailcapNames(const QString& file, const QStringList& types) {
+  QFile mailcap(file);
+  if (!mailcap.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  while (!mailcap.atEnd()) {
+    const QString line = QString::fromUtf8(mailcap.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QString type = line.section(';', 0, 0).trimmed().toLower();
+    for (const QString& t : types)
+      if (type == t || type == t.section('/', 0, 0) + "/*") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DesktopMayShow(const QString& mimeType, const TDesktopViewerPlaces& places) {
+  QStringList types{mimeType};
+  types += QMimeDatabase().mimeTypeForName(mimeType).allAncestors();
+  const QStringList lists{"mimeapps.list", "*-mimeapps.list", "defaults.list", "mimeinfo.cache"};
+  for (const QString& folder : places.ConfigFolders + places.ApplicationFolders)
+    for (const QFileInfo& file : QDir(folder).entryInfoList(lists, QDir::Files))
+      if (AssociationListNames(file.filePath(), types)) return true;
+  for (const QString& folder : places.ApplicationFolders) {
+    QDirIterator entries(folder, {"*.desktop"}, QDir::Files, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+      if (DesktopFileDeclares(entries.next(), types)) return true;
+  }
+  if (!QStandardPaths::findExecutable("run-mailcap", places.SearchPath).isEmpty())
+    for (const QString& file : places.Mailcaps)
+      if (MailcapNames(file, types)) return true;
+  // Last the opener hands the document to a web browser, which shows a PDF.
+  if (!places.Browser.isEmpty()) return true;
+  for (const char* browser :
+       {"x-www-browser", "firefox", "iceweasel", "seamonkey", "mozilla", "epiphany", "konqueror",
+        "chromium", "chromium-browser", "google-chrome", "www-browser", "links2", "elinks", "links",
+        "lynx", "w3m"})
+    if (!QStandardPaths::findExecutable(browser, places.SearchPath).isEmpty()) return true;
+  return false;
+}
+
+bool OpenDocument(const std::string& path, std::function<void()> notShown,
+                  std::function<void()> ended, const QString& opener) {
+  const QFileInfo document(PathToQString(path));
+  const QUrl url = QUrl::fromLocalFile(document.absoluteFilePath());
   if (opener.isEmpty()) {
     if (!QDesktopServices::openUrl(url) && notShown) notShown();
-    return;
+    return false;
+  }
+  // The opener's own search for a program may take many seconds; where it
+  // can find none, the user hears so at once.
+  if (!DesktopMayShow(QMimeDatabase().mimeTypeForFile(document).name(), DesktopViewerPlaces())) {
+    if (notShown) notShown();
+    return false;
   }
   // The desktop service starts xdg-open and forgets it, so a missing viewer
   // would go unnoticed; xdg-open says so by its exit code (3 no method, 4
@@ -236,18 +341,21 @@ void OpenDocument(const std::string& path, std::function<void()> notShown, const
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
   QObject::connect(process, &QProcess::finished, process,
-                   [process, notShown](int code, QProcess::ExitStatus status) {
+                   [process, notShown, ended](int code, QProcess::ExitStatus status) {
                      process->deleteLater();
+                     if (ended) ended();
                      if (status == QProcess::NormalExit && (code == 3 || code == 4) && notShown)
                        notShown();
                    });
   QObject::connect(process, &QProcess::errorOccurred, process,
-                   [process, notShown](QProcess::ProcessError error) {
+                   [process, notShown, ended](QProcess::ProcessError error) {
                      if (error != QProcess::FailedToStart) return;
                      process->deleteLater();
+                     if (ended) ended();
                      if (notShown) notShown();
                    });
   process->start(opener, {url.toLocalFile()});
+  return true;
 }
 
 bool RunExternalProgram(const std::string& commandLine) {

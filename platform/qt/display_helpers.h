@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,10 +63,32 @@ bool RunExternalProgram(const std::string& program, const std::vector<std::strin
 // document: xdg-open under X11 and Wayland; empty elsewhere (the offscreen
 // platform), where Qt's own desktop service answers at once.
 QString DesktopDocumentOpener();
+// Where the desktop's opener looks for a program for a document: the
+// folders of applications (their .desktop files and association lists), the
+// association lists of the configuration folders, the mailcap files, the
+// program search path and the user's chosen browser.
+struct TDesktopViewerPlaces {
+  QStringList ApplicationFolders;
+  QStringList ConfigFolders;
+  QStringList Mailcaps;
+  QStringList SearchPath;
+  QString Browser;
+};
+// The places of this session, from its environment.
+TDesktopViewerPlaces DesktopViewerPlaces();
+// Whether some program may be found there for a document of the MIME type
+// (or of a type it derives from): an application that declares it or is
+// associated with it, a mailcap entry, or a web browser, which the opener
+// tries last. False only where the opener would search and find nothing.
+bool DesktopMayShow(const QString& mimeType, const TDesktopViewerPlaces& places);
+
 // Opens a document in the program the desktop associates with it. When
-// none can show it, `notShown` runs: at once, or, with an opener, when it
-// reports that it found no program.
-void OpenDocument(const std::string& path, std::function<void()> notShown,
+// none can show it, `notShown` runs: at once when no opener runs or the
+// desktop has nothing that could show it, else when the opener reports that
+// it found no program. True when the answer comes later, from an opener
+// started for it: `ended` runs then once that opener has ended, however.
+bool OpenDocument(const std::string& path, std::function<void()> notShown,
+                  std::function<void()> ended = {},
                   const QString& opener = DesktopDocumentOpener());
 
 // ---- Colours and fonts ------------------------------------------------------

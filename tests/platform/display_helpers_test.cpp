@@ -12,8 +12,10 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -268,37 +270,152 @@ TEST_F(RunExternalProgramTest, FailuresShowTheirMessage) {
   }
 }
 
+// Sets environment variables for a test's time and puts them back after.
+class EnvironmentOverride {
+ public:
+  void Set(const char* name, const QByteArray& value) {
+    if (!saved_.contains(name))
+      saved_.insert(name, {qEnvironmentVariableIsSet(name), qgetenv(name)});
+    qputenv(name, value);
+  }
+  ~EnvironmentOverride() {
+    for (auto it = saved_.cbegin(); it != saved_.cend(); ++it)
+      if (it.value().first)
+        qputenv(it.key().constData(), it.value().second);
+      else
+        qunsetenv(it.key().constData());
+  }
+
+ private:
+  QMap<QByteArray, std::pair<bool, QByteArray>> saved_;
+};
+
+class DesktopViewerTest : public RunExternalProgramTest {
+ protected:
+  // Writes a file below the test's folder, making its folders.
+  void Write(const char* name, const QByteArray& text, bool executable = false) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(Path(name)).path()));
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    if (executable) file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  // Places in the test's folder alone: nothing there unless written.
+  TDesktopViewerPlaces Places() const {
+    return {{Path("apps")}, {Path("config")}, {Path("mailcap")}, {Path("bin")}, {}};
+  }
+  // A session whose environment points at the test's folder.
+  void UseTestFolderAsDesktop(EnvironmentOverride& env) {
+    // The MIME database stays where the system keeps it: the document's type
+    // is read from it, and only the programs for that type are the test's.
+    QString dataDirs = Path("data");
+    const QString mime =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                               QStandardPaths::LocateDirectory);
+    if (!mime.isEmpty() && QDir().mkpath(Path("system")) && QFile::link(mime, Path("system/mime")))
+      dataDirs += ':' + Path("system");
+    env.Set("XDG_DATA_HOME", Path("home-data").toUtf8());
+    env.Set("XDG_DATA_DIRS", dataDirs.toUtf8());
+    env.Set("XDG_CONFIG_HOME", Path("home-config").toUtf8());
+    env.Set("XDG_CONFIG_DIRS", Path("config").toUtf8());
+    env.Set("MAILCAPS", Path("mailcap").toUtf8());
+    env.Set("PATH", Path("bin").toUtf8());
+    env.Set("BROWSER", {});
+  }
+};
+
+// The opener tries the desktop's applications for the type, then mailcap
+// through run-mailcap, then web browsers: a PDF is refused at once only
+// where none of them is there.
+TEST_F(DesktopViewerTest, AViewerIsLookedForWhereTheOpenerLooks) {
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = QStringLiteral("application/pdf");
+  EXPECT_FALSE(DesktopMayShow(pdf, Places())) << "an empty desktop";
+  const struct {
+    const char* file;
+    const char* text;
+    bool executable;
+    bool mayShow;
+  } cases[] = {
+      {"apps/editor.desktop", "[Desktop Entry]\nMimeType=text/plain;\n", false, false},
+      {"apps/viewers/reader.desktop", "[Desktop Entry]\nMimeType=image/png;application/pdf;\n",
+       false, true},
+      {"config/mimeapps.list", "[Removed Associations]\napplication/pdf=reader.desktop\n", false,
+       false},
+      {"config/mimeapps.list", "[Default Applications]\napplication/pdf=reader.desktop\n", false,
+       true},
+      {"apps/mimeinfo.cache", "[MIME Cache]\napplication/pdf=reader.desktop;\n", false, true},
+      {"mailcap", "application/pdf; reader %s\n", false, false},  // no run-mailcap to read it
+      {"bin/firefox", "#!/bin/sh\n", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively() && QDir().mkpath(dir.path()));
+    Write(c.file, c.text, c.executable);
+    EXPECT_EQ(DesktopMayShow(pdf, Places()), c.mayShow);
+  }
+  // Mailcap counts with run-mailcap, for the type or its whole kind.
+  for (const char* entry : {"application/pdf; reader %s\n", "application/*; reader %s\n"}) {
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively() && QDir().mkpath(dir.path()));
+    Write("bin/run-mailcap", "#!/bin/sh\n", true);
+    Write("mailcap", QByteArray("# viewers\n") + entry);
+    EXPECT_TRUE(DesktopMayShow(pdf, Places())) << entry;
+  }
+  Write("mailcap", "image/png; shower %s\n");
+  EXPECT_FALSE(DesktopMayShow(pdf, Places()));
+  TDesktopViewerPlaces browser = Places();
+  browser.Browser = QStringLiteral("some-browser");
+  EXPECT_TRUE(DesktopMayShow(pdf, browser));
+}
+
 // A desktop's opener (xdg-open) runs apart from the program: only its exit
 // code, once it ends, tells that it found no program for the document (3 no
 // method, 4 the opening failed), and then the caller hears it; a viewer
-// found, or a failure of another kind, says nothing.
-TEST_F(RunExternalProgramTest, AnOpenerThatFindsNoViewerIsHeardWhenItEnds) {
+// found, or a failure of another kind, says nothing. Where the desktop has
+// nothing that could show the document, the opener is not started and the
+// caller hears so at once.
+TEST_F(DesktopViewerTest, AnOpenerThatFindsNoViewerIsHeardWhenItEnds) {
   ASSERT_TRUE(dir.isValid());
   QFile doc(Path("manual.pdf"));
   ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
   doc.close();
+  EnvironmentOverride env;
+  UseTestFolderAsDesktop(env);
+  const QString opener = Path("opener");
+  auto writeOpener = [&](int exit) {
+    Write("opener",
+          QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+              .arg(Path("asked"))
+              .arg(exit)
+              .toUtf8(),
+          true);
+    QFile::remove(Path("asked"));
+  };
+
+  writeOpener(0);
+  int told = 0, ended = 0;
+  EXPECT_FALSE(OpenDocument(
+      PathText("manual.pdf"), [&told] { ++told; }, [&ended] { ++ended; }, opener));
+  EXPECT_EQ(told, 1) << "no viewer on this desktop: told at once";
+  EXPECT_EQ(ended, 0);
+  EXPECT_FALSE(QFile::exists(Path("asked"))) << "the opener was started all the same";
+
+  Write("data/applications/reader.desktop", "[Desktop Entry]\nMimeType=application/pdf;\n");
   const struct {
     int exit;
     bool told;
   } cases[] = {{0, false}, {3, true}, {4, true}, {1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.exit);
-    const QString opener = Path("opener");
-    QFile script(opener);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
-                     .arg(Path("asked"))
-                     .arg(c.exit)
-                     .toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::remove(Path("asked"));
-    int told = 0;
-    OpenDocument(
-        PathText("manual.pdf"), [&told] { ++told; }, opener);
+    writeOpener(c.exit);
+    told = ended = 0;
+    EXPECT_TRUE(OpenDocument(
+        PathText("manual.pdf"), [&told] { ++told; }, [&ended] { ++ended; }, opener));
     EXPECT_EQ(told, 0) << "the opener has not answered yet";
     ASSERT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 20000));
     EXPECT_EQ(told, c.told ? 1 : 0);
+    EXPECT_EQ(ended, 1);
     QFile asked(Path("asked"));
     ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(asked.readAll()), Path("manual.pdf"));

@@ -5,17 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "../solver/solver_fixture.h"
 #include "compiler/equation_document.h"
 #include "core/app_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "model/routines.h"
 #include "platform/user_interface.h"
 #include "solver/units.h"
-#include "../solver/solver_fixture.h"
 
 namespace kyv {
 namespace {
@@ -213,6 +215,26 @@ TEST_F(DebugReportTest, TheConstrainedPageListsTheVariableAtItsLimitAndTheMissed
   EXPECT_TRUE(Has(lines, CatalogueText(554)));
   EXPECT_TRUE(Has(lines, CatalogueText(555)));
   EXPECT_TRUE(Has(lines, CatalogueText(556)));
+}
+
+// A main-program variable held at its limit makes the equation a MODULE call
+// copied into the main program miss its residual: the page and the lines a
+// script reads name that equation by the Module, as the Residuals window
+// does, never by the hidden "@1\1" that stands for it.
+TEST_F(DebugReportTest, AModulesCopiedEquationIsListedByTheModulesName) {
+  SolveSteps.ShowDebugWindow = [](int32_t, TProgramUnit&) {};
+  const std::string model = "MODULE sq(a: c)\nc^2 = a\nEND\nCALL sq(4: r)";
+  CompileOnly(model);
+  Var("r")->Upper = 1.5;
+  ui.answers = {platform::mrYes};
+  Solve(model);
+  const auto lines = Lines(BuildDebugReport(dmConstrained, Main(), false));
+  for (const std::string& line : lines) EXPECT_EQ(line.find('@'), std::string::npos) << line;
+  const std::vector<std::string> missed{"sq\\1.c=r"};
+  const auto at = std::find(lines.begin(), lines.end(), CatalogueText(kMsgConstrainedEquations));
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(std::vector<std::string>(at + 1, at + 2), missed);
+  EXPECT_EQ(ConstrainedLines().Equations, missed);
 }
 
 }  // namespace
