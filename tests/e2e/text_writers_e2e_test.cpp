@@ -29,7 +29,7 @@ struct Script {
 };
 const Script kScripts[] = {
     {"Greek", "\xCE\xA9", "\xCE\xA3", false},
-    {"Cyrillic", "\xD0\x96", "\xD0\xB6", false},
+    {"Cyrillic", "\xD0\x96", "\xD0\x94", false},
     {"Chinese", "\xE6\xB0\xB4", "\xE7\x81\xAB", false},
     {"beyond U+FFFF", "\xF0\x9D\x9C\x8B", "\xF0\x9D\x9C\x8C", false},
     {"plain letters", "a", "b", true},
