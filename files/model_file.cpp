@@ -108,6 +108,7 @@ void WriteEquationText(TByteWriter& w, const std::string& text) {
 }
 
 std::string EncodeLibraryFile(TFieldOverflow& overflow) {
+  ModelFile.NamesLeftOut.clear();
   TByteWriter w;
   std::string text = "$SB1-";
   if (Chars.DecimalSeparator != '.') text += Chars.DecimalSeparator;
@@ -226,6 +227,18 @@ void TellUnheldCharactersSaved(const std::string& fileName) {
   ShowFileWarning(kMsgUnheldCharactersSaved, std::to_string(ModelFile.UnheldCharacters),
                   TextFromPath(fileName));
   ModelFile.UnheldCharacters = 0;
+}
+
+// A name or units too long for its field even in the stored form was left
+// out of the file just written (with a variable's settings): said, not lost
+// without a word.
+void TellNamesLeftOut(const std::string& fileName) {
+  if (ModelFile.NamesLeftOut.empty()) return;
+  std::string names;
+  for (const std::string& name : ModelFile.NamesLeftOut)
+    names += (names.empty() ? "" : ", ") + name;
+  ShowFileWarning(kMsgNamesLeftOut, TextFromPath(fileName), names);
+  ModelFile.Notes.push_back(ModelFile.LastWarningText);
 }
 
 // Sections 3 on of a binary file. Stops at the first section that fails.
@@ -380,6 +393,7 @@ std::size_t EstimatedFileSize(std::size_t textSize) {
 }  // namespace
 
 std::string EncodeModelFile(bool purge, TFieldOverflow* overflow) {
+  ModelFile.NamesLeftOut.clear();
   const std::vector<int16_t> renumber = SavedVariableNumbers(purge);
   const std::string text = EquationText();
   TByteWriter w;
@@ -407,6 +421,7 @@ std::string EncodeModelFile(bool purge, TFieldOverflow* overflow) {
 }
 
 std::string EncodeModelFileV5(bool purge, TFieldOverflow* overflow) {
+  ModelFile.NamesLeftOut.clear();
   const std::vector<int16_t> renumber = SavedVariableNumbers(purge);
   const std::string text = EquationText();
   TByteWriter w;
@@ -471,6 +486,7 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
   if (!autosave) RecordMacroLine("SAVE " + TextFromPath(fileName));
   if (!WriteBytes(fileName, bytes)) return false;
   if (!autosave) TellUnheldCharactersSaved(fileName);
+  if (!autosave && !textForm && ext != ".XPT") TellNamesLeftOut(fileName);
   if (textForm) {
     AppState.ModelSaved = true;
     if (!backup.empty()) std::remove(backup.c_str());

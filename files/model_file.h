@@ -54,6 +54,9 @@ struct TModelFileState {
   // What the last save or opening said without refusing (a string column
   // that an export file holds as numbers), for a caller without a screen.
   std::vector<std::string> Notes;
+  // Names and units that the last encoding of a binary file found too long
+  // for their fields, as the save tells them.
+  std::vector<std::string> NamesLeftOut;
   // What the value field of the last file read held for each string
   // variable, by unit and variable (upper-case names after a carriage
   // return; the main program's without a unit name): an index into the

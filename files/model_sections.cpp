@@ -50,6 +50,25 @@ void PutString(uint8_t* p, std::string_view text, std::size_t room) {
 std::string GetString(const uint8_t* p, std::size_t room) {
   return std::string(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], room));
 }
+
+// A name in its 30-byte field, in the stored form. A name too long for the
+// field even so is left empty and told at the save: cut, it could be the
+// name of another variable and hand that one these settings.
+bool PutName(uint8_t* p, std::string_view name, std::string_view told) {
+  const std::string stored = StoredText(name);
+  const bool fits = stored.size() <= kNameRoom;
+  PutString(p, fits ? std::string_view(stored) : std::string_view(), kNameRoom);
+  if (!fits) ModelFile.NamesLeftOut.emplace_back(told);
+  return fits;
+}
+// Units keep what fits of them, cut between letters, and are told too.
+void PutUnits(uint8_t* p, std::string_view units, std::string_view name) {
+  const std::string stored = StoredTextWithin(units, kNameRoom);
+  PutString(p, stored, kNameRoom);
+  if (stored.size() < StoredText(units).size())
+    ModelFile.NamesLeftOut.push_back(std::string(name) + " [" + std::string(units) + "]");
+}
+std::string GetStored(const uint8_t* p) { return TextOfStored(GetString(p, kNameRoom)); }
 std::string_view Bytes(const uint8_t* p, std::size_t n) {
   return std::string_view(reinterpret_cast<const char*>(p), n);
 }
@@ -102,7 +121,9 @@ void WriteVariables(TByteWriter& w, const TProgramUnit& unit,
   for (int32_t i = 1; i <= unit.VariableCount(); ++i) {
     if (Renumbered(static_cast<int16_t>(i), renumber) == 0) continue;
     const TVariableRecord& v = unit.Variable(i);
-    w.ShortString(v.Name, kNameRoom);
+    uint8_t field[kNameRoom + 1] = {};
+    PutName(field, v.Name, v.Name);
+    w.Raw(Bytes(field, sizeof field));
     w.Ext(SavedValue(unit, v));
     w.Ext(v.Guess);
     w.Ext(v.Lower);
@@ -112,7 +133,9 @@ void WriteVariables(TByteWriter& w, const TProgramUnit& unit,
     w.U8(v.Format);
     w.U8(static_cast<uint8_t>(v.Digits & 0xFF));
     w.U8(static_cast<uint8_t>((v.Digits >> 8) & 0xFF));
-    w.ShortString(v.UnitsTaken ? std::string() : v.Units, kNameRoom);
+    std::memset(field, 0, sizeof field);
+    PutUnits(field, v.UnitsTaken ? std::string() : v.Units, v.Name);
+    w.Raw(Bytes(field, sizeof field));
     w.I16(Renumbered(v.GuessSource, renumber));
     w.I16(Renumbered(v.LowerSource, renumber));
     w.I16(Renumbered(v.UpperSource, renumber));
@@ -151,7 +174,7 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
     TVariableRecord& v = unit.Variable(i);
     const int16_t oldOrder = v.Order;
     TVariableRecord fresh;
-    fresh.Name = ConvertNameSeparators(GetString(rec, kNameRoom));
+    fresh.Name = ConvertNameSeparators(GetStored(rec));
     fresh.Value = GetExt(rec + 31);
     fresh.Guess = GetExt(rec + 41);
     fresh.Lower = GetExt(rec + 51);
@@ -160,7 +183,7 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
     fresh.Order = reuse ? oldOrder : GetI16(rec + 72);
     fresh.Format = rec[74];
     fresh.Digits = static_cast<int16_t>(rec[75] | (rec[76] << 8));
-    fresh.Units = GetString(rec + 77, kNameRoom);
+    fresh.Units = GetStored(rec + 77);
     auto source = [&](int at) {
       const int16_t s = GetI16(rec + at);
       return s >= 1 && s <= count ? s : int16_t{0};
@@ -397,13 +420,15 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
 
 void WriteModules(TByteWriter& w) {
   std::vector<const TProgramUnit*> units;
+  uint8_t name[kNameRoom + 1];
   for (const auto& unit : Model.ProgramUnitList)
-    if (unit && unit.get() != Model.MainProgramUnit && unit->InUse && !unit->FromLibrary)
+    if (unit && unit.get() != Model.MainProgramUnit && unit->InUse && !unit->FromLibrary &&
+        PutName(name, unit->Name, unit->Name))
       units.push_back(unit.get());
   w.Count16(static_cast<int64_t>(units.size()), "the number of Modules and Subprograms");
   for (const TProgramUnit* unit : units) {
     uint8_t rec[kUnitHeaderSize] = {};
-    PutString(rec, unit->Name, kNameRoom);
+    PutName(rec, unit->Name, unit->Name);
     rec[31] = unit->FromLibrary;
     rec[32] = unit->IsSubprogram;
     rec[34] = unit->SolvedSeparately;
@@ -422,7 +447,7 @@ bool ReadModules(TByteReader& r, Extended version) {
   for (int32_t i = 0; i < count; ++i) {
     if (r.Remaining() < kUnitHeaderSize) return FailRead();
     const uint8_t* rec = reinterpret_cast<const uint8_t*>(r.Raw(kUnitHeaderSize).data());
-    const std::string name = GetString(rec, kNameRoom);
+    const std::string name = GetStored(rec);
     if (name.empty()) return FailRead();
     TProgramUnit* unit = FindOrCreateProgramUnit(name);
     if (!unit) return false;
@@ -591,11 +616,13 @@ bool ReadCustomColors(TByteReader& r) {
 
 namespace {
 
-void EncodeLocal(uint8_t* rec, const TLocalVariableRecord& v, const std::string& routine) {
-  PutString(rec, v.Name, kNameRoom);
-  PutString(rec + 31, routine, kNameRoom);
+// False when the local's or its routine's name does not fit: the record is
+// then not written.
+bool EncodeLocal(uint8_t* rec, const TLocalVariableRecord& v, const std::string& routine) {
+  const std::string told = routine + ": " + v.Name;
+  if (!PutName(rec + 31, routine, told) || !PutName(rec, v.Name, told)) return false;
   PutExt(rec + 62, v.Value);
-  PutString(rec + 72, v.Units, kNameRoom);
+  PutUnits(rec + 72, v.Units, told);
   rec[103] = v.FormatStyle;
   PutI16(rec + 104, v.Digits);
   PutI16(rec + 106, v.Attributes);
@@ -604,14 +631,15 @@ void EncodeLocal(uint8_t* rec, const TLocalVariableRecord& v, const std::string&
   PutI32At(rec + 116, v.RoutineNumber);
   rec[120] = v.IsString;
   rec[121] = v.UserFormat;
+  return true;
 }
 
 TLocalVariableRecord DecodeLocal(const uint8_t* rec) {
   TLocalVariableRecord v;
-  v.Name = GetString(rec, kNameRoom);
-  v.UpperName = GetString(rec + 31, kNameRoom);
+  v.Name = GetStored(rec);
+  v.UpperName = GetStored(rec + 31);
   v.Value = GetExt(rec + 62);
-  v.Units = GetString(rec + 72, kNameRoom);
+  v.Units = GetStored(rec + 72);
   v.FormatStyle = rec[103];
   v.Digits = static_cast<uint8_t>(GetI16(rec + 104));
   v.Attributes = GetI16(rec + 106);
@@ -633,8 +661,7 @@ void WriteRoutineVariables(TByteWriter& w) {
     for (const auto& local : routine->Locals) {
       if (!local || !local->UserFormat) continue;
       std::array<uint8_t, kLocalVariableRecordSize> rec{};
-      EncodeLocal(rec.data(), *local, routine->Name);
-      records.push_back(rec);
+      if (EncodeLocal(rec.data(), *local, routine->Name)) records.push_back(rec);
       written.push_back(UpperCase(routine->Name) + '\r' + UpperCase(local->Name));
     }
   }
@@ -644,8 +671,7 @@ void WriteRoutineVariables(TByteWriter& w) {
     const std::string key = UpperCase(saved.UpperName) + '\r' + UpperCase(saved.Name);
     if (std::find(written.begin(), written.end(), key) != written.end()) continue;
     std::array<uint8_t, kLocalVariableRecordSize> rec{};
-    EncodeLocal(rec.data(), saved, saved.UpperName);
-    records.push_back(rec);
+    if (EncodeLocal(rec.data(), saved, saved.UpperName)) records.push_back(rec);
     written.push_back(key);
   }
   w.I32(static_cast<int32_t>(records.size()));
