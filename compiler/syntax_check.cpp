@@ -815,7 +815,8 @@ bool EvaluateBound(std::string_view text, std::string_view command, int32_t& res
       char c = text[i];
       if (c == '(') ++depth;
       else if (c == ')') --depth;
-      else if (depth == 0 && ops.find(c) != std::string::npos) split = i;
+      else if (depth == 0 && ops.find(c) != std::string::npos)
+        split = i;
     }
     if (split == std::string_view::npos) continue;
     int32_t left = 0;
