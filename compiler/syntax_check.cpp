@@ -808,14 +808,15 @@ bool EvaluateBound(std::string_view text, std::string_view command, int32_t& res
   }
   // The last + or - (then * or /) outside parentheses splits the text, so
   // that each level groups from the left.
-  for (const char* ops : {"+-\xC0", "*/"}) {
+  for (const std::string& ops : {std::string("+-") + kUnaryMinusMarker, std::string("*/")}) {
     int32_t depth = 0;
     std::size_t split = std::string_view::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
       char c = text[i];
       if (c == '(') ++depth;
       else if (c == ')') --depth;
-      else if (depth == 0 && std::strchr(ops, c) != nullptr) split = i;
+      else if (depth == 0 && ops.find(c) != std::string::npos)
+        split = i;
     }
     if (split == std::string_view::npos) continue;
     int32_t left = 0;

@@ -8,9 +8,13 @@
 
 namespace kyv {
 
-// Marker bytes that the compiler puts into rewritten equation text.
-inline constexpr char kEndMarker = '\xC1';
-inline constexpr char kUnaryMinusMarker = '\xC0';
+// Marker bytes that the compiler puts into rewritten equation text: two of
+// the bytes Windows-1252 leaves undefined, which the engine's text never
+// holds as themselves (the readers hold such a character as a mark and its
+// code point), so that no letter a user types (once À and Á, the
+// letters À and Á) is taken for one.
+inline constexpr char kEndMarker = '\x8F';
+inline constexpr char kUnaryMinusMarker = '\x8D';
 
 struct TCharConventions {
   // "." or ","; every number shown uses "," when this is not ".".

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 
@@ -44,9 +45,17 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The characters whose bytes the compiler marks its rewritten text with:
+// held as a mark and code point, never as their bytes.
+bool IsCompilerMarkerCharacter(char32_t cp) {
+  return cp == static_cast<unsigned char>(kEndMarker) ||
+         cp == static_cast<unsigned char>(kUnaryMinusMarker);
+}
+
 char ToCp1252(char32_t cp) {
   // The five bytes Windows-1252 leaves undefined go to U+0080..U+009F in
   // Cp1252ToUtf8, and come back.
+  if (IsCompilerMarkerCharacter(cp)) return '?';
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
   if (cp < 0xA0 && kHigh[cp - 0x80] == 0) return static_cast<char>(cp);
   for (int i = 0; i < 32; ++i)
@@ -367,11 +376,16 @@ bool UnmarkedUtf16(std::string_view bytes, bool& little) {
 // Windows-1252 leaves undefined) is held as the mark's own character, so
 // that digits after it stay digits.
 std::string MarkBytesHeld(std::string_view text) {
-  std::string out(text);
+  std::string out;
+  out.reserve(text.size());
   std::vector<std::size_t> marks;
-  for (std::size_t at = text.find(kUnheldMark); at != std::string_view::npos;
-       at = text.find(kUnheldMark, at + 1))
-    marks.push_back(at);
+  for (const char c : text) {
+    if (c == kUnheldMark) marks.push_back(out.size());
+    if (IsCompilerMarkerCharacter(static_cast<unsigned char>(c)))
+      AppendCp1252(out, static_cast<unsigned char>(c));
+    else
+      out += c;
+  }
   HoldMarkCharacters(out, marks);
   return out;
 }
@@ -420,7 +434,11 @@ std::string Utf8FileToCp1252(std::string_view text, bool marked) {
     if (length == 0) {
       // A stray byte is its Windows-1252 letter, as the engine holds it.
       if (text[i] == kUnheldMark) marks.push_back(out.size());
-      out += text[i++];
+      if (IsCompilerMarkerCharacter(static_cast<unsigned char>(text[i])))
+        AppendCp1252(out, static_cast<unsigned char>(text[i]));
+      else
+        out += text[i];
+      ++i;
       continue;
     }
     AppendRead(out, cp, marks);

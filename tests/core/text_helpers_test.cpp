@@ -172,11 +172,15 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
 
 // What the program writes as text reads back as the text it wrote, also a
 // text whose Windows-1252 bytes happen to be UTF-8 ("\xC3\xA9" is two
-// letters here) and the five bytes Windows-1252 leaves undefined.
+// letters here) and the five bytes Windows-1252 leaves undefined (the two
+// that mark the compiler's rewritten text held as a mark and code point).
 TEST_F(TextTest, TextFileBytesReadBackAsTheTextWritten) {
   for (const std::string& text :
        {std::string("plain\r\n"), std::string("\xC3\xA9t\xC3\xA9"), std::string("\xE9t\xE9"),
-        std::string("\x81\x8D\x8F\x90\x9D \xC3\xA9"), std::string("\x80 \xC2\xA0")}) {
+        std::string("\x81\x81"
+                    "00008D\x81"
+                    "00008F\x90\x9D \xC3\xA9"),
+        std::string("\x80 \xC2\xA0")}) {
     int32_t unheld = -1;
     EXPECT_EQ(TextFileToCp1252(TextFileBytes(text), unheld), text) << text;
     EXPECT_EQ(unheld, 0) << text;

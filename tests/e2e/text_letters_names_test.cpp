@@ -132,6 +132,18 @@ TEST_F(TextLettersNames, ACharacterThatCannotStartANameIsRefusedAlike) {
   }
 }
 
+// À and Á were once the bytes the compiler marks the end of an equation and
+// a unary minus with: a name holding one solved to 0 or to its negative.
+// The characters of the bytes that mark them now are letters of their own.
+TEST_F(TextLettersNames, NoLetterIsTakenForTheCompilersOwnMarks) {
+  for (const char* letter : {"\u00C0", "\u00C1", "\u0080", "\u008D", "\u008F"}) {
+    SCOPED_TRACE(letter);
+    const std::string x = std::string("x_") + letter;
+    ExpectValues(Solve(x + " = 5\ny = -" + x + "*2 + z_" + letter + "\nz_" + letter + " = 1\n"),
+                 {{x, 5}, {"y", -9}});
+  }
+}
+
 TEST_F(TextLettersNames, ATypedMarkCharacterIsALetterOfItsOwn) {
   // U+0081 followed by the digits of Omega is seven characters, not Omega.
   const Outcome run = Solve("x_\u00810003A9 = 1\nx_Ω = 2\n");
