@@ -7,10 +7,12 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error_place.h"
@@ -925,6 +927,19 @@ bool GrewOnBaseScales(int32_t first, int32_t last, Extended limit) {
   return false;
 }
 
+// The second way of judging a trial, tried on a block the first way leaves
+// unsolved: the trial's largest relative residual, each row against its
+// own right side there, no larger than the step start's, with the shorter
+// trials fractions of the move the limits left; a trial point the
+// equations cannot be evaluated at stops the block. Some blocks (a loop of
+// pipes from flows guessed at 1, say) reach their root only this way, and
+// others (a side written the other way round) only the first way: the
+// second is tried only where the first fails.
+bool RelativeAcceptance = false;
+// The damping of the block's pass gave up with a trial still worse than
+// the step's start.
+bool DampingRanOut = false;
+
 }  // namespace
 
 // A step that makes the largest residual grow is shortened, always from the
@@ -941,7 +956,10 @@ void DampStep() {
   // The largest residual of the step's start, each against the size of its
   // equation's sides there.
   Extended startLargest = 0;
-  if (mayDamp) {
+  if (mayDamp && RelativeAcceptance) {
+    startLargest = Newton.PreviousLargestResidual;
+    for (int32_t i = first; i <= last; ++i) Newton.FullMove[i] = Newton.Step[i];
+  } else if (mayDamp) {
     // The moves left the equations' residuals and scales those of the
     // step's start.
     for (int32_t i = first; i <= last; ++i) {
@@ -962,14 +980,19 @@ void DampStep() {
     TErrorProbe probe;
     ComputeBlockResiduals(store);
     evaluationFailed = Failed();
-    if (evaluationFailed && (!mayDamp || counter + 1 >= kDampingCounterLimit)) probe.Keep();
+    if (evaluationFailed && (RelativeAcceptance || !mayDamp || counter + 1 >= kDampingCounterLimit))
+      probe.Keep();
   };
   evaluateTrial(true);
   bool retried = false;
   if (mayDamp) {
     Extended fraction = kFirstDampedFraction;
-    for (; !Failed() && (evaluationFailed || GrewOnBaseScales(first, last, startLargest)) &&
-           counter < kDampingCounterLimit && !Err.CancelRequested;
+    const auto worse = [&] {
+      return evaluationFailed ||
+             (RelativeAcceptance ? std::fabs(Newton.LargestResidual) > startLargest
+                                 : GrewOnBaseScales(first, last, startLargest));
+    };
+    for (; !Failed() && worse() && counter < kDampingCounterLimit && !Err.CancelRequested;
          ++counter) {
       AbortIfCancelled();
       retried = true;
@@ -989,6 +1012,7 @@ void DampStep() {
       fraction /= 2;
       evaluateTrial(false);
     }
+    if (counter >= kDampingCounterLimit && (Failed() || worse())) DampingRanOut = true;
   }
   if (Failed() || !retried) return;
   for (int32_t r = first; r <= last; ++r)
@@ -1186,11 +1210,7 @@ void NoteWhatHeldTheBlock() {
   if (furthest) unit.LastEquation = furthest;
 }
 
-}  // namespace
-
-void SolveBlock(int32_t block) {
-  if (Blocks.BlockFirst == Blocks.BlockLast && SolveLoneUnknownBlock(block)) return;
-  const TDirectRowsScope directRows;
+void IterateBlock(int32_t block) {
   Newton.CurrentBlockNumber = block;
   Newton.BlockConverged = false;
   Newton.IterationCount = 0;
@@ -1287,6 +1307,98 @@ void SolveBlock(int32_t block) {
   } else if (!Failed() && !Err.CancelRequested) {
     SetError(kErrDiverged);
   }
+}
+
+// Whether the block's pass ended in a failure the other way of judging a
+// trial may mend: the Newton iteration, not the user, a clock or an
+// inconsistency of the block, stopped it.
+bool IterationGaveUp() {
+  if (Err.CancelRequested) return false;
+  const int32_t code = Err.CalcErrorCode;
+  return code == kErrSingular || code == kErrIterationLimit || code == kErrDiverged ||
+         (DampingRanOut && code > 0 && code != kErrTimeExceeded && code != kErrInconsistentBlock);
+}
+
+// What a block's pass changes besides its own unknowns and the iteration
+// counts, put back before the block is solved once more.
+class TBlockStart {
+ public:
+  TBlockStart()
+      : uniform_(SolverEnvironment.Uniform),
+        place_(ErrorPlace),
+        trail_(ErrorTrail),
+        heldUnit_(LimitHolds.Unit),
+        held_(LimitHolds.Held),
+        firstPassDone_(Solver.FirstPassDone),
+        warnings_(static_cast<int32_t>(Warnings.Lines.size())) {
+    for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i)
+      if (const int32_t index = Blocks.ColumnVariable(i))
+        Newton.StartValue[i] = Unit().Variable(index).Value;
+  }
+
+  void Restore() const {
+    TProgramUnit& unit = Unit();
+    for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i)
+      if (const int32_t index = Blocks.ColumnVariable(i))
+        unit.Variable(index).Value = Newton.StartValue[i];
+    SolverEnvironment.Uniform = uniform_;
+    Err.CalcErrorCode = 0;
+    Err.CalcErrorContext = 0;
+    ErrorPlace = place_;
+    ErrorTrail = trail_;
+    LimitHolds.Unit = heldUnit_;
+    LimitHolds.Held = held_;
+    Solver.FirstPassDone = firstPassDone_;
+    ClearWarningsAfter(warnings_);
+  }
+
+ private:
+  std::function<Extended()> uniform_;
+  TErrorPlace place_;
+  TErrorTrail trail_;
+  TProgramUnit* heldUnit_;
+  std::vector<TLimitHold> held_;
+  bool firstPassDone_;
+  int32_t warnings_;
+};
+
+}  // namespace
+
+// A block the Newton iteration leaves unsolved is solved once more from
+// the values it started from, judging each trial the other way; that answer
+// is kept only if it converges. Otherwise the block is iterated a third
+// time exactly as the first, so that the failure reported, its last
+// iterate and its message, are those of the first pass.
+void SolveBlock(int32_t block) {
+  if (Blocks.BlockFirst == Blocks.BlockLast && SolveLoneUnknownBlock(block)) return;
+  const TDirectRowsScope directRows;
+  const TBlockStart start;
+  // A SUBPROGRAM solved within an evaluation of this block has passes of
+  // its own.
+  const bool outerRelative = std::exchange(RelativeAcceptance, false);
+  const bool outerRanOut = std::exchange(DampingRanOut, false);
+  struct TRestoreOuter {
+    bool relative, ranOut;
+    ~TRestoreOuter() {
+      RelativeAcceptance = relative;
+      DampingRanOut = ranOut;
+    }
+  } restoreOuter{outerRelative, outerRanOut};
+  IterateBlock(block);
+  if (!IterationGaveUp()) return;
+
+  const int64_t iterations = Newton.TotalIterations;
+  const int64_t retries = Newton.DampingRetries;
+  start.Restore();
+  RelativeAcceptance = true;
+  IterateBlock(block);
+  RelativeAcceptance = false;
+  if (Newton.BlockConverged && !Failed()) return;
+
+  start.Restore();
+  IterateBlock(block);
+  Newton.TotalIterations = iterations;
+  Newton.DampingRetries = retries;
 }
 
 namespace {
@@ -1401,6 +1513,7 @@ void SolveProgramUnit() {
         Newton.BaseValue.resize(size);
         Newton.FullMove.resize(size);
         Newton.BaseScale.resize(size);
+        Newton.StartValue.resize(size);
         LimitHolds.ClampIteration.assign(size, 0);
         LimitHolds.ClampLower.assign(size, 0);
       }))

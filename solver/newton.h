@@ -63,6 +63,9 @@ struct TNewtonState {
   // By row position: the size of each equation's larger side at the point
   // the step leaves, against which the damping judges the trial points.
   TUnsetVector<Extended> BaseScale;
+  // By position: the values the block's unknowns had when its solve began,
+  // from which a block the iteration left unsolved is solved once more.
+  TUnsetVector<Extended> StartValue;
   // Counts over the last SolveProgramUnit, for benchmarks and reports.
   int64_t TotalIterations = 0;
   int64_t DampingRetries = 0;

@@ -67,6 +67,26 @@ std::string SegmentedCoolers(bool turned, const std::string& factor) {
          "$INCLUDE 'coolers.var'\n";
 }
 
+// A gas network of five pipes with a loop, every flow guessed at 1: the
+// first Newton step is some 1E18 in the pipes' resistances, and the node
+// pressures have lower limits of 0.
+const char kGasNetwork[] =
+    "$UNITS SI K PA\nR_g = 8314.46/16.8\nT_g = 288\nZ = 0.92\nmu = 1.1E-5\neps = 4.5E-5\n"
+    "P_S = 4.0E6\nd_B = 6.0\nd_C = 9.0\nd_D = 4.0\n"
+    "L[1] = 12000\nL[2] = 8000\nL[3] = 15000\nL[4] = 6000\nL[5] = 10000\n"
+    "D[1] = 0.40\nD[2] = 0.30\nD[3] = 0.25\nD[4] = 0.20\nD[5] = 0.20\n"
+    "DUPLICATE j=1,5\n  Re[j] = 4*abs(m[j])/(pi*D[j]*mu)\n"
+    "  f[j] = 0.25/(log10(eps/(3.7*D[j]) + 5.74/Re[j]^0.9))^2\n"
+    "  K[j] = 16*f[j]*L[j]*Z*R_g*T_g/(pi^2*D[j]^5)\nEND\n"
+    "P_S^2 - P_A^2 = K[1]*m[1]*abs(m[1])\nP_A^2 - P_B^2 = K[2]*m[2]*abs(m[2])\n"
+    "P_A^2 - P_C^2 = K[3]*m[3]*abs(m[3])\nP_B^2 - P_C^2 = K[4]*m[4]*abs(m[4])\n"
+    "P_B^2 - P_D^2 = K[5]*m[5]*abs(m[5])\n"
+    "m[1] = m[2] + m[3]\nm[2] = m[4] + m[5] + d_B\nm[3] + m[4] = d_C\nm[5] = d_D\n"
+    "$INCLUDE 'gas.var'\n";
+const char kGasGuesses[] =
+    "P_A\t3.8E6\t0\t1.0000E+99\tA3\t0\tPa\nP_B\t3.7E6\t0\t1.0000E+99\tA3\t0\tPa\n"
+    "P_C\t3.6E6\t0\t1.0000E+99\tA3\t0\tPa\nP_D\t3.5E6\t0\t1.0000E+99\tA3\t0\tPa\n";
+
 class NewtonDamping : public KyvSolveModelTest {
  protected:
   struct TExpected {
@@ -112,6 +132,17 @@ TEST_F(NewtonDamping, AKnownValueOnEitherSideAndAnyScaleSolvesThePipe) {
         SCOPED_TRACE(model);
         ExpectSolvedTo(Solve(model), {{"f", 0.0254766701, 1e-7}, {"V", 0.443010, 1e-5}});
       }
+}
+
+// The first way of judging a damped step takes the last of its trials and
+// sets P_A to its lower limit, where the loop's rows lose their columns
+// (error 55); the block is solved once more the other way, from its guesses.
+TEST_F(NewtonDamping, TheGasNetworkSolvesFromFlowsGuessedAtOne) {
+  std::ofstream(dir_ / "gas.var", std::ios::binary) << kGasGuesses;
+  ExpectSolvedTo(Solve(kGasNetwork), {{"m[2]", 12.5848813951, 1e-8},
+                                      {"m[4]", 2.58488139514, 1e-8},
+                                      {"P_A", 3855588.30048, 1e-3},
+                                      {"P_B", 3659531.0439, 1e-3}});
 }
 
 TEST_F(NewtonDamping, KnownValuesSolveOnEitherSide) {

@@ -248,8 +248,10 @@ TEST_F(NewtonTest, ASingularStartIsRetriedFromScaledGuesses) {
   SolveBlocks();
   EXPECT_EQ(Err.CalcErrorCode, kErrSingular);
   EXPECT_LT(X("x"), 0.75L);
-  // Residuals and a Jacobian row for the first try and for each of the nine.
-  EXPECT_EQ(evaluations, 10 * 3);
+  // Residuals and a Jacobian row for the first try and for each of the nine,
+  // in each of the block's three passes: the first, the one judging its
+  // trials the other way, and the first again for the failure it reports.
+  EXPECT_EQ(evaluations, 3 * 10 * 3);
 }
 
 TEST_F(NewtonTest, TheLinearStepPivotsWhereItMakesNoFill) {
