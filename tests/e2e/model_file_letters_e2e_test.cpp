@@ -23,10 +23,10 @@ struct SavedNameScript {
   const char* letter;
 };
 constexpr SavedNameScript kSavedNameScripts[] = {{"plain", "d"},
-                               {"Greek", "λ"},
-                               {"Cyrillic", "д"},
-                               {"Chinese", "长"},
-                               {"beyond U+FFFF", "\U0001D70B"}};
+                                                 {"Greek", "λ"},
+                                                 {"Cyrillic", "д"},
+                                                 {"Chinese", "长"},
+                                                 {"beyond U+FFFF", "\U0001D70B"}};
 
 TEST(ModelFileLetters, SavedNamesKeepTheirGuessesLimitsAndUnits) {
   for (const SavedNameScript& s : kSavedNameScripts) {
@@ -53,9 +53,10 @@ TEST(ModelFileLetters, SavedNamesKeepTheirGuessesLimitsAndUnits) {
     EXPECT_NE(run.output.find(shortName + "\t"), std::string::npos);
     EXPECT_NE(run.output.find("\t" + units + "\n"), std::string::npos) << run.output;
     ASSERT_EQ(values.count(longName), 1u) << run.output;
-    const std::string warning = "was saved without these names or units, too long for their "
-                                "fields in the file (a variable's guess, limits, units and "
-                                "display format go with its name): ";
+    const std::string warning =
+        "was saved without these names or units, too long for their "
+        "fields in the file (a variable's guess, limits, units and "
+        "display format go with its name): ";
     if (plain) {
       EXPECT_NEAR(static_cast<double>(values.at(longName)), -4.0, 1e-6) << run.output;
       EXPECT_EQ(r.Log.find(warning), std::string::npos) << r.Log;
