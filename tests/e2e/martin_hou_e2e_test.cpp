@@ -563,17 +563,18 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
   const struct {
     const char* Fluid;
     const char* Lowest;  // K, as the model writes it
+    const char* Top = "4";  // the top of the range, of Pc
   } fluids[] = {{"R11", "0.4*tc"},     {"R12", "0.4*tc"},     {"R13", "0.4*tc"},
                 {"R14", "0.4*tc"},     {"R22_mh", "123.15"},  {"R114", "0.4*tc"},
                 {"R500", "0.4*tc"},    {"R502", "0.4*tc"},    {"R134a_mh", "0.4*tc"},
-                {"Ammonia_mh", "200"}, {"Propane_mh", "180"}, {"R508B", "0.4*tc"},
+                {"Ammonia_mh", "200"}, {"Propane_mh", "180"}, {"R508B", "0.4*tc", "2.2"},
                 {"R141b", "200"},      {"R407C", "200"},      {"R410A", "359.67/1.8"},
                 {"R404A", "200"},      {"R507A", "200"}};
   const double reduced[] = {0.55, 0.7, 0.85};
   const double band[] = {0.98, 0.99, 0.999, 1.001, 1.01, 1.02};
   for (const auto& fl : fluids) {
     SCOPED_TRACE(fl.Fluid);
-    const std::string f = fl.Fluid;
+    const std::string f = fl.Fluid, top = std::string(fl.Top) + "*pc";
     const std::string head = "$UNITS SI K kPa MASS\ntc = T_crit(" + f + ")\npc = P_crit(" + f +
                              ")\ntmin = " + fl.Lowest + "\n";
     std::string model = head;
@@ -603,7 +604,7 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
              ", T=tmin*1.000001, x=1)\n" + "vl_low = Volume(" + f + ", T=tmin*1.000001, P=2*pl)\n" +
              "pl = Pressure(" + f + ", T=tmin*1.000001, x=0)\n" + "vg_low = Volume(" + f +
              ", T=tmin*1.000001, P=pl/2)\n" + "v_top = Volume(" + f +
-             ", T=2*tc*0.999999, P=4*pc*0.999999)\n" + "v_topl = Volume(" + f +
+             ", T=2*tc*0.999999, P=" + top + "*0.999999)\n" + "v_topl = Volume(" + f +
              ", T=2*tc*0.999999, P=pc/2)\n";
     const Outcome run = Solve(model);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -643,8 +644,8 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
         {"h = Enthalpy(" + f + ", T=tmin*0.999, P=100)", "error 137: "},
         {"p = Pressure(" + f + ", T=tmin*0.999, x=0)", "error 137: "},
         {"h = Enthalpy(" + f + ", T=2*tc*1.001, P=100)", "error 137: "},
-        {"h = Enthalpy(" + f + ", T=1.5*tc, P=4*pc*1.001)", "error 140: "},
-        {"t = Temperature(" + f + ", P=4*pc*1.001, h=100)", "error 140: "},
+        {"h = Enthalpy(" + f + ", T=1.5*tc, P=" + top + "*1.001)", "error 140: "},
+        {"t = Temperature(" + f + ", P=" + top + "*1.001, h=100)", "error 140: "},
     };
     for (const auto& c : outside) {
       SCOPED_TRACE(c.Call);
@@ -946,33 +947,31 @@ TEST_F(MartinHouE2E, CompressedLiquidsRunOnThroughPc) {
   EXPECT_NEAR(0.1151205019, static_cast<double>(value(call)), 1e-8);
 }
 
-// R508B above Tc at 7 to 15 MPa, each call alone. Its equation's isotherms
-// there fall in pressure as T rises below about 1.01 vc, and from 1.12 Tc up
-// rise to a peak as v falls and drop to zero pressure: v fell as the fluid
-// warmed (0.00163 m3/kg at 15 C and 9000 kPa, 0.00116 at 45 C), h jumped by
-// 109 kJ/kg from 40 to 45 C, and from 50 C the call was refused with a
-// pressure below those answered beside it. Below 1.28 vc the isotherms now
-// run on the equation's continuation. R23 and R116 (46/54 % by mass, R116
-// by corresponding states on R23) mixed by volume give 0.00085 and 0.00111
-// m3/kg at 15 and 45 C, 9000 kPa; the
-// states above the cut (100 C and up at 9000 kPa) keep the equation's
+// R508B above Tc up to the top of its range, each call alone. Its
+// equation's isotherms there fall in pressure as T rises below about 1.01
+// vc, and from 1.12 Tc up rise to a peak as v falls and drop to zero
+// pressure: v fell as the fluid warmed (0.00163 m3/kg at 15 C and 9000
+// kPa, 0.00116 at 45 C), h jumped by 109 kJ/kg from 40 to 45 C, and from
+// 50 C the call was refused with a pressure below those answered beside
+// it. Below 1.28 vc the isotherms now run on the equation's continuation;
+// the states above the cut (100 C and up at 8500 kPa) keep the equation's
 // values.
-TEST_F(MartinHouE2E, R508BAboveTcIsOneFluidAt7To15MPa) {
+TEST_F(MartinHouE2E, R508BAboveTcIsOneFluidUpToItsRangeTop) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   const struct {
     const char* Call;
     double Value;
   } cases[] = {
-      {"v = Volume(R508B, T=15, P=9000)", 0.000993297373197},
-      {"v = Volume(R508B, T=45, P=9000)", 0.00128568856985},
-      {"h = Enthalpy(R508B, T=40, P=9000)", 123.473468708},
-      {"h = Enthalpy(R508B, T=45, P=9000)", 129.630700461},
-      {"v = Volume(R508B, T=50, P=9000)", 0.00135874997069},
-      {"h = Enthalpy(R508B, T=60, P=9000)", 149.003748764},
-      {"h = Enthalpy(R508B, T=100, P=9000)", 205.6612431},
-      {"v = Volume(R508B, T=45, P=15000)", 0.000816027193888},
-      {"s = Entropy(R508B, T=80, P=15000)", 0.499681114062},
-      {"v = Volume(R508B, T=200, P=15000)", 0.00236043467845},
+      {"v = Volume(R508B, T=15, P=8500)", 0.00103796010688},
+      {"v = Volume(R508B, T=45, P=8500)", 0.00138238756433},
+      {"h = Enthalpy(R508B, T=40, P=8500)", 124.938732726},
+      {"h = Enthalpy(R508B, T=45, P=8500)", 131.365272551},
+      {"v = Volume(R508B, T=50, P=8500)", 0.00147026945156},
+      {"h = Enthalpy(R508B, T=60, P=8500)", 151.771778153},
+      {"h = Enthalpy(R508B, T=100, P=8500)", 208.241176706},
+      {"v = Volume(R508B, T=45, P=8600)", 0.00136133616234},
+      {"s = Entropy(R508B, T=80, P=8600)", 0.591370607898},
+      {"v = Volume(R508B, T=200, P=8600)", 0.00439187541138},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
@@ -980,24 +979,66 @@ TEST_F(MartinHouE2E, R508BAboveTcIsOneFluidAt7To15MPa) {
   }
   // From Tc to 2 Tc, v, h and s rise with T on every isobar, each state
   // answered.
-  for (const char* pressure : {"7000", "9000", "12000", "15000"})
+  for (const char* pressure : {"7000", "8000", "8600"})
     for (const char* property : {"Volume", "Enthalpy", "Entropy"})
       ExpectRisesWithT("R508B", pressure, property,
                        {"1.0035", "1.04", "1.08", "1.108", "1.125", "1.16", "1.22", "1.3", "1.45",
                         "1.65", "1.99"});
 }
 
+// R508B's continuation below 1.28 vc is too soft where the equation's
+// isotherm flattens towards its turn: at 100 C and 15000 kPa it answered
+// 0.0011327 m3/kg (the blend 0.0015078) and Z fell with P along 1.3 Tc.
+// Its range stops at 2.2 Pc, up to which its Z from 1.1 Tc to 2 Tc stays
+// within 5 % of R13's and R14's at the same reduced state (their mean), as
+// the blend's does.
+TEST_F(MartinHouE2E, R508BRangeStopsWhereItsContinuationHolds) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  // Its states above the top, by (T, P) and as main answered them by other
+  // pairs (45 C at 9000 kPa, 80 C at 15000 kPa), are told the range.
+  for (const char* call :
+       {"v = Volume(R508B, T=100, P=15000)", "v = Volume(R508B, T=100, P=12000)",
+        "h = Enthalpy(R508B, T=-50, P=9000)", "T = Temperature(R508B, P=8700, h=200)",
+        "T = Temperature(R508B, h=129.630700461, v=0.00128568856985)",
+        "T = Temperature(R508B, u=142.891992536, s=0.499681114062)"}) {
+    SCOPED_TRACE(call);
+    const Outcome run = Run(si + call + "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("error 140: Pressure is out of range.  The allowable range is 0 < P "
+                              "[kPa] < 8637.\n"),
+              std::string::npos)
+        << run.output;
+  }
+  const struct {
+    const char* Tr;
+    const char* Pr;
+  } states[] = {{"1.1", "2.0"}, {"1.175", "2.2"}, {"1.3", "2.2"}, {"1.6", "2.2"}, {"2", "2.199"}};
+  for (const auto& st : states) {
+    SCOPED_TRACE(std::string(st.Tr) + " Tc, " + st.Pr + " Pc");
+    auto z = [&](const std::string& fluid) {
+      const Outcome run =
+          Run("$UNITS SI K kPa MASS\nT = " + std::string(st.Tr) + "*T_crit(" + fluid +
+              ")\nP = " + st.Pr + "*P_crit(" + fluid + ")\nv = Volume(" + fluid +
+              ", T=T, P=P)\nZ = P*v*MolarMass(" + fluid + ")/(8.314462*T)\n");
+      EXPECT_EQ(run.status, 0) << run.output;
+      return static_cast<double>(Values(run.output)["Z"]);
+    };
+    const double neighbours = (z("R13") + z("R14")) / 2;
+    EXPECT_NEAR(neighbours, z("R508B"), 0.05 * neighbours);
+  }
+}
+
 // The dense R508B above Tc by every pair, each call alone with its inputs
 // typed as the (T, P) calls give them: the state comes back. (On the
-// continuation below 1.28 vc: 45 C and 80 C; above it: 120 C.)
+// continuation below 1.28 vc: 45 C and 60 C; above it: 120 C.)
 TEST_F(MartinHouE2E, R508BDenseStatesFromEveryPair) {
   const struct {
     const char* Inputs;
     double T, P;
   } states[] = {
-      {"h=129.630700461|s=0.435637930191|u=118.056917543|v=0.00128568856985", 45, 9000},
-      {"h=157.808281976|s=0.499681114062|u=142.891992536|v=0.000994197124934", 80, 15000},
-      {"h=212.608643192|s=0.65677914491|u=190.47883669|v=0.00184373852567", 120, 12000},
+      {"h=131.365272551|s=0.443183829408|u=119.612352441|v=0.00138238756433", 45, 8500},
+      {"h=151.161848127|s=0.50350650012|u=136.981121449|v=0.00164855330817", 60, 8600},
+      {"h=233.119513928|s=0.735298490471|u=205.861886789|v=0.00340644216215", 120, 8000},
   };
   for (const auto& st : states) {
     std::map<char, std::string> typed;
@@ -1666,8 +1707,13 @@ TEST_F(MartinHouE2E, AboveTcEnthalpyChangesByTdsAndVdP) {
   for (const char* fluid : fluids) {
     SCOPED_TRACE(fluid);
     const std::string f = fluid;
+    // R508B's range stops at 2.2 Pc: its legs above it are left out.
+    auto inRange = [&](size_t leg) {
+      return f != "R508B" || (legs[leg].AlongT ? legs[leg].Fixed : legs[leg].To) <= 2.2;
+    };
     std::string model = "$UNITS SI K kPa MASS\ntc = T_crit(" + f + ")\npc = P_crit(" + f + ")\n";
     for (size_t leg = 0; leg < std::size(legs); ++leg) {
+      if (!inRange(leg)) continue;
       for (int i = 0; i <= kSteps; ++i) {
         const double along = legs[leg].From + (legs[leg].To - legs[leg].From) * i / kSteps;
         const std::string t = std::to_string(legs[leg].AlongT ? along : legs[leg].Fixed) + "*tc";
@@ -1682,6 +1728,7 @@ TEST_F(MartinHouE2E, AboveTcEnthalpyChangesByTdsAndVdP) {
     ASSERT_EQ(run.status, 0) << run.output;
     const auto values = Values(run.output);
     for (size_t leg = 0; leg < std::size(legs); ++leg) {
+      if (!inRange(leg)) continue;
       SCOPED_TRACE(leg);
       auto at = [&](const char* q, int i) {
         return static_cast<double>(values.at(q + std::to_string(leg) + "_" + std::to_string(i)));

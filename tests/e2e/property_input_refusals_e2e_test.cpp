@@ -145,7 +145,7 @@ TEST_F(AbsurdCalls, EveryPairOfTheRealFluidsNamesItsRange) {
   // Above Tc a Martin-Hou fluid is the fluid alone: R508B at 25 C answered
   // -1E7 kJ/kg with 5021 kPa.
   EXPECT_EQ(Refusal("Pressure(R508B, T=25, u=-1e7)").line,
-            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 15704.");
+            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 8637.");
 }
 
 // An h or u far beyond every state, or an s, with the other value one a

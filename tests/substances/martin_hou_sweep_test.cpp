@@ -50,6 +50,11 @@ class MartinHouSweep : public MartinHouTest {
     return std::unique_ptr<TSubstance>(index == kR508BFluidIndex ? MakeR508B(index)
                                                                  : MakeMartinHouFluid(index));
   }
+  // The top of a fluid's range in kPa: 4 Pc, or its own where it stops below.
+  static Extended TopPressure(TSubstance& fluid) {
+    const Extended own = static_cast<TMartinHouFluid&>(fluid).PressureTop;
+    return own > 0 ? own * 6.894757293168L : 4 * fluid.PCrit();
+  }
   // One call as a fresh model makes it: nothing in the repeat cache.
   static Extended Call(TSubstance& o, int32_t output, int32_t c1, Extended v1, int32_t c2,
                        Extended v2) {
@@ -314,16 +319,11 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {18, kMhP, 13661.470872L, kMhS, -0.413858517127L, -128.129038242L, 13661.470872L},
       // above 2 Pc, where the equation alone has no fluid from 1.12 to 1.16 Tc
       {76, kMhP, 7459.4018948L, kMhV, 0.00601936042148L, 258.096839517L, 7459.4018948L},
-      {76, kMhP, 9703.37521065L, kMhV, 0.00359140093211L, 179.831823096L, 9703.37521065L},
+      {76, kMhP, 8600, kMhV, 0.0013807063026L, 46.2L, 8600},
       // h and s that the liquid just below Pc has
       {20, kMhH, 202.672583044L, kMhS, 2.07439778158L, -52.0605048549L, 3612.91113538L},
       // near 4 Pc, where h rises again with P (the state at 16224.96 kPa)
       {16, kMhT, 128.565791208L, kMhH, 170.854012793L, 128.565791208L, 15929.1021513L},
-      // an isotherm at 1.5 Tc whose equation tops out just above the state's
-      // pressure
-      {76, kMhT, 162.588501795L, kMhS, 0.762737778686L, 162.588501795L, 13627.0879619L},
-      {76, kMhT, 162.588501795L, kMhH, 259.737382086L, 162.588501795L, 13627.0879619L},
-      {76, kMhH, 259.737382086L, kMhS, 0.762737778686L, 162.588501795L, 13627.0879619L},
       // a liquid at 0.98 Pc and 0.99 Tc, whose saturated liquid of the same h
       // or s lies above the saturation temperature of P
       {32, kMhP, 4175.43382164L, kMhH, 412.287253537L, 94.3107763535L, 4175.43382164L},
@@ -704,6 +704,7 @@ TEST_F(MartinHouSweep, LiquidCvAbovePcJoinsTheFluid) {
     auto fluid = MakeSweepFluid(f.Index);
     const Extended tc = fluid->TCrit(), pc = fluid->PCrit();
     for (const Extended pressure : {1.005L * pc, 1.5L * pc, 3.5L * pc}) {
+      if (pressure > TopPressure(*fluid)) continue;
       SCOPED_TRACE(::testing::Message() << f.Name << " P = " << static_cast<double>(pressure));
       const Extended tk = tc + 273.15L;
       Extended previous = 0, previousT = 0;
@@ -848,6 +849,7 @@ TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
     auto fluid = MakeSweepFluid(f.Index);
     const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
     for (const Extended pr : {1.01L, 1.1L, 1.5L, 2.0L, 3.0L}) {
+      if (pr * pc > TopPressure(*fluid)) continue;
       SCOPED_TRACE(::testing::Message() << f.Name << " " << static_cast<double>(pr) << " Pc");
       auto at = [&](Extended tr, int32_t code) {
         const Extended q = Call(*fluid, code, kMhT, tr * tk - 273.15L, kMhP, pr * pc);
@@ -971,6 +973,7 @@ TEST_F(MartinHouSweep, JoinedLiquidsAnswerEveryPair) {
     const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
     for (const auto& st : states) {
       const Extended t = st.Tr * tk - 273.15L, p = st.Pr * pc;
+      if (p > TopPressure(*fluid)) continue;
       Extended q[8] = {};
       q[kMhT] = t;
       q[kMhP] = p;
@@ -1040,6 +1043,7 @@ TEST_F(MartinHouSweep, DenseIsobarsRiseWithTUpToTheTopOfTheRange) {
     auto fluid = MakeSweepFluid(f.Index);
     const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
     for (const Extended q : {1.01L, 1.8L, 2.3L, 3.0L, 3.99L}) {
+      if (q * pc > TopPressure(*fluid)) continue;
       Extended previous[3] = {};
       for (int i = 0; i <= 80; ++i) {
         const Extended t = tk * (1.001L + 0.998L * i / 80) - 273.15L;

@@ -190,6 +190,7 @@ TMartinHouCall TMartinHouFluid::CallRecord(bool checkOnly) const {
   call.GlideFlag = GlideFlag;
   call.MolWeight = MolWeight;
   call.MaxPressure = MaxPressure;
+  call.PressureTop = PressureTop;
   call.LiquidCvStep = LiquidCvStep;
   call.FluidCvStep = FluidCvStep;
   call.CvNeighbour = CvNeighbour;

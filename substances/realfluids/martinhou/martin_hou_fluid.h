@@ -47,6 +47,8 @@ class TMartinHouFluid : public TMartinHouStateFamily {
   // The volume (ft3/lbm) below which the fluid's isotherms run on the
   // equation's continuation; 0 where the equation holds at every volume.
   Extended DenseCut = 0;
+  // The highest pressure (psia) the fluid's equation holds to; 0: 4 Pc.
+  Extended PressureTop = 0;
 
  protected:
   TMartinHouFluid() = default;

@@ -264,6 +264,36 @@ bool TMartinHouStateFamily::RecordAnswers(const TLastState& record, const TState
          !(code1 == kMhT && code2 == kMhH && record.Quality() <= 1);
 }
 
+namespace {
+
+// A fluid whose range stops below 4 Pc: the searches, held to that range,
+// find no state for inputs of a state above it, and stopped with their own
+// error ("did not converge"). Searched again over the family's range, such
+// inputs are told the fluid's range; anything else keeps the first error.
+void TellStateAboveTop(int32_t code1, Extended value1, int32_t code2, Extended value2,
+                       const TErrorState& before) {
+  const TMartinHouCall* call = SubstanceContext.MartinHouCall;
+  if (!(call->PressureTop > 0) || Cancelled() || Err.CalcErrorCode == kErrPressureRange) return;
+  const TErrorState refused = Err;
+  TMartinHouCall wide = *call;
+  wide.PressureTop = 0;
+  SubstanceContext.MartinHouCall = &wide;
+  Err = before;
+  {
+    TWorkLimit limit;
+    RunPair(code1, value1, code2, value2, before, limit);
+  }
+  const bool above =
+      Err.CalcErrorCode <= 0 && SubstanceContext.MartinHouWork.P > call->PressureTop * (1 + 1e-9L);
+  SubstanceContext.MartinHouCall = call;
+  const bool stop = Err.CancelRequested;
+  Err = refused;
+  Err.CancelRequested = Err.CancelRequested || stop;
+  if (above) PressureOutOfRange();
+}
+
+}  // namespace
+
 bool TMartinHouStateFamily::SolvePair(TStatePair& pair) {
   TWorkLimit limit;
   const int32_t code1 = pair.Code1, code2 = pair.Code2;
@@ -296,7 +326,10 @@ bool TMartinHouStateFamily::SolvePair(TStatePair& pair) {
   const TErrorState before = Err;
   RunPair(code1, value1, code2, value2, before, limit);
   ExplainRefusal(code1, value1, code2, value2, pair.OutputCode, before);
-  if (Err.CalcErrorCode > 0) return false;
+  if (Err.CalcErrorCode > 0) {
+    TellStateAboveTop(code1, value1, code2, value2, before);
+    return false;
+  }
   const TWork& w = SubstanceContext.MartinHouWork;
   pair.Solved = {w.T, w.P, w.h, w.u, w.s, w.v, w.x};
   return true;

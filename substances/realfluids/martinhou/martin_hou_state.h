@@ -23,6 +23,8 @@ struct TMartinHouCall {
   bool GlideFlag = false;
   Extended MolWeight = 0;
   Extended MaxPressure = 0;  // psia; 0 or less: none
+  // The highest pressure (psia) the fluid answers at; 0: 4 Pc.
+  Extended PressureTop = 0;
   // The liquid cv quotient's neighbour at (T + dT, v of T): a volume a
   // little below the saturated liquid's, taken as that liquid.
   bool LiquidCvStep = false;

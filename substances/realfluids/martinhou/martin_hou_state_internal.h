@@ -258,7 +258,13 @@ inline Extended Tc() { return MH(mhTc); }
 inline Extended Pc() { return MH(mhPc); }
 inline Extended Vf(Extended t) { return 1 / SaturatedLiquidDensityMH(t); }
 inline bool Glide() { return SubstanceContext.MartinHouCall->GlideFlag; }
-inline Extended HighestPressure() { return 4 * Pc(); }
+// The top of the family's range, and of the current fluid's, which may stop
+// below it.
+inline Extended FamilyHighestPressure() { return 4 * Pc(); }
+inline Extended HighestPressure() {
+  const Extended top = SubstanceContext.MartinHouCall->PressureTop;
+  return top > 0 ? top : FamilyHighestPressure();
+}
 
 inline std::string Format4(Extended x) {
   return FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x);

@@ -201,13 +201,14 @@ bool SearchJoinFrom(Extended p, TJoinMemo& m, Extended& from) {
 }
 
 // The pressures of the nodes, from a thousandth of the way above the floor
-// to the top of the range, closer together towards the floor, where the gap
-// opens. Below the first From runs on to Tc at the floor, so that along an
-// isotherm the join comes in over some kPa, as the fluid's own values fall
-// there.
+// to the top of the family's range, closer together towards the floor,
+// where the gap opens. Below the first From runs on to Tc at the floor, so
+// that along an isotherm the join comes in over some kPa, as the fluid's
+// own values fall there. (The memo keeps the nodes for every call of the
+// fluid: they do not move with the range a call is searched over.)
 constexpr Extended kNodeDecades = 3;
 Extended JoinNodePressure(int32_t i, Extended floor) {
-  return floor + (HighestPressure() - floor) *
+  return floor + (FamilyHighestPressure() - floor) *
                      std::pow(10.0L, kNodeDecades * (Extended(i) / (TJoinMemo::kNodes - 1) - 1));
 }
 

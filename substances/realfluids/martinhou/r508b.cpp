@@ -49,14 +49,21 @@ void SetRefrigerantCoefficients25(TMartinHouCoefficients& block) {
 // they run on the equation's continuation. Every isotherm from Tc to 2 Tc
 // still falls with v there (its slope at least 0.53 Pc/vc), and the
 // continuation's pressure rises with T at every volume up to 4 Pc; with a
-// cut at 1.25 vc it would fall with T near 4 Pc. At 9 to 15 MPa and 15 to
-// 120 C its volume lies within about 11 % (rms) of R23 and R116 mixed by
-// volume (the equation alone: 46 % where it answered, 19 of 42 states
-// refused).
+// cut at 1.25 vc it would fall with T near 4 Pc.
 constexpr Extended kDenseCutOfVc = 1.28L;
+
+// How far the continuation holds: from 1.1 Tc up, Z = Pv/RT stays within
+// 4.8 % of R13's and R14's at the same reduced state (their mean) up to
+// 2.2 Pc, its worst at 1.175 Tc; above it the continuation is too soft
+// where the equation's isotherm flattens towards its turn (1.3 Tc: -16 %
+// at 3 Pc, -26 % at 4 Pc; 1.6 Tc: -14 % at 4 Pc), and the volume fell
+// short of the blend's by 10 to 25 % at 12 to 15 MPa. The range stops
+// there rather than answer such states.
+constexpr Extended kPressureTopOfPc = 2.2L;
 
 TR508B::TR508B() : TMartinHouFluid(kR508BRecord) {
   DenseCut = kDenseCutOfVc * Coefficients->Values[mhVc];
+  PressureTop = kPressureTopOfPc * Coefficients->Values[mhPc];
 }
 
 Extended TR508B::Transport(bool viscosity, TPropertyInputs&) {
