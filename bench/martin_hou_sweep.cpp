@@ -78,8 +78,10 @@ class TFluidSweep {
     TcK = Fluid->TCrit() + 273.15L;
     Pc = Fluid->PCrit();
     TminK = MartinHouLowestTemperature(Fluid->FluidNumber, 1.8L * TcK) / 1.8L;
+    // The top of the range: 4 Pc, or the fluid's own where it stops below.
+    Top = Fluid->PressureTop > 0 ? Fluid->PressureTop * 6.894757293168L : 4 * Pc;
     const Extended stated = Fluid->MaxPressure;
-    Pmax = stated > 0 ? std::min(4 * Pc, stated * 6.894757293168L) : 4 * Pc;
+    Pmax = stated > 0 ? std::min(Top, stated * 6.894757293168L) : Top;
     // Above the vapour pressure of Tc an isobar meets no saturation line
     // (Tc in C may round above Tc itself, where there is no saturated liquid).
     PvTc = Call(P, T, Fluid->TCrit() - 1e-9L, X, 0);
@@ -196,7 +198,7 @@ class TFluidSweep {
 
   std::unique_ptr<TMartinHouFluid> Fluid;
   const char* Name;
-  Extended TcK, Pc, TminK, Pmax, PvTc = 0;
+  Extended TcK, Pc, TminK, Top, Pmax, PvTc = 0;
   // The vapour pressure of Tc itself, which may lie below Pc.
   Extended VpTc = 0;
 };
@@ -469,7 +471,7 @@ long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
     add(Scan(f, true, p, Grid(0.85L * f.TcK, 1.05L * f.TcK, 400), verbose));
   }
   for (const Extended q : isotherms)
-    add(Scan(f, false, q * f.TcK, Grid(0.8L * f.Pc, std::min(4 * f.Pc, f.Pmax), 400), verbose));
+    add(Scan(f, false, q * f.TcK, Grid(0.8L * f.Pc, f.Pmax, 400), verbose));
   // Isobars through Tc from 0.99 to 1.01 Pc, where the vapour pressure of
   // Tc and the equation's loop lie.
   std::vector<Extended> nearPc = {0.99L, 0.994L,  0.996L, 0.998L, 0.999L, 0.9995L,
@@ -482,7 +484,7 @@ long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
   std::vector<Extended> abovePc = {1.01L, 1.1L, 1.5L, 2, 3};
   abovePc.push_back(1.01L + 2.99L * unit(random));
   for (const Extended q : abovePc)
-    add(Scan(f, true, q * f.Pc, ThroughTc(f.TcK, 0.9L, 1.1L), verbose));
+    if (q * f.Pc <= f.Top) add(Scan(f, true, q * f.Pc, ThroughTc(f.TcK, 0.9L, 1.1L), verbose));
   // Isobars above Pc from just above Tc to just below the top of the
   // range, 2 Tc, whatever pressure a set is stated for: the dense fluid, where an
   // equation's isotherms may fall with T or turn over (R508B at 7 to 15
@@ -490,7 +492,8 @@ long SweepScans(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
   std::vector<Extended> dense = {1.01L, 1.5L, 1.8L, 2.3L, 3, 3.5L, 3.99L};
   dense.push_back(1.01L + 2.98L * unit(random));
   for (const Extended q : dense)
-    add(Scan(f, true, q * f.Pc, Grid(1.001L * f.TcK, 1.999L * f.TcK, 400), verbose));
+    if (q * f.Pc <= f.Top)
+      add(Scan(f, true, q * f.Pc, Grid(1.001L * f.TcK, 1.999L * f.TcK, 400), verbose));
   std::printf("%-11s scans: %d steps, %d spikes, %d failed\n", f.Name, total.Steps, total.Spikes,
               total.Failed);
   return total.Steps + total.Spikes + total.Failed;
@@ -582,7 +585,8 @@ long SweepSteps(TFluidSweep& f, std::mt19937_64& random, int states, bool verbos
 }
 
 // The edges of the range the messages name: the lowest and highest
-// temperature (2 Tc) and the highest pressure (4 Pc), each passed 1E-6 to
+// temperature (2 Tc) and the highest pressure (4 Pc, or the fluid's own
+// top below it), each passed 1E-6 to
 // 1E-2 of itself on either side at a few states. A state inside is
 // answered; one beyond is refused with the range's message (137, 140),
 // whose named edge it lies beyond, to the message's 4 digits.
@@ -617,13 +621,13 @@ long SweepRangeEdges(TFluidSweep& f, bool verbose) {
                              : "answered");
     }
   };
-  const Extended tmin = f.TminK, tmax = 2 * f.TcK, pmax = 4 * f.Pc;
+  const Extended tmin = f.TminK, tmax = 2 * f.TcK, pmax = f.Top;
   for (const Extended d : {1e-6L, 1e-4L, 1e-2L}) {
     for (const Extended q : {0.5L, 2.0L}) {
       probe(tmin * (1 + d), q * f.Pc, true, true, true);
       probe(tmin * (1 - d), q * f.Pc, false, true, true);
     }
-    for (const Extended q : {0.01L, 1.0L, 3.0L}) {
+    for (const Extended q : {0.01L, 1.0L, std::min<Extended>(3, 0.9L * f.Top / f.Pc)}) {
       probe(tmax * (1 - d), q * f.Pc, true, true, false);
       probe(tmax * (1 + d), q * f.Pc, false, true, false);
     }
