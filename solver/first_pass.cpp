@@ -930,6 +930,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     }
   }
   ClearPositiveCode();
+  const Extended yardstick = ZeroSideYardstick(slope * std::fabs(x0));
 
   // A residual that does not move at all: look much farther out, then much closer.
   const Extended secondPoint = x1;
@@ -979,7 +980,8 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
       CheckUserBreak();
     }
     converged = k > 1 && ((std::fabs(x - xPrev) < StopCriteria.ChangeInVariables && halvings > 3) ||
-                          std::fabs(e.RelResidual) < StopCriteria.RelativeResidual);
+                          (std::fabs(e.RelResidual) < StopCriteria.RelativeResidual &&
+                           (!e.SideAtZero || ZeroSideHolds(fx, yardstick))));
   } while (!converged && k <= StopCriteria.MaxIterations && Err.CalcErrorCode <= 0 &&
            !Err.CancelRequested);
 

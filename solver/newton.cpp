@@ -447,6 +447,10 @@ TSolverEnvironment StockSolverEnvironment() {
 }
 }  // namespace
 
+bool ZeroSideHolds(Extended residual, Extended yardstick) {
+  return yardstick >= 1 || std::fabs(residual) < StopCriteria.RelativeResidual * yardstick;
+}
+
 void ResetSolverEnvironment() { SolverEnvironment = StockSolverEnvironment(); }
 
 Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t) {
@@ -1210,6 +1214,33 @@ void NoteWhatHeldTheBlock() {
   if (furthest) unit.LastEquation = furthest;
 }
 
+// Each row's yardstick for a side at 0, from the Jacobian just formed (not
+// yet factorised) and the values it was formed at.
+void MeasureZeroSideYardsticks() {
+  TProgramUnit& unit = Unit();
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
+    Extended terms = 0;
+    for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      const TIncidenceNode& node = Blocks.Node(e);
+      if (const int32_t index = Blocks.ColumnVariable(node.Column))
+        terms += std::fabs(node.Value * unit.Variable(index).Value);
+    }
+    Newton.ZeroSideYardstick[r] = ZeroSideYardstick(terms);
+  }
+}
+
+// Whether the rows with a side at 0 hold against their yardsticks as well:
+// the largest relative residual measures them against 1.
+bool ZeroSideRowsHold() {
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
+    const TEquationRecord* equation = Blocks.RowEquation(r);
+    if (equation && equation->SideAtZero &&
+        !ZeroSideHolds(equation->Residual, Newton.ZeroSideYardstick[r]))
+      return false;
+  }
+  return true;
+}
+
 void IterateBlock(int32_t block) {
   Newton.CurrentBlockNumber = block;
   Newton.BlockConverged = false;
@@ -1229,6 +1260,7 @@ void IterateBlock(int32_t block) {
     ++Newton.IterationCount;
     ++Newton.TotalIterations;
     FormBlockJacobian();
+    if (!Failed() && Newton.IterationCount == 1) MeasureZeroSideYardsticks();
     if (!Failed()) NewtonStep();
     if (Err.CalcErrorCode == kErrSingular && restartAvailable) {
       restartAvailable = false;
@@ -1284,7 +1316,8 @@ void IterateBlock(int32_t block) {
     if (!Failed()) DampStep();
     if (!Failed()) {
       Newton.BlockConverged =
-          std::fabs(Newton.LargestResidual) < StopCriteria.RelativeResidual ||
+          (std::fabs(Newton.LargestResidual) < StopCriteria.RelativeResidual &&
+           ZeroSideRowsHold()) ||
           (Newton.LargestChange < StopCriteria.ChangeInVariables && Newton.IterationCount > 3);
       if (!Newton.BlockConverged) ClearWarningsAfter(warningsMark);
     }
@@ -1513,6 +1546,7 @@ void SolveProgramUnit() {
         Newton.BaseValue.resize(size);
         Newton.FullMove.resize(size);
         Newton.BaseScale.resize(size);
+        Newton.ZeroSideYardstick.resize(size);
         Newton.StartValue.resize(size);
         LimitHolds.ClampIteration.assign(size, 0);
         LimitHolds.ClampLower.assign(size, 0);

@@ -63,6 +63,9 @@ struct TNewtonState {
   // By row position: the size of each equation's larger side at the point
   // the step leaves, against which the damping judges the trial points.
   TUnsetVector<Extended> BaseScale;
+  // By row position: what a row with a side at 0 is measured against when
+  // the block is judged converged (ZeroSideYardstick), from its first Jacobian.
+  TUnsetVector<Extended> ZeroSideYardstick;
   // By position: the values the block's unknowns had when its solve began,
   // from which a block the iteration left unsolved is solved once more.
   TUnsetVector<Extended> StartValue;
@@ -84,6 +87,18 @@ bool StockEvaluatorInstalled();
 // Drops the blocks' direct forms kept across the solves of one set of
 // incidence lists (a table's runs, Min/Max): called when the lists go.
 void ForgetKeptDirectRows();
+// What the residual of an equation with a side at 0 is measured against when
+// its unknowns are judged found: the size of its terms (each derivative times
+// its variable's value, where the search started), when they are smaller
+// than 1. Measured against 1 alone, a factor on both sides (`(f)*1E-6 = 0`)
+// moved the stop away from the root; against the terms alone, the stop of
+// every equation whose terms are large would move.
+inline Extended ZeroSideYardstick(Extended termSize) {
+  return termSize > 1E-30L && termSize < 1 ? termSize : 1;
+}
+// Whether an equation with a side at 0, of residual r, holds against its yardstick.
+bool ZeroSideHolds(Extended residual, Extended yardstick);
+
 // Clamps a value into a variable's limits (refreshed from linked variables)
 // with a margin of 1E-100; a string variable is never clamped.
 void ClampToVariableLimits(int32_t variable, Extended& value, bool& moved);

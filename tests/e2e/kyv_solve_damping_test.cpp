@@ -170,6 +170,35 @@ TEST_F(NewtonDamping, KnownValuesSolveOnEitherSide) {
   }
 }
 
+// An equation written `... = 0` is measured against its own terms where
+// they are below 1: a factor of 1E-6 on both sides let a flash (solved
+// alone) stop at V_F = 0.6366 and a block of two stop at x[1] = 0.5955,
+// each with status 0.
+TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroKeepsItsRoot) {
+  std::ofstream(dir_ / "ft.var", std::ios::binary)
+      << "x[1]\t0.625\t0.25\t1\tA3\t1\t\nx[2]\t3.8915926536\t1.5\t6.2831853072\tA3\t1\t\n";
+  auto flash = [](const std::string& factor) {
+    return "z[1] = 0.20; z[2] = 0.30; z[3] = 0.30; z[4] = 0.20\n"
+           "A[1] = 6.80398; A[2] = 6.80896; A[3] = 6.87632; A[4] = 6.87024\n"
+           "B[1] = 803.810; B[2] = 935.86; B[3] = 1075.78; B[4] = 1168.72\n"
+           "C[1] = 246.99; C[2] = 238.73; C[3] = 233.205; C[4] = 224.21\nT = 60\nP = 400\n"
+           "DUPLICATE i=1,4\n  K[i] = 10^(A[i] - B[i]/(T + C[i]))*0.133322368/P\nEND\n" +
+           factor + "(SUM(z[i]*(K[i] - 1)/(1 + V_F*(K[i] - 1)), i=1, 4)) = 0\n";
+  };
+  auto ferrarisTronconi = [](const std::string& factor) {
+    return "$UNITS SI RAD\n" + factor +
+           "(0.5*sin(x[1]*x[2]) - 0.25*x[2]/pi - 0.5*x[1]) = 0\n0 = " + factor +
+           "((1 - 0.25/pi)*(exp(2*x[1]) - exp(1)) + exp(1)*x[2]/pi - 2*exp(1)*x[1])\n"
+           "$INCLUDE 'ft.var'\n";
+  };
+  for (const std::string factor : {"", "1E-6*"}) {
+    SCOPED_TRACE(factor);
+    ExpectSolvedTo(Solve(flash(factor)), {{"V_F", 0.446575208331, 1e-8}});
+    ExpectSolvedTo(Solve(ferrarisTronconi(factor)),
+                   {{"x[1]", 0.5, 1e-7}, {"x[2]", 3.14159265359, 1e-6}});
+  }
+}
+
 // No root: the block stops at the iteration limit, and the variables it
 // feeds hold what its last iterate gives them, not their guesses.
 TEST_F(NewtonDamping, AFailedBlockFeedsItsLastIterateOn) {
