@@ -284,7 +284,36 @@ void BM_ScaledChainSolve(benchmark::State& state) {
   Solve(state, kyv::testing::ScaledChain(n), n);
 }
 
+// Blocks of two coupled equations, x^2 + y = 4 + s and x + y^2 = 2 + s^2 with
+// a root at (2, s): many small blocks, each solved by a few Newton steps, where
+// what a block's solve costs besides its iterations shows. With one block,
+// the same model solved again and again as a Parametric table solves it run
+// by run. Before and after the block restart kept the random source at its
+// first draw instead of copying it for every block (RelWithDebInfo;
+// instructions of SolveProgramUnit for one iteration by callgrind; CPU time as
+// the median of three alternating rounds of 10 repetitions, machine shared with
+// other builds, load about 15): 1,000 blocks 28.56 M -> 27.91 M instructions,
+// 4.51 -> 4.19 ms; one block 36,963 -> 35,342 instructions, 8.8 -> 9.2 us
+// (within the noise). Whole "kyv-solve" runs of the 1,000 blocks: 42.04 M ->
+// 41.38 M instructions.
+std::string CoupledPairs(int blocks) {
+  std::string text;
+  for (int i = 1; i <= blocks; ++i) {
+    const std::string n = std::to_string(i);
+    const double s = 1 + i / 1000.0;
+    text += "x[" + n + "]^2 + y[" + n + "] = " + Number(4 + s) + "\n";
+    text += "x[" + n + "] + y[" + n + "]^2 = " + Number(2 + s * s) + "\n";
+  }
+  return text;
+}
+
+void BM_CoupledPairBlocks(benchmark::State& state) {
+  const int blocks = static_cast<int>(state.range(0));
+  Solve(state, CoupledPairs(blocks), 2 * blocks);
+}
+
 BENCHMARK(BM_ScaledChainSolve)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoupledPairBlocks)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScaledGridSolve)->Arg(30)->Arg(70)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledGridFactorisation)->Arg(30)->Arg(70)->Arg(100)->Unit(benchmark::kMillisecond);
 

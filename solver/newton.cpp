@@ -47,6 +47,7 @@ TSolverEnvironment StockSolverEnvironment();
 }  // namespace
 
 TSolverEnvironment SolverEnvironment = StockSolverEnvironment();
+TUniformKeep* UnkeptUniform = nullptr;
 TNewtonState Newton;
 TLimitHoldState LimitHolds;
 
@@ -452,6 +453,15 @@ bool ZeroSideHolds(Extended residual, Extended yardstick) {
 }
 
 void ResetSolverEnvironment() { SolverEnvironment = StockSolverEnvironment(); }
+
+void KeepUniformSource() {
+  // No draw came between the start of an enclosing pass still waiting and
+  // this one's: each of them found the source as it is now.
+  for (TUniformKeep* keep = std::exchange(UnkeptUniform, nullptr); keep; keep = keep->Outer) {
+    keep->Source = SolverEnvironment.Uniform;
+    keep->Kept = true;
+  }
+}
 
 Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t) {
   return EvaluateWithFaults([&] { return SolverEnvironment.Evaluate(equation); });
@@ -1357,8 +1367,7 @@ bool IterationGaveUp() {
 class TBlockStart {
  public:
   TBlockStart()
-      : uniform_(SolverEnvironment.Uniform),
-        place_(ErrorPlace),
+      : place_(ErrorPlace),
         trail_(ErrorTrail),
         heldUnit_(LimitHolds.Unit),
         held_(LimitHolds.Held),
@@ -1367,14 +1376,22 @@ class TBlockStart {
     for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i)
       if (const int32_t index = Blocks.ColumnVariable(i))
         Newton.StartValue[i] = Unit().Variable(index).Value;
+    uniform_.Outer = UnkeptUniform;
+    UnkeptUniform = &uniform_;
   }
+  ~TBlockStart() {
+    if (UnkeptUniform == &uniform_) UnkeptUniform = uniform_.Outer;
+  }
+  TBlockStart(const TBlockStart&) = delete;
+  TBlockStart& operator=(const TBlockStart&) = delete;
 
   void Restore() const {
     TProgramUnit& unit = Unit();
     for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i)
       if (const int32_t index = Blocks.ColumnVariable(i))
         unit.Variable(index).Value = Newton.StartValue[i];
-    SolverEnvironment.Uniform = uniform_;
+    // Not kept: nothing was drawn since the start.
+    if (uniform_.Kept) SolverEnvironment.Uniform = uniform_.Source;
     Err.CalcErrorCode = 0;
     Err.CalcErrorContext = 0;
     ErrorPlace = place_;
@@ -1386,7 +1403,7 @@ class TBlockStart {
   }
 
  private:
-  std::function<Extended()> uniform_;
+  TUniformKeep uniform_;
   TErrorPlace place_;
   TErrorTrail trail_;
   TProgramUnit* heldUnit_;
@@ -1405,7 +1422,7 @@ class TBlockStart {
 void SolveBlock(int32_t block) {
   if (Blocks.BlockFirst == Blocks.BlockLast && SolveLoneUnknownBlock(block)) return;
   const TDirectRowsScope directRows;
-  const TBlockStart start;
+  TBlockStart start;
   // A SUBPROGRAM solved within an evaluation of this block has passes of
   // its own.
   const bool outerRelative = std::exchange(RelativeAcceptance, false);

@@ -40,7 +40,26 @@ extern TSolverEnvironment SolverEnvironment;
 // The steady clock, a fixed-seed generator and the interpreter.
 void ResetSolverEnvironment();
 inline int64_t SolverNow() { return SolverEnvironment.NowMs(); }
-inline Extended SolverUniform() { return SolverEnvironment.Uniform(); }
+
+// The random source as a block's pass found it, for the passes after it.
+// It is kept at the first draw after the pass began: most blocks solve
+// without a draw, and a copy of the generator (2.5 KB) for each of them was
+// a cost of every small block's solve.
+struct TUniformKeep {
+  std::function<Extended()> Source;
+  bool Kept = false;
+  // An enclosing block's keep, also not kept yet.
+  TUniformKeep* Outer = nullptr;
+};
+// The innermost keep not kept yet; none while no pass awaits its first draw.
+extern TUniformKeep* UnkeptUniform;
+void KeepUniformSource();
+
+inline Extended SolverUniform() {
+  if (UnkeptUniform) [[unlikely]]
+    KeepUniformSource();
+  return SolverEnvironment.Uniform();
+}
 
 // The working fields of the unit being solved; the progress window shows them.
 struct TNewtonState {

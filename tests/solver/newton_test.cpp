@@ -254,6 +254,30 @@ TEST_F(NewtonTest, ASingularStartIsRetriedFromScaledGuesses) {
   EXPECT_EQ(evaluations, 3 * 10 * 3);
 }
 
+TEST_F(NewtonTest, EachPassOfAFailingBlockRestartsFromTheSameRandomDraws) {
+  // The source keeps its place by value and notes each draw's place: a pass
+  // after the first must draw what the first drew, or the failure reported
+  // would not be the first pass's.
+  std::vector<int> drawn;
+  SolverEnvironment.Uniform = [&drawn, n = 0]() mutable {
+    drawn.push_back(n);
+    return static_cast<Extended>(n++ % 10) / 10;
+  };
+  auto flat = [](Extended x) { return x < 1.5L ? 0 : x - 1.5L; };
+  Prepare("x + y = 2\n2*x + y = 3");
+  Residuals({{"x+y=2", [&] { return flat(X("x")) + X("y") - 2; }},
+             {"2*x+y=3", [&] { return 2 * flat(X("x")) + X("y") - 3; }}});
+  SolveBlocks();
+  ASSERT_EQ(Err.CalcErrorCode, kErrSingular);
+  // Nine restarts of two unknowns in each of the three passes.
+  ASSERT_EQ(drawn.size(), 3u * 18u);
+  for (std::size_t pass = 1; pass < 3; ++pass)
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.begin() + 18, drawn.begin() + pass * 18)) << pass;
+  // The source goes on from where the first pass left it.
+  SolverUniform();
+  EXPECT_EQ(drawn.back(), 18);
+}
+
 TEST_F(NewtonTest, TheLinearStepPivotsWhereItMakesNoFill) {
   // An arrow: eliminating a first would fill every other row.
   Prepare("a + b + c + d = 10\na + 2*b = 5\na + 3*c = 7\na + 4*d = 9");
