@@ -478,7 +478,15 @@ void StatePU(Extended p, Extended u) {
         const Extended p2 = two ? DewPressureMH(tt) : p1;
         if (Failed()) return kFailed;
         Extended hT, vT = w.v;
-        if (p > p1) {
+        // Above Tc a blend is the fluid, as its (T, P) call has it: the
+        // curves' extrapolations there put wet energies between them
+        // (R407C from Tc to 0.4 K above it at 4566 kPa), and the search
+        // stalled on their step.
+        if (two && tt > Tc()) {
+          vT = VolumeMH(tt, p);
+          w.v = vT;
+          hT = EnthalpyMH(p, vT, tt);
+        } else if (p > p1) {
           const Extended vg = VolumeMH(tt, p1);
           hT = EnthalpyMH(p1, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), p1);
         } else if (p < p2) {
