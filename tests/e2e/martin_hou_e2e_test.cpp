@@ -1807,8 +1807,8 @@ TEST_F(MartinHouE2E, R407CStatesNearTcComeBackFromTheirPairs) {
     // A pressure typed is the fluid's own.
     const bool wet = std::string(c.Back) == "x=x";
     const std::string back = std::string("(R407C, T=T, ") + c.Back + ")\n";
-    const std::string a = wet || std::string(c.First) != "Pressure" ? c.First + back
-                                                                     : c.A + std::string("\n");
+    const std::string a =
+        wet || std::string(c.First) != "Pressure" ? c.First + back : c.A + std::string("\n");
     const Outcome run = Run("$UNITS SI C kPa MASS\nT = Temperature(" + inputs + "\nx = Quality(" +
                             inputs + "\na = " + a + "b = " + c.Second + back);
     ASSERT_EQ(run.status, 0) << run.output;

@@ -353,8 +353,8 @@ bool GlideWetOf(const TPairCheck& c, Extended t, Extended x) {
 // scan's steps halve towards Tc, where the ends part fastest.
 bool GlideWetStart(const TPairCheck& c, Extended& t, Extended& x) {
   Extended least = std::numeric_limits<Extended>::infinity();
-  for (const Extended tt : GridHalvingTowards(LowestTemperature(), Tc() * (1 - 1e-9L), 40, 16,
-                                              true)) {
+  for (const Extended tt :
+       GridHalvingTowards(LowestTemperature(), Tc() * (1 - 1e-9L), 40, 16, true)) {
     Extended first[2], second[2];
     bool ok = true;
     for (const int32_t end : {0, 1}) {
