@@ -264,6 +264,13 @@ void SaturatedEndCandidate(TPairRun& run) {
   }
 }
 
+// The blend's wet state of (T, x) in the work record; false on a failure.
+bool GlideWetAt(Extended t, Extended x) {
+  const Extended p = SaturationPressureAt(t, x, true);
+  if (!Failed()) SaturatedMixture(t, p, x);
+  return !Failed();
+}
+
 // A blend's wet state is the one its (T, x) call gives: the pressure runs
 // from the bubble to the dew curve with x, and the vapour end's values are
 // those at that pressure. The searches take their quality against the ends
@@ -276,14 +283,9 @@ void SaturatedEndCandidate(TPairRun& run) {
 bool GlideWetOf(const TPairCheck& c, Extended t, Extended x) {
   const bool tGiven = c.C1 == kMhT;
   if (tGiven) t = c.Y1;
-  auto at = [](Extended tt, Extended xx) {
-    const Extended p = SaturationPressureAt(tt, xx, true);
-    if (!Failed()) SaturatedMixture(tt, p, xx);
-    return !Failed();
-  };
   // The misses of the inputs, each scaled as the check scales it.
   auto misses = [&](Extended tt, Extended xx, Extended& r1, Extended& r2) {
-    if (!at(tt, xx)) return false;
+    if (!GlideWetAt(tt, xx)) return false;
     r1 = tGiven ? 0 : (WorkValue(c.C1) - c.Y1) / InputScale(c.C1, c.Y1);
     r2 = (WorkValue(c.C2) - c.Y2) / InputScale(c.C2, c.Y2);
     return std::isfinite(r1) && std::isfinite(r2);
@@ -329,7 +331,7 @@ bool GlideWetOf(const TPairCheck& c, Extended t, Extended x) {
   if (!(std::max(std::fabs(r1), std::fabs(r2)) <= kInputsMet)) return false;
   if (x < -kLiquidEdge || x > 1 + kLiquidEdge || t > tc) return false;
   x = std::clamp<Extended>(x, 0, 1);
-  if (!at(t, x)) return false;
+  if (!GlideWetAt(t, x)) return false;
   // The inputs themselves, not the state's values a rounding away.
   TWork& w = SubstanceContext.MartinHouWork;
   for (const auto& [code, value] : {std::pair{c.C1, c.Y1}, std::pair{c.C2, c.Y2}}) {
@@ -386,26 +388,21 @@ bool GlideWetStart(const TPairCheck& c, Extended& t, Extended& x) {
 // of the equation's isotherms, whose kinks stop those steps short. True when
 // stored.
 bool GlideWetByScan(const TPairCheck& c) {
-  auto at = [](Extended tt, Extended xx) {
-    const Extended p = SaturationPressureAt(tt, xx, true);
-    if (!Failed()) SaturatedMixture(tt, p, xx);
-    return !Failed();
-  };
   // The quality at tt whose first input is met, and the second's miss.
   auto miss = [&](Extended tt, Extended& xx, Extended& r) {
     Extended lo = 0, hi = 1, fLo, fHi;
-    if (!at(tt, lo)) return false;
+    if (!GlideWetAt(tt, lo)) return false;
     fLo = WorkValue(c.C1) - c.Y1;
-    if (!at(tt, hi)) return false;
+    if (!GlideWetAt(tt, hi)) return false;
     fHi = WorkValue(c.C1) - c.Y1;
     if ((fLo < 0) == (fHi < 0)) return false;
     for (int32_t i = 0; i < 64 && hi - lo > 1e-16L; ++i) {
       const Extended mid = (lo + hi) / 2;
-      if (!at(tt, mid)) return false;
+      if (!GlideWetAt(tt, mid)) return false;
       ((WorkValue(c.C1) - c.Y1 < 0) == (fLo < 0) ? lo : hi) = mid;
     }
     xx = (lo + hi) / 2;
-    if (!at(tt, xx)) return false;
+    if (!GlideWetAt(tt, xx)) return false;
     r = WorkValue(c.C2) - c.Y2;
     return std::isfinite(r);
   };
