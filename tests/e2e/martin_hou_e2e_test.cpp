@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1790,6 +1792,92 @@ TEST_F(MartinHouE2E, GlideBlendWetStateFromTemperatureAndAValue) {
     if (c.P > 0)
       ExpectCallGives(Run(std::string("$UNITS SI C kPa MASS\na = Pressure(") + c.Inputs + ")\n"),
                       "", c.P, 1e-9 * c.P);
+  }
+}
+
+// R407C's liquid warms with rising h and s along its isobars where its
+// bubble curve passes the top of the equation's vapour branch, 0.986 Tc:
+// the vapour's root it is built on steepened there, and h fell by 0.7
+// kJ/kg over 0.001 Tc, on every isobar from 0.95 Pc up.
+TEST_F(MartinHouE2E, R407CLiquidWarmsWhereItsBubbleCurvePassesTheBranchTop) {
+  for (const char* pressure : {"P_Crit(R407C)*0.95", "P_Crit(R407C)*1.01"})
+    for (const char* property : {"Enthalpy", "Entropy"})
+      ExpectRisesWithT("R407C", pressure, property,
+                       {"0.984", "0.9845", "0.985", "0.9855", "0.986", "0.9865", "0.987"});
+}
+
+// R407C's states near Tc, each typed to 12 digits, come back from their
+// pairs: its bubble curve reaches 674.8 psia at Tc, above Pc (667), and its
+// dew curve 654.9, so that wet states lie above Pc just below Tc and the
+// fluid lies between the dew pressure of Tc and Pc just above it. Those wet
+// states came back as the equation's vapour inside the glide, those fluids
+// as wet states above Tc (from the dew curve's extrapolation), and wet
+// states found from two values as others (h 0.8 kJ/kg off); (P, u) of the
+// fluid stopped with 210; and a liquid far from Tc by (h, s) was answered
+// as a mixture 0.7 K colder.
+TEST_F(MartinHouE2E, R407CStatesNearTcComeBackFromTheirPairs) {
+  const struct {
+    const char *First, *Second;  // the inputs: a function's name and its value
+    const char *A, *B;
+    double T, TTolerance;
+    const char* Back;  // the answer's own inputs: wet by (T, x), else by (T, P)
+  } cases[] = {
+      // wet, 0.012 K below Tc, above Pc
+      {"Pressure", "Enthalpy", "4604.50443881", "252.970581321", 86.7821389979, 1e-6, "x=x"},
+      {"Pressure", "Entropy", "4604.50443881", "0.824873373762", 86.7821389979, 1e-6, "x=x"},
+      {"Enthalpy", "Entropy", "252.970581321", "0.824873373762", 86.7821389979, 1e-6, "x=x"},
+      // the fluid 0.09 K and 2.3 K above Tc, between the dew pressure of Tc
+      // and Pc
+      {"Pressure", "Volume", "4556.60299421", "0.00301636318313", 86.883221192, 1e-6,
+       "P=4556.60299421"},
+      {"Pressure", "IntEnergy", "4565.8508471", "256.246415824", 89.1305818879, 1e-6,
+       "P=4565.8508471"},
+      // wet, 0.35 K below Tc, below Pc, where a state 0.5 mK away has the
+      // same values to 12 digits
+      {"Enthalpy", "Volume", "229.749864179", "0.0016187257074", 86.4493330413, 1e-3, "x=x"},
+      {"IntEnergy", "Entropy", "222.284257765", "0.760263341015", 86.4493330413, 1e-3, "x=x"},
+      // the compressed liquid at 86 kPa
+      {"Enthalpy", "Entropy", "-37.5569612601", "-0.182608537109", -72.0692960243, 1e-6,
+       "P=85.988442077"},
+  };
+  auto letter = [](const std::string& function) {
+    return function == "Pressure"    ? "P"
+           : function == "Enthalpy"  ? "h"
+           : function == "IntEnergy" ? "u"
+           : function == "Entropy"   ? "s"
+                                     : "v";
+  };
+  for (const auto& c : cases) {
+    const std::string inputs = std::string("R407C, ") + letter(c.First) + "=" + c.A + ", " +
+                               letter(c.Second) + "=" + c.B + ")";
+    SCOPED_TRACE(inputs);
+    // A pressure typed is the fluid's own.
+    const bool wet = std::string(c.Back) == "x=x";
+    const std::string back = std::string("(R407C, T=T, ") + c.Back + ")\n";
+    const std::string a =
+        wet || std::string(c.First) != "Pressure" ? c.First + back : c.A + std::string("\n");
+    const Outcome run = Run("$UNITS SI C kPa MASS\nT = Temperature(" + inputs + "\nx = Quality(" +
+                            inputs + "\na = " + a + "b = " + c.Second + back);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    EXPECT_NEAR(c.T, static_cast<double>(values.at("T")), c.TTolerance);
+    const double x = static_cast<double>(values.at("x"));
+    if (wet) {
+      EXPECT_GT(x, 0);
+      EXPECT_LT(x, 1);
+    } else {
+      EXPECT_EQ(c.T > 0 ? 100 : -100, x);
+    }
+    // Each to 1E-9 of itself, an energy or entropy near zero of 1 kJ/kg
+    // or kJ/kg-K.
+    for (const auto& [name, function, typed] :
+         {std::tuple{"a", c.First, c.A}, std::tuple{"b", c.Second, c.B}}) {
+      const double value = std::stod(typed);
+      const bool own = std::string(function) == "Pressure" || std::string(function) == "Volume";
+      EXPECT_NEAR(value, static_cast<double>(values.at(name)),
+                  1e-9 * (own ? std::fabs(value) : std::max(std::fabs(value), 1.0)))
+          << name;
+    }
   }
 }
 

@@ -85,9 +85,11 @@ class TPairCheck {
   // told for a fluid the failure is the state's.
   TGivenBack GivenBack() const {
     TWork& w = SubstanceContext.MartinHouWork;
-    if (w.x == kVapourQuality) return InLiquidJoin(w.T, w.P) ? TGivenBack::No : TGivenBack::Yes;
+    if (w.x == kVapourQuality)
+      return InLiquidJoin(w.T, w.P) || InsideGlide(w.T, w.P) ? TGivenBack::No : TGivenBack::Yes;
     if (w.x != kLiquidQuality)
-      return w.x < -kLiquidEdge || w.x > 1 + kLiquidEdge ? TGivenBack::No : TGivenBack::Yes;
+      return w.x < -kLiquidEdge || w.x > 1 + kLiquidEdge || w.T > Tc() ? TGivenBack::No
+                                                                       : TGivenBack::Yes;
     TErrorProbe probe;
     TLiquidAt l;
     if (!InLiquidJoin(w.T, w.P) || !LiquidAt(w.T, w.P, l)) return TGivenBack::Yes;
@@ -98,6 +100,17 @@ class TPairCheck {
                                              : TGivenBack::No;
     w = found;
     return back;
+  }
+
+  // A blend's fluid below Tc above its dew pressure, where its (T, P) call
+  // gives the wet state between the curves (or the liquid above them): the
+  // equation's vapour there is no state of the blend (R407C's (P, h) of a
+  // wet state 0.01 K below Tc, above Pc, answered such a vapour).
+  static bool InsideGlide(Extended t, Extended p) {
+    if (!Glide() || t > Tc()) return false;
+    TErrorProbe probe;
+    const Extended dew = DewPressureMH(t);
+    return !Failed() && p > dew * (1 + kLiquidEdge);
   }
 
   // Inside the range's temperatures and pressures, which a state found from
@@ -251,6 +264,13 @@ void SaturatedEndCandidate(TPairRun& run) {
   }
 }
 
+// The blend's wet state of (T, x) in the work record; false on a failure.
+bool GlideWetAt(Extended t, Extended x) {
+  const Extended p = SaturationPressureAt(t, x, true);
+  if (!Failed()) SaturatedMixture(t, p, x);
+  return !Failed();
+}
+
 // A blend's wet state is the one its (T, x) call gives: the pressure runs
 // from the bubble to the dew curve with x, and the vapour end's values are
 // those at that pressure. The searches take their quality against the ends
@@ -263,14 +283,9 @@ void SaturatedEndCandidate(TPairRun& run) {
 bool GlideWetOf(const TPairCheck& c, Extended t, Extended x) {
   const bool tGiven = c.C1 == kMhT;
   if (tGiven) t = c.Y1;
-  auto at = [](Extended tt, Extended xx) {
-    const Extended p = SaturationPressureAt(tt, xx, true);
-    if (!Failed()) SaturatedMixture(tt, p, xx);
-    return !Failed();
-  };
   // The misses of the inputs, each scaled as the check scales it.
   auto misses = [&](Extended tt, Extended xx, Extended& r1, Extended& r2) {
-    if (!at(tt, xx)) return false;
+    if (!GlideWetAt(tt, xx)) return false;
     r1 = tGiven ? 0 : (WorkValue(c.C1) - c.Y1) / InputScale(c.C1, c.Y1);
     r2 = (WorkValue(c.C2) - c.Y2) / InputScale(c.C2, c.Y2);
     return std::isfinite(r1) && std::isfinite(r2);
@@ -316,7 +331,7 @@ bool GlideWetOf(const TPairCheck& c, Extended t, Extended x) {
   if (!(std::max(std::fabs(r1), std::fabs(r2)) <= kInputsMet)) return false;
   if (x < -kLiquidEdge || x > 1 + kLiquidEdge || t > tc) return false;
   x = std::clamp<Extended>(x, 0, 1);
-  if (!at(t, x)) return false;
+  if (!GlideWetAt(t, x)) return false;
   // The inputs themselves, not the state's values a rounding away.
   TWork& w = SubstanceContext.MartinHouWork;
   for (const auto& [code, value] : {std::pair{c.C1, c.Y1}, std::pair{c.C2, c.Y2}}) {
@@ -336,10 +351,12 @@ bool GlideWetOf(const TPairCheck& c, Extended t, Extended x) {
 // the bottom of the range they stop short of it), a start for the steps:
 // the temperature of a scan of the range at which the second input lies
 // nearest the value of the wet state whose first input is met, each taken
-// as a straight line between the saturated ends at that temperature.
+// as a straight line between the saturated ends at that temperature. The
+// scan's steps halve towards Tc, where the ends part fastest.
 bool GlideWetStart(const TPairCheck& c, Extended& t, Extended& x) {
   Extended least = std::numeric_limits<Extended>::infinity();
-  for (const Extended tt : EvenGrid(LowestTemperature(), 0.999L * Tc(), 40)) {
+  for (const Extended tt :
+       GridHalvingTowards(LowestTemperature(), Tc() * (1 - 1e-9L), 40, 16, true)) {
     Extended first[2], second[2];
     bool ok = true;
     for (const int32_t end : {0, 1}) {
@@ -362,6 +379,63 @@ bool GlideWetStart(const TPairCheck& c, Extended& t, Extended& x) {
   return std::isfinite(least);
 }
 
+// The wet state of the inputs found along T, where the steps from a start
+// find none: at each temperature the quality whose first input is met (each
+// of P, h, u, s and v moves one way with x between the ends), halved, and
+// the second input's miss there; a change of its sign on a scan of the
+// range, its steps halving towards Tc, is halved in T, and the steps of
+// GlideWetOf polish the state. Near Tc the vapour end runs over the bridges
+// of the equation's isotherms, whose kinks stop those steps short. True when
+// stored.
+bool GlideWetByScan(const TPairCheck& c) {
+  // The quality at tt whose first input is met, and the second's miss.
+  auto miss = [&](Extended tt, Extended& xx, Extended& r) {
+    Extended lo = 0, hi = 1, fLo, fHi;
+    if (!GlideWetAt(tt, lo)) return false;
+    fLo = WorkValue(c.C1) - c.Y1;
+    if (!GlideWetAt(tt, hi)) return false;
+    fHi = WorkValue(c.C1) - c.Y1;
+    if ((fLo < 0) == (fHi < 0)) return false;
+    for (int32_t i = 0; i < 64 && hi - lo > 1e-16L; ++i) {
+      const Extended mid = (lo + hi) / 2;
+      if (!GlideWetAt(tt, mid)) return false;
+      ((WorkValue(c.C1) - c.Y1 < 0) == (fLo < 0) ? lo : hi) = mid;
+    }
+    xx = (lo + hi) / 2;
+    if (!GlideWetAt(tt, xx)) return false;
+    r = WorkValue(c.C2) - c.Y2;
+    return std::isfinite(r);
+  };
+  const std::vector<Extended> grid =
+      GridHalvingTowards(LowestTemperature(), Tc() * (1 - 1e-9L), 40, 24, true);
+  Extended ta = 0, ra = 0;
+  bool validA = false;
+  for (const Extended tb : grid) {
+    Extended xb = 0, rb = 0;
+    const bool validB = miss(tb, xb, rb);
+    if (TrialFailed() && Cancelled()) return false;
+    if (validA && validB && (ra < 0) != (rb < 0)) {
+      Extended lo = ta, hi = tb, x = xb;
+      for (int32_t i = 0; i < 64 && hi - lo > 1e-15L * hi; ++i) {
+        const Extended mid = (lo + hi) / 2;
+        Extended xm, rm;
+        if (!miss(mid, xm, rm)) break;
+        x = xm;
+        ((rm < 0) == (ra < 0) ? lo : hi) = mid;
+      }
+      TrialFailed();
+      Extended t = (lo + hi) / 2;
+      if (Cancelled()) return false;
+      if (GlideWetOf(c, t, x)) return true;
+      TrialFailed();
+    }
+    ta = tb;
+    ra = rb;
+    validA = validB;
+  }
+  return false;
+}
+
 // Where the search ended wet or liquid, or found nothing, on a blend: the
 // wet state of the inputs as its (T, x) call gives it, if there is one. A
 // vapour the search met the inputs with stands, and so does a liquid but of
@@ -372,7 +446,7 @@ void GlideWetCandidate(TPairRun& run) {
   const TPairCheck& c = run.Check;
   const bool searched = !Failed();
   if (searched && (w.x == kVapourQuality || (w.x == kLiquidQuality && c.C1 != kMhT)) &&
-      c.Met(kInputsMet))
+      c.Met(kInputsMet) && !(w.x == kVapourQuality && TPairCheck::InsideGlide(w.T, w.P)))
     return;
   Extended t = c.C1 == kMhT ? c.Y1 : w.T, x = 0.5L;
   if (searched && w.x >= 0 && w.x <= 1) x = w.x;
@@ -394,6 +468,17 @@ void GlideWetCandidate(TPairRun& run) {
     if (start && t > 0 && GlideWetOf(c, t, x)) {
       probe.Keep();
       return;
+    }
+    // Near Tc the search's wet state may lie where the steps from it find
+    // none (R407C's (h, v) of a wet state 0.3 K below Tc came back at another
+    // temperature and quality): the scan's start is tried too.
+    if (searched && c.C1 != kMhT && !Cancelled()) {
+      StartAfresh(run.Before);
+      if ((GlideWetStart(c, t, x) && GlideWetOf(c, t, x)) ||
+          (!Cancelled() && (StartAfresh(run.Before), GlideWetByScan(c)))) {
+        probe.Keep();
+        return;
+      }
     }
   }
   if (Cancelled()) return;

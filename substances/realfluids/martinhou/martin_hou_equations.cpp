@@ -970,22 +970,48 @@ bool MakeBridge(Extended t, TBridge& bridge) {
 // slope 1.7 times the trend's with 1E-4).
 constexpr Extended kJoinLead = 3e-4L;
 
-// The lead into the join: from kJoinLead below `Through` on the vapour
+// The vapour branch's root at the vapour pressure of t, 0 where the pressure
+// lies above the branch's top.
+Extended SaturatedVapourRoot(Extended t) {
+  const TIsotherm isotherm(t);
+  TCriticalLoop loop;
+  const Extended ps = VaporPressureMH(t);
+  if (!CriticalLoopAt(isotherm, loop) || !(ps < loop.pTop)) return 0;
+  return RootFrom(isotherm, ps, loop.vTop, 1.01L);
+}
+
+// Whether the saturated liquid built on the saturated vapour of volume
+// volume(t) (its h and s, the vapour's less the latent heat) rises with T
+// at `points` + 1 temperatures from a to b.
+template <class Volume>
+bool SaturatedLiquidRises(Extended a, Extended b, int32_t points, Volume&& volume) {
+  Extended hBefore = 0, sBefore = 0;
+  for (int32_t i = 0; i <= points; ++i) {
+    const Extended t = a + (b - a) * i / points;
+    const Extended ps = VaporPressureMH(t), vg = volume(t);
+    const Extended vf = 1 / SaturatedLiquidDensityMH(t);
+    const Extended hfg = LatentHeatMH(t, vg, vf, ps);
+    const Extended h = EnthalpyMH(ps, vg, t) - hfg, s = EntropyMH(t, vg) - hfg / t;
+    if (Err.CalcErrorCode > 0 || !(vg > 0)) return false;
+    if (i > 0 && (h < hBefore - 1e-12L * std::fabs(h) || s < sBefore - 1e-12L * std::fabs(s)))
+      return false;
+    hBefore = h;
+    sBefore = s;
+  }
+  return true;
+}
+
+// The lead into the join: from `leadOfTc` (of Tc) below `Through` on the vapour
 // branch's root, along its slope, above the root up to `Through` and
 // falling all the way to To. The volume where the pieces meet is the least on a
-// scan that keeps the first piece above the root and both falling. False,
-// the join left as it was, where no such volume is found.
-bool LeadIntoJoin(TJoin& join) {
+// scan that keeps the first piece above the root and both falling, and with
+// `liquidRises` the saturated liquid built on it rising with T. False, the
+// join left as it was, where no such volume is found.
+bool LeadIntoJoin(TJoin& join, Extended leadOfTc = kJoinLead, bool liquidRises = false) {
   const Extended tc = MH(mhTc);
-  const Extended start = join.Through - kJoinLead * tc;
+  const Extended start = join.Through - leadOfTc * tc;
   if (!WithinBridgeTemperatures(start)) return false;
-  auto root = [](Extended t) -> Extended {
-    const TIsotherm isotherm(t);
-    TCriticalLoop loop;
-    const Extended ps = VaporPressureMH(t);
-    if (!CriticalLoopAt(isotherm, loop) || !(ps < loop.pTop)) return 0;
-    return RootFrom(isotherm, ps, loop.vTop, 1.01L);
-  };
+  auto root = [](Extended t) { return SaturatedVapourRoot(t); };
   const Extended d = 1e-6L * tc;
   const Extended v1 = root(start), below = root(start - d), above = root(start + d);
   if (Err.CalcErrorCode > 0 || !(v1 > join.VolumeThrough) || !(below > 0) || !(above > 0))
@@ -1023,7 +1049,8 @@ bool LeadIntoJoin(TJoin& join) {
       if (v > previous) return false;
       previous = v;
     }
-    return true;
+    return !liquidRises || SaturatedLiquidRises(start, join.To, 4 * kPoints,
+                                                [&lead](Extended t) { return lead.VolumeAt(t); });
   };
   // The least volume that fits, between the branch's top and the root at
   // the start: found on a scan, then halved.
@@ -1096,7 +1123,30 @@ bool FindJoin(Extended lo, Extended hi, TJoin& join) {
   if (Err.CalcErrorCode > 0 || !(join.VolumeAtTc > 0) || !(from < join.To)) return false;
   // Without a lead, from the branch's top as a parabola.
   join.SlopeThrough = -2 * (join.VolumeThrough - join.VolumeAtTc) / (join.To - from);
+  const TJoin parabola = join;
   if (!LeadIntoJoin(join) && Err.CalcErrorCode > 0) return false;
+  // The saturated liquid takes the vapour's h and s less the latent heat.
+  // Where the vapour's root steepens towards the branch's top earlier than
+  // the lead's start, its h falls faster than a blend's latent heat does
+  // (R407C's bubble curve passes the branch's top 0.0139 Tc below Tc, and
+  // its liquid fell by 0.7 kJ/kg over the 0.001 Tc before): the lead starts
+  // further back, in doublings, until the liquid rises all the way.
+  auto rises = [tc](const TJoin& j, Extended lead) {
+    const Extended start = j.Start - lead * tc;
+    auto carried = [&j](Extended t) { return j.VolumeAt(t); };
+    return SaturatedLiquidRises(start, j.Start, 64, SaturatedVapourRoot) &&
+           SaturatedLiquidRises(j.Start, j.Through, 1024, carried) &&
+           SaturatedLiquidRises(j.Through, j.To, 256, carried);
+  };
+  if (rises(join, kJoinLead) || Err.CalcErrorCode > 0) return Err.CalcErrorCode <= 0;
+  for (Extended lead = 2 * kJoinLead; WithinBridgeTemperatures(from - lead * tc); lead *= 2) {
+    TJoin longer = parabola;
+    if (LeadIntoJoin(longer, lead, true) && rises(longer, lead)) {
+      join = longer;
+      break;
+    }
+    if (Err.CalcErrorCode > 0) return false;
+  }
   return true;
 }
 
@@ -1418,6 +1468,12 @@ void SaturationTemperaturesMH(Extended p, bool glide, Extended& t1, Extended& t2
   if (glide && Err.CalcErrorCode <= 0) {
     SolveMartinHouRoot(t2, [p](Extended t) { return DewPressureMH(t) - p; }, 1e-5L);
     PolishSaturationTemperature(t2, p, [](Extended t) { return DewPressureMH(t); });
+    // No wet state lies above Tc: where the dew curve ends below P at Tc
+    // (R407C's at 654.9 psia, below its Pc of 667), the isobar's wet states
+    // run from the bubble temperature to Tc, and the fluid follows above
+    // it; the dew curve's extrapolation beyond Tc gave wet states there.
+    const Extended tc = MH(mhTc);
+    if (t2 > tc && t1 <= tc) t2 = tc;
   }
 }
 

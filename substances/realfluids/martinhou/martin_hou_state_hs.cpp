@@ -1,6 +1,8 @@
 // The Martin-Hou (h, s) pair and the searches of the fluid and the wet
 // state that the pairs of h, u, s and v share.
 
+#include <optional>
+
 #include "substances/realfluids/martinhou/martin_hou_state_internal.h"
 
 namespace kyv {
@@ -652,7 +654,17 @@ void StateHS(Extended h, Extended s) {
     if (Cancelled()) return;
     Err.CalcErrorCode = 0;
   }
-  if (WetOfEnthalpyEntropy(h, s) && inRange()) return;
+  // A blend's wet search takes its quality against the ends at the dew
+  // pressure, as on one curve; near the bubble line its answer may be a
+  // liquid's inputs taken for a mixture (R407C's liquid at -72.07 C and
+  // 86 kPa answered as x = 0.003 at -72.74 C, whose own h and s are others):
+  // there the liquid, where one has the inputs, goes first.
+  constexpr Extended kGlideNearBubble = 0.1L;
+  std::optional<TWork> wet;
+  if (WetOfEnthalpyEntropy(h, s) && inRange()) {
+    if (!Glide() || !(w.x < kGlideNearBubble)) return;
+    wet = w;
+  }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   // The liquid at t, a temperature of the saturated liquid of entropy s,
@@ -692,6 +704,10 @@ void StateHS(Extended h, Extended s) {
   }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
+  if (wet) {
+    w = *wet;
+    return;
+  }
   if (FluidOfEnthalpyEntropy(h, s) && inRange()) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;

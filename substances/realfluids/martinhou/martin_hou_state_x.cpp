@@ -478,13 +478,21 @@ void StatePU(Extended p, Extended u) {
         const Extended p2 = two ? DewPressureMH(tt) : p1;
         if (Failed()) return kFailed;
         Extended hT, vT = w.v;
-        if (p > p1) {
-          const Extended vg = VolumeMH(tt, p1);
-          hT = EnthalpyMH(p1, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), p1);
-        } else if (p < p2) {
+        // Above Tc a blend is the fluid, as its (T, P) call has it: the
+        // curves' extrapolations there put wet energies between them
+        // (R407C from Tc to 0.4 K above it at 4566 kPa), and the search
+        // stalled on their step.
+        // A trial between the curves leaves its quality: a later one in
+        // the fluid takes it back (the fluid just above Tc came back with
+        // the quality 0.59 of a trial below it).
+        if ((two && tt > Tc()) || (!(p > p1) && p < p2)) {
           vT = VolumeMH(tt, p);
           w.v = vT;
+          w.x = 100;
           hT = EnthalpyMH(p, vT, tt);
+        } else if (p > p1) {
+          const Extended vg = VolumeMH(tt, p1);
+          hT = EnthalpyMH(p1, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), p1);
         } else {
           w.x = (p - p1) / (p2 - p1);
           const Extended vg = VolumeMH(tt, p);
