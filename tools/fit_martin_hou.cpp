@@ -878,8 +878,8 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
   for (const auto* r : satRows) {
     const L T = (*r)[0] * kRankine;
     if (!s.ThroughTc && (*r)[0] >= 0.97L * sat.TcK) continue;
-    const L p = !s.ThroughTc ? (*r)[cPd] / kKPaPerPsia
-                             : (s.Blend ? DewPressureMH(T) : VaporPressureMH(T));
+    const L p =
+        !s.ThroughTc ? (*r)[cPd] / kKPaPerPsia : (s.Blend ? DewPressureMH(T) : VaporPressureMH(T));
     points.push_back({T, 1 / ((*r)[cRv] * kLbmFt3PerKgM3), p,
                       1 / (((*r)[0] < 0.97L * sat.TcK ? 0.5L : 0.03L) * p)});
   }
@@ -923,7 +923,8 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     MakeMartinHouFluidCurrent(s.Set, fit.Block);
     std::vector<std::pair<L, L>> vapour;  // R, ft3/lbm
     for (const auto& r : sat.Rows)
-      if (r[0] * kRankine < s.Tc) vapour.push_back({r[0] * kRankine, 1 / (r[cRv] * kLbmFt3PerKgM3)});
+      if (r[0] * kRankine < s.Tc)
+        vapour.push_back({r[0] * kRankine, 1 / (r[cRv] * kLbmFt3PerKgM3)});
     vapour.push_back({s.Tc, s.Vc});
     for (int i = 0; i <= 200; ++i) {
       const L T = s.Tc * (0.98L + 0.02L * i / 200 - (i == 200 ? 1e-7L : 0));
