@@ -25,7 +25,14 @@
 // line, and its latent-heat polynomial so that h(T, x = 1) - h(T, x = 0) is
 // the tables'. The terms A2..C5 are fitted to the tables' pressure and to
 // their energy along each isotherm up to 2.5 Pc; misses are minimised at
-// their largest where the form allows (Lawson's reweighting).
+// their largest where the form allows (Lawson's reweighting). R141b's and
+// R404A's terms take the near-critical band in too, held to a vapour root
+// at the first curve's pressure up to Tc (see ThroughTc).
+//
+//   fit_martin_hou --tables DIR NAME
+//
+// prints the set of NAME alone (to try a change of its fit; the file keeps
+// all five).
 
 #include <algorithm>
 #include <cmath>
