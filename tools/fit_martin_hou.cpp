@@ -874,7 +874,7 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     const auto& r = one.Rows[i];
     if (!vapourRow(i) || r[cP] > pMaxKPa) continue;
     if (!s.ThroughTc && std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;  // near-critical band
-    const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;  // kPa
+    const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;         // kPa
     points.push_back({r[0] * kRankine, 1 / (r[cR] * kLbmFt3PerKgM3), r[cP] / kKPaPerPsia,
                       1 / (std::max(rdp, 0.05L * r[cP]) / kKPaPerPsia)});
   }
