@@ -25,7 +25,14 @@
 // line, and its latent-heat polynomial so that h(T, x = 1) - h(T, x = 0) is
 // the tables'. The terms A2..C5 are fitted to the tables' pressure and to
 // their energy along each isotherm up to 2.5 Pc; misses are minimised at
-// their largest where the form allows (Lawson's reweighting).
+// their largest where the form allows (Lawson's reweighting). R141b's and
+// R404A's terms take the near-critical band in too, held to a vapour root
+// at the first curve's pressure up to Tc (see ThroughTc).
+//
+//   fit_martin_hou --tables DIR NAME
+//
+// prints the set of NAME alone (to try a change of its fit; the file keeps
+// all five).
 
 #include <algorithm>
 #include <cmath>
@@ -180,11 +187,34 @@ struct TPoint {
   L vRef = 0;
 };
 
+// A floor on the isotherm T (R): at v (ft3/lbm) its pressure is at least
+// P (psia).
+struct TBound {
+  L T, v, P;
+};
+
+// The pressure of the terms c (A2..C5) with co-volume `co` and exponent k,
+// and the row of c in it, at (T, v).
+L TermsPressure(const std::vector<L>& c, L R, L Tc, L k, L co, L T, L v, Row* row = nullptr) {
+  const L yv = v - co, e = std::exp(-k * T / Tc);
+  L p = R * T / yv, yi = yv;
+  if (row) row->clear();
+  for (int n = 2; n <= 5; ++n) {
+    yi *= yv;
+    const size_t i = 3 * (n - 2);
+    p += (c[i] + c[i + 1] * T + c[i + 2] * e) / yi;
+    if (row) row->insert(row->end(), {1 / yi, T / yi, e / yi});
+  }
+  return p;
+}
+
 // The terms A2..C5 of P(T, v), with the co-volume b (a scan over 0 to 0.6
 // vc) and the exponent k (one of `ks`) whose fit misses least at its worst
-// weighted point.
+// weighted point. A fit that breaks a bound is taken again with that bound
+// as a heavy row held a little inside it, until none is broken; a (b, k)
+// whose fit still breaks one is passed over.
 void FitEquationTerms(const std::vector<TPoint>& points, L R, L Tc, L Vc, const std::vector<L>& ks,
-                      TMartinHouCoefficients& block) {
+                      TMartinHouCoefficients& block, const std::vector<TBound>& bounds = {}) {
   auto& b = block.Values;
   L bestError = 1e30L, bestB = 0, bestK = 0;
   std::vector<L> best;
@@ -223,9 +253,29 @@ void FitEquationTerms(const std::vector<TPoint>& points, L R, L Tc, L Vc, const 
         a.push_back(row);
         y.push_back(p.w * (p.P - R * p.T / yv));
       }
-      const std::vector<L> c = LeastSquares(a, y);
+      const size_t dataRows = a.size();
+      std::vector<L> c = LeastSquares(a, y);
+      bool held = true;
+      for (int round = 0; round < 30 && !bounds.empty(); ++round) {
+        held = true;
+        for (const TBound& bound : bounds) {
+          if (TermsPressure(c, R, Tc, k, co, bound.T, bound.v) >= bound.P) continue;
+          held = false;
+          // Held at a little above the floor, as a heavy row.
+          constexpr L kWeight = 30;
+          Row row;
+          const L rest = R * bound.T / (bound.v - co);
+          TermsPressure(c, R, Tc, k, co, bound.T, bound.v, &row);
+          for (L& x : row) x *= kWeight / bound.P;
+          a.push_back(row);
+          y.push_back(kWeight * (1.0005L - rest / bound.P));
+        }
+        if (held) break;
+        c = LeastSquares(a, y);
+      }
+      if (!held) continue;
       L worst = 0;
-      for (size_t i = 0; i < a.size(); ++i) {
+      for (size_t i = 0; i < dataRows; ++i) {
         L r = -y[i];
         for (size_t j = 0; j < c.size(); ++j) r += a[i][j] * c[j];
         worst = std::max(worst, std::fabs(r));
@@ -532,6 +582,13 @@ struct TTableSource {
   L R, Tc, Pc, Vc;  // the set table's constants, English units
   bool Blend;       // two saturation curves and the latent-heat polynomial
   bool Printed;     // its liquid density, curves, k and latent heat are given (R407C)
+  // The terms fitted through the near-critical band too, their isotherms
+  // from 0.98 Tc to Tc held above the first curve's pressure somewhere
+  // beyond vc, so that the saturated vapour the liquid is taken from is a
+  // root of the equation up to Tc (not the scaled critical volume the
+  // state solver stands in where there is none); a pure fluid's curve
+  // fitted to Clapeyron's slope as well, a blend's two lines ending at Pc.
+  bool ThroughTc = false;
 };
 
 // A cubic A + B T + C T^2 + D T^3 fitted to relative misses.
@@ -763,8 +820,40 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
         ac.push_back({1 / T, 1, T, std::pow(1 - T / s.Tc, 1.5L), T * T});
         const L lb = std::log((*r)[cPb] / kKPaPerPsia), ld = std::log((*r)[cPd] / kKPaPerPsia);
         yc.push_back(s.Blend ? (curve == 0 ? lb : ld) : (lb + ld) / 2);
+        if (s.ThroughTc && !s.Blend) {
+          // The slope too, as Clapeyron's equation gives it from the
+          // tables' latent heat and volumes, which the latent heat of a
+          // pure fluid takes from this curve: a miss of 1 % in it weighs
+          // as one of 0.4 % in the pressure, more where hfg / T is larger
+          // than at 0 C (the liquid's entropy misses by that much more).
+          L hfgT0 = 0;
+          for (const auto& q : sat.Rows)
+            if (hfgT0 == 0 && q[0] >= 273.15L) hfgT0 = (q[cHv] - q[cHl]) / q[0];
+          const L ws = 0.4L * std::max<L>(1, ((*r)[cHv] - (*r)[cHl]) / (*r)[0] / hfgT0);
+          const L vfg = 1 / (*r)[cRv] - 1 / (*r)[cRl];
+          const L slope = ((*r)[cHv] - (*r)[cHl]) / ((*r)[0] * vfg) / (*r)[cPb] / kRankine;
+          const L root = std::sqrt(1 - T / s.Tc);
+          ac.push_back({-ws / (T * T * slope), 0, ws / slope, -1.5L * ws * root / (s.Tc * slope),
+                        2 * ws * T / slope});
+          yc.push_back(ws);
+        }
       }
-      const std::vector<L> c = Minimax(ac, yc);
+      std::vector<L> c;
+      if (s.ThroughTc && s.Blend) {
+        // Both lines of a blend end at the set's Pc at Tc: B is taken from
+        // that, so that no pressure below Pc lies above both lines at Tc
+        // (where the state solver would look for a wet state).
+        const L tc = s.Tc, lpc = std::log(s.Pc);
+        for (size_t i = 0; i < ac.size(); ++i) {
+          const L T = 1 / ac[i][0];
+          ac[i] = {1 / T - 1 / tc, T - tc, ac[i][3], T * T - tc * tc};
+          yc[i] -= lpc;
+        }
+        const std::vector<L> x = Minimax(ac, yc);
+        c = {x[0], lpc - x[0] / tc - x[1] * tc - x[3] * tc * tc, x[1], x[2], x[3]};
+      } else {
+        c = Minimax(ac, yc);
+      }
       for (int i = 0; i < 5; ++i) b[(curve == 0 ? mhA : mhADew) + i] = static_cast<double>(c[i]);
     }
   }
@@ -784,15 +873,23 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
   for (size_t i = 0; i < one.Rows.size(); ++i) {
     const auto& r = one.Rows[i];
     if (!vapourRow(i) || r[cP] > pMaxKPa) continue;
-    if (std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;           // the near-critical band
-    const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;  // kPa
+    if (!s.ThroughTc && std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;  // near-critical band
+    const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;         // kPa
     points.push_back({r[0] * kRankine, 1 / (r[cR] * kLbmFt3PerKgM3), r[cP] / kKPaPerPsia,
                       1 / (std::max(rdp, 0.05L * r[cP]) / kKPaPerPsia)});
   }
-  for (const auto* r : satRows)
-    if ((*r)[0] < 0.97L * sat.TcK)
-      points.push_back({(*r)[0] * kRankine, 1 / ((*r)[cRv] * kLbmFt3PerKgM3),
-                        (*r)[cPd] / kKPaPerPsia, 1 / (0.5L * (*r)[cPd] / kKPaPerPsia)});
+  // Through Tc the saturated vapour is fitted at the set's own curve, where
+  // a user meets it: near Tc a miss of the curve of 0.1 % moves its volume
+  // by per cents.
+  MakeMartinHouFluidCurrent(s.Set, fit.Block);
+  for (const auto* r : satRows) {
+    const L T = (*r)[0] * kRankine;
+    if (!s.ThroughTc && (*r)[0] >= 0.97L * sat.TcK) continue;
+    const L p =
+        !s.ThroughTc ? (*r)[cPd] / kKPaPerPsia : (s.Blend ? DewPressureMH(T) : VaporPressureMH(T));
+    points.push_back({T, 1 / ((*r)[cRv] * kLbmFt3PerKgM3), p,
+                      1 / (((*r)[0] < 0.97L * sat.TcK ? 0.5L : 0.03L) * p)});
+  }
   // The energy along each isotherm from its thinnest state, so that the
   // temperature slope of the terms (which the pressure alone leaves loose
   // where the tables have few isotherms) gives the tables' h and s; a miss
@@ -824,7 +921,25 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
   }
   std::vector<L> ks{4.0L, 4.2L, 4.5L, 5.0L, 5.475L};
   if (s.Printed) ks = {static_cast<L>(b[mhK])};
-  FitEquationTerms(points, s.R, s.Tc, s.Vc, ks, fit.Block);
+  std::vector<TBound> bounds;
+  if (s.ThroughTc) {
+    // The floor lies 10 % inside the tables' saturated vapour, and
+    // from their last row on towards vc at Tc, so that the first curve's
+    // pressure meets the vapour branch between there and the tables'
+    // vapour: no jump to a root near vc as T rises.
+    MakeMartinHouFluidCurrent(s.Set, fit.Block);
+    std::vector<std::pair<L, L>> vapour;  // R, ft3/lbm
+    for (const auto& r : sat.Rows)
+      if (r[0] * kRankine < s.Tc)
+        vapour.push_back({r[0] * kRankine, 1 / (r[cRv] * kLbmFt3PerKgM3)});
+    vapour.push_back({s.Tc, s.Vc});
+    for (int i = 0; i <= 200; ++i) {
+      const L T = s.Tc * (0.98L + 0.02L * i / 200 - (i == 200 ? 1e-7L : 0));
+      const L v = std::max(s.Vc * 1.001L, 0.9L * Interpolate(vapour, T));
+      bounds.push_back({T, v, VaporPressureMH(T) * 1.0002L});
+    }
+  }
+  FitEquationTerms(points, s.R, s.Tc, s.Vc, ks, fit.Block, bounds);
   // Ideal-gas cv0 = cp0 - J R, to relative misses.
   const size_t cCp0 = ideal.Column("cp0_kJ_kgK");
   std::vector<std::pair<L, L>> cp0;  // R, Btu/(lbm R)
@@ -909,6 +1024,11 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     const L T = r[0] * kRankine, p = r[cP] / kKPaPerPsia;
     if (T < s.Tc && p > (s.Blend ? DewPressureMH(T) : VaporPressureMH(T))) continue;
     const L err = std::fabs(1 / (VolumeMH(T, p) * r[cR] * kLbmFt3PerKgM3) - 1);
+    if (std::getenv("FIT_TRACE") && err > 0.01L)
+      std::fprintf(stderr, "%s density %.2f K %.1f kPa: %.2f for %.2f\n", s.Name,
+                   static_cast<double>(r[0]), static_cast<double>(r[cP]),
+                   static_cast<double>(1 / (VolumeMH(T, p) * kLbmFt3PerKgM3)),
+                   static_cast<double>(r[cR]));
     (std::fabs(r[0] / sat.TcK - 1) < 0.03L ? worstVBand : worstV) =
         std::max(std::fabs(r[0] / sat.TcK - 1) < 0.03L ? worstVBand : worstV, err);
   }
@@ -928,6 +1048,10 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
                    static_cast<double>(hTable - 200));
     worstH = std::max(
         worstH, std::fabs((hMH - h0) * kKJKgPerBtuLbm - (hTable - 200)) / (hfg0 * kKJKgPerBtuLbm));
+    if (std::getenv("FIT_TRACE"))
+      std::fprintf(stderr, "%s s at %.2f K: %.5f\n", s.Name, static_cast<double>(T / kRankine),
+                   static_cast<double>(((sMH - s0) * kKJKgKPerBtuLbmR - (sTable - 1)) /
+                                       (hfg0 / t0 * kKJKgKPerBtuLbmR)));
     worstS = std::max(worstS, std::fabs((sMH - s0) * kKJKgKPerBtuLbmR - (sTable - 1)) /
                                   (hfg0 / t0 * kKJKgKPerBtuLbmR));
   };
@@ -982,6 +1106,16 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
                    static_cast<double>(pEnd), static_cast<double>(tMH / kRankine),
                    static_cast<double>(tEndK));
   }
+  // The coldest temperature from 0.95 Tc up whose isotherm stays below the
+  // first curve's pressure beyond vc: no vapour root there.
+  L noRoot = 0;
+  for (int i = 0; i < 2000 && s.ThroughTc && noRoot == 0; ++i) {
+    const L T = s.Tc * (0.95L + 0.05L * i / 2000);
+    L top = 0;
+    for (int j = 0; j <= 400; ++j)
+      top = std::max(top, MartinHouPressure(T, s.Vc * (1 + j * 0.005L)));
+    if (top < VaporPressureMH(T)) noRoot = T / s.Tc;
+  }
   Note(fit,
        "Largest relative misses against the tables: saturation %.0f K to %.1f K (0.995 Tc):", tLowK,
        tHighK);
@@ -993,19 +1127,24 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
        worstV, worstVBand, worstH, worstS);
   Note(fit, "of the latent heat at 0 C; isentropic end temperature %.2e; cp0 %.2e. b %.5f, k %.3f.",
        worstIsentrope, worstCp0, b[mhB0], b[mhK]);
+  if (s.ThroughTc && noRoot == 0)
+    Note(fit, "A vapour root at the first curve's pressure from 0.95 Tc to Tc.", 0);
+  else if (s.ThroughTc)
+    Note(fit, "No vapour root at the first curve's pressure from %.5f Tc.", noRoot);
   return fit;
 }
 
-int RunTables(const std::string& folder) {
+int RunTables(const std::string& folder, const char* only) {
   const TTableSource sources[] = {
-      {"R141b", 20, 0.09179409529L, 859.23L, 616.4115L, 0.034597L, false, false},
+      {"R141b", 20, 0.09179409529L, 859.23L, 616.4115L, 0.034597L, false, false, true},
       {"R407C", 21, 0.1245L, 647.9L, 667.0L, 0.03124L, true, true},
       {"R410A", 22, 0.147852L, 621.5L, 714.5L, 0.03276L, true, false},
-      {"R404A", 23, 0.10999L, 621.54L, 541.888L, 0.03279L, true, false},
+      {"R404A", 23, 0.10999L, 621.54L, 541.888L, 0.03279L, true, false, true},
       {"R507A", 24, 0.10859L, 619.0L, 538.8L, 0.03253L, false, false},
   };
   std::printf("// Written by tools/fit_martin_hou.cpp --tables; do not edit by hand.\n\n");
   for (const TTableSource& s : sources) {
+    if (only && std::string(only) != s.Name) continue;
     ResetSubstanceContext();
     const TFit fit = FitTables(s, folder);
     std::printf("// Set %d, \"%s\": fitted by tools/fit_martin_hou.cpp to the reference tables.\n",
@@ -1052,6 +1191,8 @@ int Run() {
 }  // namespace kyv
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--tables") return kyv::RunTables(argv[2]);
+  // --tables DIR [NAME]: NAME alone of the sets, to try a fit of it.
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--tables")
+    return kyv::RunTables(argv[2], argc == 4 ? argv[3] : nullptr);
   return kyv::Run();
 }

@@ -227,6 +227,44 @@ TEST_F(MartinHouE2E, TableFittedFluidsFollowTheirTables) {
   }
 }
 
+// Within 3 % of Tc the refitted sets still follow their tables: the
+// density of vapour and supercritical states within 2 %, the latent heat
+// within 1.5 % up to 0.995 Tc; and R404A's saturated liquid, taken from the
+// vapour at the bubble pressure, rises with T up to Tc (where the equation
+// had no vapour root its h fell by 0.3 kJ/kg from 0.9955 to 0.997 Tc).
+TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
+  const struct {
+    const char* Name;
+    const char* Call;
+    double Table, Tolerance;  // relative
+  } cases[] = {
+      {"rho404", "1/Volume(R404A, T=345.7142857, P=3759.480189)", 406.3504199, 0.02},
+      {"rho141", "1/Volume(R141b, T=491.4285714, P=5495.229349)", 575.2795418, 0.02},
+      {"rho141v", "1/Volume(R141b, T=482.8571429, P=4152.839915)", 243.3094439, 0.02},
+      {"hfg141", "Enthalpy(R141b, T=474.9396269, x=1) - Enthalpy(R141b, T=474.9396269, x=0)",
+       531.2540881 - 485.101839, 0.015},
+      {"hfg404", "Enthalpy(R404A, T=343.8351665, x=1) - Enthalpy(R404A, T=343.8351665, x=0)",
+       362.5968388 - 326.7774676, 0.015},
+  };
+  std::string model = "$UNITS SI K kPa MASS\n";
+  for (const auto& c : cases) model += std::string(c.Name) + " = " + c.Call + "\n";
+  constexpr int kSteps = 20;
+  for (int i = 0; i <= kSteps; ++i)
+    model += "hl" + std::to_string(i) + " = Enthalpy(R404A, T=T_Crit(R404A)*(0.995+0.00025*" +
+             std::to_string(i) + "), x=0)\n";
+  const Outcome run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    EXPECT_NEAR(static_cast<double>(values.at(c.Name)) / c.Table, 1, c.Tolerance);
+  }
+  for (int i = 1; i <= kSteps; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(values.at("hl" + std::to_string(i)), values.at("hl" + std::to_string(i - 1)));
+  }
+}
+
 // R407C glides 5 to 7 K between its bubble and dew lines; R410A and R507A
 // hardly at all; the blends' transport comes from their own correlations,
 // in the liquid and in the vapour alike.
@@ -274,8 +312,8 @@ TEST_F(MartinHouE2E, BlendWetStatesComeBackFromEveryPair) {
        "0.0262704087776"},
       {"R410A", 10, 0.9, "1084.94736048", "260.772795046", "237.382425294", "0.943846621645",
        "0.0215541737573"},
-      {"R404A", -30, 0.02, "207.740481437", "16.5197749781", "15.9749213733", "0.069045711017",
-       "0.00262217489317"},
+      {"R404A", -30, 0.02, "207.744139384", "16.5605939112", "16.0154559643", "0.0691429819261",
+       "0.00262349712983"},
   };
   for (const auto& st : states) {
     SCOPED_TRACE(st.Fluid);
@@ -1776,8 +1814,8 @@ TEST_F(MartinHouE2E, GlideBlendWetStateFromTemperatureAndAValue) {
       {"R407C, T=-20, s=0.107972231514", 0.001, 0},
       {"R410A, T=-20, h=28.4990056743", 0.001, 0},
       {"R410A, T=-20, u=28.1514118999", 0.001, 0},
-      {"R404A, T=-20, h=25.9572874992", 0.001, 0},
-      {"R404A, T=-20, v=0.000880878071155", 0.001, 0},
+      {"R404A, T=-20, h=25.9877381138", 0.001, 0},
+      {"R404A, T=-20, v=0.000880911230732", 0.001, 0},
       // 0.0013 K below Tc, where the blend's latent heat has turned
       // negative (refused as beyond the range's pressures)
       {"R407C, T=86.7934332209, h=249.518310472", 0.131624380252, 4634.35656027},
