@@ -8,13 +8,11 @@
 
 namespace kyv {
 
-// Marker bytes that the compiler puts into rewritten equation text: two of
-// the bytes Windows-1252 leaves undefined, which the engine's text never
-// holds as themselves (the readers hold such a character as a mark and its
-// code point), so that no letter a user types (once À and Á, the
-// letters À and Á) is taken for one.
-inline constexpr char kEndMarker = '\x8F';
-inline constexpr char kUnaryMinusMarker = '\x8D';
+// Marker bytes that the compiler puts into rewritten equation text: two
+// bytes that never occur in UTF-8, so that no letter a user types is taken
+// for one.
+inline constexpr char kEndMarker = '\xF8';
+inline constexpr char kUnaryMinusMarker = '\xF9';
 
 struct TCharConventions {
   // "." or ","; every number shown uses "," when this is not ".".

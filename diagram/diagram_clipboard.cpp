@@ -410,7 +410,7 @@ std::string ClipboardPlainText(std::string_view rtf) {
       lines += utf8[k];
     }
   }
-  return Utf8ToCp1252Only(lines);
+  return UnheldAsQuestionMarks(lines);
 }
 
 TDrawingObject PastedTextObject(const std::string& rtf, const std::string& text, int16_t window) {

@@ -45,10 +45,11 @@ void ReplaceFirstNoCase(std::string& text, std::string_view from, std::string_vi
     }
 }
 
-std::string RunText(const std::string& cp1252, bool symbol) {
-  if (!symbol) return Cp1252ToUtf8(cp1252);
+std::string RunText(const std::string& text, bool symbol) {
+  if (!symbol) return text;
+  // A symbol face draws by the Windows-1252 byte of each letter.
   std::string out;
-  for (char c : cp1252) out += SymbolToUtf8(c);
+  for (char c : Utf8ToCp1252Only(text)) out += SymbolToUtf8(c);
   return out;
 }
 

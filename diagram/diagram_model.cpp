@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/byte_io.h"
+#include "core/text_codec.h"
 #include "model/model_views.h"
 #include "model/program_units.h"
 
@@ -93,8 +94,8 @@ std::string TextItemImage(const TDiagramTextItem& item) {
   Zeros(w, 2);
   const std::size_t length = std::min<std::size_t>(item.Text.size(), 255);
   w.I16(static_cast<int16_t>(length));
-  w.ShortString(item.Text, 255);
-  w.ShortString(item.VarName, 30);
+  w.ShortString(StoredFieldBytes(item.Text, 255), 255);
+  w.ShortString(StoredFieldBytes(item.VarName, 30), 30);
   w.I16(item.SavedVarIndex);
   Zeros(w, 2);
   w.I32(item.TextColor);
@@ -130,8 +131,8 @@ bool ReadTextItemImage(std::string_view image, TDiagramTextItem& item) {
   t.StringsFile = r.I16();
   r.Raw(2);
   r.I16();  // the text length of the model file's prefix
-  t.Text = r.ShortString(255);
-  t.VarName = r.ShortString(30);
+  t.Text = Cp1252ToUtf8(r.ShortString(255));
+  t.VarName = Cp1252ToUtf8(r.ShortString(30));
   t.SavedVarIndex = r.I16();
   r.Raw(2);
   t.TextColor = r.I32();
@@ -145,7 +146,7 @@ bool ReadTextItemImage(std::string_view image, TDiagramTextItem& item) {
 
 std::string HotAreaImage(const THotArea& a) {
   TByteWriter w;
-  w.ShortString(a.Name, 255);
+  w.ShortString(StoredFieldBytes(a.Name, 255), 255);
   w.I32(a.Area.Left);
   w.I32(a.Area.Top);
   w.I32(a.Area.Right);
@@ -162,7 +163,7 @@ bool ReadHotAreaImage(std::string_view image, THotArea& area) {
   if (image.size() != kHotAreaImageSize) return false;
   TByteReader r(image);
   THotArea a;
-  a.Name = r.ShortString(255);
+  a.Name = Cp1252ToUtf8(r.ShortString(255));
   a.Area.Left = r.I32();
   a.Area.Top = r.I32();
   a.Area.Right = r.I32();

@@ -273,7 +273,7 @@ bool ReadExportFile(const std::string& fileName) {
   // its byte-order mark.
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
     int32_t unheld = 0;
-    bytes = TextFileToCp1252(bytes, unheld);
+    bytes = TextFileToUtf8(bytes, unheld);
   }
   // The line ends are mended in memory: the user's file stays as it is.
   const std::string normalized = NormalizeLineEnds(bytes);

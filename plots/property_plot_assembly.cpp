@@ -40,8 +40,8 @@ std::string PropertyAxisUnitsLabel(int32_t kind, int32_t& decimals) {
   switch (kind < 0 ? -kind : kind) {
     case 1:
       decimals = 0;
-      if (e) return u.AbsTemperature ? " [R]" : " [\xB0" "F]";
-      return u.AbsTemperature ? " [K]" : " [\xB0" "C]";
+      if (e) return u.AbsTemperature ? " [R]" : " [\u00B0F]";
+      return u.AbsTemperature ? " [K]" : " [\u00B0C]";
     case 2: {
       const TPressureUnit p = PressureUnit(u);
       if (e) {
@@ -331,7 +331,7 @@ void AddIsolineLabel(TMPR& plot, int32_t unitsKind, int16_t color, Extended y2, 
   if (x1 == kNoAnchor && y1 == kNoAnchor) return;
   int32_t decimals = 0;
   std::string units = RemoveFirst(PropertyAxisUnitsLabel(unitsKind, decimals), '[');
-  if (units.size() >= 2 && units[0] == ' ' && units[1] == '\xB0') units.erase(0, 1);
+  if (units.starts_with(" \u00B0")) units.erase(0, 1);
   units = RemoveFirst(units, ']');
   const std::string text =
       " " + FormatValue(PackDisplayFormat(kStyleAutomatic, decimals), value) + units + " ";

@@ -400,7 +400,7 @@ void TLatexReportWriter::UncertaintyAnalysis() {
     const std::string u = UncertaintyText(v);
     if (!v.IsString && !u.empty()) {
       // UncertaintyText begins with the plus-minus sign of the window.
-      const std::size_t digits = u.find_first_not_of("\xB1 ");
+      const std::size_t digits = u.find_first_not_of("\u00B1 ");
       value += "\\pm " + (digits == std::string::npos ? std::string() : u.substr(digits));
     }
     return SolutionEntry(v.Name, value, v.IsString, v.Units, v.Attributes, S.Color);

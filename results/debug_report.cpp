@@ -184,12 +184,12 @@ std::array<std::string, 2> Explanation(int32_t n, bool french) {
   const std::string count = std::to_string(std::abs(n));
   if (french) {
     if (n > 0)
-      return {"Il manque probablement \xE0 votre probl\xE8me " + count +
-                  "\xE9quation(s), utilisant  la ou les",
+      return {"Il manque probablement \u00E0 votre probl\u00E8me " + count +
+                  "\u00E9quation(s), utilisant  la ou les",
               "variable(s) suivante(s) :"};
-    return {"Votre probl\xE8me contient " + count + " \xE9quation(s) de trop. " +
-                (n == -1 ? "L'\xE9quation suspect\xE9" "e contient la ou les "
-                         : "Les \xE9quations suspect\xE9" "es contiennent la ou les  "),
+    return {"Votre probl\u00E8me contient " + count + " \u00E9quation(s) de trop. " +
+                (n == -1 ? "L'\u00E9quation suspect\u00E9" "e contient la ou les "
+                         : "Les \u00E9quations suspect\u00E9" "es contiennent la ou les  "),
             "variable(s) suivante(s) :"};
   }
   if (n > 0)

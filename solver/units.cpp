@@ -33,7 +33,10 @@ constexpr std::size_t kShownLineRoom = 120;
 
 // The equation pre-processor's unary minus, and the middle dot.
 constexpr char kUnaryMinus = kUnaryMinusMarker;
+// The middle dot "·" joins names as "*" does; the parser takes it as this
+// byte of its own (one that no UTF-8 text holds by itself).
 constexpr char kMiddleDot = '\xB7';
+constexpr std::string_view kMiddleDotLetter = "\u00B7";
 
 bool ErrorPending() { return Err.CalcErrorCode > 0; }
 
@@ -106,6 +109,8 @@ void ParseUnitTerm(std::string term, Extended& f, TUnitVector& dims) {
     numerator = false;
   }
   if (term.empty()) return;
+  for (std::size_t at = term.find(kMiddleDotLetter); at != std::string::npos; at = term.find(kMiddleDotLetter, at))
+    term.replace(at, kMiddleDotLetter.size(), 1, kMiddleDot);
   if (std::count(term.begin(), term.end(), '/') > 1) {
     SetError(kErrTwoDivisions);
     return;

@@ -144,7 +144,7 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
   };
   for (const Case& c : cases) {
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToCp1252(c.bytes, unheld), c.text) << c.bytes;
+    EXPECT_EQ(TextFileToUtf8(c.bytes, unheld), c.text) << c.bytes;
     EXPECT_EQ(unheld, c.unheld) << c.bytes;
     // The model reader keeps bytes that are their text as they stand.
     if (TextFileIsCp1252AsIs(c.bytes)) {
@@ -182,7 +182,7 @@ TEST_F(TextTest, TextFileBytesReadBackAsTheTextWritten) {
                     "00008F\x90\x9D \xC3\xA9"),
         std::string("\x80 \xC2\xA0")}) {
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToCp1252(TextFileBytes(text), unheld), text) << text;
+    EXPECT_EQ(TextFileToUtf8(TextFileBytes(text), unheld), text) << text;
     EXPECT_EQ(unheld, 0) << text;
   }
   // Text that does not read as UTF-8 keeps its bytes, as the files always had them.
@@ -211,7 +211,7 @@ TEST_F(TextTest, AUtf8FileWithStrayBytesIsReadAsUtf8AndSaysWhere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToCp1252(c.bytes, unheld), c.text);
+    EXPECT_EQ(TextFileToUtf8(c.bytes, unheld), c.text);
     const std::string warning = StrayBytesWarning(c.bytes, "m.txt");
     EXPECT_EQ(warning, c.line.empty() ? ""
                                       : "m.txt is not UTF-8 throughout: line " + c.line +
@@ -249,7 +249,7 @@ TEST_F(TextTest, Windows1252FilesHoldEveryLetterAndReadBack) {
                                                  : Windows1252FileBytesAppended(c.existing, c.text);
     EXPECT_EQ(bytes, c.bytes);
     int32_t unheld = 0;
-    EXPECT_EQ(TextFileToCp1252(bytes, unheld), TextFileToCp1252(c.existing, unheld) + c.text);
+    EXPECT_EQ(TextFileToUtf8(bytes, unheld), TextFileToUtf8(c.existing, unheld) + c.text);
   }
 }
 
@@ -368,9 +368,9 @@ TEST_F(TextTest, LettersBeyondWindows1252AreHeldAndComeBack) {
     EXPECT_EQ(Cp1252ToUtf8(UpperCase(text)), Cp1252ToUtf8(UpperCase(Utf8ToCp1252(name))));
     EXPECT_EQ(PathFromText(TextFromPath(name)), name);
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToCp1252("\xEF\xBB\xBF" + name, unheld), text);
+    EXPECT_EQ(TextFileToUtf8("\xEF\xBB\xBF" + name, unheld), text);
     EXPECT_EQ(unheld, 0);
-    EXPECT_EQ(TextFileToCp1252(TextFileBytes(text), unheld), text);
+    EXPECT_EQ(TextFileToUtf8(TextFileBytes(text), unheld), text);
     EXPECT_EQ(UnheldAsQuestionMarks(text).find('\x81'), std::string::npos);
   }
   EXPECT_NE(Utf8ToCp1252("Ωmega.kyv"), Utf8ToCp1252("Σmega.kyv"));
