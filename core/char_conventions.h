@@ -9,10 +9,11 @@
 namespace kyv {
 
 // Marker bytes that the compiler puts into rewritten equation text: two
-// bytes that never occur in UTF-8, so that no letter a user types is taken
-// for one.
-inline constexpr char kEndMarker = '\xF8';
-inline constexpr char kUnaryMinusMarker = '\xF9';
+// bytes that never occur in UTF-8 (an overlong form's first byte), so that
+// no letter a user types is taken for one; below 196, where the compiler's
+// function codes begin.
+inline constexpr char kEndMarker = '\xC1';
+inline constexpr char kUnaryMinusMarker = '\xC0';
 
 struct TCharConventions {
   // "." or ","; every number shown uses "," when this is not ".".

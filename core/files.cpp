@@ -354,7 +354,8 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) return false;
   lines.clear();
-  AppendTextLines(bytes, ByteOrderMarkLength(bytes), lines);
+  int32_t unheld = 0;
+  AppendTextLines(TextFileToUtf8(bytes, unheld), 0, lines);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/text_letters.h"
 #include "solver/solver_services.h"
@@ -437,6 +438,8 @@ void LoadUnitsFile() {
     ShowMessageBox(CatalogueText(kMsgUnitsFileMissing), 0, true);
     return;
   }
+  int32_t unheld = 0;
+  bytes = TextFileToUtf8(bytes, unheld);
   if (ReadsWithoutMessage(bytes)) {
     UnitDefinitions.UnreadText = std::move(bytes);
     UnitDefinitions.UnreadSeparator = Chars.DecimalSeparator;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/string_values.h"
@@ -254,6 +255,61 @@ TEST_F(TextTest, Windows1252FilesHoldEveryLetterAndReadBack) {
 }
 
 // Every form of line end another program or system writes, and mixed.
+// Every reader hands the engine UTF-8 and never a mark byte of the older
+// stored form, whatever script the letters are of.
+TEST_F(TextTest, EveryReaderGivesUtf8WithoutMarks) {
+  struct Letter {
+    std::string utf8;
+    std::string marked;  // as older builds stored it in a binary field
+  };
+  const Letter letters[] = {{"\u03A9", "\x81" "0003A9"},
+                            {"\u0416", "\x81" "000416"},
+                            {"\u4E2D", "\x81" "004E2D"},
+                            {"\U0001D70B", "\x81" "01D70B"}};
+  const auto clean = [](const std::string& text) {
+    return IsUtf8(text) && text.find('\x81') == std::string::npos;
+  };
+  for (const Letter& l : letters) {
+    SCOPED_TRACE(l.utf8);
+    const std::string text = "x_" + l.utf8 + " = 'caf\u00E9 " + l.utf8 + "'";
+    int32_t unheld = -1;
+    // A text model, a macro or a client line: UTF-8 with and without its
+    // byte-order mark, and UTF-16.
+    std::string utf16 = "\xFF\xFE";
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t bytes = 1;
+      char32_t cp = LetterAt(text, at, bytes);
+      at += bytes;
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        const char32_t high = 0xD800 + (cp >> 10), low = 0xDC00 + (cp & 0x3FF);
+        utf16 += {static_cast<char>(high & 0xFF), static_cast<char>(high >> 8),
+                  static_cast<char>(low & 0xFF), static_cast<char>(low >> 8)};
+      } else {
+        utf16 += {static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8)};
+      }
+    }
+    for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text, utf16}) {
+      const std::string read = TextFileToUtf8(bytes, unheld);
+      EXPECT_EQ(read, text);
+      EXPECT_TRUE(clean(read));
+    }
+    // A binary field as older builds wrote it, and as this one writes it.
+    const std::string field = "x_" + l.marked + " caf\xE9";
+    EXPECT_EQ(Cp1252ToUtf8(field), "x_" + l.utf8 + " caf\u00E9");
+    EXPECT_EQ(TextOfStored(field), "x_" + l.utf8 + " caf\u00E9");
+    EXPECT_EQ(TextOfStored(StoredText(text)), text);
+    EXPECT_EQ(Cp1252ToUtf8(StoredFieldBytes(text, 255)), text);
+    // The files whose form is Windows-1252, and the text files.
+    EXPECT_EQ(TextFileToUtf8(Windows1252FileBytes(text), unheld), text);
+    EXPECT_EQ(TextFileToUtf8(TextFileBytes(text), unheld), text);
+    EXPECT_EQ(unheld, 0);
+  }
+  // Text that Windows-1252 holds is written in it, byte for byte as ever.
+  EXPECT_EQ(Windows1252FileBytes("caf\u00E9 \u20AC"), "caf\xE9 \x80");
+  EXPECT_EQ(StoredText("caf\u00E9"), "caf\xE9");
+}
+
 TEST_F(TextTest, TextLinesEndAtEveryFormOfLineEnd) {
   const std::vector<std::string> two{"OPEN m.txt", "SOLVE"};
   for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
