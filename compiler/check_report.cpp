@@ -54,11 +54,30 @@ constexpr ReportWords kEnglish{
     " set in the Diagram", " set in the Parametric table", "The problem", "Module ", 37,
     "  Compilation time: "};
 
-constexpr ReportWords kFrench{
-    "Il y a ", " \u00E9" "quations et ", "une variable", " variables", " dans le mode complexe",
-    " avec ", " et ", " variable", " utilis\u00E9" "e", " utilis\u00E9" "es", " pour cette integration",
-    " fix\u00E9" "e(s) dans le diagramme", " fix\u00E9" "e(s) dans la table param\u00E9" "trique",
-    "Le probl\u00E8" "me ", "Le module ", 40, "  Temps de compilation: "};
+constexpr ReportWords kFrench{"Il y a ",
+                              " \u00E9"
+                              "quations et ",
+                              "une variable",
+                              " variables",
+                              " dans le mode complexe",
+                              " avec ",
+                              " et ",
+                              " variable",
+                              " utilis\u00E9"
+                              "e",
+                              " utilis\u00E9"
+                              "es",
+                              " pour cette integration",
+                              " fix\u00E9"
+                              "e(s) dans le diagramme",
+                              " fix\u00E9"
+                              "e(s) dans la table param\u00E9"
+                              "trique",
+                              "Le probl\u00E8"
+                              "me ",
+                              "Le module ",
+                              40,
+                              "  Temps de compilation: "};
 
 }  // namespace
 

@@ -12,12 +12,12 @@
 
 #include "core/app_state.h"
 #include "core/char_conventions.h"
-#include "core/text_codec.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/startup_state.h"
+#include "core/text_codec.h"
 
 namespace kyv {
 

@@ -513,8 +513,8 @@ std::string TextFileBytes(const Utf8Text& text) {
   return TextFileToUtf8(bytes, unheld) == text ? bytes : text;
 }
 
-Utf8Text DecodeTextFile(std::string_view bytes, const std::string& fileName,
-                           std::string& warning, bool cp1252Only) {
+Utf8Text DecodeTextFile(std::string_view bytes, const std::string& fileName, std::string& warning,
+                        bool cp1252Only) {
   warning.clear();
   int32_t unheld = 0;
   std::string text = TextFileToUtf8(bytes, unheld);

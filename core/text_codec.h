@@ -70,8 +70,8 @@ Utf8Text TextFileToUtf8(std::string_view bytes, int32_t& unheld);
 // naming `fileName`); otherwise it is emptied.
 // `cp1252Only` keeps Windows-1252 alone (Cp1252Only), and counts what it
 // replaced in the warning too.
-Utf8Text DecodeTextFile(std::string_view bytes, const std::string& fileName,
-                           std::string& warning, bool cp1252Only = false);
+Utf8Text DecodeTextFile(std::string_view bytes, const std::string& fileName, std::string& warning,
+                        bool cp1252Only = false);
 // Where a text file was read as UTF-8 although some of its bytes are not
 // (each such byte is its Windows-1252 letter), the warning that says so and
 // names the first line holding one; otherwise empty. DecodeTextFile adds it

@@ -231,7 +231,8 @@ std::size_t TextFindNoCase(std::string_view text, std::string_view what, std::si
     return std::string_view::npos;
   }
   while (!IsLetterStart(text, from)) ++from;
-  for (std::size_t at = from; at <= text.size(); at += std::max<std::size_t>(1, LetterBytesAt(text, at)))
+  for (std::size_t at = from; at <= text.size();
+       at += std::max<std::size_t>(1, LetterBytesAt(text, at)))
     if (MatchNoCaseAt(text, at, what) != std::string_view::npos) return at;
   return std::string_view::npos;
 }

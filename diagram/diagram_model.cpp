@@ -2,7 +2,6 @@
 // items and hot areas.
 
 #include "diagram/diagram_model.h"
-#include "diagram/diagram_buttons.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 #include "core/byte_io.h"
 #include "core/text_codec.h"
+#include "diagram/diagram_buttons.h"
 #include "model/model_views.h"
 #include "model/program_units.h"
 

@@ -4,8 +4,8 @@
 #include "files/diagram_sections.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,14 +15,14 @@
 #include <string_view>
 #include <tuple>
 
-#include "core/text_codec.h"
 #include "core/char_conventions.h"
 #include "core/display_geometry.h"
-#include "core/files.h"
-#include "core/text_helpers.h"
-#include "core/string_values.h"
-#include "core/number_format.h"
 #include "core/errors.h"
+#include "core/files.h"
+#include "core/number_format.h"
+#include "core/string_values.h"
+#include "core/text_codec.h"
+#include "core/text_helpers.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_dropdown.h"
 #include "diagram/diagram_input.h"

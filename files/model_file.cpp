@@ -652,7 +652,8 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     }
     // The binary form holds the equations in Windows-1252, a letter it
     // lacks as the mark and its code point.
-    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
       change(Cp1252ToUtf8(text));
   }
   if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {

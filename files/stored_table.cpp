@@ -8,11 +8,11 @@
 
 #include "core/app_state.h"
 #include "core/byte_io.h"
-#include "core/text_codec.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
 #include "core/startup_state.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "files/read_failure.h"
 #include "files/table_body.h"

@@ -46,7 +46,8 @@ void PutString(uint8_t* p, const std::string& text, std::size_t room) {
   std::fill(p + 1 + n, p + 1 + room, uint8_t{0});
 }
 std::string GetString(const uint8_t* p, std::size_t room) {
-  return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], room)));
+  return Cp1252ToUtf8(
+      std::string_view(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], room)));
 }
 
 void PutRect(uint8_t* p, const TSmallRect& r) {

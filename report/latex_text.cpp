@@ -438,7 +438,8 @@ std::string SetUnheldLetters(std::string_view text, std::string& notSet, bool& c
     const char32_t cp = LetterAt(text, at, bytes);
     if (cp < 0x80 || HeldByCp1252(cp)) {
       closeCyrillic();
-      out += cp == 0 && text[at] != '\0' ? text.substr(at, 1) : Utf8ToCp1252Only(text.substr(at, bytes));
+      out += cp == 0 && text[at] != '\0' ? text.substr(at, 1)
+                                         : Utf8ToCp1252Only(text.substr(at, bytes));
       at += bytes;
       continue;
     }
@@ -571,7 +572,8 @@ void ItalicizeWords(std::string& text) {
 void ConvertARing(std::string& text, TMode mode) {
   const std::string ring = "\u00E5";
   const std::string to = mode == TMode::Math ? "\\mbox{\\aa}" : "\\aa";
-  for (std::size_t at = text.find(ring); at != std::string::npos; at = text.find(ring, at + to.size()))
+  for (std::size_t at = text.find(ring); at != std::string::npos;
+       at = text.find(ring, at + to.size()))
     text.replace(at, ring.size(), to);
 }
 

@@ -188,8 +188,10 @@ std::array<std::string, 2> Explanation(int32_t n, bool french) {
                   "\u00E9quation(s), utilisant  la ou les",
               "variable(s) suivante(s) :"};
     return {"Votre probl\u00E8me contient " + count + " \u00E9quation(s) de trop. " +
-                (n == -1 ? "L'\u00E9quation suspect\u00E9" "e contient la ou les "
-                         : "Les \u00E9quations suspect\u00E9" "es contiennent la ou les  "),
+                (n == -1 ? "L'\u00E9quation suspect\u00E9"
+                           "e contient la ou les "
+                         : "Les \u00E9quations suspect\u00E9"
+                           "es contiennent la ou les  "),
             "variable(s) suivante(s) :"};
   }
   if (n > 0)

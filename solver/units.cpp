@@ -110,7 +110,8 @@ void ParseUnitTerm(std::string term, Extended& f, TUnitVector& dims) {
     numerator = false;
   }
   if (term.empty()) return;
-  for (std::size_t at = term.find(kMiddleDotLetter); at != std::string::npos; at = term.find(kMiddleDotLetter, at))
+  for (std::size_t at = term.find(kMiddleDotLetter); at != std::string::npos;
+       at = term.find(kMiddleDotLetter, at))
     term.replace(at, kMiddleDotLetter.size(), 1, kMiddleDot);
   if (std::count(term.begin(), term.end(), '/') > 1) {
     SetError(kErrTwoDivisions);

@@ -395,8 +395,7 @@ void PrintUnitProblems() {
   std::fflush(stdout);
   std::fprintf(stderr, "warning: %s\n",
                UnitProblemsText(static_cast<int32_t>(lines.size()), "").c_str());
-  for (const std::string& line : lines)
-    std::fprintf(stderr, "warning: %s\n", line.c_str());
+  for (const std::string& line : lines) std::fprintf(stderr, "warning: %s\n", line.c_str());
 }
 
 int Run(int argc, char** argv) {

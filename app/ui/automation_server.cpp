@@ -309,8 +309,7 @@ void TAutomationServer::Serve(TPendingLine& pending) {
   if (reply && *reply == kReplyError)
     for (const std::string& text : AutomationReport()) lines.push_back(text);
   const std::size_t failures = lines.size();
-  for (const std::string& note : TakeVarInfoNotes())
-    lines.push_back("warning: " + note);
+  for (const std::string& note : TakeVarInfoNotes()) lines.push_back("warning: " + note);
   for (const std::string& note : AutomationNotes()) lines.push_back("note: " + note);
   for (const std::string& text : lines) std::fprintf(stderr, "%s\n", text.c_str());
   if (KYV_D && reply) {

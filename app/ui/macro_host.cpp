@@ -192,12 +192,10 @@ void RunMacroFromSession(const std::string& path, bool endProgram) {
       } else {
         SetError(kErrFileNotFound, TextFromPath(path));
       }
-      std::fprintf(stderr, "*** Error *** %s\n",
-                   GetMessageText(Err.CalcErrorCode).c_str());
+      std::fprintf(stderr, "*** Error *** %s\n", GetMessageText(Err.CalcErrorCode).c_str());
     }
     if (result == TMacroRunResult::Stopped) {
-      std::fprintf(stderr, "*** Error *** %s\n",
-                   WithoutClosingQuestion(Err.CalcErrorText).c_str());
+      std::fprintf(stderr, "*** Error *** %s\n", WithoutClosingQuestion(Err.CalcErrorText).c_str());
       if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
         std::fprintf(stderr, "%s\n", ReportedEquationLine().c_str());
     }

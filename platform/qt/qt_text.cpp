@@ -8,9 +8,7 @@
 
 namespace kyv {
 
-QString ToQString(const std::string& cp1252) {
-  return QString::fromStdString(cp1252);
-}
+QString ToQString(const std::string& cp1252) { return QString::fromStdString(cp1252); }
 
 std::string FromQString(const QString& text) { return text.toStdString(); }
 

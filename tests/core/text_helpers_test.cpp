@@ -262,10 +262,18 @@ TEST_F(TextTest, EveryReaderGivesUtf8WithoutMarks) {
     std::string utf8;
     std::string marked;  // as older builds stored it in a binary field
   };
-  const Letter letters[] = {{"\u03A9", "\x81" "0003A9"},
-                            {"\u0416", "\x81" "000416"},
-                            {"\u4E2D", "\x81" "004E2D"},
-                            {"\U0001D70B", "\x81" "01D70B"}};
+  const Letter letters[] = {{"\u03A9",
+                             "\x81"
+                             "0003A9"},
+                            {"\u0416",
+                             "\x81"
+                             "000416"},
+                            {"\u4E2D",
+                             "\x81"
+                             "004E2D"},
+                            {"\U0001D70B",
+                             "\x81"
+                             "01D70B"}};
   const auto clean = [](const std::string& text) {
     return IsUtf8(text) && text.find('\x81') == std::string::npos;
   };
