@@ -145,7 +145,9 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
   };
   for (const Case& c : cases) {
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToUtf8(c.bytes, unheld), c.text) << c.bytes;
+    // The expected texts are spelled in Windows-1252, a letter it lacks as
+    // the mark and code point of the older stored form.
+    EXPECT_EQ(TextFileToUtf8(c.bytes, unheld), Cp1252ToUtf8(c.text)) << c.bytes;
     EXPECT_EQ(unheld, c.unheld) << c.bytes;
     // The model reader keeps bytes that are their text as they stand.
     if (TextFileIsCp1252AsIs(c.bytes)) {
@@ -160,14 +162,13 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
   Err.MessageArgs = {"a", "b", "c", "d"};
   std::string warning = "left from before";
   EXPECT_EQ(DecodeTextFile(std::string("\xFF\xFEW\0\xDF\0 \0\x3D\xD8", 10), "names.txt", warning),
-            "W\xDF ?");
+            "W\u00DF ?");
   EXPECT_EQ(warning, "names.txt holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a question mark.");
   EXPECT_EQ(Err.MessageArgs, (std::array<std::string, 4>{"a", "b", "c", "d"}));
-  EXPECT_EQ(DecodeTextFile("Wei\xDF", "names.txt", warning), "Wei\xDF");
+  EXPECT_EQ(DecodeTextFile("Wei\xDF", "names.txt", warning), "Wei\u00DF");
   EXPECT_EQ(warning, "");
   EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFWei\xC3\x9F \xCE\xA9", "names.txt", warning),
-            "Wei\xDF \x81"
-            "0003A9");
+            "Wei\u00DF \u03A9");
   EXPECT_EQ(warning, "");
 }
 
@@ -183,11 +184,12 @@ TEST_F(TextTest, TextFileBytesReadBackAsTheTextWritten) {
                     "00008F\x90\x9D \xC3\xA9"),
         std::string("\x80 \xC2\xA0")}) {
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToUtf8(TextFileBytes(text), unheld), text) << text;
+    const std::string u = Cp1252ToUtf8(text);
+    EXPECT_EQ(TextFileToUtf8(TextFileBytes(u), unheld), u) << text;
     EXPECT_EQ(unheld, 0) << text;
   }
   // Text that does not read as UTF-8 keeps its bytes, as the files always had them.
-  EXPECT_EQ(TextFileBytes("\xE9t\xE9"), "\xE9t\xE9");
+  EXPECT_EQ(TextFileBytes("\u00E9t\u00E9"), "\xE9t\xE9");
 }
 
 // A file that is UTF-8 but for a few bytes is read as UTF-8, each stray
@@ -212,7 +214,7 @@ TEST_F(TextTest, AUtf8FileWithStrayBytesIsReadAsUtf8AndSaysWhere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToUtf8(c.bytes, unheld), c.text);
+    EXPECT_EQ(TextFileToUtf8(c.bytes, unheld), Cp1252ToUtf8(c.text));
     const std::string warning = StrayBytesWarning(c.bytes, "m.txt");
     EXPECT_EQ(warning, c.line.empty() ? ""
                                       : "m.txt is not UTF-8 throughout: line " + c.line +
@@ -246,11 +248,12 @@ TEST_F(TextTest, Windows1252FilesHoldEveryLetterAndReadBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string bytes = c.existing.empty() ? Windows1252FileBytes(c.text)
-                                                 : Windows1252FileBytesAppended(c.existing, c.text);
+    const std::string text = Cp1252ToUtf8(c.text);
+    const std::string bytes = c.existing.empty() ? Windows1252FileBytes(text)
+                                                 : Windows1252FileBytesAppended(c.existing, text);
     EXPECT_EQ(bytes, c.bytes);
     int32_t unheld = 0;
-    EXPECT_EQ(TextFileToUtf8(bytes, unheld), TextFileToUtf8(c.existing, unheld) + c.text);
+    EXPECT_EQ(TextFileToUtf8(bytes, unheld), TextFileToUtf8(c.existing, unheld) + text);
   }
 }
 
