@@ -412,38 +412,36 @@ TEST_F(TextTest, ReplaceAndTrim) {
 }
 
 TEST_F(TextTest, CaseMappingCoversWindows1252Letters) {
-  std::string e = Utf8ToCp1252("été œ");
-  EXPECT_EQ(Cp1252ToUtf8(UpperCase(e)), "ÉTÉ Œ");
-  EXPECT_TRUE(SameText(Utf8ToCp1252("Ärger"), Utf8ToCp1252("äRGER")));
-  EXPECT_EQ(Cp1252ToUtf8(Utf8ToCp1252("€ ° ²")), "€ ° ²");
+  EXPECT_EQ(UpperCase("été œ"), "ÉTÉ Œ");
+  EXPECT_TRUE(SameText("Ärger", "äRGER"));
+  // A stored field's Windows-1252 bytes come back as the letters.
+  EXPECT_EQ(Utf8ToCp1252("€ ° ²"), "\x80 \xB0 \xB2");
+  EXPECT_EQ(Cp1252ToUtf8("\x80 \xB0 \xB2"), "€ ° ²");
 }
 
-// A letter Windows-1252 has no byte for is held as its mark and code point,
-// and comes back as itself: a Greek, Cyrillic or Chinese name (and one
-// beyond the first plane) reaches the file system, a window or a client as
-// typed, and two names that differ only in such letters stay two.
-// Upper-casing changes the letter's case, not its form; a mark without its
+// A letter Windows-1252 has no byte for is itself in the engine's text: a
+// Greek, Cyrillic or Chinese name (and one beyond the first plane) reaches
+// the file system, a window or a client as typed, and two names that differ
+// only in such letters stay two. A binary field stores it as the mark and
+// its code point, which reads back as the letter; a mark without its
 // digits is the byte it always was.
 TEST_F(TextTest, LettersBeyondWindows1252AreHeldAndComeBack) {
   EXPECT_EQ(Utf8ToCp1252("α"),
             "\x81"
             "0003B1");
-  for (const std::string name :
-       {"Ωmega.kyv", "Σigma.kyv", "Документы/m.txt", "文档/m.emf", "😀 €é.txt"}) {
-    const std::string text = Utf8ToCp1252(name);
-    EXPECT_EQ(Cp1252ToUtf8(text), name);
-    EXPECT_EQ(Cp1252ToUtf8(UpperCase(text)), Cp1252ToUtf8(UpperCase(Utf8ToCp1252(name))));
+  for (const std::string name : {"Ωmega.kyv", "Σigma.kyv", "Док/m.txt",
+                                 "文档/m.emf", "😀 €é.txt"}) {
+    EXPECT_EQ(Cp1252ToUtf8(Utf8ToCp1252(name)), name);
     EXPECT_EQ(PathFromText(TextFromPath(name)), name);
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToUtf8("\xEF\xBB\xBF" + name, unheld), text);
+    EXPECT_EQ(TextFileToUtf8("\xEF\xBB\xBF" + name, unheld), name);
     EXPECT_EQ(unheld, 0);
-    EXPECT_EQ(TextFileToUtf8(TextFileBytes(text), unheld), text);
-    EXPECT_EQ(UnheldAsQuestionMarks(text).find('\x81'), std::string::npos);
+    EXPECT_EQ(TextFileToUtf8(TextFileBytes(name), unheld), name);
   }
-  EXPECT_NE(Utf8ToCp1252("Ωmega.kyv"), Utf8ToCp1252("Σmega.kyv"));
-  EXPECT_EQ(UnheldAsQuestionMarks(Utf8ToCp1252("Ωmega é")), "?mega \xE9");
-  EXPECT_EQ(Cp1252ToUtf8(UpperCase(Utf8ToCp1252("ωmega"))), "ΩMEGA");
-  EXPECT_TRUE(SameText(Utf8ToCp1252("Документы"), Utf8ToCp1252("Документы")));
+  EXPECT_NE(UpperCase("Ωmega"), UpperCase("Σmega"));
+  EXPECT_EQ(UnheldAsQuestionMarks("Ωmega é"), "?mega é");
+  EXPECT_EQ(Utf8ToCp1252Only("Ωmega é"), "?mega \xE9");
+  EXPECT_EQ(UpperCase("ωmega"), "ΩMEGA");
   // A lone mark, one with too few digits and one that names a letter of
   // Windows-1252 are bytes of their own.
   for (const std::string& bytes : {std::string("a\x81"),
@@ -537,19 +535,17 @@ TEST_F(FilesTest, TheLongestNamesAreWritten) {
   }
 }
 
-// Names from the engine's Windows-1252 text reach the file system as UTF-8,
+// Names from the engine's text reach the file system as UTF-8,
 // and a path comes back as the text it was.
 TEST_F(FilesTest, NamesOfTextAreUtf8Paths) {
-  EXPECT_EQ(PathFromText("t\xE9st \x80.txt"), "t\xC3\xA9st \xE2\x82\xAC.txt");
-  EXPECT_EQ(TextFromPath("t\xC3\xA9st \xE2\x82\xAC.txt"), "t\xE9st \x80.txt");
-  EXPECT_EQ(TextFromPath("\xE6\x97\xA5.txt"),
-            "\x81"
-            "0065E5.txt");
-  // A name the file system holds in another encoding is kept byte for byte.
-  EXPECT_EQ(TextFromPath("t\xE9st"), "t\xE9st");
+  EXPECT_EQ(PathFromText("tést €.txt"), "t\xC3\xA9st \xE2\x82\xAC.txt");
+  EXPECT_EQ(TextFromPath("t\xC3\xA9st \xE2\x82\xAC.txt"), "tést €.txt");
+  EXPECT_EQ(TextFromPath("\xE6\x97\xA5.txt"), "日.txt");
+  // A name the file system holds in another encoding is read as Windows-1252.
+  EXPECT_EQ(TextFromPath("t\xE9st"), "tést");
   std::ofstream(root_ / "work" / "t\xC3\xA9st.txt") << "a";
   fs::current_path(root_ / "work");
-  EXPECT_EQ(FindFileInLibraryPath(PathFromText("T\xE9ST.TXT")), "t\xC3\xA9st.txt");
+  EXPECT_EQ(FindFileInLibraryPath(PathFromText("TÉST.TXT")), "t\xC3\xA9st.txt");
 }
 
 TEST_F(FilesTest, AtomicWriteReplacesOrLeavesTheOldFile) {
