@@ -157,7 +157,7 @@ TEST_F(SmallDialogsTest, SaveAppendGivesTheMacroLine) {
       {"My Documents/out.txt", "SaveSolution 'My Documents/out.txt'  /APPEND"},
       {"a=b.txt", "SaveSolution 'a=b.txt'  /APPEND"},
       {"it's.txt", "SaveSolution 'it''s.txt'  /APPEND"},
-      {"s\xC3\xB3l.txt", "SaveSolution s\xF3l.txt  /APPEND"},
+      {"s\xC3\u00B3l.txt", "SaveSolution s\xF3l.txt  /APPEND"},
   };
   for (const auto& n : names) {
     dlg.FileNameEdit->setText(QString::fromUtf8(n.typed));
