@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"FrenchCompilationTime", "fr-CA", 3, 3, false, 0, 0, true, 0, 1234, ',', 0,
                    "Il y a 3 \u00E9quations et 3 variables.  No syntax errors were detected.  "
                    "Temps de compilation: 1,2 sec"},
-        ReportCase{"FrenchIntegrationDiagramAndTable", "FRA", 2, 6, false, 2, 1, false, 1, 0, '.', 0,
+        ReportCase{"FrenchIntegrationDiagramAndTable", "FRA", 2, 6, false, 2, 1, false, 1, 0, '.',
+                   0,
                    "Il y a 2 \u00E9quations et 6 variables avec 2 variables utilis\u00E9"
                    "es pour cette integration et 1 fix\u00E9"
                    "e(s) dans le diagramme et 1 fix\u00E9"

@@ -429,8 +429,7 @@ TEST_F(TextTest, LettersBeyondWindows1252AreHeldAndComeBack) {
   EXPECT_EQ(Utf8ToCp1252("α"),
             "\x81"
             "0003B1");
-  for (const std::string name : {"Ωmega.kyv", "Σigma.kyv", "Док/m.txt",
-                                 "文档/m.emf", "😀 €é.txt"}) {
+  for (const std::string name : {"Ωmega.kyv", "Σigma.kyv", "Док/m.txt", "文档/m.emf", "😀 €é.txt"}) {
     EXPECT_EQ(Cp1252ToUtf8(Utf8ToCp1252(name)), name);
     EXPECT_EQ(PathFromText(TextFromPath(name)), name);
     int32_t unheld = -1;

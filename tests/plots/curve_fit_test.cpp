@@ -200,7 +200,8 @@ TEST_F(CurveFitTest, EquationTextsBeforeAndAfterTheFit) {
   exponential.Coefficients = {1, std::log(2.0L)};
   EXPECT_EQ(CurveFitEquationText(exponential, "X", "Y", true, true), "Y=1*exp(0.693147181*X)");
   EXPECT_EQ(CurveFitEquationText(exponential, "X", "Y", true, false),
-            "Y=1\u00B7" "exp(0.693147\u00B7X)");
+            "Y=1\u00B7"
+            "exp(0.693147\u00B7X)");
 
   TCurveFit power = Fit(kCurveFitPower);
   power.Coefficients = {3, -1.5L};

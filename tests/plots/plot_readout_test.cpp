@@ -129,7 +129,9 @@ TEST(PlotReadout, UnitsReadAsTheAxesWriteThem) {
   UnitSystem.AbsTemperature = 0;
   std::string label, units;
   ReadoutAxisLabel(-11, 2, label, units);
-  EXPECT_EQ(units, " \u00B0" "C");
+  EXPECT_EQ(units,
+            " \u00B0"
+            "C");
   ReadoutAxisLabel(-21, 1, label, units);
   EXPECT_EQ(units, " m\u00B3/kg");
   UnitSystem.AbsTemperature = 1;

@@ -444,7 +444,10 @@ TEST_F(PropertyPlotModelTest, WaterDomeStartsWhereItsValuesMap) {
       EXPECT_LE(c.X[i], c.XMax);
     }
   EXPECT_NE(Label(p, "s [kJ/kg-K]"), nullptr);
-  EXPECT_NE(Label(p, "T [\u00B0" "C]"), nullptr);
+  EXPECT_NE(Label(p,
+                  "T [\u00B0"
+                  "C]"),
+            nullptr);
 }
 
 TEST_F(PropertyPlotModelTest, IdealGasIsothermOnPhIsLabelledUpright) {
@@ -459,7 +462,9 @@ TEST_F(PropertyPlotModelTest, IdealGasIsothermOnPhIsLabelledUpright) {
   ASSERT_EQ(p.Curves.size(), 2u);
   const TPlotCurve& c = p.Curves[0];
   const size_t n = c.X.size();
-  const TPlotTextItem* label = Label(p, " 300\u00B0" "C ");
+  const TPlotTextItem* label = Label(p,
+                                     " 300\u00B0"
+                                     "C ");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->Orientation, 1);
   const int32_t x = ValueToPixel(CurveAxis(c, p.Frame, 1), c.X[0]) + 8;
@@ -512,7 +517,11 @@ TEST_F(PropertyPlotModelTest, PsychrometricReadoutOnlyBelowSaturation) {
   PropertyReadoutValues(FluidIndex("AirH2O"), -51, text, 10, 0.05L, *plot);
   EXPECT_EQ(text, "X=10   Y=0.05");
   PropertyReadoutValues(FluidIndex("AirH2O"), -51, text, 25, 0.01L, *plot);
-  EXPECT_EQ(text.rfind("T=25.0 \u00B0" "C   w=0.01 ", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("T=25.0 \u00B0"
+                       "C   w=0.01 ",
+                       0),
+            0u)
+      << text;
   EXPECT_NE(text.find("   rh=0."), std::string::npos) << text;
   EXPECT_NE(text.find("   WB="), std::string::npos) << text;
   EXPECT_EQ(UnitSystem.English, 0);

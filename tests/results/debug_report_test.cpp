@@ -87,8 +87,10 @@ TEST_F(DebugReportTest, TooManyEquationsNameTheirVariablesInEnglishAndFrench) {
   EXPECT_EQ(links, 1);
 
   const auto french = Lines(BuildDebugReport(dmCounts, Main(), true));
-  EXPECT_TRUE(Has(french, "Votre probl\u00E8me contient 2 \u00E9quation(s) de trop. Les \u00E9quations "
-                          "suspect\u00E9" "es contiennent la ou les  "));
+  EXPECT_TRUE(Has(french,
+                  "Votre probl\u00E8me contient 2 \u00E9quation(s) de trop. Les \u00E9quations "
+                  "suspect\u00E9"
+                  "es contiennent la ou les  "));
   EXPECT_TRUE(Has(french, "variable(s) suivante(s) :"));
   const TDebugReport inFrench = BuildDebugReport(dmCounts, Main(), true);
   EXPECT_TRUE(Has(Lines(inFrench), CatalogueText(553)));

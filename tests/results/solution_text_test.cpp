@@ -199,10 +199,14 @@ TEST_F(SolutionTextTest, ValueUnitAndUncertaintyTexts) {
   TVariableRecord& x = Set("x", 2, kNumberFixed, 3);
   EXPECT_EQ(UncertaintyText(x), "");
   x.Uncertainty = 0.05L;
-  EXPECT_EQ(ValueText(x) + UncertaintyText(x), "2.000\u00B1" "0.050");
+  EXPECT_EQ(ValueText(x) + UncertaintyText(x),
+            "2.000\u00B1"
+            "0.050");
   x.Relative = 1;  // 5 % of 2
   x.Uncertainty = 0.05L;
-  EXPECT_EQ(UncertaintyText(x), "\u00B1" "0.100");
+  EXPECT_EQ(UncertaintyText(x),
+            "\u00B1"
+            "0.100");
 
   EXPECT_EQ(PlainBracketUnits(""), "");
   EXPECT_EQ(PlainBracketUnits(std::string(40, 'm')), "[" + std::string(29, 'm'));

@@ -250,12 +250,18 @@ TEST_F(TableCellsTest, UncertaintiesFollowTheValuesOfParametricCells) {
   c.Uncertainty = 0.02L;
   c.MeasuredOrder = 1;  // a fixed one, relative to the value
   c.Relative = 1;
-  EXPECT_EQ(Text(tkParametric, 2, 2), "20\u00B1" "0.4");
+  EXPECT_EQ(Text(tkParametric, 2, 2),
+            "20\u00B1"
+            "0.4");
   EXPECT_EQ(Text(tkParametric, 2, 3), "30");
-  EXPECT_EQ(Text(tkParametric, 3, 2), "200\u00B1" "4");
+  EXPECT_EQ(Text(tkParametric, 3, 2),
+            "200\u00B1"
+            "4");
   EXPECT_EQ(Text(tkParametric, 1, 2), "2");
   FillSumAvg(2);
-  EXPECT_EQ(Text(tkParametric, 2, 5), "100\u00B1" "0.5099");
+  EXPECT_EQ(Text(tkParametric, 2, 5),
+            "100\u00B1"
+            "0.5099");
 }
 
 TEST_F(TableCellsTest, RegisterEditCommitsNumbersAndKeepsARefusedText) {
