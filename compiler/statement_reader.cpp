@@ -61,6 +61,27 @@ bool MeasuringOnly = false;
 // (not of an included file or a Diagram statement).
 bool PositionsExact() { return !Compile.IncludeFileActive && !Reader.StatementFromQueue; }
 
+// Whether a line of the Equations text or of an included file holds more
+// letters than a line may. A long line may still be short enough without
+// its comments. Only measured here: the statement reader removes them for
+// real, so that a comment left open at the end of the line goes on to the
+// next one.
+bool LineTooLong(const std::string& line, int32_t lineStart) {
+  if (!LongerThanCharacters(line, kMaxLine)) return false;
+  const uint8_t kind = Reader.CommentKind;
+  const int32_t depth = Reader.CommentDepth;
+  const int32_t startOffset = Reader.CommentStartOffset;
+  const int32_t endOffset = Reader.CommentEndOffset;
+  MeasuringOnly = true;
+  const bool tooLong = LongerThanCharacters(StripComments(line, lineStart), kMaxLine);
+  MeasuringOnly = false;
+  Reader.CommentKind = kind;
+  Reader.CommentDepth = depth;
+  Reader.CommentStartOffset = startOffset;
+  Reader.CommentEndOffset = endOffset;
+  return tooLong;
+}
+
 void RecordComment(bool isQuote) {
   if (MeasuringOnly || Compile.LibraryLoading || Compile.IncludeFileActive ||
       Reader.StatementFromQueue)
@@ -221,6 +242,9 @@ void IncludeTextFile(const std::string& path) {
     Reader.PendingStatement = first;
   }
   Compile.IncludeFileActive = true;
+  // The first line stands as the pending statement: it is measured as the
+  // others are.
+  bool measure = !lines.empty();
   while (Err.CalcErrorCode == 0) {
     std::string statement;
     if (!Reader.PendingStatement.empty()) {
@@ -230,6 +254,7 @@ void IncludeTextFile(const std::string& path) {
       statement = lines[next++];
       ConvertListSeparators(statement);
       Reader.FromPending = false;
+      measure = true;
     } else {
       break;
     }
@@ -239,6 +264,15 @@ void IncludeTextFile(const std::string& path) {
       Reader.PendingStatement.clear();
       continue;
     }
+    // Refused as a line of the Equations text is: cut, it would compile
+    // as another equation.
+    if (measure && LineTooLong(statement, 0)) {
+      Err.CalcErrorText.clear();
+      SetError(kErrLineTooLong);
+      ReportCompileError();
+      break;
+    }
+    measure = false;
     ProcessEquationLine(statement);
   }
   Reader.PendingStatement.clear();
@@ -426,23 +460,7 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
   std::string line = std::move(SpareLineRoom);
   CopyInto(line, std::string_view(text).substr(static_cast<std::size_t>(Reader.ReadPosition),
                                                static_cast<std::size_t>(rawLength)));
-  if (!LongerThanCharacters(line, kMaxLine)) return line;
-
-  // A long line may still be short enough without its comments. Only
-  // measure here: the statement reader removes them for real, so that a
-  // comment left open at the end of the line goes on to the next one.
-  const uint8_t kind = Reader.CommentKind;
-  const int32_t depth = Reader.CommentDepth;
-  const int32_t startOffset = Reader.CommentStartOffset;
-  const int32_t endOffset = Reader.CommentEndOffset;
-  MeasuringOnly = true;
-  const bool tooLong = LongerThanCharacters(StripComments(line, lineStart), kMaxLine);
-  MeasuringOnly = false;
-  Reader.CommentKind = kind;
-  Reader.CommentDepth = depth;
-  Reader.CommentStartOffset = startOffset;
-  Reader.CommentEndOffset = endOffset;
-  if (!tooLong) return line;
+  if (!LineTooLong(line, lineStart)) return line;
   Compile.StatementStart = lineStart;
   Compile.StatementEnd = lineStart + static_cast<int32_t>(TextCharacterOffset(line, kMaxLine));
   Err.CalcErrorCode = kErrLineTooLong;

@@ -94,8 +94,13 @@ std::string TextItemImage(const TDiagramTextItem& item) {
   Zeros(w, 2);
   const std::size_t length = std::min<std::size_t>(item.Text.size(), 255);
   w.I16(static_cast<int16_t>(length));
-  w.ShortString(StoredFieldBytes(item.Text, 255), 255);
-  w.ShortString(StoredFieldBytes(item.VarName, 30), 30);
+  // The clipboard's text and name in the stored form, whose letters take two
+  // to four bytes rather than the engine's seven. A name too long for its
+  // field even so is left out, and the paste leaves the item out: cut, it
+  // could bind the item to another variable.
+  w.ShortString(StoredTextWithin(item.Text, 255), 255);
+  const std::string name = StoredText(item.VarName);
+  w.ShortString(name.size() <= 30 ? name : std::string(), 30);
   w.I16(item.SavedVarIndex);
   Zeros(w, 2);
   w.I32(item.TextColor);
@@ -131,8 +136,8 @@ bool ReadTextItemImage(std::string_view image, TDiagramTextItem& item) {
   t.StringsFile = r.I16();
   r.Raw(2);
   r.I16();  // the text length of the model file's prefix
-  t.Text = Cp1252ToUtf8(r.ShortString(255));
-  t.VarName = Cp1252ToUtf8(r.ShortString(30));
+  t.Text = TextOfStored(r.ShortString(255));
+  t.VarName = TextOfStored(r.ShortString(30));
   t.SavedVarIndex = r.I16();
   r.Raw(2);
   t.TextColor = r.I32();

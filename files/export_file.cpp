@@ -9,6 +9,7 @@
 #include "compiler/equation_document.h"
 #include "compiler/syntax_check.h"
 #include "core/byte_io.h"
+#include "core/byte_order_mark.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
@@ -271,7 +272,7 @@ bool ReadExportFile(const std::string& fileName) {
   }
   // A text holding a letter Windows-1252 lacks was written in UTF-8 behind
   // its byte-order mark.
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+  if (ByteOrderMarkLength(bytes) > 0) {
     int32_t unheld = 0;
     bytes = TextFileToUtf8(bytes, unheld);
   }

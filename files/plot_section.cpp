@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
@@ -102,9 +103,9 @@ bool ReadValues(TByteReader& r, std::vector<Extended>& values, int32_t n, bool s
 }
 
 void PutName(uint8_t* p, const std::string& name) {
-  const std::size_t n = std::min<std::size_t>(name.size(), 30);
-  p[0] = static_cast<uint8_t>(n);
-  std::memcpy(p + 1, name.data(), n);
+  const std::string stored = StoredTextWithin(name, 30);
+  p[0] = static_cast<uint8_t>(stored.size());
+  std::memcpy(p + 1, stored.data(), stored.size());
 }
 
 void RepairCurve(uint8_t* p, Extended version, bool first) {
@@ -213,8 +214,7 @@ bool ReadTextItems(TByteReader& r, TMPR& plot, Extended version, bool current, b
     std::array<uint8_t, kPlotTextItemSize> item{};
     if (!ReadRecord(r, item.data(), item.size(), textSize)) return FailRead();
     if (GetI16(item.data() + kTextCaptionMark) == kCaptionMark) {
-      const std::size_t length = std::min<std::size_t>(item[0], 80);
-      plot.Title.assign(reinterpret_cast<const char*>(item.data() + 1), length);
+      plot.Title = DecodePlotTextItem(item.data()).Text;
       continue;
     }
     RepairTextItem(item.data(), version);
@@ -408,7 +408,7 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout, const std::ve
     RawRecord(w, image.data(), textSize);
   }
   TPlotTextItem title;
-  title.Text = plot.Title.substr(0, 80);
+  title.Text = plot.Title;
   title.LegendCurve = kCaptionMark;
   title.FontSize = title.ShowName = title.ShowUnits = 0;
   EncodePlotTextItem(title, image.data());

@@ -49,6 +49,13 @@ std::string GetString(const uint8_t* p, std::size_t room) {
   return Cp1252ToUtf8(
       std::string_view(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], room)));
 }
+// A name or text in its field in the stored form: a letter Windows-1252
+// lacks takes two to four bytes there rather than the engine's seven, and
+// what does not fit is cut between letters.
+void PutText(uint8_t* p, const std::string& s, std::size_t room) {
+  PutString(p, StoredTextWithin(s, room), room);
+}
+std::string GetText(const uint8_t* p, std::size_t room) { return TextOfStored(GetString(p, room)); }
 
 void PutRect(uint8_t* p, const TSmallRect& r) {
   PutI16(p, r.Left), PutI16(p + 2, r.Top), PutI16(p + 4, r.Right), PutI16(p + 6, r.Bottom);
@@ -93,7 +100,7 @@ void EncodePlotCurve(const TPlotCurve& c, uint8_t* p) {
   PutI16(p + 56, c.FirstRow), PutI16(p + 58, c.LastRow);
   PutI16(p + 60, c.XColumn), PutI16(p + 62, c.YColumn);
   PutI16(p + 64, c.XIntervals), PutI16(p + 66, c.YIntervals);
-  PutString(p + 68, c.XName, 30), PutString(p + 99, c.YName, 30);
+  PutText(p + 68, c.XName, 30), PutText(p + 99, c.YName, 30);
   PutReal48(p + 130, c.ParameterValue);
   p[136] = c.SplineAllowed, p[137] = c.XLogMinor, p[138] = c.YLogMinor;
   p[139] = c.XErrorBars, p[140] = c.YErrorBars;
@@ -116,7 +123,7 @@ void EncodePlotCurve(const TPlotCurve& c, uint8_t* p) {
   PutExt(p + 212, c.XInterval), PutExt(p + 222, c.YInterval);
   PutI16(p + 232, c.Reserved232), PutI16(p + 234, c.Reserved234);
   PutI32s(p + 236, c.Reserved236);
-  PutString(p + 268, c.ZName, 30), PutString(p + 299, c.ColorName, 30);
+  PutText(p + 268, c.ZName, 30), PutText(p + 299, c.ColorName, 30);
   PutBytes(p + 330, c.Reserved330);
 }
 
@@ -127,7 +134,7 @@ TPlotCurve DecodePlotCurve(const uint8_t* p) {
   c.FirstRow = GetI16(p + 56), c.LastRow = GetI16(p + 58);
   c.XColumn = GetI16(p + 60), c.YColumn = GetI16(p + 62);
   c.XIntervals = GetI16(p + 64), c.YIntervals = GetI16(p + 66);
-  c.XName = GetString(p + 68, 30), c.YName = GetString(p + 99, 30);
+  c.XName = GetText(p + 68, 30), c.YName = GetText(p + 99, 30);
   c.ParameterValue = GetReal48(p + 130);
   c.SplineAllowed = p[136], c.XLogMinor = p[137], c.YLogMinor = p[138];
   c.XErrorBars = p[139], c.YErrorBars = p[140];
@@ -146,14 +153,14 @@ TPlotCurve DecodePlotCurve(const uint8_t* p) {
   c.XInterval = GetExt(p + 212), c.YInterval = GetExt(p + 222);
   c.Reserved232 = GetI16(p + 232), c.Reserved234 = GetI16(p + 234);
   GetI32s(p + 236, c.Reserved236);
-  c.ZName = GetString(p + 268, 30), c.ColorName = GetString(p + 299, 30);
+  c.ZName = GetText(p + 268, 30), c.ColorName = GetText(p + 299, 30);
   GetBytes(p + 330, c.Reserved330);
   return c;
 }
 
 void EncodePlotTextItem(const TPlotTextItem& t, uint8_t* p) {
   std::memset(p, 0, kPlotTextItemSize);
-  PutString(p, t.Text, 80);
+  PutText(p, t.Text, 80);
   PutRect(p + 81, t.Rect);
   // 89, the cached font, means nothing outside this run.
   PutRect(p + 93, t.SavedRect);
@@ -172,7 +179,7 @@ void EncodePlotTextItem(const TPlotTextItem& t, uint8_t* p) {
 
 TPlotTextItem DecodePlotTextItem(const uint8_t* p) {
   TPlotTextItem t;
-  t.Text = GetString(p, 80);
+  t.Text = GetText(p, 80);
   t.Rect = GetRect(p + 81);
   t.SavedRect = GetRect(p + 93);
   t.LegendCurve = GetI16(p + 101), t.Color = GetI16(p + 103);

@@ -650,7 +650,8 @@ std::string TLatexReportWriter::Document(const std::string& equationText) {
   if (cyrillic) {
     const std::string input = "\\usepackage[ansinew]{inputenc}\r\n";
     if (const std::size_t at = Out.find(input); at != std::string::npos)
-      Out.insert(at + input.size(), "\\usepackage[T2A,OT1]{fontenc}\r\n");
+      Out.insert(at + input.size(),
+                 "\\usepackage[T2A,OT1]{fontenc}\r\n" + latex::CyrillicWordDefinition());
   }
   return Out;
 }

@@ -446,7 +446,7 @@ std::string SetUnheldLetters(std::string_view text, std::string& notSet, bool& c
     const std::string_view letter = text.substr(at, bytes);
     at += letter.size();
     if (const std::string command = CyrillicCommand(cp); !command.empty()) {
-      if (!inCyrillic) out += "\\mbox{\\fontencoding{T2A}\\selectfont";
+      if (!inCyrillic) out += "\\cyrword{";
       inCyrillic = true;
       cyrillic = true;
       out += command;
@@ -463,6 +463,17 @@ std::string SetUnheldLetters(std::string_view text, std::string& notSet, bool& c
   }
   closeCyrillic();
   return out;
+}
+
+std::string CyrillicWordDefinition() {
+  // A box keeps the size of the text around it, and math sets its own:
+  // \mathchoice gives each style its box, at the sizes its letters have.
+  const std::string at = "\\fontencoding{T2A}";
+  const std::string box = "\\mbox{" + at + "\\selectfont#1}";
+  return "\\makeatletter\r\n\\DeclareRobustCommand{\\cyrword}[1]{\\relax\\ifmmode\\mathchoice{" +
+         box + "}{" + box + "}{\\mbox{" + at +
+         "\\fontsize{\\sf@size}{\\z@}\\selectfont#1}}{\\mbox{" + at +
+         "\\fontsize{\\ssf@size}{\\z@}\\selectfont#1}}\\else" + box + "\\fi}\r\n\\makeatother\r\n";
 }
 
 std::string TidyExponent(std::string exponent) {

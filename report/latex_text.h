@@ -81,9 +81,13 @@ std::string TidyExponent(std::string exponent);
 // The letters that Windows-1252 lacks (held in the engine's text by its
 // mark) as commands the report's TeX sets in text and in math alike: Greek
 // as the mathematical letters, Cyrillic in the T2A encoding, a run of such
-// letters in one box. A letter it has no command for becomes "?" and is
+// letters in one word. A letter it has no command for becomes "?" and is
 // added once to `notSet`; `cyrillic` says whether the text now needs T2A.
 std::string SetUnheldLetters(std::string_view text, std::string& notSet, bool& cyrillic);
+// The preamble's definition of the command that sets such a run of Cyrillic
+// letters: in text as a word of the text's size, in math at the size of its
+// place, so that a subscript is set small as a Latin one is.
+std::string CyrillicWordDefinition();
 
 // A variable's name in a solution entry.
 std::string NameToLatex(const std::string& name);

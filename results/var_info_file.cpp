@@ -161,7 +161,7 @@ bool ParseLimitValue(std::string& rest, Extended& value) {
   std::string field;
   if (tab != std::string::npos) {
     field = rest.substr(0, tab);
-    rest = rest.substr(tab + 1, kLineRoom);
+    rest = CutToCharacters(rest.substr(tab + 1), kLineRoom);
   }
   // INF is what the Variable Information dialog takes, and what people type.
   const std::string upper = Upper(field);
@@ -250,7 +250,7 @@ bool ParseVarInfoFields(std::string rest, bool isString, TVarInfoFields& f) {
   }
   f.HasAttributes = true;
   f.HasUnits = true;
-  f.Units = rest.substr(0, kUnitsRoom);
+  f.Units = CutToCharacters(rest, kUnitsRoom);
   return true;
 }
 
@@ -330,7 +330,7 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
       continue;
     }
     std::string name = line.substr(0, tab);
-    std::string rest = line.substr(tab + 1, kLineRoom);
+    std::string rest = CutToCharacters(line.substr(tab + 1), kLineRoom);
     if (Chars.DecimalSeparator != VarFileDecimalSeparator) {
       const char from = Chars.DecimalSeparator == '.' ? ';' : ',';
       const char to = Chars.DecimalSeparator == '.' ? ',' : ';';

@@ -28,6 +28,8 @@
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/text_letters.h"
+#include "core/windows1252_file.h"
+#include "core/write_failure.h"
 #include "platform/user_interface.h"
 #include "tables/lookup_text_reader.h"
 #include "tables/table_cells.h"
@@ -175,11 +177,12 @@ bool SaveLookupTableFile(const std::string& fileName) {
       Err.MessageArgs = pending;
       return SaveRefused(text, kMsgCellNotWritable);
     }
-    bytes = TextFileBytes(LookupTableText(*display.Shown, ext == ".CSV"));
+    bytes = Windows1252FileBytes(LookupTableText(*display.Shown, ext == ".CSV"));
   }
-  if (!WriteFileAtomically(NormalizeSeparators(fileName), bytes)) {
+  const std::string path = NormalizeSeparators(fileName);
+  if (!WriteFileAtomically(path, bytes)) {
     int32_t message = 0;
-    const std::string text = IOErrorText(IOResultFromErrno(errno), &message);
+    const std::string text = IOErrorText(WriteFailureCode(errno, path), &message);
     return SaveRefused(text, message);
   }
   return true;

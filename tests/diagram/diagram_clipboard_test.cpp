@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "diagram/diagram_dropdown.h"
 #include "diagram/rich_text.h"
 #include "model/variables.h"
@@ -160,6 +161,45 @@ TEST_F(DiagramClipboardTest, APasteIntoAnotherModelBindsByNameAndLeavesOutMissin
   EXPECT_EQ(Diagram.TextItems[0].VarIndex, otherT);
   EXPECT_EQ(Diagram.TextItems[1].Kind, dkText);
   EXPECT_EQ(Diagram.TextItems[1].Text, "Inlet");
+}
+
+// An item bound to a variable named in another script, and a label of such
+// letters, paste into another model as they were copied: before, the name
+// was cut inside a letter at 30 bytes and the item left out.
+TEST_F(DiagramClipboardTest, NamesAndTextsOfEveryScriptPasteWhole) {
+  for (const char* letter : {"d", "\u03BB", "\u0434", "\u957F", "\U0001D70B"}) {
+    SCOPED_TRACE(letter);
+    std::string letters;
+    for (int i = 0; i < 5; ++i) letters += Utf8ToCp1252(letter);
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += Utf8ToCp1252(letter);
+    const std::string name = "X_" + letters + "1";
+    NewProblem();
+    CreateMainProgramUnit();
+    Diagram = TDiagramModel{};
+    TDiagramTextItem output =
+        VariableItem(dkOutput, static_cast<int16_t>(FindOrAddVariable(name, 0)));
+    output.Selected = 1;
+    Diagram.TextItems.push_back(output);
+    TDiagramTextItem label;
+    label.Text = text;
+    label.Selected = 1;
+    Diagram.TextItems.push_back(label);
+    platform::ClipboardContent content;
+    PutDiagramFormats(CopyDiagramSelection(Diagram, 0), content);
+
+    NewProblem();
+    CreateMainProgramUnit();
+    FindOrAddVariable("A", 0);
+    const int32_t other = FindOrAddVariable(name, 0);
+    Diagram = TDiagramModel{};
+    const TDiagramPasteResult result = PasteDiagramFormats(Diagram, content, 0);
+    EXPECT_EQ(result.Items, 2);
+    EXPECT_EQ(result.Skipped, 0);
+    ASSERT_EQ(Diagram.TextItems.size(), 2U);
+    EXPECT_EQ(Diagram.TextItems[0].VarIndex, other);
+    EXPECT_EQ(Diagram.TextItems[1].Text, text);
+  }
 }
 
 TEST_F(DiagramClipboardTest, ANestedGroupWithAPictureAndMemberTextsRoundTrips) {

@@ -160,6 +160,27 @@ TEST_F(VarFileIncludeTest, InfIsInfiniteAndALineThatDoesNotReadIsLeftOut) {
             "Z\t-3\t-inf\tten\tA4\t1\t\n");
 }
 
+// Units and lines are as long in letters of any script as in Latin ones: 30
+// letters of units are read whole (one more is cut between letters), and a
+// string's line longer than 255 bytes but not letters is read.
+TEST_F(VarFileIncludeTest, UnitsAndLinesCountLettersOfEveryScript) {
+  for (const char* letter : {"d", "\u03BB", "\u0434", "\u957F", "\U0001D70B"}) {
+    SCOPED_TRACE(letter);
+    std::string units, text;
+    for (int i = 0; i < 31; ++i) units += letter;
+    for (int i = 0; i < 200; ++i) text += letter;
+    WriteFile("model.VAR", "X\t-5\t-1.0E+01\t0\tA4\t1\t" + units + "\r\nS$\t" + text +
+                               "\t-inf\tinf\tA3\t0\t\r\n");
+    const Outcome run = Run("X^2 = 49\nS$ = 'a'\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(static_cast<double>(Values(run.output)["X"]), -7.0, 1e-6) << run.output;
+    const std::string kept = units.substr(0, units.size() / 31 * 30);
+    EXPECT_NE(run.output.find("\t" + kept + "\n"), std::string::npos) << run.output;
+    // Neither line is left out.
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+  }
+}
+
 // A display format of the other kind is not taken: a number shown in the
 // style of a string would show another value, a string in a number's style
 // its index. The file's other fields still apply.

@@ -151,7 +151,7 @@ TEST_F(TextEncodingKyvSolve, LookupImportAndVarFilesOfOtherProgramsAreReadAsThei
 
 // OPENLOOK of a UTF-8 lookup file: its text is kept as the characters it
 // holds, and the save writes them in Windows-1252 while it can, else in
-// UTF-8.
+// UTF-8 behind its byte-order mark.
 TEST(TextEncodingMacro, AUtf8LookupFileOpensAsItsCharacters) {
   MacroProgramFolder folder;
   folder.Write("names.txt", std::string(kUtf8ByteOrderMark) +
@@ -160,7 +160,8 @@ TEST(TextEncodingMacro, AUtf8LookupFileOpensAsItsCharacters) {
   const TMacroProgramResult r = folder.Play("run.emf");
   ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   EXPECT_EQ(folder.Read("back.txt"),
-            "2 -1\r\nS0 Name\r\n'Caf\xC3\xA9'\t\r\n'Wei\xC3\x9F \xC3\x9C \xCE\xA9'\t\r\n");
+            std::string(kUtf8ByteOrderMark) +
+                "2 -1\r\nS0 Name\r\n'Caf\xC3\xA9'\t\r\n'Wei\xC3\x9F \xC3\x9C \xCE\xA9'\t\r\n");
   EXPECT_NE(r.Log.find("Opening Lookup File names.txt\nSaving"), std::string::npos) << r.Log;
 }
 

@@ -66,6 +66,31 @@ TEST_F(TextLettersNames, NamesAndLinesHoldTheirCharactersInEveryScript) {
   }
 }
 
+// A line of an included file holds as many letters as a typed one: one more
+// is refused by name, never cut into another equation. A comment does not
+// count, as on a typed line.
+TEST_F(TextLettersNames, AnIncludedLineIsLimitedAsATypedOne) {
+  for (const Script& s : kScripts) {
+    SCOPED_TRACE(s.name);
+    const std::string text = Times(s.letter, 246);
+    const std::string include =
+        "$INCLUDE '" + (dir_ / "inc.txt").string() + "'\nn = STRINGLEN(s$)\n";
+    std::ofstream(dir_ / "inc.txt", std::ios::binary)
+        << "y = 1\ns$ = '" + text + "'{" + Times(s.letter, 30) + "}\n";
+    ExpectValues(Solve(include), {{"n", 246}, {"y", 1}});
+    const std::string longer = "s$ = '" + text + s.letter + "'";
+    std::ofstream(dir_ / "inc.txt", std::ios::binary) << "y = 1\n" + longer + "\n";
+    const Outcome refused = Solve(include);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(
+        refused.output.find("error 42: Each line must be less than 253 characters, terminated by "
+                            "a carriage return.\nequation at line 2 of " +
+                            (dir_ / "inc.txt").string() + ": " + longer + "\n"),
+        0u)
+        << refused.output;
+  }
+}
+
 TEST_F(TextLettersNames, AnIncludedFileOfLongNameIsReadAndMatchedInAnyCase) {
   for (const Script& s : kScripts) {
     SCOPED_TRACE(s.name);

@@ -4,6 +4,8 @@
 // Windows-1252 bytes read as UTF-8 with a warning.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,6 +76,58 @@ TEST_F(TextWritersKyvSolve, AppendingToAWindows1252FileKeepsItsLetters) {
   const Outcome run = Run("s$ = '\xCE\xA9mega'\n$EXPORT /A 'out.txt' s$\n");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), std::string(kMark) + "'caf\xC3\xA9'\r\n'\xCE\xA9mega'\r\n");
+}
+
+// A Lookup table saved in its text forms holds every letter, behind the
+// byte-order mark where Windows-1252 lacks one, and reads back as it was as
+// a Lookup tab and through the calls that name the file.
+TEST_F(TextWritersKyvSolve, ASavedLookupTableHoldsEveryLetter) {
+  for (const Script& s : kScripts) {
+    SCOPED_TRACE(s.what);
+    const std::string mark = s.plain ? "" : kMark;
+    const std::string text = s.first + s.second + " mega";
+    std::ofstream(dir_ / "ppl.txt", std::ios::binary)
+        << "1 -2\nS0 Name " + s.first + "\nA3 Val\n'" + text + "'\t2\n";
+    for (const char* file : {"p.txt", "p.csv"}) {
+      SCOPED_TRACE(file);
+      const Outcome run =
+          Run("$OPENLOOKUP 'ppl.txt' T$\n$SAVELOOKUP 'ppl' '" + std::string(file) + "'\nx = 1\n");
+      ASSERT_EQ(run.status, 0) << run.output;
+      const std::string saved = ReadFile(dir_ / file);
+      EXPECT_EQ(saved.substr(0, mark.size()), mark);
+      EXPECT_NE(saved.find("'" + text + "'"), std::string::npos) << saved;
+      const std::string head = "1 -2\r\nS0 Name " + s.first + "\r\nA3 Val\r\n";
+      if (std::string(file) == "p.txt") {
+        EXPECT_EQ(saved.substr(mark.size(), head.size()), head);
+      }
+      const std::string reads = "a$ = LOOKUP$(T$, 1, 1)\nv = LOOKUP(T$, 1, 2)\n";
+      for (const std::string& model : {"$OPENLOOKUP '" + std::string(file) + "' T$\n" + reads,
+                                       "T$ = '" + std::string(file) + "'\n" + reads}) {
+        const Outcome back = Solve(model);
+        ASSERT_EQ(back.status, 0) << model << back.output;
+        EXPECT_NE(back.output.find("a$\t" + text + "\t\n"), std::string::npos)
+            << model << back.output;
+        EXPECT_EQ(Values(back.output).at("v"), 2) << model;
+      }
+    }
+  }
+}
+
+// A Lookup table saved into a folder that may not be written is refused for
+// the folder, as every other writer of a user's file says.
+TEST_F(TextWritersKyvSolve, ALookupTableSavedIntoAReadOnlyFolderNamesTheFolder) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+  std::ofstream(dir_ / "ppl.txt", std::ios::binary) << "1 -1\nA3 Val\n2\n";
+  std::filesystem::create_directory(dir_ / "ro");
+  std::ofstream(dir_ / "ro" / "p.txt", std::ios::binary) << "old";
+  ::chmod((dir_ / "ro").c_str(), 0555);
+  const Outcome run = Run("$OPENLOOKUP 'ppl.txt' T$\n$SAVELOOKUP 'ppl' 'ro/p.txt'\nx = 1\n");
+  ::chmod((dir_ / "ro").c_str(), 0755);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("Access to the folder denied: the file's folder may not be written to"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFile(dir_ / "ro" / "p.txt"), "old");
 }
 
 // A macro saves a table, the solution and the export model file; the export

@@ -1,6 +1,8 @@
 // The plot section of a model file: the records' images field by field,
 // round trips of whole plots and the refusal of damaged sections.
 
+#include "plots/plot_records.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,7 @@
 #include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "plots/plot_records.h"
+#include "core/text_codec.h"
 #include "files/plot_section.h"
 #include "plots/plot_model.h"
 #include "support/model_fixture.h"
@@ -160,6 +162,47 @@ TEST_F(PlotRecordsTest, APlotWrittenAndReadIsWrittenAgainByteForByte) {
   EXPECT_EQ(GetI16(copy + 153), -1);
   EXPECT_EQ(GetExt(copy + kPlotCurveSize), 0.0L);
   EXPECT_EQ(GetExt(copy + kPlotCurveSize + 30), 0.5L);
+}
+
+// A plot's title, its curves' names and its texts keep a letter of any
+// script through the model file: what fits is read back as written, and a
+// name too long for its field is cut between letters.
+TEST_F(PlotRecordsTest, NamesAndTextsKeepTheLettersOfEveryScript) {
+  struct Case {
+    const char* script;
+    const char* letter;
+    int fits;  // letters a 30-byte name field holds after "x_"
+  };
+  for (const Case& k :
+       {Case{"plain", "d", 28}, Case{"Greek", "\u03BB", 12}, Case{"Cyrillic", "\u0434", 12},
+        Case{"Chinese", "\u957F", 8}, Case{"beyond U+FFFF", "\U0001D70B", 6}}) {
+    SCOPED_TRACE(k.script);
+    Plots.PlotList.clear();
+    auto times = [&](int n) {
+      std::string out;
+      for (int i = 0; i < n; ++i) out += Utf8ToCp1252(k.letter);
+      return out;
+    };
+    TMPR& plot = CreateMPRPtr(20);
+    plot.Title = "T_" + times(5);
+    TPlotCurve c = Curve(0, 4);
+    c.XName = "x_" + times(k.fits);
+    c.YName = "y_" + times(k.fits + 1);
+    c.ZName = "z_" + times(3), c.ColorName = "c_" + times(3);
+    plot.Curves.push_back(c);
+    plot.TextItems.push_back(NewTextItem(&plot, "t = " + times(5), 0, 1, 0, 12, 0, 1, 1));
+    ASSERT_TRUE(Read(Written()));
+    ASSERT_EQ(Plots.PlotList.size(), 1u);
+    const TMPR& back = *Plots.PlotList[0];
+    EXPECT_EQ(back.Title, plot.Title);
+    ASSERT_EQ(back.Curves.size(), 1u);
+    EXPECT_EQ(back.Curves[0].XName, c.XName);
+    EXPECT_EQ(back.Curves[0].YName, "y_" + times(k.fits));
+    EXPECT_EQ(back.Curves[0].ZName, c.ZName);
+    EXPECT_EQ(back.Curves[0].ColorName, c.ColorName);
+    ASSERT_EQ(back.TextItems.size(), 1u);
+    EXPECT_EQ(back.TextItems[0].Text, "t = " + times(5));
+  }
 }
 
 TEST_F(PlotRecordsTest, APlotWithoutTextItemsKeepsItsTabCaption) {

@@ -162,10 +162,20 @@ TEST_F(LatexReportTest, GreekAndCyrillicLettersAreSetAndOthersNamed) {
   ASSERT_TRUE(WriteLatexReport(s, equations_, pictures, &notSet));
   const std::string text = ReadFile(s.ReportFileName);
   EXPECT_EQ(Count(text, "\\usepackage[T2A,OT1]{fontenc}\r\n"), 1u) << text;
-  const std::string cyrillic = "\\mbox{\\fontencoding{T2A}\\selectfont";
+  // A word of Cyrillic letters is a box of the text's size in text, and in
+  // math one of its style's size: a subscript is set small, as "in" of x_in.
+  const std::string box = "\\mbox{\\fontencoding{T2A}";
+  EXPECT_EQ(Count(text, "\\DeclareRobustCommand{\\cyrword}[1]{\\relax\\ifmmode\\mathchoice{" + box +
+                            "\\selectfont#1}}{" + box + "\\selectfont#1}}{" + box +
+                            "\\fontsize{\\sf@size}{\\z@}\\selectfont#1}}{" + box +
+                            "\\fontsize{\\ssf@size}{\\z@}\\selectfont#1}}\\else" + box +
+                            "\\selectfont#1}\\fi}\r\n"),
+            1u)
+      << text;
+  const std::string cyrillic = "\\cyrword{";
   for (const std::string& set :
        {"\\bf \\mbox{" + cyrillic + "\\CYRO\\cyrt\\cyrch\\cyryo\\cyrt} \\ensuremath{\\Omega}}",
-        cyrillic + "\\cyrv\\cyrh\\cyro\\cyrd}",
+        "T_{" + cyrillic + "\\cyrv\\cyrh\\cyro\\cyrd}}", std::string("x_{\\ensuremath{\\Omega}}"),
         cyrillic + "\\CYRZH\\cyru\\cyrk} \\ensuremath{\\Omega}", cyrillic + "\\cyrm}",
         std::string("\\ensuremath{\\Omega}")})
     EXPECT_NE(text.find(set), std::string::npos) << set << " in\n" << text;

@@ -6,9 +6,11 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/startup.h"
 #include "app/ui/latex_pictures.h"
@@ -17,14 +19,15 @@
 #include "compiler/equation_document.h"
 #include "core/app_state.h"
 #include "core/errors.h"
+#include "core/text_codec.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/diagram_form.h"
-#include "report/latex_report.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
+#include "platform/qt/qt_text.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
-#include "platform/qt/qt_text.h"
+#include "report/latex_report.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
@@ -221,6 +224,70 @@ TEST(LatexCompile, ANameWithAnAmpersandAndATitleWithAMicroSignCompile) {
   const std::string text = RunTool(pdftotext, {PathToQString(pdf), "-"}, folder.Dir().string());
   EXPECT_NE(text.find(".kyv 17 Dec 2026"), std::string::npos) << text;
   EXPECT_NE(text.find("Loss"), std::string::npos) << text;
+}
+
+// The width of each word pdftotext finds on the report's pages, in order.
+std::vector<std::pair<std::string, double>> WordWidths(const std::string& bboxHtml) {
+  std::vector<std::pair<std::string, double>> words;
+  for (std::size_t at = bboxHtml.find("<word "); at != std::string::npos;
+       at = bboxHtml.find("<word ", at + 1)) {
+    const std::size_t close = bboxHtml.find('>', at);
+    const std::size_t end = bboxHtml.find("</word>", close);
+    if (close == std::string::npos || end == std::string::npos) break;
+    const std::string attributes = bboxHtml.substr(at, close - at);
+    auto number = [&](const char* name) {
+      const std::size_t p = attributes.find(std::string(name) + "=\"");
+      return p == std::string::npos ? 0.0 : std::stod(attributes.substr(p + std::strlen(name) + 2));
+    };
+    words.emplace_back(bboxHtml.substr(close + 1, end - close - 1),
+                       number("xMax") - number("xMin"));
+  }
+  return words;
+}
+
+// A subscript of Cyrillic letters is set small, as a Latin one is, in the
+// equations and in the solution, while the same word in a string keeps the
+// text's size. Before, "вход" of x_вход was set as large as the text.
+TEST(LatexCompile, ACyrillicSubscriptIsSetAsSmallAsALatinOne) {
+  testing::FakeUserInterface ui;
+  testing::TempProgramFolder folder;
+  TTextEquationDocument document;
+  const std::string model = Utf8ToCp1252("x_вход = 2\r\ns$ = 'вход'\r\n");
+  StartWithModel(document, model.c_str());
+  if (::testing::Test::HasFatalFailure()) return;
+  TLatexReportSettings s;
+  s.ReportFileName = folder.Path("sub.tex");
+  s.SolutionWindowCount = 1;
+  std::vector<std::string> pictures;
+  ASSERT_TRUE(WriteLatexReport(s, model, pictures));
+  SetEquationDocument(nullptr);
+  const QString pdflatex = QStandardPaths::findExecutable("pdflatex");
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdflatex.isEmpty() || pdftotext.isEmpty())
+    GTEST_SKIP() << "pdflatex or pdftotext not found: scripts/setup installs them";
+  RunTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "sub.tex"},
+          folder.Dir().string());
+  ASSERT_TRUE(std::filesystem::exists(folder.Path("sub.pdf")))
+      << std::ifstream(folder.Path("sub.log")).rdbuf();
+  EXPECT_EQ(FirstLatexError(folder.Path("sub.log")), "");
+  const std::string bbox = RunTool(pdftotext, {"-bbox", "sub.pdf", "-"}, folder.Dir().string());
+  // pdftotext reads the T2A letters as the Latin-1 ones of their codes.
+  const std::string word = "\xC3\xA2\xC3\xB5\xC3\xAE\xC3\xA4";
+  std::vector<double> subscripts, strings;
+  const auto words = WordWidths(bbox);
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (words[i].first != word) continue;
+    if (words[i - 1].first == "x")
+      subscripts.push_back(words[i].second);
+    else
+      strings.push_back(words[i].second);
+  }
+  // Twice a subscript and twice a string: the equations and the solution.
+  ASSERT_EQ(subscripts.size(), 2u) << bbox;
+  ASSERT_EQ(strings.size(), 2u) << bbox;
+  // TeX's subscript size is 7 of the text's 10 points; the Cyrillic fonts'
+  // small sizes are drawn a little wider.
+  for (const double sub : subscripts) EXPECT_LT(sub, 0.9 * strings.front()) << bbox;
 }
 
 }  // namespace
