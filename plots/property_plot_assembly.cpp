@@ -12,6 +12,7 @@
 
 #include "core/display_geometry.h"
 #include "core/number_format.h"
+#include "core/text_codec.h"
 #include "core/unit_system.h"
 #include "plots/plot_geometry.h"
 
@@ -361,7 +362,8 @@ void AddIsolineLabel(TMPR& plot, int32_t unitsKind, int16_t color, Extended y2, 
     item.Rect.Left = Clamp16(px);
     item.Rect.Top = Clamp16(py);
   } else {
-    item.Rect.Left = Clamp16(px - DisplayState.AverageCharWidth * static_cast<int32_t>(text.size()) / 4);
+    item.Rect.Left = Clamp16(px - DisplayState.AverageCharWidth *
+                                      static_cast<int32_t>(TextCharacterCount(text)) / 4);
     item.Rect.Top = Clamp16(py - DisplayState.LineHeight / 4);
   }
   item.Rect.Right = item.Rect.Bottom = 999;
@@ -863,7 +865,8 @@ void AddPropPlotTitle(TMPR& plot, int32_t plotType, const std::string& name) {
   TPlotTextItem t = NewTextItem(&plot, name, 0, 0, 1, 14, 1, 0, 0);
   t.Rect.Top = static_cast<int16_t>(r.Top - 20);
   t.Rect.Left = static_cast<int16_t>((r.Left + r.Right + 1) / 2 -
-                                     DisplayState.AverageCharWidth * static_cast<int32_t>(name.size()) / 2);
+                                     DisplayState.AverageCharWidth *
+                                         static_cast<int32_t>(TextCharacterCount(name)) / 2);
   t.Rect.Right = t.Rect.Bottom = 999;
   t.SavedRect = t.Rect;
   plot.TextItems.push_back(t);

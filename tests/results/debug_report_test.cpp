@@ -166,6 +166,10 @@ TEST_F(DebugReportTest, RoutineOperatorsAreRestoredInStatementTexts) {
   EXPECT_EQ(RestoreRoutineOperators("~x=y+1"), "x=y+1");
   EXPECT_EQ(RestoreRoutineOperators("IF(\xC7" "3x,0)=1"), "IF(x>0)");
   EXPECT_EQ(RestoreRoutineOperators("((\xC7" "1a,b))=0"), "(a>=b)");
+  // A letter whose first byte is the relation's code stays whole.
+  EXPECT_EQ(RestoreRoutineOperators("IF(\xC7"
+                                    "3x\u01CE,\u01D0)=1"),
+            "IF(x\u01CE>\u01D0)");
 }
 
 TEST_F(DebugReportTest, TypedUnitsOfRoutineVariablesAreKeptCutTo30) {

@@ -224,16 +224,16 @@ TEST_F(TableCellsTest, CellsAndNamesAreCutBetweenLettersOfEveryScript) {
     std::string sixty, four;
     for (int i = 0; i < 60; ++i) sixty += letter;
     for (int i = 0; i < 4; ++i) four += letter;
-    ASSERT_TRUE(NewTable(tkLookup, 1, 1, Utf8ToCp1252(sixty)));
+    ASSERT_TRUE(NewTable(tkLookup, 1, 1, sixty));
     TTableColumn& column = *Tables.Display(tkLookup).Shown->Columns[0];
     column.IsString = 1;
     column.FormatStyle = 4;
-    column.Values[0] = StoreExactStringValue(Utf8ToCp1252(sixty));
-    EXPECT_EQ(Cp1252ToUtf8(Text(tkLookup, 1, 1)), sixty);
+    column.Values[0] = StoreExactStringValue(sixty);
+    EXPECT_EQ(Text(tkLookup, 1, 1), sixty);
     std::string text;
     uint8_t entered = 0;
     EXPECT_EQ(GetMyCell(tkLookup, 0, -2, kWantEither, entered, 4, text, 1), -2);
-    EXPECT_EQ(Cp1252ToUtf8(text), four);
+    EXPECT_EQ(text, four);
     DeleteSingleTable(tkLookup, static_cast<int32_t>(Tables.List(tkLookup).size()));
   }
 }
