@@ -416,7 +416,7 @@ std::string ClipboardPlainText(std::string_view rtf) {
 TDrawingObject PastedTextObject(const std::string& rtf, const std::string& text, int16_t window) {
   TDrawingObject o = PastedObject(okFormattedText, window);
   o.Rect = {20, 20, 400, 200};
-  o.RichText = rtf.empty() ? WriteRichText(ReadRichText(text)) : rtf;
+  o.RichText = rtf.empty() ? WriteRichText(PlainRichText(text)) : rtf;
   return o;
 }
 

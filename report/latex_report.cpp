@@ -14,7 +14,9 @@
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -87,7 +89,12 @@ std::string PictureReference(const std::string& path) {
 }
 
 // A special of TeX as plain text, or inside mathematics.
-std::string EscapedChar(char c, bool math) {
+std::string EscapedChar(std::string_view letter, bool math) {
+  if (letter.size() > 1) {
+    if (math && latex::IsMathOnlyLetter(LetterAt(letter, 0))) return std::string(letter);
+    return latex::TextLetter(letter);
+  }
+  const char c = letter[0];
   if (math) {
     switch (c) {
       case '_': return "\\_";
@@ -96,7 +103,6 @@ std::string EscapedChar(char c, bool math) {
       case '\\': return "\\backslash ";
       default: break;
     }
-    if (latex::IsMathOnlyChar(c)) return std::string(1, c);
   }
   return latex::TextChar(c);
 }
@@ -197,13 +203,19 @@ std::string EscapeCaption(const std::string& caption, bool subscripts) {
       out += "{\\fontencoding{T1}\\selectfont\\_}";
       continue;
     }
+    const auto letter = [&caption](std::size_t at) {
+      return std::string_view(caption).substr(at,
+                                              std::max<std::size_t>(1, LetterBytesAt(caption, at)));
+    };
     if (caption[i] != '_') {
-      out += EscapedChar(caption[i], false);
+      out += EscapedChar(letter(i), false);
+      i += letter(i).size() - 1;
       continue;
     }
     std::size_t k = i + 1;
     std::string sub;
-    for (; k < caption.size() && caption[k] != ' '; ++k) sub += EscapedChar(caption[k], true);
+    for (; k < caption.size() && caption[k] != ' '; k += letter(k).size())
+      sub += EscapedChar(letter(k), true);
     // Braced: every character up to the blank is the subscript, not its first alone.
     out += "{$_{" + sub + "}$}";
     i = k - 1;

@@ -3,6 +3,7 @@
 
 #include "report/latex_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/char_conventions.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 
 namespace kyv::latex {
 
@@ -324,14 +326,19 @@ std::string TextChar(char c) {
     default:
       break;
   }
-  // The input encoding gives these only in math mode (a micro sign in text
-  // would open math for the rest of the line): they are set there.
-  if (IsMathOnlyChar(c)) return "$" + std::string(1, c) + "$";
   return std::string(1, c);
 }
 
-bool IsMathOnlyChar(char c) {
-  switch (static_cast<unsigned char>(c)) {
+std::string TextLetter(std::string_view letter) {
+  if (letter.size() == 1) return TextChar(letter[0]);
+  // The input encoding gives these only in math mode (a micro sign in text
+  // would open math for the rest of the line): they are set there.
+  if (IsMathOnlyLetter(LetterAt(letter, 0))) return "$" + std::string(letter) + "$";
+  return std::string(letter);
+}
+
+bool IsMathOnlyLetter(char32_t cp) {
+  switch (cp) {
     case 0xAC:
     case 0xB1:
     case 0xB2:
@@ -351,7 +358,11 @@ std::string EscapeText(const std::string& text) {
   out.reserve(text.size() + 8);
   // A letter that Windows-1252 lacks stays as the engine holds it, for
   // SetUnheldLetters to set once the whole report is written.
-  for (char c : text) out += TextChar(c);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t bytes = std::max<std::size_t>(1, LetterBytesAt(text, at));
+    out += TextLetter(std::string_view(text).substr(at, bytes));
+    at += bytes;
+  }
   return out;
 }
 
