@@ -745,10 +745,11 @@ void TDiagTextDlg::InsertSymbol(int32_t set, int32_t cell) {
     const char code = set == 3 ? static_cast<char>(kUsefulSymbols[cell - 1])
                                : (set == 2 ? static_cast<char>(kSymbolLetters[cell - 1] - 32)
                                            : kSymbolLetters[cell - 1]);
-    return std::string("\\s") + code + "\\";
+    // The Symbol face draws the letter whose Windows-1252 byte is its code.
+    return "\\s" + Cp1252ToUtf8(std::string(1, code)) + "\\";
   }();
   // Kept as typed codes: the item's mark language reads them back.
-  TextEdit->insert(QString::fromLatin1(insert.data(), static_cast<int>(insert.size())));
+  TextEdit->insert(QString::fromUtf8(insert.data(), static_cast<qsizetype>(insert.size())));
 }
 
 void TDiagTextDlg::TakeTextColor(int32_t color) {
