@@ -84,8 +84,26 @@ std::string FileNameOf(const std::string& path) {
 // A picture's name as the report includes it: its bytes as the file system
 // has them, which the input encoding would otherwise read as letters of its
 // own (a name with "é" or "Ω" stopped the compile).
+constexpr std::string_view kPictureReference = "\\detokenize{";
 std::string PictureReference(const std::string& path) {
-  return "\\detokenize{" + FileNameOf(path) + "}";
+  return std::string(kPictureReference) + FileNameOf(path) + "}";
+}
+
+// The report's text in the file's encoding, every picture's name left as
+// the file system has it.
+std::string ReportLetters(const std::string& text, std::string& notSet, bool& cyrillic) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kPictureReference); at != std::string::npos;
+       at = text.find(kPictureReference, from)) {
+    const std::size_t end = text.find('}', at + kPictureReference.size());
+    if (end == std::string::npos) break;
+    out +=
+        latex::SetUnheldLetters(std::string_view(text).substr(from, at - from), notSet, cyrillic);
+    out.append(text, at, end + 1 - at);
+    from = end + 1;
+  }
+  return out + latex::SetUnheldLetters(std::string_view(text).substr(from), notSet, cyrillic);
 }
 
 // A special of TeX as plain text, or inside mathematics.
@@ -656,7 +674,7 @@ std::string TLatexReportWriter::Document(const std::string& equationText) {
   Line("\\end{document}");
   bool cyrillic = false;
   NotSet.clear();
-  Out = latex::SetUnheldLetters(Out, NotSet, cyrillic);
+  Out = ReportLetters(Out, NotSet, cyrillic);
   // T2A only where a Cyrillic letter needs it: a TeX without its fonts
   // still sets every other report.
   if (cyrillic) {
