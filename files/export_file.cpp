@@ -324,7 +324,7 @@ bool ReadExportFile(const std::string& fileName) {
     if (nul + 1 != text.size()) return RefuseValue("(equations)", fileName);
     text.resize(nul);
   }
-  if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
+  if (static_cast<int64_t>(TextCharacterCount(text)) > EquationDocument().TextLimit()) {
     Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
     ModelFile.LastMessage = kMsgEditorLimit;
     ModelFile.LastMessageText = GetMessageText(kMsgEditorLimit);

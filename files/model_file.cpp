@@ -656,7 +656,8 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
       change(Cp1252ToUtf8(text));
   }
-  if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
+  // The editor's limit counts letters, as the editor does.
+  if (static_cast<int64_t>(TextCharacterCount(text)) > EquationDocument().TextLimit()) {
     Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
     ShowOpenMessage(kMsgEditorLimit);
     return 0;
@@ -672,7 +673,8 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   TEquationDocument& doc = EquationDocument();
   if (merge) {
     const std::string current = doc.Text();
-    if (static_cast<int64_t>(current.size() + text.size()) > EquationDocument().TextLimit()) {
+    if (static_cast<int64_t>(TextCharacterCount(current) + TextCharacterCount(text)) >
+        EquationDocument().TextLimit()) {
       Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
       ShowOpenMessage(kMsgEditorLimit);
       return 0;
