@@ -390,7 +390,7 @@ std::string KeepUnsavedModel() {
   if (Automation.ClientCommand)
     Session.KeptModelNotes.push_back(text);
   else
-    std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
   return text;
 }
 

@@ -54,12 +54,30 @@ constexpr ReportWords kEnglish{
     " set in the Diagram", " set in the Parametric table", "The problem", "Module ", 37,
     "  Compilation time: "};
 
-// Windows-1252: \xE9 is e acute, \xE8 e grave.
-constexpr ReportWords kFrench{
-    "Il y a ", " \xE9" "quations et ", "une variable", " variables", " dans le mode complexe",
-    " avec ", " et ", " variable", " utilis\xE9" "e", " utilis\xE9" "es", " pour cette integration",
-    " fix\xE9" "e(s) dans le diagramme", " fix\xE9" "e(s) dans la table param\xE9" "trique",
-    "Le probl\xE8" "me ", "Le module ", 40, "  Temps de compilation: "};
+constexpr ReportWords kFrench{"Il y a ",
+                              " \u00E9"
+                              "quations et ",
+                              "une variable",
+                              " variables",
+                              " dans le mode complexe",
+                              " avec ",
+                              " et ",
+                              " variable",
+                              " utilis\u00E9"
+                              "e",
+                              " utilis\u00E9"
+                              "es",
+                              " pour cette integration",
+                              " fix\u00E9"
+                              "e(s) dans le diagramme",
+                              " fix\u00E9"
+                              "e(s) dans la table param\u00E9"
+                              "trique",
+                              "Le probl\u00E8"
+                              "me ",
+                              "Le module ",
+                              40,
+                              "  Temps de compilation: "};
 
 }  // namespace
 

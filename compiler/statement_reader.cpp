@@ -148,7 +148,7 @@ int32_t FilterIndexFor(const std::string& ext) {
 // UTF-8 file is decoded); the characters it cannot hold are a warning.
 std::vector<std::string> IncludedLines(const std::string& name, const std::string& bytes) {
   int32_t unheld = 0;
-  std::vector<std::string> lines = TextLines(WithoutTextModelEnd(TextFileToCp1252(bytes, unheld)));
+  std::vector<std::string> lines = TextLines(WithoutTextModelEnd(TextFileToUtf8(bytes, unheld)));
   if (unheld > 0) {
     const std::array<std::string, 4> args = Err.MessageArgs;
     Err.MessageArgs[0] = TextFromPath(name);

@@ -54,7 +54,9 @@ int32_t OperatorCode(char c) { return Chars.OperatorCode(c); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) {
   char u = UpperChar(c);
-  return (u >= 'A' && u <= 'Z') || static_cast<unsigned char>(c) >= 0xC0;
+  // The first byte of a UTF-8 letter (never the compiler's own marks).
+  const auto b = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (b >= 0xC2 && b <= 0xF4);
 }
 
 bool ComplexModeOn() {

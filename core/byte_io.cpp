@@ -69,17 +69,18 @@ namespace {
 
 constexpr std::string_view kStoredUtf8 = "\xEF\xBB\xBF";
 
-bool StoredAsUtf8(std::string_view text) {
+bool StoredAsUtf8(std::string_view text, const std::string& cp1252) {
   // A Windows-1252 text that begins as the mark does is stored so too, so
   // that it is never read back as UTF-8.
-  return HoldsUnheldCharacters(text) || text.substr(0, kStoredUtf8.size()) == kStoredUtf8;
+  return HoldsUnheldCharacters(text) || cp1252.substr(0, kStoredUtf8.size()) == kStoredUtf8;
 }
 
 }  // namespace
 
 std::string StoredText(std::string_view text) {
-  if (!StoredAsUtf8(text)) return std::string(text);
-  return std::string(kStoredUtf8) + Cp1252ToUtf8(text);
+  std::string cp1252 = Utf8ToCp1252(text);
+  if (!StoredAsUtf8(text, cp1252)) return cp1252;
+  return std::string(kStoredUtf8) + std::string(text);
 }
 
 std::string StoredTextWithin(std::string_view text, std::size_t room) {
@@ -88,24 +89,27 @@ std::string StoredTextWithin(std::string_view text, std::size_t room) {
   return StoredText(text.substr(0, TextCharacterOffset(text, StoredCharactersFitting(text, room))));
 }
 
-std::string TextOfStored(std::string_view stored) {
-  if (stored.substr(0, kStoredUtf8.size()) != kStoredUtf8) return std::string(stored);
-  const std::string_view utf8 = stored.substr(kStoredUtf8.size());
-  return IsUtf8(utf8) ? Utf8ToCp1252(utf8) : std::string(stored);
+std::string StoredFieldBytes(std::string_view text, std::size_t room) {
+  std::string bytes = Utf8ToCp1252(text);
+  while (bytes.size() > room && !text.empty()) {
+    text = text.substr(0, LetterStartAt(text, text.size() - 1));
+    bytes = Utf8ToCp1252(text);
+  }
+  return bytes;
+}
+
+Utf8Text TextOfStored(std::string_view stored) {
+  if (stored.substr(0, kStoredUtf8.size()) == kStoredUtf8) {
+    const std::string_view utf8 = stored.substr(kStoredUtf8.size());
+    if (IsUtf8(utf8)) return std::string(utf8);
+  }
+  return Cp1252ToUtf8(stored);
 }
 
 std::size_t StoredCharactersFitting(std::string_view text, std::size_t room) {
-  if (!StoredAsUtf8(text)) return std::min(text.size(), room);
+  if (!StoredAsUtf8(text, Utf8ToCp1252(text))) return std::min(TextCharacterCount(text), room);
   if (room < kStoredUtf8.size()) return 0;
-  const std::string utf8 = Cp1252ToUtf8(text);
-  std::size_t characters = 0;
-  for (std::size_t at = 0; at < utf8.size(); ++characters) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    const std::size_t next = at + (lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
-    if (next > room - kStoredUtf8.size()) break;
-    at = next;
-  }
-  return characters;
+  return TextCharacterCount(text.substr(0, LetterStartAt(text, room - kStoredUtf8.size())));
 }
 
 bool TByteReader::Take(std::size_t count) {

@@ -29,8 +29,9 @@ class TByteWriter {
   void I16(int16_t v);
   void I32(int32_t v);
   void Ext(Extended v);
-  // A length byte and `room` characters; a longer text is cut, the unused
-  // room is filled with zeros.
+  // A length byte and `room` bytes as they stand (engine text goes through
+  // StoredText first); a longer text is cut, the unused room is filled with
+  // zeros.
   void ShortString(std::string_view text, std::size_t room);
   void Raw(std::string_view bytes) { bytes_.append(bytes); }
   // A count of 0 to `limit` as an int16. A count beyond it is noted instead
@@ -80,17 +81,21 @@ class TByteReader {
   bool ok_ = true;
 };
 
-// A text as a field of the binary forms stores it: its Windows-1252 bytes as
-// they stand, or, when it holds a letter Windows-1252 has no byte for, the
-// UTF-8 byte-order mark and the text in UTF-8, where such a letter takes 2
-// to 4 bytes rather than the 7 of its mark and code point: a field's room
-// then holds as many letters as it can, and older files read as before.
+// Engine text (UTF-8) as a field of the binary forms stores it: its
+// Windows-1252 bytes, or, when it holds a letter Windows-1252 has no byte
+// for, the UTF-8 byte-order mark and the text in UTF-8. Older files read as
+// before, a letter held as the mark and its code point too.
 std::string StoredText(std::string_view text);
 // The stored form of as many of the text's characters as fit in `room`
 // bytes: what does not fit is left off between letters, never inside one.
 std::string StoredTextWithin(std::string_view text, std::size_t room);
 // The text a field gives back, of either form.
 std::string TextOfStored(std::string_view stored);
+// The Windows-1252 bytes of a field that has always held them raw (a letter
+// Windows-1252 lacks as the mark and its code point, as earlier builds wrote
+// it), as many letters as fit in `room` bytes.
+std::string StoredFieldBytes(std::string_view text, std::size_t room);
+
 // How many characters of `text` (from the first) its stored form fits in
 // `room` bytes: the limit a refusal gives in the user's terms.
 std::size_t StoredCharactersFitting(std::string_view text, std::size_t room);

@@ -8,13 +8,12 @@
 
 namespace kyv {
 
-// Marker bytes that the compiler puts into rewritten equation text: two of
-// the bytes Windows-1252 leaves undefined, which the engine's text never
-// holds as themselves (the readers hold such a character as a mark and its
-// code point), so that no letter a user types (once À and Á, the
-// letters À and Á) is taken for one.
-inline constexpr char kEndMarker = '\x8F';
-inline constexpr char kUnaryMinusMarker = '\x8D';
+// Marker bytes that the compiler puts into rewritten equation text: two
+// bytes that never occur in UTF-8 (an overlong form's first byte), so that
+// no letter a user types is taken for one; below 196, where the compiler's
+// function codes begin.
+inline constexpr char kEndMarker = '\xC1';
+inline constexpr char kUnaryMinusMarker = '\xC0';
 
 struct TCharConventions {
   // "." or ","; every number shown uses "," when this is not ".".

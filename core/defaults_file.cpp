@@ -17,6 +17,7 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/startup_state.h"
+#include "core/text_codec.h"
 
 namespace kyv {
 
@@ -195,7 +196,7 @@ void WriteDefaultVarInfo(TByteWriter& w, const TDefaultVarInfoTable& t) {
     w.Ext(e.Upper);
     w.U8(e.DisplayStyle);
     w.I16(e.Digits);
-    w.ShortString(e.Units, kUnitsRoom);
+    w.ShortString(StoredFieldBytes(e.Units, kUnitsRoom), kUnitsRoom);
   }
 }
 
@@ -207,7 +208,7 @@ TDefaultVarInfoTable ReadDefaultVarInfo(TByteReader& r) {
     e.Upper = r.Ext();
     e.DisplayStyle = r.U8();
     e.Digits = r.I16();
-    e.Units = r.ShortString(kUnitsRoom);
+    e.Units = Cp1252ToUtf8(r.ShortString(kUnitsRoom));
   }
   return t;
 }

@@ -105,7 +105,7 @@ class RunBuilder {
 
   void Flush() {
     if (text_.empty()) return;
-    runs_.push_back({Cp1252ToUtf8(text_), false, level_, TAccent::None});
+    runs_.push_back({text_, false, level_, TAccent::None});
     text_.clear();
   }
 
@@ -237,7 +237,7 @@ std::vector<TDisplayRun> DisplayRunsOfFormattedName(const std::string& formatted
 std::vector<TDisplayRun> NameDisplayRuns(const std::string& name) {
   if (!Options.ShowSubscripts) {
     if (name.empty()) return {};
-    return {{Cp1252ToUtf8(name), false, 0, TAccent::None}};
+    return {{name, false, 0, TAccent::None}};
   }
   std::string formatted = name;
   bool isSymbol = false;

@@ -132,7 +132,7 @@ class TCatalogue {
     // A table read from any thread stays safe to read so.
     const std::lock_guard<std::mutex> lock(mutex_);
     auto [it, added] = converted_.try_emplace(id);
-    if (added) it->second = Utf8ToCp1252(Unescape(std::prev(after)->Text));
+    if (added) it->second = Unescape(std::prev(after)->Text);
     return &it->second;
   }
 

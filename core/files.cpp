@@ -27,10 +27,10 @@ namespace kyv {
 
 TLibraryFolders LibraryFolders;
 
-std::string PathFromText(std::string_view text) { return Cp1252ToUtf8(text); }
+std::string PathFromText(std::string_view text) { return std::string(text); }
 
 std::string TextFromPath(std::string_view path) {
-  return IsUtf8(path) ? Utf8ToCp1252(path) : std::string(path);
+  return IsUtf8(path) ? std::string(path) : Cp1252ToUtf8(path);
 }
 
 std::string NormalizeSeparators(std::string_view name) {
@@ -354,7 +354,8 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) return false;
   lines.clear();
-  AppendTextLines(bytes, ByteOrderMarkLength(bytes), lines);
+  int32_t unheld = 0;
+  AppendTextLines(TextFileToUtf8(bytes, unheld), 0, lines);
   return true;
 }
 

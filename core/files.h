@@ -25,12 +25,12 @@ void AddLibraryFolder(std::string folder);
 // paths: the command line, the dialogs and the folders of the program give
 // them so, and every routine that opens, saves or looks for a file takes
 // one. The engine's texts (a macro line, an equation, a record of a model
-// file, a message) are Windows-1252: a name read from such a text becomes a
+// file, a message) are UTF-8 as well: a name read from such a text becomes a
 // path by PathFromText, and a path written into one becomes text by
-// TextFromPath, so that "t\xE9st.txt" of a macro opens the file "t\xC3\xA9st.txt".
+// TextFromPath.
 std::string PathFromText(std::string_view text);
-// A name the file system holds in another encoding than UTF-8 is kept byte
-// for byte; a character Windows-1252 cannot hold becomes "?".
+// A name the file system holds in another encoding than UTF-8 is read as
+// Windows-1252, so that engine text stays UTF-8.
 std::string TextFromPath(std::string_view path);
 
 // A name from model text as a path: backslashes become "/".

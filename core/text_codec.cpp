@@ -1,4 +1,4 @@
-// Conversion between the engine's Windows-1252 text and UTF-8, and the reading
+// Engine text (UTF-8) and the Windows-1252 of stored fields, and the reading
 // of text files that users and other programs write.
 
 #include "core/text_codec.h"
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 
@@ -21,11 +20,20 @@ namespace kyv {
 namespace {
 
 // Code points of 0x80..0x9F; 0 where Windows-1252 leaves the byte undefined.
+char32_t UnheldCharacterAt(std::string_view text, std::size_t at);
+
 constexpr char32_t kHigh[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The character of a Windows-1252 byte; a byte Windows-1252 leaves
+// undefined is the control character of its number.
+char32_t Cp1252Character(unsigned char c) {
+  if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] != 0) return kHigh[c - 0x80];
+  return c;
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -45,17 +53,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// The characters whose bytes the compiler marks its rewritten text with:
-// held as a mark and code point, never as their bytes.
-bool IsCompilerMarkerCharacter(char32_t cp) {
-  return cp == static_cast<unsigned char>(kEndMarker) ||
-         cp == static_cast<unsigned char>(kUnaryMinusMarker);
-}
-
 char ToCp1252(char32_t cp) {
   // The five bytes Windows-1252 leaves undefined go to U+0080..U+009F in
   // Cp1252ToUtf8, and come back.
-  if (IsCompilerMarkerCharacter(cp)) return '?';
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
   if (cp < 0xA0 && kHigh[cp - 0x80] == 0) return static_cast<char>(cp);
   for (int i = 0; i < 32; ++i)
@@ -156,6 +156,10 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The character a mark at `at` holds; 0 where no mark with its code point
+// stands there.
 char32_t UnheldCharacterAt(std::string_view text, std::size_t at) {
   if (at >= text.size() || text[at] != kUnheldMark || text.size() - at <= kUnheldDigits) return 0;
   char32_t cp = 0;
@@ -172,48 +176,69 @@ char32_t UnheldCharacterAt(std::string_view text, std::size_t at) {
   return cp;
 }
 
+}  // namespace
+
 std::size_t TextCharacterCount(std::string_view text) {
-  std::size_t count = text.size();
-  for (std::size_t at = text.find(kUnheldMark); at != std::string_view::npos;
-       at = text.find(kUnheldMark, at + 1))
-    if (UnheldCharacterAt(text, at) != 0) {
-      count -= kUnheldDigits;
-      at += kUnheldDigits;
-    }
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
 }
 
 std::size_t TextCharacterOffset(std::string_view text, std::size_t characters) {
   std::size_t at = 0;
-  for (; characters > 0 && at < text.size(); --characters)
-    at += text[at] == kUnheldMark && UnheldCharacterAt(text, at) != 0 ? kUnheldDigits + 1 : 1;
-  return std::min(at, text.size());
+  for (; characters > 0 && at < text.size(); --characters) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return at;
 }
 
-std::string Cp1252Only(std::string_view text, int32_t& unheld) {
-  std::string out(text);
-  for (std::size_t at = out.find(kUnheldMark); at != std::string::npos;
-       at = out.find(kUnheldMark, at + 1))
-    if (UnheldCharacterAt(out, at) != 0) {
-      out.replace(at, kUnheldDigits + 1, "?");
+void AppendLetter(std::string& out, char32_t cp) { AppendUtf8(out, cp); }
+
+Utf8Text Cp1252Only(std::string_view text, int32_t& unheld) {
+  if (!HasHighByte(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t bytes = 1;
+    const char32_t cp = LetterAt(text, at, bytes);
+    if (cp >= 0x80 && !HeldByCp1252(cp)) {
+      out += '?';
       ++unheld;
+    } else {
+      out.append(text.substr(at, bytes));
     }
+    at += bytes;
+  }
   return out;
 }
 
-std::string UnheldAsQuestionMarks(std::string_view text) {
+Utf8Text UnheldAsQuestionMarks(std::string_view text) {
   int32_t unheld = 0;
   return Cp1252Only(text, unheld);
 }
 
 std::string Utf8ToCp1252Only(std::string_view text) {
-  return UnheldAsQuestionMarks(Utf8ToCp1252(text));
+  if (!HasHighByte(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t bytes = 1;
+    const char32_t cp = LetterAt(text, at, bytes);
+    out += cp == 0 && text[at] != '\0' ? '?' : ToCp1252(cp);
+    at += bytes;
+  }
+  return out;
 }
 
 bool HoldsUnheldCharacters(std::string_view text) {
-  for (std::size_t at = text.find(kUnheldMark); at != std::string_view::npos;
-       at = text.find(kUnheldMark, at + 1))
-    if (UnheldCharacterAt(text, at) != 0) return true;
+  if (!HasHighByte(text)) return false;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t bytes = 1;
+    const char32_t cp = LetterAt(text, at, bytes);
+    if (cp >= 0x80 && !HeldByCp1252(cp)) return true;
+    at += bytes;
+  }
   return false;
 }
 
@@ -286,6 +311,21 @@ std::size_t Utf8CharacterAt(std::string_view bytes, std::size_t i, char32_t& cp)
 
 }  // namespace
 
+char32_t LetterAt(std::string_view text, std::size_t at, std::size_t& bytes) {
+  bytes = 1;
+  if (at >= text.size()) return 0;
+  char32_t cp = 0;
+  const std::size_t length = Utf8CharacterAt(text, at, cp);
+  if (length == 0) return 0;
+  bytes = length;
+  return cp;
+}
+
+char32_t LetterAt(std::string_view text, std::size_t at) {
+  std::size_t bytes = 1;
+  return LetterAt(text, at, bytes);
+}
+
 bool IsUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
@@ -317,9 +357,9 @@ bool TextFileIsCp1252AsIs(std::string_view bytes) {
 namespace {
 
 // A text that begins with the UTF-16 byte-order mark, in either byte order
-// (a spreadsheet's "Unicode text"), as Windows-1252; a surrogate without
-// its partner and a last odd byte are characters it cannot hold.
-std::string Utf16ToCp1252(std::string_view bytes, bool little, std::size_t start, int32_t& unheld) {
+// (a spreadsheet's "Unicode text"); a surrogate without its partner and a
+// last odd byte are no characters.
+std::string Utf16ToUtf8(std::string_view bytes, bool little, std::size_t start, int32_t& unheld) {
   std::string out;
   out.reserve(bytes.size() / 2);
   const auto unit = [&](std::size_t at) {
@@ -327,7 +367,6 @@ std::string Utf16ToCp1252(std::string_view bytes, bool little, std::size_t start
     const auto b = static_cast<unsigned char>(bytes[at + 1]);
     return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
   };
-  std::vector<std::size_t> marks;
   std::size_t i = start;
   for (; i + 1 < bytes.size(); i += 2) {
     char32_t cp = unit(i);
@@ -336,19 +375,17 @@ std::string Utf16ToCp1252(std::string_view bytes, bool little, std::size_t start
       cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
       i += 2;
     }
-    // A surrogate without its partner is no character at all.
     if (cp >= 0xD800 && cp <= 0xDFFF) {
       out += '?';
       ++unheld;
     } else {
-      AppendRead(out, cp, marks);
+      AppendUtf8(out, cp);
     }
   }
   if (i < bytes.size()) {
     out += '?';
     ++unheld;
   }
-  HoldMarkCharacters(out, marks);
   return out;
 }
 
@@ -372,21 +409,12 @@ bool UnmarkedUtf16(std::string_view bytes, bool& little) {
   return true;
 }
 
-// Windows-1252 text as the engine holds it: a mark byte of the file (a byte
-// Windows-1252 leaves undefined) is held as the mark's own character, so
-// that digits after it stay digits.
-std::string MarkBytesHeld(std::string_view text) {
+// Windows-1252 text of a file, each byte its character. A mark byte stays
+// the mark's own character: a text file never held the mark's form.
+std::string Cp1252FileToUtf8(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  std::vector<std::size_t> marks;
-  for (const char c : text) {
-    if (c == kUnheldMark) marks.push_back(out.size());
-    if (IsCompilerMarkerCharacter(static_cast<unsigned char>(c)))
-      AppendCp1252(out, static_cast<unsigned char>(c));
-    else
-      out += c;
-  }
-  HoldMarkCharacters(out, marks);
+  out.reserve(text.size() + text.size() / 8);
+  for (const char c : text) AppendUtf8(out, Cp1252Character(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -420,31 +448,24 @@ bool ReadAsUtf8(std::string_view text, bool marked, std::size_t& firstStray) {
 
 // The text of a file that holds no UTF-16, without its byte-order mark:
 // UTF-8, each stray byte as its Windows-1252 letter, where ReadAsUtf8 takes
-// it so, else byte for byte.
-std::string Utf8FileToCp1252(std::string_view text, bool marked) {
+// it so, else Windows-1252.
+std::string Utf8FileToUtf8(std::string_view text, bool marked) {
   std::size_t firstStray = 0;
-  if (!HasHighByte(text)) return std::string(text);
-  if (!IsUtf8(text) && !ReadAsUtf8(text, marked, firstStray)) return MarkBytesHeld(text);
+  if (!HasHighByte(text) || IsUtf8(text)) return std::string(text);
+  if (!ReadAsUtf8(text, marked, firstStray)) return Cp1252FileToUtf8(text);
   std::string out;
   out.reserve(text.size());
-  std::vector<std::size_t> marks;
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp = 0;
     const std::size_t length = Utf8CharacterAt(text, i, cp);
     if (length == 0) {
-      // A stray byte is its Windows-1252 letter, as the engine holds it.
-      if (text[i] == kUnheldMark) marks.push_back(out.size());
-      if (IsCompilerMarkerCharacter(static_cast<unsigned char>(text[i])))
-        AppendCp1252(out, static_cast<unsigned char>(text[i]));
-      else
-        out += text[i];
+      AppendUtf8(out, Cp1252Character(static_cast<unsigned char>(text[i])));
       ++i;
       continue;
     }
-    AppendRead(out, cp, marks);
+    out.append(text.substr(i, length));
     i += length;
   }
-  HoldMarkCharacters(out, marks);
   return out;
 }
 
@@ -461,13 +482,13 @@ bool IsUtf16File(std::string_view bytes, bool& little, std::size_t& start) {
 
 }  // namespace
 
-std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
+Utf8Text TextFileToUtf8(std::string_view bytes, int32_t& unheld) {
   unheld = 0;
   bool little = false;
   if (std::size_t start = 0; IsUtf16File(bytes, little, start))
-    return Utf16ToCp1252(bytes, little, start, unheld);
+    return Utf16ToUtf8(bytes, little, start, unheld);
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-  return Utf8FileToCp1252(marked ? bytes.substr(kByteOrderMark.size()) : bytes, marked);
+  return Utf8FileToUtf8(marked ? bytes.substr(kByteOrderMark.size()) : bytes, marked);
 }
 
 std::string StrayBytesWarning(std::string_view bytes, const std::string& fileName) {
@@ -483,21 +504,20 @@ std::string StrayBytesWarning(std::string_view bytes, const std::string& fileNam
   return CatalogueTextWith(kMsgStrayBytesRead, fileName, std::to_string(line));
 }
 
-std::string TextFileBytes(std::string cp1252) {
+std::string TextFileBytes(const Utf8Text& text) {
   // A character Windows-1252 has no byte for is written as itself, for the
   // other programs that read the file.
+  if (!HasHighByte(text) || HoldsUnheldCharacters(text)) return text;
+  std::string bytes = Utf8ToCp1252(text);
   int32_t unheld = 0;
-  if (HasHighByte(cp1252) &&
-      (HoldsUnheldCharacters(cp1252) || TextFileToCp1252(cp1252, unheld) != cp1252))
-    return Cp1252ToUtf8(cp1252);
-  return cp1252;
+  return TextFileToUtf8(bytes, unheld) == text ? bytes : text;
 }
 
-std::string DecodeTextFile(std::string_view bytes, const std::string& fileName,
-                           std::string& warning, bool cp1252Only) {
+Utf8Text DecodeTextFile(std::string_view bytes, const std::string& fileName, std::string& warning,
+                        bool cp1252Only) {
   warning.clear();
   int32_t unheld = 0;
-  std::string text = TextFileToCp1252(bytes, unheld);
+  std::string text = TextFileToUtf8(bytes, unheld);
   if (cp1252Only) text = Cp1252Only(text, unheld);
   if (unheld > 0) {
     const auto pending = Err.MessageArgs;

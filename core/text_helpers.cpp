@@ -1,4 +1,4 @@
-// Small helpers on the engine's Windows-1252 strings: case, trimming, cutting
+// Small helpers on the engine's UTF-8 strings: case, trimming, cutting
 // and searching, used everywhere.
 
 #include "core/text_helpers.h"
@@ -19,15 +19,10 @@ std::string CutText(std::string text, std::size_t max) {
 namespace {
 
 constexpr unsigned char UpperByte(unsigned char c) {
+  // A byte of a UTF-8 letter is no letter by itself: TextUpper changes
+  // its case.
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-  switch (c) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    case 0xFF: return 0x9F;
-    default: return c;
-  }
+  return c;
 }
 
 // Names are upper-cased on every lookup while compiling: a table keeps that
@@ -45,14 +40,7 @@ constinit const std::array<unsigned char, 256> kUpperCaseMap = kUpperTable;
 char LowerChar(char ch) {
   auto c = static_cast<unsigned char>(ch);
   if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char>(c + 32);
-  switch (c) {
-    case 0x8A: return static_cast<char>(0x9A);
-    case 0x8C: return static_cast<char>(0x9C);
-    case 0x8E: return static_cast<char>(0x9E);
-    case 0x9F: return static_cast<char>(0xFF);
-    default: return ch;
-  }
+  return ch;
 }
 
 std::string UpperCase(std::string_view text) { return TextUpper(text); }

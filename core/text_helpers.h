@@ -15,8 +15,8 @@ namespace kyv {
 // CutToCharacters (core/text_letters.h).
 std::string CutText(std::string text, std::size_t max);
 
-// Windows-1252 case mapping of one byte (ASCII and the accented letters),
-// for a byte compared with a keyword's: upper-casing runs for every name the
+// ASCII case mapping of one byte (a byte of a UTF-8 letter stays), for a
+// byte compared with a keyword's: upper-casing runs for every name the
 // compiler reads, so it is one inline table load. Text is cased letter by
 // letter (every script) by the functions after it.
 extern const std::array<unsigned char, 256> kUpperCaseMap;

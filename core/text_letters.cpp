@@ -112,41 +112,37 @@ char32_t MapByRuns(const TCaseRun (&runs)[N], char32_t cp) {
   return static_cast<char32_t>(static_cast<int32_t>(cp) + run->Delta);
 }
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Writes the mark's digits of `cp` at `digits` (kUnheldDigits bytes).
-void PutDigits(char* digits, char32_t cp) {
-  for (std::size_t k = kUnheldDigits; k > 0; --k) {
-    digits[k - 1] = kHexDigits[cp & 0xF];
-    cp >>= 4;
-  }
+bool HasHighByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-bool HasMark(std::string_view text) {
-  return std::memchr(text.data(), kUnheldMark, text.size()) != nullptr;
-}
+char32_t AsciiUpper(char32_t cp) { return cp >= 'a' && cp <= 'z' ? cp - 32 : cp; }
+char32_t AsciiLower(char32_t cp) { return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp; }
 
 template <bool Upper>
-void ChangeCaseInPlace(char* text, std::size_t n) {
-  const std::string_view view(text, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (text[i] == kUnheldMark) {
-      if (const char32_t cp = UnheldCharacterAt(view, i); cp != 0) {
-        const char32_t mapped = Upper ? UpperLetter(cp) : LowerLetter(cp);
-        // The digits are written again even where the case stays: a mark
-        // read with small hex digits becomes the one the writer writes.
-        PutDigits(text + i + 1, mapped);
-        i += kUnheldDigits;
-        continue;
-      }
+std::string ChangeCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t bytes = 1;
+    const char32_t cp = LetterAt(text, i, bytes);
+    if (cp < 0x80) {
+      out += Upper ? UpperChar(text[i]) : LowerChar(text[i]);
+    } else {
+      AppendLetter(out, Upper ? UpperLetter(cp) : LowerLetter(cp));
     }
-    text[i] = Upper ? UpperChar(text[i]) : LowerChar(text[i]);
+    i += bytes;
   }
+  return out;
 }
 
-// A letter's place in the order of CompareLettersNoCase: held bytes by
-// their upper case, as the engine has always ordered them, and a mark's
-// letter where the mark byte stands, among its like by its upper case.
+// A letter's place in the order of CompareLettersNoCase: a letter that
+// Windows-1252 holds by its byte's upper case, as the engine has always
+// ordered them, and any other where the mark byte of older files stood,
+// among its like by its upper case.
 struct TLetterKey {
   unsigned Byte;
   char32_t Point;
@@ -154,31 +150,51 @@ struct TLetterKey {
 };
 
 TLetterKey LetterKeyAt(std::string_view text, std::size_t at) {
-  if (const char32_t cp = UnheldCharacterAt(text, at); cp != 0)
-    return {static_cast<unsigned char>(kUnheldMark), UpperLetter(cp)};
-  return {static_cast<unsigned char>(UpperChar(text[at])), 0};
+  std::size_t bytes = 1;
+  const char32_t cp = LetterAt(text, at, bytes);
+  if (cp == 0) return {static_cast<unsigned char>(text[at]), 0};
+  const char32_t upper = UpperLetter(cp);
+  if (!HeldByCp1252(upper)) return {static_cast<unsigned char>(kUnheldMark), upper};
+  std::string letter;
+  AppendLetter(letter, upper);
+  return {static_cast<unsigned char>(Utf8ToCp1252Only(letter)[0]), 0};
+}
+
+// The bytes of `text` from `at` that match `what` letter by letter but for
+// case, or npos.
+std::size_t MatchNoCaseAt(std::string_view text, std::size_t at, std::string_view what) {
+  std::size_t j = 0;
+  while (j < what.size()) {
+    if (at >= text.size()) return std::string_view::npos;
+    std::size_t a = 1, b = 1;
+    const char32_t p = LetterAt(text, at, a), q = LetterAt(what, j, b);
+    if (p == 0 && q == 0 ? text[at] != what[j] : UpperLetter(p) != UpperLetter(q))
+      return std::string_view::npos;
+    at += a;
+    j += b;
+  }
+  return at;
 }
 
 }  // namespace
 
 std::size_t LetterBytesAt(std::string_view text, std::size_t at) {
   if (at >= text.size()) return 0;
-  return text[at] == kUnheldMark && UnheldCharacterAt(text, at) != 0 ? kUnheldDigits + 1 : 1;
+  std::size_t bytes = 1;
+  LetterAt(text, at, bytes);
+  return bytes;
 }
 
 bool IsLetterStart(std::string_view text, std::size_t at) {
   if (at > text.size()) return false;
-  // A mark's digits are never a mark byte, so the mark that covers `at`
-  // stands within the digits' width before it.
-  for (std::size_t back = 1; back <= kUnheldDigits && back <= at; ++back)
-    if (text[at - back] == kUnheldMark && UnheldCharacterAt(text, at - back) != 0) return false;
-  return true;
+  return at == text.size() || !IsContinuation(text[at]);
 }
 
 std::size_t LetterStartAt(std::string_view text, std::size_t at) {
   at = std::min(at, text.size());
-  for (std::size_t back = 1; back <= kUnheldDigits && back <= at; ++back)
-    if (text[at - back] == kUnheldMark && UnheldCharacterAt(text, at - back) != 0) return at - back;
+  // A UTF-8 letter has at most three continuation bytes.
+  for (std::size_t back = 0; back < 4 && back < at; ++back)
+    if (!IsContinuation(text[at - back])) return at - back;
   return at;
 }
 
@@ -199,7 +215,7 @@ bool LongerThanCharacters(std::string_view text, std::size_t characters) {
 
 std::size_t TextFind(std::string_view text, std::string_view what, std::size_t from) {
   if (from > text.size()) return std::string_view::npos;
-  if (!IsLetterStart(text, from)) from = LetterStartAt(text, from) + kUnheldDigits + 1;
+  while (!IsLetterStart(text, from)) ++from;
   for (std::size_t at = text.find(what, from); at != std::string_view::npos;
        at = text.find(what, at + 1))
     if (IsLetterStart(text, at) && IsLetterStart(text, at + what.size())) return at;
@@ -207,9 +223,18 @@ std::size_t TextFind(std::string_view text, std::string_view what, std::size_t f
 }
 
 std::size_t TextFindNoCase(std::string_view text, std::string_view what, std::size_t from) {
-  // Case keeps every letter's size, so the offsets of the upper-cased text
-  // are the text's own.
-  return TextFind(TextUpper(text), TextUpper(what), from);
+  if (from > text.size()) return std::string_view::npos;
+  if (!HasHighByte(text) && !HasHighByte(what)) {
+    // Plain ASCII folds byte for byte.
+    for (std::size_t at = from; at + what.size() <= text.size(); ++at)
+      if (SameLettersNoCase(text.substr(at, what.size()), what)) return at;
+    return std::string_view::npos;
+  }
+  while (!IsLetterStart(text, from)) ++from;
+  for (std::size_t at = from; at <= text.size();
+       at += std::max<std::size_t>(1, LetterBytesAt(text, at)))
+    if (MatchNoCaseAt(text, at, what) != std::string_view::npos) return at;
+  return std::string_view::npos;
 }
 
 std::size_t TextRFind(std::string_view text, std::string_view what, std::size_t before) {
@@ -225,37 +250,53 @@ std::size_t TextPosition(std::string_view text, std::string_view what, std::size
   return at == std::string_view::npos ? 0 : TextCharacterCount(text.substr(0, at)) + 1;
 }
 
-char32_t UpperLetter(char32_t cp) { return MapByRuns(kUpperRuns, cp); }
-char32_t LowerLetter(char32_t cp) { return MapByRuns(kLowerRuns, cp); }
+char32_t UpperLetter(char32_t cp) { return cp < 0x80 ? AsciiUpper(cp) : MapByRuns(kUpperRuns, cp); }
+char32_t LowerLetter(char32_t cp) { return cp < 0x80 ? AsciiLower(cp) : MapByRuns(kLowerRuns, cp); }
 
 std::string TextUpper(std::string_view text) {
-  std::string out(text);
-  UpperLettersInPlace(out.data(), out.size());
-  return out;
+  if (!HasHighByte(text)) {
+    std::string out(text);
+    for (char& c : out) c = UpperChar(c);
+    return out;
+  }
+  return ChangeCase<true>(text);
 }
 
 std::string TextLower(std::string_view text) {
-  std::string out(text);
-  ChangeCaseInPlace<false>(out.data(), out.size());
-  return out;
+  if (!HasHighByte(text)) {
+    std::string out(text);
+    for (char& c : out) c = LowerChar(c);
+    return out;
+  }
+  return ChangeCase<false>(text);
 }
 
 void UpperLettersInPlace(char* text, std::size_t n) {
-  if (!HasMark(std::string_view(text, n))) {
-    for (std::size_t i = 0; i < n; ++i) text[i] = UpperChar(text[i]);
-    return;
+  const std::string_view view(text, n);
+  for (std::size_t i = 0; i < n;) {
+    std::size_t bytes = 1;
+    const char32_t cp = LetterAt(view, i, bytes);
+    if (cp < 0x80) {
+      text[i] = UpperChar(text[i]);
+    } else {
+      // A letter whose upper case takes other bytes keeps its case here: the
+      // store is fixed.
+      std::string upper;
+      AppendLetter(upper, UpperLetter(cp));
+      if (upper.size() == bytes) std::copy(upper.begin(), upper.end(), text + i);
+    }
+    i += bytes;
   }
-  ChangeCaseInPlace<true>(text, n);
 }
 
 bool SameLettersNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (!HasMark(a) && !HasMark(b)) {
+  if (!HasHighByte(a) && !HasHighByte(b)) {
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
       if (UpperChar(a[i]) != UpperChar(b[i])) return false;
     return true;
   }
-  return TextUpper(a) == TextUpper(b);
+  return MatchNoCaseAt(a, 0, b) == a.size();
 }
 
 int CompareLettersNoCase(std::string_view a, std::string_view b) {

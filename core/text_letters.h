@@ -1,9 +1,7 @@
-// Letters of the engine's text. A letter is one byte, or a mark with the
-// code point of a character Windows-1252 has no byte for (core/text_codec.h):
-// every count, limit, cut, position, search, comparison and case change of
-// engine text goes through here, so that a Greek, Cyrillic or Chinese letter
-// is one character like a Latin one, no cut splits it and no search matches
-// inside its digits.
+// Letters of the engine's text. A letter is one UTF-8 sequence: every count,
+// limit, cut, position, search, comparison and case change of engine text
+// goes through here, so that a Greek, Cyrillic or Chinese letter is one
+// character like a Latin one and no cut splits it.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +10,10 @@
 
 namespace kyv {
 
-// The bytes of the letter that begins at byte `at`: 1, kUnheldDigits + 1 for
-// a mark with its code point, 0 at the end.
+// The bytes of the letter that begins at byte `at`: 1 to 4, 0 at the end.
 std::size_t LetterBytesAt(std::string_view text, std::size_t at);
-// Whether byte `at` begins a letter (the end of the text does): false inside
-// a mark's digits.
+// Whether byte `at` begins a letter (the end of the text does): false on a
+// UTF-8 continuation byte.
 bool IsLetterStart(std::string_view text, std::size_t at);
 // The byte where the letter that holds byte `at` begins: where a cut at `at`
 // must go back to so as not to split it.
@@ -30,11 +27,10 @@ std::string_view CutToCharacters(std::string_view text, std::size_t characters);
 bool LongerThanCharacters(std::string_view text, std::size_t characters);
 
 // The byte offset of the first match of `what` at or after byte `from` that
-// begins and ends on a letter's edge, or npos: "3" is not found in a letter
-// whose code point holds the digit 3. `from` inside a letter starts at its
-// next one.
+// begins and ends on a letter's edge, or npos. `from` inside a letter starts
+// at its next one.
 std::size_t TextFind(std::string_view text, std::string_view what, std::size_t from = 0);
-// The same without regard to case (TextUpper's).
+// The same without regard to case (UpperLetter's), letter by letter.
 std::size_t TextFindNoCase(std::string_view text, std::string_view what, std::size_t from = 0);
 // The last such match that begins at or before byte `before`, or npos.
 std::size_t TextRFind(std::string_view text, std::string_view what,
@@ -51,14 +47,16 @@ std::size_t TextPosition(std::string_view text, std::string_view what,
 // Nuskhuri), Glagolitic, full-width Latin and Deseret. A character outside
 // them, and one whose other case would read as a plain ASCII letter (the
 // dotless i, the long s) or leave or enter Windows-1252 (the micro sign,
-// the florin) keeps its case, so that no byte-sized letter changes its size.
+// the florin) keeps its case. ASCII maps as ever.
 char32_t UpperLetter(char32_t cp);
 char32_t LowerLetter(char32_t cp);
 
-// The text with each letter's case changed; its byte size never changes.
+// The text with each letter's case changed. Its byte size may change (a
+// few letters' other case takes another number of UTF-8 bytes).
 std::string TextUpper(std::string_view text);
 std::string TextLower(std::string_view text);
-// Upper-cases `n` bytes of engine text in place (a name's key).
+// Upper-cases `n` bytes of engine text in place (a name's key, a fixed
+// store): a letter whose upper case takes other bytes keeps its case.
 void UpperLettersInPlace(char* text, std::size_t n);
 // Whether two texts are the same but for the case of their letters.
 bool SameLettersNoCase(std::string_view a, std::string_view b);

@@ -7,15 +7,17 @@
 namespace kyv {
 
 std::string Windows1252FileBytes(std::string_view text) {
-  int32_t unheld = 0;
-  if (!HoldsUnheldCharacters(text) && TextFileToCp1252(text, unheld) == text)
-    return std::string(text);
-  return "\xEF\xBB\xBF" + Cp1252ToUtf8(text);
+  if (!HoldsUnheldCharacters(text)) {
+    std::string bytes = Utf8ToCp1252(text);
+    int32_t unheld = 0;
+    if (TextFileToUtf8(bytes, unheld) == text) return bytes;
+  }
+  return "\xEF\xBB\xBF" + std::string(text);
 }
 
 std::string Windows1252FileBytesAppended(std::string_view existing, std::string_view text) {
   int32_t unheld = 0;
-  std::string whole = TextFileToCp1252(existing, unheld);
+  std::string whole = TextFileToUtf8(existing, unheld);
   whole += text;
   return Windows1252FileBytes(whole);
 }

@@ -410,13 +410,13 @@ std::string ClipboardPlainText(std::string_view rtf) {
       lines += utf8[k];
     }
   }
-  return Utf8ToCp1252Only(lines);
+  return UnheldAsQuestionMarks(lines);
 }
 
 TDrawingObject PastedTextObject(const std::string& rtf, const std::string& text, int16_t window) {
   TDrawingObject o = PastedObject(okFormattedText, window);
   o.Rect = {20, 20, 400, 200};
-  o.RichText = rtf.empty() ? WriteRichText(ReadRichText(text)) : rtf;
+  o.RichText = rtf.empty() ? WriteRichText(PlainRichText(text)) : rtf;
   return o;
 }
 

@@ -9,6 +9,7 @@
 #include "core/display_names.h"
 #include "core/errors.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_dropdown.h"
 #include "diagram/diagram_input.h"
 #include "model/program_units.h"
@@ -18,8 +19,13 @@ namespace kyv {
 namespace {
 
 constexpr char kGreyMark = '\x01';
-constexpr char kInfinity = '\xA5';
-constexpr char kLongDash = '\x96';
+// Stands for the subscript INFINITY while a path is laid out: a byte no
+// UTF-8 text holds, so no letter is taken for it.
+constexpr char kInfinityMark = '\xFE';
+// The Symbol face's infinity, drawn by its Windows-1252 byte.
+constexpr char kSymbolInfinity = '\xA5';
+constexpr std::string_view kSymbolInfinityLetter = "\u00A5";
+constexpr std::string_view kLongDash = "\u2013";
 
 int32_t Round(Extended x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
@@ -45,10 +51,11 @@ void ReplaceFirstNoCase(std::string& text, std::string_view from, std::string_vi
     }
 }
 
-std::string RunText(const std::string& cp1252, bool symbol) {
-  if (!symbol) return Cp1252ToUtf8(cp1252);
+std::string RunText(const std::string& text, bool symbol) {
+  if (!symbol) return text;
+  // A symbol face draws by the Windows-1252 byte of each letter.
   std::string out;
-  for (char c : cp1252) out += SymbolToUtf8(c);
+  for (char c : Utf8ToCp1252Only(text)) out += SymbolToUtf8(c);
   return out;
 }
 
@@ -282,7 +289,7 @@ class TItemWalker {
           sub_ = true;
           BeginSubscript();
         }
-        if (StartsWithNoCase(text, i + 1, "INFINITY")) text.replace(i + 1, 8, 1, kInfinity);
+        if (StartsWithNoCase(text, i + 1, "INFINITY")) text.replace(i + 1, 8, 1, kInfinityMark);
         continue;
       }
       if (c == ' ' || c == '/' || c == ']') {
@@ -294,7 +301,7 @@ class TItemWalker {
       if (c == '-') {
         if (dsub_ || sup_) EndModes(true);
         const char before = i > 0 ? text[i - 1] : '\0';
-        Draw(before == '=' || before == ' ' ? kLongDash : '-');
+        Draw(before == '=' || before == ' ' ? kLongDash : "-");
         continue;
       }
       if (c == '=') {
@@ -307,15 +314,17 @@ class TItemWalker {
         Draw('=');
         continue;
       }
-      if (c == kInfinity) {
+      if (c == kInfinityMark) {
         const TRunFont keep = font_;
         font_.FontIndex = kSymbolFontIndex;
         font_.Style = 0;
-        Draw(c);
+        Draw(kSymbolInfinityLetter);
         font_ = keep;
         continue;
       }
-      Draw(c);
+      const std::size_t bytes = LetterBytesAt(text, i);
+      Draw(std::string_view(text).substr(i, bytes));
+      i += bytes - 1;
     }
     if (vertical) r.Top = static_cast<int16_t>(p_);
     else r.Right = static_cast<int16_t>(p_);
@@ -364,8 +373,9 @@ class TItemWalker {
     out_.Accents.push_back(a);
   }
 
-  void Draw(char c) {
-    const std::string one(1, c);
+  void Draw(char c) { Draw(std::string_view(&c, 1)); }
+  void Draw(std::string_view letter) {
+    const std::string one(letter);
     const int32_t w = Width(font_, one);
     const bool vertical = item_.Orientation == 1;
     const int32_t x = vertical ? x_ : p_;
@@ -402,7 +412,7 @@ std::string Cut255(std::string s) {
 }  // namespace
 
 std::string SymbolToUtf8(char c) {
-  if (c == kInfinity) return "\u221E";
+  if (c == kSymbolInfinity) return "\u221E";
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
     const auto runs = DisplayRunsOfFormattedName(std::string(1, c), true);
     if (!runs.empty() && !runs.front().Utf8Text.empty()) return runs.front().Utf8Text;

@@ -2,13 +2,14 @@
 // items and hot areas.
 
 #include "diagram/diagram_model.h"
-#include "diagram/diagram_buttons.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "core/byte_io.h"
+#include "core/text_codec.h"
+#include "diagram/diagram_buttons.h"
 #include "model/model_views.h"
 #include "model/program_units.h"
 
@@ -150,7 +151,7 @@ bool ReadTextItemImage(std::string_view image, TDiagramTextItem& item) {
 
 std::string HotAreaImage(const THotArea& a) {
   TByteWriter w;
-  w.ShortString(a.Name, 255);
+  w.ShortString(StoredFieldBytes(a.Name, 255), 255);
   w.I32(a.Area.Left);
   w.I32(a.Area.Top);
   w.I32(a.Area.Right);
@@ -167,7 +168,7 @@ bool ReadHotAreaImage(std::string_view image, THotArea& area) {
   if (image.size() != kHotAreaImageSize) return false;
   TByteReader r(image);
   THotArea a;
-  a.Name = r.ShortString(255);
+  a.Name = Cp1252ToUtf8(r.ShortString(255));
   a.Area.Left = r.I32();
   a.Area.Top = r.I32();
   a.Area.Right = r.I32();

@@ -371,23 +371,25 @@ void AppendRun(TRichParagraph& paragraph, const TRichCharFormat& format, std::st
     paragraph.Runs.push_back({format, std::string(utf8)});
 }
 
-TRichDocument ReadRichText(std::string_view rtf) {
-  if (rtf.substr(0, 5) != "{\\rtf") {
-    TRichDocument doc;
-    std::size_t start = 0;
-    const std::string utf8 = Cp1252ToUtf8(rtf);
-    while (true) {
-      std::size_t end = utf8.find('\n', start);
-      std::string line = utf8.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      TRichParagraph p;
-      AppendRun(p, TRichCharFormat{}, line);
-      doc.Paragraphs.push_back(std::move(p));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return doc;
+TRichDocument PlainRichText(std::string_view utf8) {
+  TRichDocument doc;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = utf8.find('\n', start);
+    std::string line(
+        utf8.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    TRichParagraph p;
+    AppendRun(p, TRichCharFormat{}, line);
+    doc.Paragraphs.push_back(std::move(p));
+    if (end == std::string::npos) break;
+    start = end + 1;
   }
+  return doc;
+}
+
+TRichDocument ReadRichText(std::string_view rtf) {
+  if (rtf.substr(0, 5) != "{\\rtf") return PlainRichText(Cp1252ToUtf8(rtf));
   return TRtfReader(rtf).Read();
 }
 

@@ -50,6 +50,8 @@ struct TRichDocument {
 // Reads RTF bytes; text that does not start as RTF is taken as plain
 // Windows-1252 text, one paragraph a line.
 TRichDocument ReadRichText(std::string_view rtf);
+// Engine text as a document in the default format, one paragraph a line.
+TRichDocument PlainRichText(std::string_view utf8);
 
 // Writes the document as RTF (ASCII only: other characters escaped).
 std::string WriteRichText(const TRichDocument& document);

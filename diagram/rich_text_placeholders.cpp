@@ -113,7 +113,7 @@ void ApplyMarks(TRichDocument& doc, const std::vector<TPlaceholderMark>& marks) 
   std::vector<std::vector<TCell>> paragraphs;
   for (const TRichParagraph& p : doc.Paragraphs) paragraphs.push_back(Cells(p));
   for (const TPlaceholderMark& mark : marks) {
-    const std::string wanted = Cp1252ToUtf8(mark.Text);
+    const std::string wanted = mark.Text;
     bool done = false;
     for (auto& cells : paragraphs) {
       for (std::size_t i = 0; i < cells.size() && !done; ++i) {

@@ -4,8 +4,8 @@
 #include "files/diagram_sections.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,11 +17,12 @@
 
 #include "core/char_conventions.h"
 #include "core/display_geometry.h"
-#include "core/files.h"
-#include "core/text_helpers.h"
-#include "core/string_values.h"
-#include "core/number_format.h"
 #include "core/errors.h"
+#include "core/files.h"
+#include "core/number_format.h"
+#include "core/string_values.h"
+#include "core/text_codec.h"
+#include "core/text_helpers.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_dropdown.h"
 #include "diagram/diagram_input.h"
@@ -86,9 +87,11 @@ struct TRecord {
 
 // One record: the prefix with TextLength, then the text as a string padded
 // to TextLength + 1 bytes.
-void Emit(TByteWriter& w, TRecord rec, std::string_view text, int32_t textLength = -1) {
-  const std::string t = CutText(std::string(text), kMaxText);
-  if (textLength < 0) textLength = static_cast<int32_t>(t.size());
+// A drop-down entry (`entry`) has room for one byte more than its string.
+void Emit(TByteWriter& w, TRecord rec, std::string_view text, bool entry = false) {
+  // The records hold Windows-1252.
+  const std::string t = StoredFieldBytes(text, entry ? kMaxDropDownText : kMaxText);
+  const auto textLength = static_cast<int32_t>(t.size()) + (entry ? 1 : 0);
   PutI16(rec.b + 73, static_cast<int16_t>(textLength));
   w.Raw(std::string_view(reinterpret_cast<const char*>(rec.b), kPrefix));
   w.U8(static_cast<uint8_t>(t.size()));
@@ -130,8 +133,7 @@ void WriteItemRecord(TByteWriter& w, const TDiagramTextItem& item, const std::ve
     PutI16(s.b + 19, -100);
     PutI16(s.b + 27, -100);
     s.b[67] = 1;
-    const std::string t = CutText(line, kMaxDropDownText);
-    Emit(w, s, t, static_cast<int32_t>(t.size()) + 1);
+    Emit(w, s, line, true);
   }
 }
 
@@ -394,14 +396,14 @@ struct TSectionReader {
     std::string_view stored = r.Raw(static_cast<std::size_t>(length) + 1);
     if (version < 4.202L) {
       const auto end = stored.find('\0');
-      text = std::string(stored.substr(0, std::min<std::size_t>(end, kMaxText)));
+      text = Cp1252ToUtf8(stored.substr(0, std::min<std::size_t>(end, kMaxText)));
     } else {
       // The writer sizes the field to the string: a length byte that says
       // more or less than the field holds was not written so.
       if (!lengthIgnored && static_cast<uint8_t>(stored[0]) != stored.size() - 1) return false;
       const std::size_t n = std::min<std::size_t>({static_cast<uint8_t>(stored[0]), stored.size() - 1,
                                                    static_cast<std::size_t>(kMaxText)});
-      text = std::string(stored.substr(1, n));
+      text = Cp1252ToUtf8(stored.substr(1, n));
     }
     return true;
   }
@@ -470,7 +472,7 @@ struct TSectionReader {
           stored.back() != '\0')
         return false;
       const std::size_t n = std::min<std::size_t>(static_cast<uint8_t>(stored[0]), kMaxDropDownText);
-      std::string line(stored.substr(1, n));
+      std::string line = Cp1252ToUtf8(stored.substr(1, n));
       if (const auto slashes = line.find("//"); slashes != std::string::npos) {
         std::string statements = line.substr(slashes + 2);
         // Written under the file's separators, compiled under today's.

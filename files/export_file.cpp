@@ -274,7 +274,7 @@ bool ReadExportFile(const std::string& fileName) {
   // its byte-order mark.
   if (ByteOrderMarkLength(bytes) > 0) {
     int32_t unheld = 0;
-    bytes = TextFileToCp1252(bytes, unheld);
+    bytes = TextFileToUtf8(bytes, unheld);
   }
   // The line ends are mended in memory: the user's file stays as it is.
   const std::string normalized = NormalizeLineEnds(bytes);
@@ -324,7 +324,7 @@ bool ReadExportFile(const std::string& fileName) {
     if (nul + 1 != text.size()) return RefuseValue("(equations)", fileName);
     text.resize(nul);
   }
-  if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
+  if (static_cast<int64_t>(TextCharacterCount(text)) > EquationDocument().TextLimit()) {
     Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
     ModelFile.LastMessage = kMsgEditorLimit;
     ModelFile.LastMessageText = GetMessageText(kMsgEditorLimit);

@@ -101,7 +101,8 @@ std::string HeaderText(const std::string& version) {
   return CutText(text, kHeaderRoom);
 }
 
-void WriteEquationText(TByteWriter& w, const std::string& text) {
+void WriteEquationText(TByteWriter& w, const std::string& equations) {
+  const std::string text = Utf8ToCp1252(equations);
   w.I32(static_cast<int32_t>(text.size()) + 1);
   w.Raw(text);
   w.U8(0);
@@ -613,11 +614,11 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   };
   int32_t unheld = 0;
   if (textOnly) {
-    // Editors of today write UTF-8; the model's text is Windows-1252.
+    // A text model is read as every text file is.
     if (TextFileIsCp1252AsIs(bytes)) {
       text = bytes;
     } else {
-      change(TextFileToCp1252(bytes, unheld));
+      change(TextFileToUtf8(bytes, unheld));
       if (std::string stray = StrayBytesWarning(bytes, TextFromPath(fileName)); !stray.empty()) {
         ModelFile.LastWarningText = std::move(stray);
         ShowMessageBox(ModelFile.LastWarningText, 4, true);
@@ -649,8 +650,14 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
       }
       text = text.substr(0, nul);
     }
+    // The binary form holds the equations in Windows-1252, a letter it
+    // lacks as the mark and its code point.
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      change(Cp1252ToUtf8(text));
   }
-  if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
+  // The editor's limit counts letters, as the editor does.
+  if (static_cast<int64_t>(TextCharacterCount(text)) > EquationDocument().TextLimit()) {
     Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
     ShowOpenMessage(kMsgEditorLimit);
     return 0;
@@ -666,7 +673,8 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   TEquationDocument& doc = EquationDocument();
   if (merge) {
     const std::string current = doc.Text();
-    if (static_cast<int64_t>(current.size() + text.size()) > EquationDocument().TextLimit()) {
+    if (static_cast<int64_t>(TextCharacterCount(current) + TextCharacterCount(text)) >
+        EquationDocument().TextLimit()) {
       Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
       ShowOpenMessage(kMsgEditorLimit);
       return 0;

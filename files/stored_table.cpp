@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "core/message_ids.h"
 #include "core/startup_state.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "files/read_failure.h"
 #include "files/table_body.h"
@@ -57,7 +58,7 @@ bool StoreTable(const std::string& fileName, const std::string& modelFileName,
                 const TStoredTablePlace& place) {
   TByteWriter w;
   w.ShortString(Startup.VersionText, 15);
-  w.ShortString(UpperCase(TextFromPath(FilePart(modelFileName))), 255);
+  w.ShortString(StoredFieldBytes(UpperCase(TextFromPath(FilePart(modelFileName))), 255), 255);
   w.I32(place.Top);
   w.I32(place.Left);
   w.I32(place.Width);
@@ -97,7 +98,7 @@ bool RetrieveTable(const std::string& fileName, const std::string& modelFileName
     ShowMessageBox(GetMessageText(kErrIllegalCharacter), 0, true);
     return false;
   }
-  const std::string storedModel = r.ShortString(255);
+  const std::string storedModel = Cp1252ToUtf8(r.ShortString(255));
   TStoredTablePlace stored;
   stored.Top = r.I32();
   stored.Left = r.I32();

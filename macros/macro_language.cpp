@@ -549,7 +549,7 @@ void ExecuteMacroCommand(const std::string& line) {
 
 void MacroLogWrite(const std::string& line) {
   if (!g_log.is_open()) return;
-  g_log << Cp1252ToUtf8(line) << '\n';
+  g_log << line << '\n';
 }
 
 void MacroOutcomeWrite(const std::string& line) {
@@ -560,7 +560,7 @@ void MacroOutcomeWrite(const std::string& line) {
 const std::vector<std::string>& LastMacroOutcome() { return g_outcome; }
 
 void MacroLogPut(const std::string& text) {
-  if (g_log.is_open()) g_log << Cp1252ToUtf8(text);
+  if (g_log.is_open()) g_log << text;
 }
 
 bool MacroWholeNumber(const std::string& text, const char* what, int& value) {

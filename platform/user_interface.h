@@ -34,7 +34,7 @@ struct ClipboardContent {
   std::map<int32_t, std::string> Blocks;  // private formats by number
   std::string Svg;                        // a picture, SVG bytes
   std::string Png;                        // a bitmap, PNG bytes
-  std::string Text;                       // plain text, Windows-1252
+  std::string Text;                       // plain text, UTF-8
   std::string Rtf;                        // rich text
   bool Empty() const { return Blocks.empty() && Svg.empty() && Png.empty() && Text.empty() && Rtf.empty(); }
 };

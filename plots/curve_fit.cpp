@@ -285,7 +285,7 @@ std::string SignedTerm(const std::string& c) {
 std::string CurveFitEquationText(const TCurveFit& fit, const std::string& xName,
                                  const std::string& yName, bool fitted, bool copyMode) {
   if (xName == "?9") return {};
-  const std::string times = copyMode ? "*" : "\xB7";
+  const std::string times = copyMode ? "*" : "\u00B7";
   auto coefficient = [&](int32_t k) -> std::string {
     if (!fitted) return copyMode ? "a" + std::to_string(k) : "a\\d" + std::to_string(k) + "\\";
     int32_t slot = k;
@@ -319,7 +319,7 @@ std::string CurveFitEquationText(const TCurveFit& fit, const std::string& xName,
       text += times + xName + (copyMode ? "^(" + coefficient(1) + ")" : power(coefficient(1)));
       break;
     case kCurveFitLogarithmic:
-      text += " " + SignedTerm(coefficient(1)) + (copyMode ? " * ln(" : "\xB7ln(") + xName + ")";
+      text += " " + SignedTerm(coefficient(1)) + (copyMode ? " * ln(" : "\u00B7ln(") + xName + ")";
       break;
     case kCurveFitUserEquation: {
       std::string source = CurveFitSettings.UserEquation;

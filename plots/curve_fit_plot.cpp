@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "core/options.h"
@@ -75,8 +76,12 @@ std::vector<std::size_t> TermStarts(const std::string& text) {
     while (k > 0 && text[k - 1] == ' ') --k;
     if (k == 0) continue;
     const char before = text[k - 1];
-    if (before == '=' || before == '(' || before == '*' || before == '/' || before == '^' || before == '\xB7' ||
-        before == '+' || before == '-' || ((before == 'E' || before == 'e') && k >= 2 && std::isdigit(static_cast<unsigned char>(text[k - 2]))))
+    // The product's dot is U+00B7: its last byte alone ends other letters too.
+    const bool afterDot = k >= 2 && std::string_view(text).substr(k - 2, 2) == "\u00B7";
+    if (before == '=' || before == '(' || before == '*' || before == '/' || before == '^' ||
+        afterDot || before == '+' || before == '-' ||
+        ((before == 'E' || before == 'e') && k >= 2 &&
+         std::isdigit(static_cast<unsigned char>(text[k - 2]))))
       continue;
     starts.push_back(k);
   }

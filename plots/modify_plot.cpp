@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
+#include "core/text_codec.h"
 #include "core/unit_system.h"
 #include "model/program_units.h"
 #include "plots/plot_scale.h"
@@ -121,7 +122,8 @@ void MirrorTextItems(TMPR& plot) {
     if (!(fx > 0 && fx < 1 && fy > 0 && fy < 1)) continue;
     t.Rect.Left = static_cast<int16_t>(RoundHalfEven((1 - fy) * width) + f.Left);
     t.Rect.Top = static_cast<int16_t>(RoundHalfEven((1 - fx) * height) + f.Top);
-    const int32_t along = DisplayState.AverageCharWidth * static_cast<int32_t>(t.Text.size()) * t.FontSize / 16;
+    const int32_t along = DisplayState.AverageCharWidth *
+                          static_cast<int32_t>(TextCharacterCount(t.Text)) * t.FontSize / 16;
     const int32_t across = DisplayState.LineHeight * t.FontSize / 16;
     if (t.Orientation == 0) {
       t.Orientation = 1;

@@ -15,6 +15,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "plots/axis_title_marks.h"
@@ -345,7 +346,7 @@ std::string LabelText(const TTableColumn& column, int32_t row) {
 
 int32_t LabelWidth(const TStringLabelStyle& style, const std::string& text) {
   if (style.Width) return style.Width(text);
-  return static_cast<int32_t>(text.size()) * DisplayState.AverageCharWidth * 9 / 10;
+  return static_cast<int32_t>(TextCharacterCount(text)) * DisplayState.AverageCharWidth * 9 / 10;
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-#include "core/options.h"
-#include "model/model_views.h"
 #include "core/display_geometry.h"
+#include "core/options.h"
+#include "core/text_codec.h"
+#include "model/model_views.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -29,7 +30,8 @@ void PlotTextSize(const TPlotTextItem& item, int32_t& width, int32_t& height) {
     return;
   }
   const int32_t size = std::max<int32_t>(item.FontSize, 1);
-  width = DisplayState.AverageCharWidth * static_cast<int32_t>(item.Text.size()) * size / 10;
+  width = DisplayState.AverageCharWidth * static_cast<int32_t>(TextCharacterCount(item.Text)) *
+          size / 10;
   height = DisplayState.LineHeight * size / 10 + 2;
 }
 

@@ -89,9 +89,10 @@ TPixelPoint ClampToPlotFrame(TPixelPoint p, const TPlotFrame& f, int32_t scrollX
 
 std::string ReadoutUnitsLabel(int32_t kind) {
   std::string units = GetUnitsLabel(kind);
-  if ((kind == kTemperature || kind == 11 || kind == 12) && !UnitSystem.AbsTemperature) units.insert(0, "\xB0");
+  if ((kind == kTemperature || kind == 11 || kind == 12) && !UnitSystem.AbsTemperature)
+    units.insert(0, "\u00B0");
   for (std::size_t at = units.find("^3"); at != std::string::npos; at = units.find("^3"))
-    units.replace(at, 2, "\xB3");
+    units.replace(at, 2, "\u00B3");
   return units;
 }
 

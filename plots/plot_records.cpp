@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/byte_io.h"
+#include "core/text_codec.h"
 
 namespace kyv {
 
@@ -35,14 +36,18 @@ float GetSingle(const uint8_t* p) {
   return v;
 }
 
-void PutString(uint8_t* p, const std::string& s, std::size_t room) {
-  const std::size_t n = std::min(s.size(), room);
+// The records hold Windows-1252, a letter it lacks as the mark and its
+// code point.
+void PutString(uint8_t* p, const std::string& text, std::size_t room) {
+  const std::string s = StoredFieldBytes(text, room);
+  const std::size_t n = s.size();
   p[0] = static_cast<uint8_t>(n);
   std::memcpy(p + 1, s.data(), n);
   std::fill(p + 1 + n, p + 1 + room, uint8_t{0});
 }
 std::string GetString(const uint8_t* p, std::size_t room) {
-  return std::string(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], room));
+  return Cp1252ToUtf8(
+      std::string_view(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], room)));
 }
 // A name or text in its field in the stored form: a letter Windows-1252
 // lacks takes two to four bytes there rather than the engine's seven, and

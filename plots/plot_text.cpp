@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "core/text_codec.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "results/solution_text.h"
@@ -117,6 +118,15 @@ std::string PlotTextToUtf8(std::string_view text, bool symbol) {
       0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
       0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  // Engine text is UTF-8, and a Symbol span holds the letters whose
+  // Windows-1252 bytes are the face's codes; bytes that are not UTF-8 are
+  // read as Windows-1252.
+  std::string bytes;
+  if (IsUtf8(text)) {
+    if (!symbol) return std::string(text);
+    bytes = Utf8ToCp1252Only(text);
+    text = bytes;
+  }
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/text_codec.h"
+
 namespace kyv {
 
 namespace {
@@ -26,8 +28,12 @@ TMarkedText MarkSpan(const std::string& text, int32_t start, int32_t length, cha
 }
 
 TMarkedText InsertSymbol(const std::string& text, int32_t caret, char symbol) {
-  caret = Clamp(text, caret);
-  std::string out = text.substr(0, caret) + "\\s" + symbol + '\\' + text.substr(caret);
+  // The caret counts characters; the Symbol code is held as the letter of
+  // its Windows-1252 byte, as the face draws it.
+  caret = std::clamp<int32_t>(caret, 0, static_cast<int32_t>(TextCharacterCount(text)));
+  const std::size_t at = TextCharacterOffset(text, static_cast<std::size_t>(caret));
+  std::string out =
+      text.substr(0, at) + "\\s" + Cp1252ToUtf8(std::string(1, symbol)) + '\\' + text.substr(at);
   return {out, caret + 3};
 }
 

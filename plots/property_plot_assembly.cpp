@@ -12,6 +12,7 @@
 
 #include "core/display_geometry.h"
 #include "core/number_format.h"
+#include "core/text_codec.h"
 #include "core/unit_system.h"
 #include "plots/plot_geometry.h"
 
@@ -40,8 +41,8 @@ std::string PropertyAxisUnitsLabel(int32_t kind, int32_t& decimals) {
   switch (kind < 0 ? -kind : kind) {
     case 1:
       decimals = 0;
-      if (e) return u.AbsTemperature ? " [R]" : " [\xB0" "F]";
-      return u.AbsTemperature ? " [K]" : " [\xB0" "C]";
+      if (e) return u.AbsTemperature ? " [R]" : " [\u00B0F]";
+      return u.AbsTemperature ? " [K]" : " [\u00B0C]";
     case 2: {
       const TPressureUnit p = PressureUnit(u);
       if (e) {
@@ -331,7 +332,7 @@ void AddIsolineLabel(TMPR& plot, int32_t unitsKind, int16_t color, Extended y2, 
   if (x1 == kNoAnchor && y1 == kNoAnchor) return;
   int32_t decimals = 0;
   std::string units = RemoveFirst(PropertyAxisUnitsLabel(unitsKind, decimals), '[');
-  if (units.size() >= 2 && units[0] == ' ' && units[1] == '\xB0') units.erase(0, 1);
+  if (units.starts_with(" \u00B0")) units.erase(0, 1);
   units = RemoveFirst(units, ']');
   const std::string text =
       " " + FormatValue(PackDisplayFormat(kStyleAutomatic, decimals), value) + units + " ";
@@ -361,7 +362,8 @@ void AddIsolineLabel(TMPR& plot, int32_t unitsKind, int16_t color, Extended y2, 
     item.Rect.Left = Clamp16(px);
     item.Rect.Top = Clamp16(py);
   } else {
-    item.Rect.Left = Clamp16(px - DisplayState.AverageCharWidth * static_cast<int32_t>(text.size()) / 4);
+    item.Rect.Left = Clamp16(px - DisplayState.AverageCharWidth *
+                                      static_cast<int32_t>(TextCharacterCount(text)) / 4);
     item.Rect.Top = Clamp16(py - DisplayState.LineHeight / 4);
   }
   item.Rect.Right = item.Rect.Bottom = 999;
@@ -863,7 +865,8 @@ void AddPropPlotTitle(TMPR& plot, int32_t plotType, const std::string& name) {
   TPlotTextItem t = NewTextItem(&plot, name, 0, 0, 1, 14, 1, 0, 0);
   t.Rect.Top = static_cast<int16_t>(r.Top - 20);
   t.Rect.Left = static_cast<int16_t>((r.Left + r.Right + 1) / 2 -
-                                     DisplayState.AverageCharWidth * static_cast<int32_t>(name.size()) / 2);
+                                     DisplayState.AverageCharWidth *
+                                         static_cast<int32_t>(TextCharacterCount(name)) / 2);
   t.Rect.Right = t.Rect.Bottom = 999;
   t.SavedRect = t.Rect;
   plot.TextItems.push_back(t);

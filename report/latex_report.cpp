@@ -14,7 +14,9 @@
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -82,12 +84,35 @@ std::string FileNameOf(const std::string& path) {
 // A picture's name as the report includes it: its bytes as the file system
 // has them, which the input encoding would otherwise read as letters of its
 // own (a name with "é" or "Ω" stopped the compile).
+constexpr std::string_view kPictureReference = "\\detokenize{";
 std::string PictureReference(const std::string& path) {
-  return "\\detokenize{" + FileNameOf(path) + "}";
+  return std::string(kPictureReference) + FileNameOf(path) + "}";
+}
+
+// The report's text in the file's encoding, every picture's name left as
+// the file system has it.
+std::string ReportLetters(const std::string& text, std::string& notSet, bool& cyrillic) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kPictureReference); at != std::string::npos;
+       at = text.find(kPictureReference, from)) {
+    const std::size_t end = text.find('}', at + kPictureReference.size());
+    if (end == std::string::npos) break;
+    out +=
+        latex::SetUnheldLetters(std::string_view(text).substr(from, at - from), notSet, cyrillic);
+    out.append(text, at, end + 1 - at);
+    from = end + 1;
+  }
+  return out + latex::SetUnheldLetters(std::string_view(text).substr(from), notSet, cyrillic);
 }
 
 // A special of TeX as plain text, or inside mathematics.
-std::string EscapedChar(char c, bool math) {
+std::string EscapedChar(std::string_view letter, bool math) {
+  if (letter.size() > 1) {
+    if (math && latex::IsMathOnlyLetter(LetterAt(letter, 0))) return std::string(letter);
+    return latex::TextLetter(letter);
+  }
+  const char c = letter[0];
   if (math) {
     switch (c) {
       case '_': return "\\_";
@@ -96,7 +121,6 @@ std::string EscapedChar(char c, bool math) {
       case '\\': return "\\backslash ";
       default: break;
     }
-    if (latex::IsMathOnlyChar(c)) return std::string(1, c);
   }
   return latex::TextChar(c);
 }
@@ -197,13 +221,19 @@ std::string EscapeCaption(const std::string& caption, bool subscripts) {
       out += "{\\fontencoding{T1}\\selectfont\\_}";
       continue;
     }
+    const auto letter = [&caption](std::size_t at) {
+      return std::string_view(caption).substr(at,
+                                              std::max<std::size_t>(1, LetterBytesAt(caption, at)));
+    };
     if (caption[i] != '_') {
-      out += EscapedChar(caption[i], false);
+      out += EscapedChar(letter(i), false);
+      i += letter(i).size() - 1;
       continue;
     }
     std::size_t k = i + 1;
     std::string sub;
-    for (; k < caption.size() && caption[k] != ' '; ++k) sub += EscapedChar(caption[k], true);
+    for (; k < caption.size() && caption[k] != ' '; k += letter(k).size())
+      sub += EscapedChar(letter(k), true);
     // Braced: every character up to the blank is the subscript, not its first alone.
     out += "{$_{" + sub + "}$}";
     i = k - 1;
@@ -400,7 +430,7 @@ void TLatexReportWriter::UncertaintyAnalysis() {
     const std::string u = UncertaintyText(v);
     if (!v.IsString && !u.empty()) {
       // UncertaintyText begins with the plus-minus sign of the window.
-      const std::size_t digits = u.find_first_not_of("\xB1 ");
+      const std::size_t digits = u.find_first_not_of("\u00B1 ");
       value += "\\pm " + (digits == std::string::npos ? std::string() : u.substr(digits));
     }
     return SolutionEntry(v.Name, value, v.IsString, v.Units, v.Attributes, S.Color);
@@ -644,7 +674,7 @@ std::string TLatexReportWriter::Document(const std::string& equationText) {
   Line("\\end{document}");
   bool cyrillic = false;
   NotSet.clear();
-  Out = latex::SetUnheldLetters(Out, NotSet, cyrillic);
+  Out = ReportLetters(Out, NotSet, cyrillic);
   // T2A only where a Cyrillic letter needs it: a TeX without its fonts
   // still sets every other report.
   if (cyrillic) {

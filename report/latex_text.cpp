@@ -3,6 +3,7 @@
 
 #include "report/latex_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/char_conventions.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 
 namespace kyv::latex {
 
@@ -324,14 +326,19 @@ std::string TextChar(char c) {
     default:
       break;
   }
-  // The input encoding gives these only in math mode (a micro sign in text
-  // would open math for the rest of the line): they are set there.
-  if (IsMathOnlyChar(c)) return "$" + std::string(1, c) + "$";
   return std::string(1, c);
 }
 
-bool IsMathOnlyChar(char c) {
-  switch (static_cast<unsigned char>(c)) {
+std::string TextLetter(std::string_view letter) {
+  if (letter.size() == 1) return TextChar(letter[0]);
+  // The input encoding gives these only in math mode (a micro sign in text
+  // would open math for the rest of the line): they are set there.
+  if (IsMathOnlyLetter(LetterAt(letter, 0))) return "$" + std::string(letter) + "$";
+  return std::string(letter);
+}
+
+bool IsMathOnlyLetter(char32_t cp) {
+  switch (cp) {
     case 0xAC:
     case 0xB1:
     case 0xB2:
@@ -351,7 +358,11 @@ std::string EscapeText(const std::string& text) {
   out.reserve(text.size() + 8);
   // A letter that Windows-1252 lacks stays as the engine holds it, for
   // SetUnheldLetters to set once the whole report is written.
-  for (char c : text) out += TextChar(c);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t bytes = std::max<std::size_t>(1, LetterBytesAt(text, at));
+    out += TextLetter(std::string_view(text).substr(at, bytes));
+    at += bytes;
+  }
   return out;
 }
 
@@ -431,16 +442,19 @@ std::string SetUnheldLetters(std::string_view text, std::string& notSet, bool& c
     if (inCyrillic) out += "}";
     inCyrillic = false;
   };
+  // The report's file is Windows-1252 (ansinew): a letter it holds is its
+  // byte, a Greek or Cyrillic one a command.
   for (std::size_t at = 0; at < text.size();) {
-    const char32_t cp = text[at] == kUnheldMark ? UnheldCharacterAt(text, at) : 0;
-    if (cp == 0) {
-      // A byte of its own: also the mark's byte inside a picture's UTF-8
-      // file name, which must stay as it is.
+    std::size_t bytes = 1;
+    const char32_t cp = LetterAt(text, at, bytes);
+    if (cp < 0x80 || HeldByCp1252(cp)) {
       closeCyrillic();
-      out += text[at++];
+      out += cp == 0 && text[at] != '\0' ? text.substr(at, 1)
+                                         : Utf8ToCp1252Only(text.substr(at, bytes));
+      at += bytes;
       continue;
     }
-    const std::string_view letter = text.substr(at, kUnheldDigits + 1);
+    const std::string_view letter = text.substr(at, bytes);
     at += letter.size();
     if (const std::string command = CyrillicCommand(cp); !command.empty()) {
       if (!inCyrillic) out += "\\cyrword{";
@@ -554,9 +568,8 @@ void ItalicizeWords(std::string& text) {
       i = k;
       continue;
     }
-    // A letter Windows-1252 lacks begins a word as a Latin one does: its
-    // code point's digits are no number.
-    if (IsLetter(c) || UnheldCharacterAt(text, i) != 0) {
+    // A letter of any script begins a word as a Latin one does.
+    if (IsLetter(c) || static_cast<unsigned char>(c) >= 0xC2) {
       std::size_t k = i;
       // An inline quotient's mark stands for "/": it ends a word as "/" does,
       // so q/C_c keeps the name C_c whole.
@@ -579,7 +592,11 @@ void ItalicizeWords(std::string& text) {
 }
 
 void ConvertARing(std::string& text, TMode mode) {
-  ReplaceChars(text, '\xE5', mode == TMode::Math ? "\\mbox{\\aa}" : "\\aa");
+  const std::string ring = "\u00E5";
+  const std::string to = mode == TMode::Math ? "\\mbox{\\aa}" : "\\aa";
+  for (std::size_t at = text.find(ring); at != std::string::npos;
+       at = text.find(ring, at + to.size()))
+    text.replace(at, ring.size(), to);
 }
 
 namespace {

@@ -65,9 +65,11 @@ std::string EscapeSpecialChars(std::string text);
 // A character of a text run (a string, a table cell) as LaTeX prints it as
 // typed: the ten characters LaTeX reserves are escaped, the others kept.
 std::string TextChar(char c);
-// A character that the report's input encoding sets only in math mode
+// A letter of engine text (one UTF-8 sequence) as TextChar sets it.
+std::string TextLetter(std::string_view letter);
+// A letter that the report's input encoding sets only in math mode
 // (plus-minus, the micro sign, times, divide, the superior figures, not).
-bool IsMathOnlyChar(char c);
+bool IsMathOnlyLetter(char32_t cp);
 std::string EscapeText(const std::string& text);
 // Product form "\times 10^{..}" or E form "\mbox{E..}".
 void ConvertENotation(std::string& text, bool productForm);

@@ -37,7 +37,10 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kHelpDebugUnits = 259;
-constexpr char kBooleanMarker = '\xC7';  // character 199
+// The compiler's relation code before a relation's digit, as a routine's
+// IF text holds it. Its byte also begins UTF-8 letters (U+01C0 to U+01FF),
+// but there a continuation byte follows it, never a digit.
+constexpr char kBooleanMarker = static_cast<char>(op::kIfRelation);
 
 class TPage {
  public:
@@ -184,12 +187,14 @@ std::array<std::string, 2> Explanation(int32_t n, bool french) {
   const std::string count = std::to_string(std::abs(n));
   if (french) {
     if (n > 0)
-      return {"Il manque probablement \xE0 votre probl\xE8me " + count +
-                  "\xE9quation(s), utilisant  la ou les",
+      return {"Il manque probablement \u00E0 votre probl\u00E8me " + count +
+                  "\u00E9quation(s), utilisant  la ou les",
               "variable(s) suivante(s) :"};
-    return {"Votre probl\xE8me contient " + count + " \xE9quation(s) de trop. " +
-                (n == -1 ? "L'\xE9quation suspect\xE9" "e contient la ou les "
-                         : "Les \xE9quations suspect\xE9" "es contiennent la ou les  "),
+    return {"Votre probl\u00E8me contient " + count + " \u00E9quation(s) de trop. " +
+                (n == -1 ? "L'\u00E9quation suspect\u00E9"
+                           "e contient la ou les "
+                         : "Les \u00E9quations suspect\u00E9"
+                           "es contiennent la ou les  "),
             "variable(s) suivante(s) :"};
   }
   if (n > 0)
@@ -615,10 +620,13 @@ std::string RestoreRoutineOperators(std::string text) {
   static const char* const kOperators[] = {">=", "<=", ">", "<", "<>", "=", " and ", " or "};
   bool restored = false;
   for (std::size_t at = text.find(kBooleanMarker); at != std::string::npos;
-       at = text.find(kBooleanMarker)) {
+       at = text.find(kBooleanMarker, at)) {
     const int digit = at + 1 < text.size() ? text[at + 1] - '0' : 0;
-    text.erase(at, at + 1 < text.size() ? 2 : 1);
-    if (digit < 1 || digit > 8) continue;
+    if (digit < 1 || digit > 8) {
+      ++at;
+      continue;
+    }
+    text.erase(at, 2);
     // The first argument separator after the marker at the marker's own
     // parenthesis depth: the one between the two operands.
     int32_t depth = 0;

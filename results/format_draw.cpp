@@ -83,7 +83,12 @@ void TFormatCanvas::DrawUnderScoreString(std::string text, int32_t size, bool op
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    if (c == kFmtExponentBegin) {
+    // A UTF-8 letter first: its bytes after the first may equal a format
+    // mark's byte.
+    if (std::size_t bytes = 1; LetterAt(text, i, bytes) >= 0x80) {
+      DrawString(text.substr(i, bytes));
+      i += bytes - 1;
+    } else if (c == kFmtExponentBegin) {
       Font(size - 2, style);
       Move(0, -(size / 2 - 4) * v);
     } else if (c == kFmtExponentEnd) {
@@ -173,10 +178,6 @@ void TFormatCanvas::DrawUnderScoreString(std::string text, int32_t size, bool op
     } else if (c == kFmtInfinity) {
       Font(size, 5);
       DrawString(std::string(1, c));
-    } else if (UnheldCharacterAt(text, i) != 0) {
-      // One letter: its mark and code point are drawn together.
-      DrawString(text.substr(i, kUnheldDigits + 1));
-      i += kUnheldDigits;
     } else {
       DrawString(std::string(1, c));
     }

@@ -41,8 +41,8 @@ TSolutionServices SolutionServices;
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-constexpr char kPlusMinus = '\xB1';
-constexpr char kDegreeSign = '\xB0';
+constexpr std::string_view kPlusMinus = "\u00B1";
+constexpr std::string_view kDegreeSign = "\u00B0";
 
 Extended Magnitude(Extended x) { return std::fabs(x); }
 
@@ -155,7 +155,7 @@ std::string UncertaintyText(const TVariableRecord& v) {
   if (v.IsString || v.Uncertainty == EmptyValue) return {};
   Extended u = v.Uncertainty;
   if (v.Relative) u *= v.Value;
-  return std::string(1, kPlusMinus) + FormatVariableValue(v.Format, v.Digits, u);
+  return std::string(kPlusMinus) + FormatVariableValue(v.Format, v.Digits, u);
 }
 
 std::string BracketUnits(const std::string& units) {

@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/text_letters.h"
 #include "solver/solver_services.h"
@@ -33,7 +34,10 @@ constexpr std::size_t kShownLineRoom = 120;
 
 // The equation pre-processor's unary minus, and the middle dot.
 constexpr char kUnaryMinus = kUnaryMinusMarker;
+// The middle dot "·" joins names as "*" does; the parser takes it as this
+// byte of its own (one that no UTF-8 text holds by itself).
 constexpr char kMiddleDot = '\xB7';
+constexpr std::string_view kMiddleDotLetter = "\u00B7";
 
 bool ErrorPending() { return Err.CalcErrorCode > 0; }
 
@@ -106,6 +110,9 @@ void ParseUnitTerm(std::string term, Extended& f, TUnitVector& dims) {
     numerator = false;
   }
   if (term.empty()) return;
+  for (std::size_t at = term.find(kMiddleDotLetter); at != std::string::npos;
+       at = term.find(kMiddleDotLetter, at))
+    term.replace(at, kMiddleDotLetter.size(), 1, kMiddleDot);
   if (std::count(term.begin(), term.end(), '/') > 1) {
     SetError(kErrTwoDivisions);
     return;
@@ -432,6 +439,8 @@ void LoadUnitsFile() {
     ShowMessageBox(CatalogueText(kMsgUnitsFileMissing), 0, true);
     return;
   }
+  int32_t unheld = 0;
+  bytes = TextFileToUtf8(bytes, unheld);
   if (ReadsWithoutMessage(bytes)) {
     UnitDefinitions.UnreadText = std::move(bytes);
     UnitDefinitions.UnreadSeparator = Chars.DecimalSeparator;

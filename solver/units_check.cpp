@@ -45,7 +45,7 @@ constexpr int32_t kHelpAngles = 259;
 constexpr int32_t kHelpBoolean = 150;
 constexpr Extended kTolerance = 1E-5L;
 constexpr std::size_t kStackLimit = 50;
-constexpr const char kDegreeSign = '\xB0';
+constexpr std::string_view kDegreeSign = "\u00B0";
 
 // Whether every function of the opcode goes by one units rule, so that the
 // sub-code need not be read to know it.
@@ -147,7 +147,7 @@ void Problem(int32_t message, int32_t context, const std::string& a1, const std:
 }
 
 std::string WithoutDegreeSign(std::string s) {
-  if (!s.empty() && s[0] == kDegreeSign) s.erase(0, 1);
+  if (s.starts_with(kDegreeSign)) s.erase(0, kDegreeSign.size());
   return s;
 }
 

@@ -532,7 +532,7 @@ Extended GetMyCell(int32_t kind, int32_t tab, int32_t row, int32_t wanted, uint8
     Extended u;
     if (kind == tkParametric && !text.empty() &&
         CellUncertainty(*c, row, RowsOf(kind, *table), v, u))
-      text += "\xB1" + FormatValue(format, u);
+      text += "\u00B1" + FormatValue(format, u);
   }
   Cut(text, maxLength);
   return v;

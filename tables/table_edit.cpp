@@ -266,7 +266,7 @@ bool PasteText(int32_t kind, const std::string& text, int32_t startRow, int32_t 
         c.Entered[row - 1] = 1;
       } else {
         // A Parametric cell copied with its uncertainty pastes its value.
-        std::string number = field.substr(0, field.find('\xB1'));
+        std::string number = field.substr(0, field.find("\u00B1"));
         if (Chars.DecimalSeparator != '.')
           if (auto p = number.find(','); p != std::string::npos) number[p] = '.';
         number = TrimBlanks(number);

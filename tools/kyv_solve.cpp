@@ -138,7 +138,7 @@ void PrintLine(const std::string& cp1252) {
   if (ascii) {
     fwrite_unlocked(cp1252.data(), 1, cp1252.size(), stdout);
   } else {
-    const std::string text = kyv::Cp1252ToUtf8(cp1252);
+    const std::string text = cp1252;
     fwrite_unlocked(text.data(), 1, text.size(), stdout);
   }
   fputc_unlocked('\n', stdout);
@@ -198,7 +198,7 @@ class TValueLines {
       return;
     }
     // Made anew: the room may be found only after the piece before is written.
-    const std::string text = kyv::Cp1252ToUtf8(line) + '\n';
+    const std::string text = std::string(line) + '\n';
     Put(Room(text.size()), text);
     used_ += text.size();
   }
@@ -244,7 +244,7 @@ class BatchUserInterface : public kyv::platform::HeadlessUserInterface {
       const std::string said = code > 0 && code != kyv::kErrComposed
                                    ? "warning " + std::to_string(code) + ": " + text
                                    : "warning: " + text;
-      std::fprintf(stderr, "%s\n", kyv::Cp1252ToUtf8(said).c_str());
+      std::fprintf(stderr, "%s\n", said.c_str());
     }
     return HeadlessUserInterface::ShowMessageBox(text, kind, helpContext);
   }
@@ -394,9 +394,8 @@ void PrintUnitProblems() {
   if (lines.empty()) return;
   std::fflush(stdout);
   std::fprintf(stderr, "warning: %s\n",
-               Cp1252ToUtf8(UnitProblemsText(static_cast<int32_t>(lines.size()), "")).c_str());
-  for (const std::string& line : lines)
-    std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(line).c_str());
+               UnitProblemsText(static_cast<int32_t>(lines.size()), "").c_str());
+  for (const std::string& line : lines) std::fprintf(stderr, "warning: %s\n", line.c_str());
 }
 
 int Run(int argc, char** argv) {
@@ -486,9 +485,9 @@ int Run(int argc, char** argv) {
   const bool read = ReadModelFile(modelPath);
   // Said on the console, as what start-up shows is: the run goes on.
   if (!ModelFile.LastWarningText.empty())
-    std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(ModelFile.LastWarningText).c_str());
+    std::fprintf(stderr, "warning: %s\n", ModelFile.LastWarningText.c_str());
   for (const std::string& note : ModelFile.Notes)
-    std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
+    std::fprintf(stderr, "warning: %s\n", note.c_str());
   if (ModelFile.LastMessage != 0) {
     PrintLine("error " + std::to_string(ModelFile.LastMessage) + ": " + ModelFile.LastMessageText);
     return 1;
@@ -502,7 +501,7 @@ int Run(int argc, char** argv) {
   struct VarInfoNotesAtExit {
     ~VarInfoNotesAtExit() {
       for (const std::string& note : TakeVarInfoNotes())
-        std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
+        std::fprintf(stderr, "warning: %s\n", note.c_str());
     }
   } varInfoNotesAtExit;
 

@@ -271,7 +271,7 @@ void TAutomationServer::Serve(TPendingLine& pending) {
   // A client's line is read as a file is: UTF-8 when it is so throughout,
   // else Windows-1252, so that two names told apart by their letters stay two.
   int32_t unreadable = 0;
-  if (!ParseAutomationLine(TextFileToCp1252(line.toStdString(), unreadable), kind, command, format))
+  if (!ParseAutomationLine(TextFileToUtf8(line.toStdString(), unreadable), kind, command, format))
     return;
   std::optional<std::string> reply;
   ClearVarInfoNotes();
@@ -307,11 +307,10 @@ void TAutomationServer::Serve(TPendingLine& pending) {
   // asked in lines before its reply.
   std::vector<std::string> lines;
   if (reply && *reply == kReplyError)
-    for (const std::string& text : AutomationReport()) lines.push_back(Cp1252ToUtf8(text));
+    for (const std::string& text : AutomationReport()) lines.push_back(text);
   const std::size_t failures = lines.size();
-  for (const std::string& note : TakeVarInfoNotes())
-    lines.push_back("warning: " + Cp1252ToUtf8(note));
-  for (const std::string& note : AutomationNotes()) lines.push_back("note: " + Cp1252ToUtf8(note));
+  for (const std::string& note : TakeVarInfoNotes()) lines.push_back("warning: " + note);
+  for (const std::string& note : AutomationNotes()) lines.push_back("note: " + note);
   for (const std::string& text : lines) std::fprintf(stderr, "%s\n", text.c_str());
   if (KYV_D && reply) {
     std::string failure;
@@ -390,7 +389,7 @@ void InstallAutomationHooks() {
   AutomationHooks.Quit = [] {
     // At once: no question, no exit files, the autosave copy stays.
     for (const std::string& note : Session.KeptModelNotes)
-      std::fprintf(stderr, "%s\n", Cp1252ToUtf8(note).c_str());
+      std::fprintf(stderr, "%s\n", note.c_str());
     std::fflush(nullptr);
     std::_Exit(0);
   };

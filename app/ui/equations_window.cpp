@@ -529,8 +529,17 @@ void TOwnerDrawMemo::MarkParentheses() {
   RefreshLooks(start, start + static_cast<int>(text.size()));
 }
 
+namespace {
+// The letters of a text as a user counts them: a letter beyond the Basic
+// Multilingual Plane is two UTF-16 units of a QString but one letter.
+int Letters(const QString& text) {
+  return static_cast<int>(text.size() - std::count_if(text.begin(), text.end(),
+                                                      [](QChar c) { return c.isHighSurrogate(); }));
+}
+}  // namespace
+
 int TOwnerDrawMemo::Room(int replaced) const {
-  return kMaxTextLength - (document()->characterCount() - 1 - replaced);
+  return kMaxTextLength - (Letters(document()->toPlainText()) - replaced);
 }
 
 bool TOwnerDrawMemo::event(QEvent* event) {
@@ -552,7 +561,7 @@ bool TOwnerDrawMemo::event(QEvent* event) {
 
 void TOwnerDrawMemo::keyPressEvent(QKeyEvent* event) {
   const QTextCursor c = textCursor();
-  const int selected = c.selectionEnd() - c.selectionStart();
+  const int selected = Letters(c.selectedText());
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     if (Room(selected) < 1) {
       BeepOnce();
@@ -568,7 +577,7 @@ void TOwnerDrawMemo::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   const bool printable = !typed.isEmpty() && typed[0].isPrint();
   if (printable && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-    if (Room(selected) < static_cast<int>(typed.size())) {
+    if (Room(selected) < Letters(typed)) {
       BeepOnce();
       return;
     }
@@ -597,8 +606,8 @@ void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return;
   const QTextCursor c = textCursor();
   QString text = EditorText(source->text());
-  const int room = Room(c.selectionEnd() - c.selectionStart());
-  if (room < static_cast<int>(text.size())) {
+  const int room = Room(Letters(c.selectedText()));
+  if (room < Letters(text)) {
     // A paste that does not fit is refused whole, with a message: the part
     // that fits would end the model in the middle of an equation.
     SetError(kMsgEditorLimit, std::to_string(kMaxTextLength));

@@ -184,7 +184,7 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Room left for inserted text when `replaced` characters go.
+  // Room left, in letters, for inserted text when `replaced` letters go.
   int Room(int replaced) const;
   // How many bytes more than the editor's characters the engine's text
   // takes before block `block` (a character Windows-1252 lacks is its mark

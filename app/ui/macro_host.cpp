@@ -192,14 +192,12 @@ void RunMacroFromSession(const std::string& path, bool endProgram) {
       } else {
         SetError(kErrFileNotFound, TextFromPath(path));
       }
-      std::fprintf(stderr, "*** Error *** %s\n",
-                   Cp1252ToUtf8(GetMessageText(Err.CalcErrorCode)).c_str());
+      std::fprintf(stderr, "*** Error *** %s\n", GetMessageText(Err.CalcErrorCode).c_str());
     }
     if (result == TMacroRunResult::Stopped) {
-      std::fprintf(stderr, "*** Error *** %s\n",
-                   Cp1252ToUtf8(WithoutClosingQuestion(Err.CalcErrorText)).c_str());
+      std::fprintf(stderr, "*** Error *** %s\n", WithoutClosingQuestion(Err.CalcErrorText).c_str());
       if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
-        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(ReportedEquationLine()).c_str());
+        std::fprintf(stderr, "%s\n", ReportedEquationLine().c_str());
     }
     // Later, from the main loop, so that a loop a command left running cannot swallow it.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(g_exitCode); });
@@ -220,7 +218,7 @@ void InstallMacroHost() {
   };
   MacroRunHooks.ProcessEvents = [] { QApplication::processEvents(); };
   MacroRunHooks.WarnNoLog = [](const std::string& text) {
-    std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
   };
   SessionHooks.RunMacro = &RunMacroFromSession;
   AutomationHooks.ExecuteMacroCommand = [](const std::string& line) {

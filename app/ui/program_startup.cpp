@@ -228,7 +228,7 @@ int RunProgram(int argc, char** argv) {
   if (!main.FormCreate()) {
     // The box has been answered (or nobody was there to see it): say on the
     // console, too, why the program stops.
-    std::fprintf(stderr, "%s\n", Cp1252ToUtf8(GetMessageText(Err.CalcErrorCode)).c_str());
+    std::fprintf(stderr, "%s\n", GetMessageText(Err.CalcErrorCode).c_str());
     return 1;
   }
 

@@ -715,7 +715,7 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const QRect& exposed) {
     const auto lines = EmptyDiagramLines();
     for (std::size_t i = 0; i < lines.size(); ++i)
       painter.drawText(QPoint(5, 20 * static_cast<int>(i) + painter.fontMetrics().ascent()),
-                       QString::fromStdString(Cp1252ToUtf8(lines[i])));
+                       QString::fromStdString(lines[i]));
     // The boxes and buttons a previous model left go with it.
     QRect ignored;
     if (DiagramFormExtras.Place) DiagramFormExtras.Place(*this, ignored);
@@ -973,7 +973,7 @@ void TDiagramForm::HoverAt(QPoint content) {
   QString hint;
   if (area > 0) {
     Canvas->setCursor(Qt::PointingHandCursor);
-    hint = QString::fromStdString(Cp1252ToUtf8(Diagram.HotAreas[static_cast<std::size_t>(area - 1)].Name));
+    hint = QString::fromStdString(Diagram.HotAreas[static_cast<std::size_t>(area - 1)].Name);
   } else {
     if (tool_ < 0) Canvas->unsetCursor();
     if (EditMode()) {
@@ -981,7 +981,7 @@ void TDiagramForm::HoverAt(QPoint content) {
         if (item.Window != WindowNumber || !ToQRect(item.Rect).contains(content)) continue;
         if (item.Kind != dkText)
           hint = ItemVariableValid(item)
-                     ? QString::fromStdString(Cp1252ToUtf8(Model.MainProgramUnit->Variable(item.VarIndex).Name))
+                     ? QString::fromStdString(Model.MainProgramUnit->Variable(item.VarIndex).Name)
                      : QStringLiteral("????");
         break;
       }
@@ -1108,8 +1108,8 @@ void TDiagramForm::FinishHotArea(QPoint content) {
     }
   }
   QString name;
-  if (!AskName(QString::fromStdString(Cp1252ToUtf8(GetMessageText(kMsgHotAreaName))), name)) return;
-  std::string text = Utf8ToCp1252Only(name.toStdString());
+  if (!AskName(QString::fromStdString(GetMessageText(kMsgHotAreaName)), name)) return;
+  std::string text = UnheldAsQuestionMarks(name.toStdString());
   text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
   if (text.empty()) return;
   THotArea area;
@@ -1217,7 +1217,7 @@ void TDiagramForm::LoadShow() {
   f.Style = item.FontStyle;
   const QFont font = painter_.Metrics().Font(f);
   const QFontMetrics& m = painter_.Metrics().Metrics(f);
-  const QString text = QString::fromStdString(Cp1252ToUtf8(item.Text));
+  const QString text = QString::fromStdString(item.Text);
   const int w = std::max(m.horizontalAdvance(text), m.horizontalAdvance(QLatin1String(kInputFieldRoom))),
             h = m.height(), s = m.horizontalAdvance(QLatin1Char(' '));
   theEdit->setFont(font);
@@ -1264,7 +1264,7 @@ void TDiagramForm::ShowInputError() {
 }
 
 bool TDiagramForm::UnloadHide() {
-  const std::string typed = Utf8ToCp1252(theEdit->text().toStdString());
+  const std::string typed = theEdit->text().toStdString();
   Input.EditVisible = theEdit->isVisible() || Input.EditVisible;
   const TCommitOutcome outcome = CommitTypedInput(Input, typed);
   if (outcome == TCommitOutcome::Refused) {
@@ -1301,7 +1301,7 @@ bool TDiagramForm::RespondtoTabKey() {
       buttons.push_back(b);
     }
   Input.EditVisible = theEdit->isVisible();
-  const std::string typed = Utf8ToCp1252(theEdit->text().toStdString());
+  const std::string typed = theEdit->text().toStdString();
   const TTabStop stop = NextTabStop(Input, WindowNumber, focused, static_cast<int32_t>(buttons.size()), typed);
   if (Input.ErrorPending) {
     ShowInputError();

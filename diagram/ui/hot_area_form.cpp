@@ -29,7 +29,7 @@ std::function<void(THotAreaForm& form)> HotAreaFormCommands;
 THotAreaForm::THotAreaForm(QWidget* parent) : TDiagramForm(parent) {
   WindowNumber = -1;  // until its creator names the hot area
   ParentWindow = 0;
-  setWindowTitle(QString::fromStdString(Cp1252ToUtf8(GetMessageText(kMsgInputParameters))));
+  setWindowTitle(QString::fromStdString(GetMessageText(kMsgInputParameters)));
   HomeButton = new QPushButton(QStringLiteral("Home"), Canvas);
   HomeButton->setObjectName(QStringLiteral("HomeButton"));
   HomeButton->setAutoDefault(true);
@@ -62,7 +62,7 @@ THotAreaForm* CreateHotAreaWindow(int32_t n) {
   form->WindowNumber = n;
   form->ParentWindow = area.AccessedFrom;
   if (HotAreaFormCommands) HotAreaFormCommands(*form);
-  if (!area.Name.empty()) form->setWindowTitle(QString::fromStdString(Cp1252ToUtf8(area.Name)));
+  if (!area.Name.empty()) form->setWindowTitle(QString::fromStdString(area.Name));
   if (TDiagramForm* main = MainDiagramForm(); main && main->mdiArea()) {
     main->mdiArea()->addSubWindow(form);
     QObject::connect(main->mdiArea(), &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* active) {

@@ -66,7 +66,7 @@ TModifyHotAreaDlg::TModifyHotAreaDlg(int32_t hotArea, QWidget* parent)
 void TModifyHotAreaDlg::FormActivate() {
   if (hotArea_ < 1 || hotArea_ > static_cast<int32_t>(Diagram.HotAreas.size())) return;
   const THotArea& area = Diagram.HotAreas[static_cast<std::size_t>(hotArea_ - 1)];
-  NameBox->setText(QString::fromStdString(Cp1252ToUtf8(area.Name)));
+  NameBox->setText(QString::fromStdString(area.Name));
   EnabledRB->setChecked(area.Enabled);
   LeftBox->setText(QString::number(area.Area.Left));
   TopBox->setText(QString::number(area.Area.Top));
@@ -76,7 +76,7 @@ void TModifyHotAreaDlg::FormActivate() {
   AccessedFromBox->addItem(QStringLiteral("Main Diagram Window"), 0);
   for (std::size_t k = 0; k < Diagram.HotAreas.size(); ++k) {
     if (static_cast<int32_t>(k) + 1 == hotArea_) continue;
-    AccessedFromBox->addItem(QString::fromStdString(Cp1252ToUtf8(Diagram.HotAreas[k].Name)),
+    AccessedFromBox->addItem(QString::fromStdString(Diagram.HotAreas[k].Name),
                              static_cast<int32_t>(k) + 1);
   }
   AccessedFromBox->setCurrentIndex(std::max(0, AccessedFromBox->findData(area.AccessedFrom)));
@@ -88,7 +88,7 @@ void TModifyHotAreaDlg::OKBtnClick() {
   const auto index = static_cast<std::size_t>(hotArea_ - 1);
   THotArea& area = Diagram.HotAreas[index];
   area.Enabled = EnabledRB->isChecked();
-  area.Name = Utf8ToCp1252Only(NameBox->text().toStdString()).substr(0, 255);
+  area.Name = UnheldAsQuestionMarks(NameBox->text().toStdString()).substr(0, 255);
   // A box that holds no whole number stops the storing there, keeping what came before.
   bool ok = false;
   const int left = LeftBox->text().trimmed().toInt(&ok);

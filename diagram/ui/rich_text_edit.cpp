@@ -233,7 +233,7 @@ void TmyRichEdit::PasteFromClipboard() {
     InsertSourceText(content.Rtf);
   else if (!content.Text.empty())
     // Plain text takes the format where it lands, as typing would.
-    insertPlainText(QString::fromStdString(Cp1252ToUtf8(content.Text)));
+    insertPlainText(QString::fromStdString(content.Text));
 }
 
 void TmyRichEdit::keyPressEvent(QKeyEvent* event) {
@@ -254,7 +254,7 @@ QMimeData* TmyRichEdit::createMimeDataFromSelection() const {
   auto* data = new QMimeData;
   const std::string rtf = SelectedSourceText();
   data->setData(QStringLiteral("text/rtf"), QByteArray::fromStdString(rtf));
-  data->setText(QString::fromStdString(Cp1252ToUtf8(ClipboardPlainText(rtf))));
+  data->setText(QString::fromStdString(ClipboardPlainText(rtf)));
   return data;
 }
 
@@ -531,7 +531,7 @@ void TInsertVarintoRTFDlg::FillVarList() {
     if (HideArrayElmtsCB->isChecked() && name.back() == ']') continue;
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    auto* row = new QListWidgetItem(QString::fromStdString(Cp1252ToUtf8(upper)));
+    auto* row = new QListWidgetItem(QString::fromStdString(upper));
     row->setData(Qt::UserRole, i);
     ListBox1->addItem(row);
   }
@@ -636,7 +636,7 @@ void TRichTextEditors::ShowPopup(TmyRichEdit* edit, QPoint global) {
       },
       [this, edit] {
         const std::string text = AskPlaceholder ? AskPlaceholder(form_) : std::string();
-        if (!text.empty()) edit->textCursor().insertText(QString::fromStdString(Cp1252ToUtf8(text)));
+        if (!text.empty()) edit->textCursor().insertText(QString::fromStdString(text));
       });
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(global);

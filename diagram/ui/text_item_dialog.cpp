@@ -47,7 +47,7 @@ constexpr char kSymbolLetters[] = "abgdezhqiklmnxoprstufcyw";
 constexpr int kUsefulSymbols[21] = {177, 165, 213, 229, 242, 168, 176, 182, 183, 185, 187,
                                     163, 171, 172, 173, 174, 175, 179, 219, 222, 208};
 
-QString Utf(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
+QString Utf(const std::string& cp1252) { return QString::fromStdString(cp1252); }
 
 void ReplaceFirstNoCase(std::string& text, std::string_view from, std::string_view to) {
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
@@ -264,7 +264,7 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
     QMenu* menu = BuildRichEdPopup(edit, this, {}, [this, edit] {
       TInsertVarintoRTFDlg dialog(this);
       if (dialog.exec() == QDialog::Accepted && !dialog.Placeholder().empty())
-        edit->textCursor().insertText(QString::fromStdString(Cp1252ToUtf8(dialog.Placeholder())));
+        edit->textCursor().insertText(QString::fromStdString(dialog.Placeholder()));
     });
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(at);
@@ -740,15 +740,16 @@ void TDiagTextDlg::InsertSymbol(int32_t set, int32_t cell) {
   // Made in one expression: GCC 12 took the string assigned in a branch for
   // one read before it was set (-Wmaybe-uninitialized).
   const std::string insert = [&]() -> std::string {
-    if (set == 3 && cell == 7) return "\xB0";
+    if (set == 3 && cell == 7) return "\u00B0";
     if (set == 3 && cell >= 22) return cell == 22 ? "\\." : cell == 23 ? "\\_" : "\\^";
     const char code = set == 3 ? static_cast<char>(kUsefulSymbols[cell - 1])
                                : (set == 2 ? static_cast<char>(kSymbolLetters[cell - 1] - 32)
                                            : kSymbolLetters[cell - 1]);
-    return std::string("\\s") + code + "\\";
+    // The Symbol face draws the letter whose Windows-1252 byte is its code.
+    return "\\s" + Cp1252ToUtf8(std::string(1, code)) + "\\";
   }();
   // Kept as typed codes: the item's mark language reads them back.
-  TextEdit->insert(QString::fromLatin1(insert.data(), static_cast<int>(insert.size())));
+  TextEdit->insert(QString::fromUtf8(insert.data(), static_cast<qsizetype>(insert.size())));
 }
 
 void TDiagTextDlg::TakeTextColor(int32_t color) {
@@ -834,7 +835,7 @@ bool TDiagTextDlg::StoreItem() {
     // "?", and the user is told, as of any text read that way.
     int32_t unheld = 0;
     std::string text =
-        Cp1252Only(TextFileToCp1252(TextEdit->text().toStdString(), unheld), unheld).substr(0, 255);
+        Cp1252Only(TextFileToUtf8(TextEdit->text().toStdString(), unheld), unheld).substr(0, 255);
     if (unheld > 0) {
       Err.MessageArgs = {"The text typed", std::to_string(unheld), {}, {}};
       ShowMessageBox(GetMessageText(kMsgUnheldCharactersRead), 4, true);

@@ -8,11 +8,9 @@
 
 namespace kyv {
 
-QString ToQString(const std::string& cp1252) {
-  return QString::fromStdString(Cp1252ToUtf8(cp1252));
-}
+QString ToQString(const std::string& cp1252) { return QString::fromStdString(cp1252); }
 
-std::string FromQString(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+std::string FromQString(const QString& text) { return text.toStdString(); }
 
 QString PathToQString(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));

@@ -24,6 +24,7 @@
 #include "core/display_geometry.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/text_codec.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
@@ -376,7 +377,8 @@ void TPlotTextDlg::PickSymbol(int32_t set, int32_t cell) {
   const int32_t start = TextEdit->hasSelectedText() ? TextEdit->selectionStart() : TextEdit->cursorPosition();
   TMarkedText m;
   if (set == 3 && cell == 7) {
-    m = {text.substr(0, start) + '\xB0' + text.substr(start), start + 1};
+    const std::size_t at = TextCharacterOffset(text, static_cast<std::size_t>(start));
+    m = {text.substr(0, at) + "\u00B0" + text.substr(at), start + 1};
   } else if (const char mark = set == 3 ? AccentOfCell(cell) : 0) {
     if (!AccentSelection(text, start, TextEdit->selectionLength(), mark, m)) {
       Err.MessageArgs[0] = mark == '.' ? "dot" : mark == '_' ? "bar" : "hat";

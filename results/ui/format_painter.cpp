@@ -18,10 +18,12 @@ QString FormatText(const std::string& text, int32_t style) {
   QString out;
   out.reserve(static_cast<qsizetype>(text.size()));
   for (std::size_t i = 0; i < text.size(); ++i) {
-    // A letter Windows-1252 lacks is drawn as itself, in either face.
-    if (const char32_t letter = UnheldCharacterAt(text, i); letter != 0) {
+    // A UTF-8 letter is drawn as itself, in either face; a byte of its own
+    // is a format mark or a symbol face's code.
+    std::size_t bytes = 1;
+    if (const char32_t letter = LetterAt(text, i, bytes); letter >= 0x80) {
       out += QString::fromUcs4(&letter, 1);
-      i += kUnheldDigits;
+      i += bytes - 1;
       continue;
     }
     const auto byte = static_cast<unsigned char>(text[i]);

@@ -44,9 +44,9 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, DecimalSeparatorSettlesTheCharacterConventions) {
-  const std::string pointDelimiters = std::string(" =+-*/^(){},:;[]\x8D\r\"");
-  const std::string commaDelimiters = std::string(" =+-*/^(){};::[]\x8D\r\"");
-  const std::string shortDelimiters = std::string(" =+-*/^(){},:;\x8D\r\"");
+  const std::string pointDelimiters = std::string(" =+-*/^(){},:;[]\xC0\r\"");
+  const std::string commaDelimiters = std::string(" =+-*/^(){};::[]\xC0\r\"");
+  const std::string shortDelimiters = std::string(" =+-*/^(){},:;\xC0\r\"");
   struct Case {
     char locale;
     char decimal, list, equation, operator4;
@@ -70,7 +70,7 @@ TEST_F(StartupTest, DecimalSeparatorSettlesTheCharacterConventions) {
     EXPECT_EQ(Chars.EquationSeparator, c.equation);
     ASSERT_EQ(Chars.OperatorChars.size(), 12u);
     EXPECT_EQ(Chars.OperatorChars[3], c.operator4);
-    EXPECT_EQ(Chars.OperatorChars, std::string("\x8F)(") + c.operator4 + "+-=*/\x8D^:");
+    EXPECT_EQ(Chars.OperatorChars, std::string("\xC1)(") + c.operator4 + "+-=*/\xC0^:");
     EXPECT_EQ(Chars.DelimiterChars, c.delimiters);
     EXPECT_EQ(Chars.ShortDelimiterChars, shortDelimiters);
     EXPECT_EQ(Chars.NumberChars, c.numberChars);

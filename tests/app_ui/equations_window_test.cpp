@@ -218,16 +218,12 @@ TEST_F(EquationsWindowTest, TheCompilerReadsCrLfTextAndItsOffsetsSelectTheRightC
   EXPECT_EQ(ColorAt(E()->ToPosition(17)), QColor(Qt::black));
   form.ReplaceLine(1, "bb = 2");
   EXPECT_EQ(form.Text(), "a = 1\r\nbb = 2\r\n\r\nc = 3");
-  // A character Windows-1252 lacks is held as its mark and code point (7
-  // bytes of the engine's text where the editor has one or two): the offsets
-  // of the compile still name the characters after it, on its line and the
-  // lines below.
+  // A letter takes two to four bytes of the engine's text where the editor
+  // has one or two characters: the offsets of the compile still name the
+  // characters after it, on its line and the lines below.
   E()->ResetEditor();
   E()->insertPlainText(QString::fromUtf8("x\xF0\x9F\x98\x80=\xC3\xA9 \xCE\xA9\r\nb = 2"));
-  EXPECT_EQ(form.Text(),
-            "x\x81"
-            "01F600=\xE9 \x81"
-            "0003A9\r\nb = 2");
+  EXPECT_EQ(form.Text(), "x\xF0\x9F\x98\x80=\xC3\xA9 \xCE\xA9\r\nb = 2");
   form.ShowRange(8, 10);
   EXPECT_EQ(E()->textCursor().selectedText(), QString::fromUtf8("=\xC3\xA9"));
   form.ShowRange(20, 25);

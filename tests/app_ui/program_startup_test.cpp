@@ -397,11 +397,19 @@ TEST_F(ProgramStartupTest, UncertaintyPropagationShowsThePartialDerivatives) {
     return -1;
   };
   ASSERT_GE(lineOf("F"), 0);
-  EXPECT_EQ(LineTexts(page, lineOf("F")), (std::vector<std::string>{"F", " = 0.5\xB1" "0.02236 "}));
+  EXPECT_EQ(LineTexts(page, lineOf("F")), (std::vector<std::string>{"F",
+                                                                    " = 0.5\u00B1"
+                                                                    "0.02236 "}));
   EXPECT_EQ(LineTexts(page, lineOf("k")),
-            (std::vector<std::string>{"k", " = 50\xB1" "2 ", "d", "F", "/", "d", "k", " = 0.01 "}));
+            (std::vector<std::string>{"k",
+                                      " = 50\u00B1"
+                                      "2 ",
+                                      "d", "F", "/", "d", "k", " = 0.01 "}));
   EXPECT_EQ(LineTexts(page, lineOf("x")),
-            (std::vector<std::string>{"x", " = 0.1\xB1" "0.001 ", "d", "F", "/", "d", "x", " = 10 "}));
+            (std::vector<std::string>{"x",
+                                      " = 0.1\u00B1"
+                                      "0.001 ",
+                                      "d", "F", "/", "d", "x", " = 10 "}));
   EXPECT_EQ(lineOf("G"), -1) << "only the calculated and the measured variables are shown";
 }
 

@@ -149,7 +149,7 @@ TEST_F(SmallDialogsTest, SaveAppendGivesTheMacroLine) {
   dlg.doAppendCB->setChecked(true);
   EXPECT_EQ(dlg.MacroLine("SaveSolution"), "SaveSolution out.txt  /APPEND");
   // A name that SAVESOL would cut at a blank, "=" or a quote mark is written
-  // in quote marks; the line is the macro's Windows-1252 text.
+  // in quote marks; a letter stays as typed.
   const struct {
     const char* typed;  // UTF-8, as typed
     const char* line;
@@ -157,7 +157,7 @@ TEST_F(SmallDialogsTest, SaveAppendGivesTheMacroLine) {
       {"My Documents/out.txt", "SaveSolution 'My Documents/out.txt'  /APPEND"},
       {"a=b.txt", "SaveSolution 'a=b.txt'  /APPEND"},
       {"it's.txt", "SaveSolution 'it''s.txt'  /APPEND"},
-      {"s\xC3\xB3l.txt", "SaveSolution s\xF3l.txt  /APPEND"},
+      {"s\xC3\xB3l.txt", "SaveSolution s\xC3\xB3l.txt  /APPEND"},
   };
   for (const auto& n : names) {
     dlg.FileNameEdit->setText(QString::fromUtf8(n.typed));

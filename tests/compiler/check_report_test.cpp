@@ -88,16 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "table.  The problem is overspecified and cannot be solved."},
         // French: its own words, the catalogue's message texts.
         ReportCase{"FrenchUnderspecified", "FRA", 1, 2, false, 0, 0, true, 0, 0, '.', 1,
-                   "There is one equation and 2 variables.  Le probl\xE8me  is underspecified "
+                   "There is one equation and 2 variables.  Le probl\u00E8me  is underspecified "
                    "and cannot be solved."},
         ReportCase{"FrenchCompilationTime", "fr-CA", 3, 3, false, 0, 0, true, 0, 1234, ',', 0,
-                   "Il y a 3 \xE9quations et 3 variables.  No syntax errors were detected.  "
+                   "Il y a 3 \u00E9quations et 3 variables.  No syntax errors were detected.  "
                    "Temps de compilation: 1,2 sec"},
-        ReportCase{"FrenchIntegrationDiagramAndTable", "FRA", 2, 6, false, 2, 1, false, 1, 0, '.', 0,
-                   "Il y a 2 \xE9quations et 6 variables avec 2 variables utilis\xE9"
-                   "es pour cette integration et 1 fix\xE9"
-                   "e(s) dans le diagramme et 1 fix\xE9"
-                   "e(s) dans la table param\xE9"
+        ReportCase{"FrenchIntegrationDiagramAndTable", "FRA", 2, 6, false, 2, 1, false, 1, 0, '.',
+                   0,
+                   "Il y a 2 \u00E9quations et 6 variables avec 2 variables utilis\u00E9"
+                   "es pour cette integration et 1 fix\u00E9"
+                   "e(s) dans le diagramme et 1 fix\u00E9"
+                   "e(s) dans la table param\u00E9"
                    "trique.  No syntax errors were detected.  Temps de compilation: .0 sec"}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
@@ -118,7 +119,7 @@ TEST_F(CheckReportModuleTest, ReportOfAModuleNamesTheModule) {
             "cannot be solved.");
   AppState.LanguageName = "FRA";
   EXPECT_EQ(BuildCheckReport(*pump, 0),
-            "Il y a 2 \xE9quations et 3 variables.  Le module PUMP is underspecified and "
+            "Il y a 2 \u00E9quations et 3 variables.  Le module PUMP is underspecified and "
             "cannot be solved.");
 }
 

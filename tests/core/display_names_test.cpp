@@ -113,7 +113,7 @@ TEST_F(DisplayNamesTest, DisplayRunsOfNames) {
       {"p|plus_1", {Piece("p"), Piece("plus", 1), Piece("1", -1)}},  // the suffix starts at "_"
       {"T_i|2", {Piece("T"), Piece("i", -1), Piece("2", 1)}},
       {"jtheta", {Piece("ϑ", 0, true)}},
-      {"Caf\xE9_x", {Piece("Café"), Piece("x", -1)}},
+      {"Caf\u00E9_x", {Piece("Café"), Piece("x", -1)}},
   };
   for (const auto& c : cases) EXPECT_EQ(NameDisplayRuns(c.name), c.runs) << c.name;
 

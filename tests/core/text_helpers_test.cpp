@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/string_values.h"
@@ -144,7 +145,9 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
   };
   for (const Case& c : cases) {
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToCp1252(c.bytes, unheld), c.text) << c.bytes;
+    // The expected texts are spelled in Windows-1252, a letter it lacks as
+    // the mark and code point of the older stored form.
+    EXPECT_EQ(TextFileToUtf8(c.bytes, unheld), Cp1252ToUtf8(c.text)) << c.bytes;
     EXPECT_EQ(unheld, c.unheld) << c.bytes;
     // The model reader keeps bytes that are their text as they stand.
     if (TextFileIsCp1252AsIs(c.bytes)) {
@@ -159,14 +162,13 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
   Err.MessageArgs = {"a", "b", "c", "d"};
   std::string warning = "left from before";
   EXPECT_EQ(DecodeTextFile(std::string("\xFF\xFEW\0\xDF\0 \0\x3D\xD8", 10), "names.txt", warning),
-            "W\xDF ?");
+            "W\u00DF ?");
   EXPECT_EQ(warning, "names.txt holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a question mark.");
   EXPECT_EQ(Err.MessageArgs, (std::array<std::string, 4>{"a", "b", "c", "d"}));
-  EXPECT_EQ(DecodeTextFile("Wei\xDF", "names.txt", warning), "Wei\xDF");
+  EXPECT_EQ(DecodeTextFile("Wei\xDF", "names.txt", warning), "Wei\u00DF");
   EXPECT_EQ(warning, "");
   EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFWei\xC3\x9F \xCE\xA9", "names.txt", warning),
-            "Wei\xDF \x81"
-            "0003A9");
+            "Wei\u00DF \u03A9");
   EXPECT_EQ(warning, "");
 }
 
@@ -182,11 +184,12 @@ TEST_F(TextTest, TextFileBytesReadBackAsTheTextWritten) {
                     "00008F\x90\x9D \xC3\xA9"),
         std::string("\x80 \xC2\xA0")}) {
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToCp1252(TextFileBytes(text), unheld), text) << text;
+    const std::string u = Cp1252ToUtf8(text);
+    EXPECT_EQ(TextFileToUtf8(TextFileBytes(u), unheld), u) << text;
     EXPECT_EQ(unheld, 0) << text;
   }
   // Text that does not read as UTF-8 keeps its bytes, as the files always had them.
-  EXPECT_EQ(TextFileBytes("\xE9t\xE9"), "\xE9t\xE9");
+  EXPECT_EQ(TextFileBytes("\u00E9t\u00E9"), "\xE9t\xE9");
 }
 
 // A file that is UTF-8 but for a few bytes is read as UTF-8, each stray
@@ -211,7 +214,7 @@ TEST_F(TextTest, AUtf8FileWithStrayBytesIsReadAsUtf8AndSaysWhere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToCp1252(c.bytes, unheld), c.text);
+    EXPECT_EQ(TextFileToUtf8(c.bytes, unheld), Cp1252ToUtf8(c.text));
     const std::string warning = StrayBytesWarning(c.bytes, "m.txt");
     EXPECT_EQ(warning, c.line.empty() ? ""
                                       : "m.txt is not UTF-8 throughout: line " + c.line +
@@ -245,15 +248,79 @@ TEST_F(TextTest, Windows1252FilesHoldEveryLetterAndReadBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string bytes = c.existing.empty() ? Windows1252FileBytes(c.text)
-                                                 : Windows1252FileBytesAppended(c.existing, c.text);
+    const std::string text = Cp1252ToUtf8(c.text);
+    const std::string bytes = c.existing.empty() ? Windows1252FileBytes(text)
+                                                 : Windows1252FileBytesAppended(c.existing, text);
     EXPECT_EQ(bytes, c.bytes);
     int32_t unheld = 0;
-    EXPECT_EQ(TextFileToCp1252(bytes, unheld), TextFileToCp1252(c.existing, unheld) + c.text);
+    EXPECT_EQ(TextFileToUtf8(bytes, unheld), TextFileToUtf8(c.existing, unheld) + text);
   }
 }
 
 // Every form of line end another program or system writes, and mixed.
+// Every reader hands the engine UTF-8 and never a mark byte of the older
+// stored form, whatever script the letters are of.
+TEST_F(TextTest, EveryReaderGivesUtf8WithoutMarks) {
+  struct Letter {
+    std::string utf8;
+    std::string marked;  // as older builds stored it in a binary field
+  };
+  const Letter letters[] = {{"\u03A9",
+                             "\x81"
+                             "0003A9"},
+                            {"\u0416",
+                             "\x81"
+                             "000416"},
+                            {"\u4E2D",
+                             "\x81"
+                             "004E2D"},
+                            {"\U0001D70B",
+                             "\x81"
+                             "01D70B"}};
+  const auto clean = [](const std::string& text) {
+    return IsUtf8(text) && text.find('\x81') == std::string::npos;
+  };
+  for (const Letter& l : letters) {
+    SCOPED_TRACE(l.utf8);
+    const std::string text = "x_" + l.utf8 + " = 'caf\u00E9 " + l.utf8 + "'";
+    int32_t unheld = -1;
+    // A text model, a macro or a client line: UTF-8 with and without its
+    // byte-order mark, and UTF-16.
+    std::string utf16 = "\xFF\xFE";
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t bytes = 1;
+      char32_t cp = LetterAt(text, at, bytes);
+      at += bytes;
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        const char32_t high = 0xD800 + (cp >> 10), low = 0xDC00 + (cp & 0x3FF);
+        utf16 += {static_cast<char>(high & 0xFF), static_cast<char>(high >> 8),
+                  static_cast<char>(low & 0xFF), static_cast<char>(low >> 8)};
+      } else {
+        utf16 += {static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8)};
+      }
+    }
+    for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text, utf16}) {
+      const std::string read = TextFileToUtf8(bytes, unheld);
+      EXPECT_EQ(read, text);
+      EXPECT_TRUE(clean(read));
+    }
+    // A binary field as older builds wrote it, and as this one writes it.
+    const std::string field = "x_" + l.marked + " caf\xE9";
+    EXPECT_EQ(Cp1252ToUtf8(field), "x_" + l.utf8 + " caf\u00E9");
+    EXPECT_EQ(TextOfStored(field), "x_" + l.utf8 + " caf\u00E9");
+    EXPECT_EQ(TextOfStored(StoredText(text)), text);
+    EXPECT_EQ(Cp1252ToUtf8(StoredFieldBytes(text, 255)), text);
+    // The files whose form is Windows-1252, and the text files.
+    EXPECT_EQ(TextFileToUtf8(Windows1252FileBytes(text), unheld), text);
+    EXPECT_EQ(TextFileToUtf8(TextFileBytes(text), unheld), text);
+    EXPECT_EQ(unheld, 0);
+  }
+  // Text that Windows-1252 holds is written in it, byte for byte as ever.
+  EXPECT_EQ(Windows1252FileBytes("caf\u00E9 \u20AC"), "caf\xE9 \x80");
+  EXPECT_EQ(StoredText("caf\u00E9"), "caf\xE9");
+}
+
 TEST_F(TextTest, TextLinesEndAtEveryFormOfLineEnd) {
   const std::vector<std::string> two{"OPEN m.txt", "SOLVE"};
   for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
@@ -345,38 +412,35 @@ TEST_F(TextTest, ReplaceAndTrim) {
 }
 
 TEST_F(TextTest, CaseMappingCoversWindows1252Letters) {
-  std::string e = Utf8ToCp1252("été œ");
-  EXPECT_EQ(Cp1252ToUtf8(UpperCase(e)), "ÉTÉ Œ");
-  EXPECT_TRUE(SameText(Utf8ToCp1252("Ärger"), Utf8ToCp1252("äRGER")));
-  EXPECT_EQ(Cp1252ToUtf8(Utf8ToCp1252("€ ° ²")), "€ ° ²");
+  EXPECT_EQ(UpperCase("été œ"), "ÉTÉ Œ");
+  EXPECT_TRUE(SameText("Ärger", "äRGER"));
+  // A stored field's Windows-1252 bytes come back as the letters.
+  EXPECT_EQ(Utf8ToCp1252("€ ° ²"), "\x80 \xB0 \xB2");
+  EXPECT_EQ(Cp1252ToUtf8("\x80 \xB0 \xB2"), "€ ° ²");
 }
 
-// A letter Windows-1252 has no byte for is held as its mark and code point,
-// and comes back as itself: a Greek, Cyrillic or Chinese name (and one
-// beyond the first plane) reaches the file system, a window or a client as
-// typed, and two names that differ only in such letters stay two.
-// Upper-casing changes the letter's case, not its form; a mark without its
+// A letter Windows-1252 has no byte for is itself in the engine's text: a
+// Greek, Cyrillic or Chinese name (and one beyond the first plane) reaches
+// the file system, a window or a client as typed, and two names that differ
+// only in such letters stay two. A binary field stores it as the mark and
+// its code point, which reads back as the letter; a mark without its
 // digits is the byte it always was.
 TEST_F(TextTest, LettersBeyondWindows1252AreHeldAndComeBack) {
   EXPECT_EQ(Utf8ToCp1252("α"),
             "\x81"
             "0003B1");
-  for (const std::string name :
-       {"Ωmega.kyv", "Σigma.kyv", "Документы/m.txt", "文档/m.emf", "😀 €é.txt"}) {
-    const std::string text = Utf8ToCp1252(name);
-    EXPECT_EQ(Cp1252ToUtf8(text), name);
-    EXPECT_EQ(Cp1252ToUtf8(UpperCase(text)), Cp1252ToUtf8(UpperCase(Utf8ToCp1252(name))));
+  for (const std::string name : {"Ωmega.kyv", "Σigma.kyv", "Док/m.txt", "文档/m.emf", "😀 €é.txt"}) {
+    EXPECT_EQ(Cp1252ToUtf8(Utf8ToCp1252(name)), name);
     EXPECT_EQ(PathFromText(TextFromPath(name)), name);
     int32_t unheld = -1;
-    EXPECT_EQ(TextFileToCp1252("\xEF\xBB\xBF" + name, unheld), text);
+    EXPECT_EQ(TextFileToUtf8("\xEF\xBB\xBF" + name, unheld), name);
     EXPECT_EQ(unheld, 0);
-    EXPECT_EQ(TextFileToCp1252(TextFileBytes(text), unheld), text);
-    EXPECT_EQ(UnheldAsQuestionMarks(text).find('\x81'), std::string::npos);
+    EXPECT_EQ(TextFileToUtf8(TextFileBytes(name), unheld), name);
   }
-  EXPECT_NE(Utf8ToCp1252("Ωmega.kyv"), Utf8ToCp1252("Σmega.kyv"));
-  EXPECT_EQ(UnheldAsQuestionMarks(Utf8ToCp1252("Ωmega é")), "?mega \xE9");
-  EXPECT_EQ(Cp1252ToUtf8(UpperCase(Utf8ToCp1252("ωmega"))), "ΩMEGA");
-  EXPECT_TRUE(SameText(Utf8ToCp1252("Документы"), Utf8ToCp1252("Документы")));
+  EXPECT_NE(UpperCase("Ωmega"), UpperCase("Σmega"));
+  EXPECT_EQ(UnheldAsQuestionMarks("Ωmega é"), "?mega é");
+  EXPECT_EQ(Utf8ToCp1252Only("Ωmega é"), "?mega \xE9");
+  EXPECT_EQ(UpperCase("ωmega"), "ΩMEGA");
   // A lone mark, one with too few digits and one that names a letter of
   // Windows-1252 are bytes of their own.
   for (const std::string& bytes : {std::string("a\x81"),
@@ -470,19 +534,17 @@ TEST_F(FilesTest, TheLongestNamesAreWritten) {
   }
 }
 
-// Names from the engine's Windows-1252 text reach the file system as UTF-8,
+// Names from the engine's text reach the file system as UTF-8,
 // and a path comes back as the text it was.
 TEST_F(FilesTest, NamesOfTextAreUtf8Paths) {
-  EXPECT_EQ(PathFromText("t\xE9st \x80.txt"), "t\xC3\xA9st \xE2\x82\xAC.txt");
-  EXPECT_EQ(TextFromPath("t\xC3\xA9st \xE2\x82\xAC.txt"), "t\xE9st \x80.txt");
-  EXPECT_EQ(TextFromPath("\xE6\x97\xA5.txt"),
-            "\x81"
-            "0065E5.txt");
-  // A name the file system holds in another encoding is kept byte for byte.
-  EXPECT_EQ(TextFromPath("t\xE9st"), "t\xE9st");
+  EXPECT_EQ(PathFromText("tést €.txt"), "t\xC3\xA9st \xE2\x82\xAC.txt");
+  EXPECT_EQ(TextFromPath("t\xC3\xA9st \xE2\x82\xAC.txt"), "tést €.txt");
+  EXPECT_EQ(TextFromPath("\xE6\x97\xA5.txt"), "日.txt");
+  // A name the file system holds in another encoding is read as Windows-1252.
+  EXPECT_EQ(TextFromPath("t\xE9st"), "tést");
   std::ofstream(root_ / "work" / "t\xC3\xA9st.txt") << "a";
   fs::current_path(root_ / "work");
-  EXPECT_EQ(FindFileInLibraryPath(PathFromText("T\xE9ST.TXT")), "t\xC3\xA9st.txt");
+  EXPECT_EQ(FindFileInLibraryPath(PathFromText("TÉST.TXT")), "t\xC3\xA9st.txt");
 }
 
 TEST_F(FilesTest, AtomicWriteReplacesOrLeavesTheOldFile) {

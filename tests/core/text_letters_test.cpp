@@ -10,8 +10,8 @@
 namespace kyv {
 namespace {
 
-// Engine text from UTF-8, as a model file's reader makes it.
-std::string E(std::string_view utf8) { return Utf8ToCp1252(utf8); }
+// Engine text is UTF-8 as it stands.
+std::string E(std::string_view utf8) { return std::string(utf8); }
 
 TEST(TextLetters, CutsCountLettersAndNeverSplitOne) {
   struct Case {
@@ -24,19 +24,19 @@ TEST(TextLetters, CutsCountLettersAndNeverSplitOne) {
                         Case{"x_\U0001D70B\U0001D70B1", 3, "x_\U0001D70B"}, Case{"abc", 5, "abc"},
                         Case{"Жук", 0, ""}}) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Cp1252ToUtf8(CutToCharacters(E(c.text), c.characters)), c.cut);
+    EXPECT_EQ(std::string(CutToCharacters(E(c.text), c.characters)), c.cut);
     EXPECT_EQ(LongerThanCharacters(E(c.text), c.characters),
               TextCharacterCount(E(c.text)) > c.characters);
   }
-  // A store of so many bytes takes whole letters: "Жук" is 21 bytes.
-  EXPECT_EQ(Cp1252ToUtf8(CutText(E("Жук"), 20)), "Жу");
-  EXPECT_EQ(Cp1252ToUtf8(CutText(E("Жук"), 21)), "Жук");
+  // A store of so many bytes takes whole letters: "Жук" is 6 bytes.
+  EXPECT_EQ(std::string(CutText(E("Жук"), 5)), "Жу");
+  EXPECT_EQ(std::string(CutText(E("Жук"), 6)), "Жук");
   std::string padded = E("  Жук  ");
-  TrimShortStr(padded, 10);
-  EXPECT_EQ(Cp1252ToUtf8(padded), "Ж");
+  TrimShortStr(padded, 3);
+  EXPECT_EQ(std::string(padded), "Ж");
   std::string replaced = E("aa");
-  ReplaceAllStr("a", E("Ω"), replaced, 10);
-  EXPECT_EQ(Cp1252ToUtf8(replaced), "Ω");
+  ReplaceAllStr("a", E("Ω"), replaced, 3);
+  EXPECT_EQ(std::string(replaced), "Ω");
 }
 
 TEST(TextLetters, SearchesMatchWholeLettersOnly) {
@@ -55,15 +55,15 @@ TEST(TextLetters, SearchesMatchWholeLettersOnly) {
   // From a later character, and from a byte inside a letter.
   const std::string pi2 = E("\U0001D70Bx\U0001D70B");
   EXPECT_EQ(TextPosition(pi2, E("\U0001D70B"), 2), 3u);
-  EXPECT_EQ(TextFind(pi2, E("\U0001D70B"), 1), 8u);
-  EXPECT_EQ(TextRFind(pi2, E("\U0001D70B")), 8u);
-  EXPECT_EQ(TextRFind(E("Ω3"), "3"), 7u);
+  EXPECT_EQ(TextFind(pi2, E("\U0001D70B"), 1), 5u);
+  EXPECT_EQ(TextRFind(pi2, E("\U0001D70B")), 5u);
+  EXPECT_EQ(TextRFind(E("Ω3"), "3"), 2u);
   EXPECT_EQ(TextRFind(E("Ω"), "3"), std::string::npos);
   EXPECT_EQ(TextFindNoCase(E("xЖУК"), E("жук")), 1u);
   // A typed U+0081 is a letter of its own, not the mark of the digits after it.
   const std::string typed = E("\u00810003A9");
   EXPECT_EQ(TextCharacterCount(typed), 7u);
-  EXPECT_EQ(Cp1252ToUtf8(typed), "\u00810003A9");
+  EXPECT_EQ(std::string(typed), "\u00810003A9");
   EXPECT_NE(typed, E("Ω"));
   EXPECT_EQ(TextPosition(typed, "3"), 5u);
 }
@@ -78,16 +78,15 @@ TEST(TextLetters, CaseChangesEveryScriptAndKeepsByteSizes) {
                         Case{"ａｂｃ", "ＡＢＣ"}, Case{"ა", "Ა"},
                         Case{"\U00010428", "\U00010400"}, Case{"中文 1", "中文 1"}}) {
     SCOPED_TRACE(c.lower);
-    EXPECT_EQ(Cp1252ToUtf8(TextUpper(E(c.lower))), c.upper);
+    EXPECT_EQ(std::string(TextUpper(E(c.lower))), c.upper);
     EXPECT_EQ(TextUpper(E(c.lower)).size(), E(c.lower).size());
     EXPECT_TRUE(SameText(E(c.lower), E(c.upper)));
     EXPECT_EQ(CompareLettersNoCase(E(c.lower), E(c.upper)), 0);
   }
-  EXPECT_EQ(Cp1252ToUtf8(TextLower(E("ПРИВЕТ Ω1"))), "привет ω1");
-  // Lowering keeps the mark's digits: the letter stays the one it was.
+  EXPECT_EQ(std::string(TextLower(E("ПРИВЕТ Ω1"))), "привет ω1");
   EXPECT_EQ(TextPosition(LowerCase(E("Ω")), E("ω")), 1u);
   // What would change a letter's size or make it ASCII keeps its case.
-  EXPECT_EQ(Cp1252ToUtf8(TextUpper(E("µıſ"))), "µıſ");
+  EXPECT_EQ(std::string(TextUpper(E("µıſ"))), "µıſ");
   EXPECT_FALSE(SameText(E("Жук"), E("жуки")));
   EXPECT_FALSE(SameText(E("Жук"), E("Жак")));
   // Order: case aside, letters by their code point, a shorter text first.

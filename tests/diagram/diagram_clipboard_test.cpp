@@ -170,9 +170,9 @@ TEST_F(DiagramClipboardTest, NamesAndTextsOfEveryScriptPasteWhole) {
   for (const char* letter : {"d", "\u03BB", "\u0434", "\u957F", "\U0001D70B"}) {
     SCOPED_TRACE(letter);
     std::string letters;
-    for (int i = 0; i < 5; ++i) letters += Utf8ToCp1252(letter);
+    for (int i = 0; i < 5; ++i) letters += letter;
     std::string text;
-    for (int i = 0; i < 40; ++i) text += Utf8ToCp1252(letter);
+    for (int i = 0; i < 40; ++i) text += letter;
     const std::string name = "X_" + letters + "1";
     NewProblem();
     CreateMainProgramUnit();
@@ -389,7 +389,7 @@ TEST_F(DiagramClipboardTest, APastedPictureShrinksToTheClientAreaUnlessCtrlIsHel
 TEST_F(DiagramClipboardTest, PlainTextBecomesRichTextAndRichTextGivesItsCharacters) {
   // Plain text pasted as a formatted text reads back as the same characters
   // in the default face and size, one paragraph a line.
-  const TDrawingObject pasted = PastedTextObject("", "a{b}\\c\r\nd\te\xB0", 1);
+  const TDrawingObject pasted = PastedTextObject("", "a{b}\\c\r\nd\te\xC2\xB0", 1);
   const TRichDocument doc = ReadRichText(pasted.RichText);
   ASSERT_EQ(doc.Paragraphs.size(), 2U);
   ASSERT_EQ(doc.Paragraphs[0].Runs.size(), 1U);
@@ -400,10 +400,12 @@ TEST_F(DiagramClipboardTest, PlainTextBecomesRichTextAndRichTextGivesItsCharacte
     const char* rtf;
     const char* text;
   };
-  for (const Case& c : {Case{"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24 "
-                             "Flow {\\b rate}\\par next\\tab x\\'b2}",
-                             "Flow rate\r\nnext\tx\xB2"},
-                        Case{"{\\rtf1{\\*\\generator W;}T\\u8364?\\u-3998?K \\{a\\}\\line b}", "T\x80?K {a}\r\nb"}}) {
+  for (const Case& c :
+       {Case{"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24 "
+             "Flow {\\b rate}\\par next\\tab x\\'b2}",
+             "Flow rate\r\nnext\tx\xC2\xB2"},
+        Case{"{\\rtf1{\\*\\generator W;}T\\u8364?\\u-3998?K \\{a\\}\\line b}",
+             "T\xE2\x82\xAC?K {a}\r\nb"}}) {
     EXPECT_EQ(ClipboardPlainText(c.rtf), c.text) << c.rtf;
   }
   const TDrawingObject o = PastedTextObject("", "Hi", 1);

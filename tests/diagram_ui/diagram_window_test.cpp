@@ -351,7 +351,7 @@ TEST_F(DiagramWindowTest, GreekLettersTypedIntoATextSayTheyBecomeQuestionMarks) 
   }
   ASSERT_EQ(Diagram.TextItems.size(), 1u);
   EXPECT_EQ(Diagram.TextItems[0].Text,
-            "? and ?p in \xB0"
+            "? and ?p in \xC2\xB0"
             "C");
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text,

@@ -117,7 +117,7 @@ TEST_F(StringsFileWindowTest, AUtf8FileShowsItsEntriesAsTheirCharacters) {
   boxes[0]->setCurrentIndex(1);
   emit boxes[0]->activated(1);
   QApplication::processEvents();
-  EXPECT_EQ(Diagram.TextItems[0].Text, "Wei\xDF \xDC ?");
+  EXPECT_EQ(Diagram.TextItems[0].Text, "Wei\xC3\x9F \xC3\x9C ?");
 }
 
 // A file of more lines than the model file counts: the list shows them all,

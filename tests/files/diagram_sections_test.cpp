@@ -457,7 +457,8 @@ TEST_F(DiagramSectionsTest, AStringsFileInUtf8GivesItsEntriesAsTheirCharacters) 
   TDiagramTextItem input = DropDownInput(1, {"Water"}, 0);
   SetStringsFile(input, folder.Path("fluids.txt"));
   ASSERT_TRUE(ReloadFromFile(input));
-  EXPECT_EQ(input.DropDown->Lines, (std::vector<std::string>{"Caf\xE9", "Wei\xDF", "\xDC ?"}));
+  EXPECT_EQ(input.DropDown->Lines,
+            (std::vector<std::string>{"Caf\xC3\xA9", "Wei\xC3\x9F", "\xC3\x9C ?"}));
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, folder.Path("fluids.txt") +
                                   " holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a "
@@ -468,7 +469,7 @@ TEST_F(DiagramSectionsTest, AStringsFileInUtf8GivesItsEntriesAsTheirCharacters) 
   std::vector<std::string> lines;
   std::string unheld = "left from before";
   ASSERT_TRUE(ReadStringsFile(folder.Path("plain.txt"), lines, unheld));
-  EXPECT_EQ(lines, (std::vector<std::string>{"Caf\xE9", "Wei\xDF"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Caf\xC3\xA9", "Wei\xC3\x9F"}));
   EXPECT_EQ(unheld, "");
   EXPECT_TRUE(ui.boxes.empty());
 }

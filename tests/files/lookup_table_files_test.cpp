@@ -18,6 +18,7 @@
 #include "core/char_conventions.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "files/model_file_fixture.h"
 #include "model/lookup_files.h"
 #include "model/variables.h"
@@ -408,10 +409,10 @@ std::vector<std::vector<std::string>> CellsOf(const std::vector<Column>& columns
 // through both readers: the window's and that of a call naming the file.
 // What a form cannot hold is refused by name and the old file stays.
 TEST_F(LookupFilesTest, OddCellsComeBackThroughEveryWriterAndReader) {
-  const std::string longText = std::string(279, 'x') + "\xE9nd of 300 characters";
-  ASSERT_EQ(longText.size(), 300u);
-  const std::vector<std::string> texts = {"O'Neil",  "tab\there, comma; semi", "caf\xE9 \xC4rger 'q'",
-                                          longText, "",                        "42"};
+  const std::string longText = std::string(279, 'x') + "\xC3\xA9nd of 300 characters";
+  ASSERT_EQ(TextCharacterCount(longText), 300u);
+  const std::vector<std::string> texts = {
+      "O'Neil", "tab\there, comma; semi", "caf\xC3\xA9 \xC3\x84rger 'q'", longText, "", "42"};
   const Extended numbers[] = {1.5L, -2.25E-300L, 1.25E4000L, -6.5E-4000L, EmptyValue, 0};
   auto build = [&](const std::string& fourth) {
     Tables = TTableState{};
@@ -576,8 +577,9 @@ TEST_F(LookupFilesTest, OddCellsGoThroughTheExportFileAsItsWarningsSay) {
     t.Columns[c]->FormatDigits = 8;
     t.Columns[c]->IsString = c != 1;
   }
-  const std::vector<std::string> texts = {"O'Neil", "tab\there, comma; semi", "caf\xE9 \xC4rger 'q'",
-                                          std::string(300, 'x'), "", "42"};
+  const std::vector<std::string> texts = {
+      "O'Neil", "tab\there, comma; semi", "caf\xC3\xA9 \xC3\x84rger 'q'", std::string(300, 'x'), "",
+      "42"};
   std::vector<Extended> stringNumbers;
   for (int r = 0; r < 6; ++r) {
     t.Columns[0]->Values[r] = texts[r].empty() ? EmptyValue : StoreStringValue(texts[r]);
@@ -616,8 +618,12 @@ TEST_F(LookupFilesTest, OddCellsGoThroughTheExportFileAsItsWarningsSay) {
 // extreme numbers, reads back through both readers of each text form: the
 // Lookup window's and that of a call naming the file.
 TEST_F(LookupFilesTest, ExportedTextAndNumbersComeBackThroughBothReaders) {
-  const std::vector<std::string> texts = {"O'Neil",  "tab\there, comma; semi", "caf\xE9 \xC4rger 'q'",
-                                          std::string(279, 'x') + "\xE9nd of 300 characters", "42", ""};
+  const std::vector<std::string> texts = {"O'Neil",
+                                          "tab\there, comma; semi",
+                                          "caf\xC3\xA9 \xC3\x84rger 'q'",
+                                          std::string(279, 'x') + "\xC3\xA9nd of 300 characters",
+                                          "42",
+                                          ""};
   const Extended numbers[] = {1.5L, -2.25E-300L, 1.25E4000L, -6.5E-4000L, 0};
   std::string names;
   for (std::size_t k = 0; k < texts.size(); ++k) {

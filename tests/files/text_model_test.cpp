@@ -108,5 +108,21 @@ TEST_F(ModelFileTest, AMergeAddsTheTextAndRespectsTheEditorLimit) {
             "This operation exceeds the 196608 maximum character limit of the editor.  Sorry...");
 }
 
+// The limit counts letters, as the editor does: a text of the limit's
+// letters in two bytes each opens, one letter more is refused.
+TEST_F(ModelFileTest, TheEditorLimitCountsLetters) {
+  std::string letters;
+  for (int32_t i = 0; i < kEditorLimit; ++i) letters += "\xD0\xB6";
+  folder.Write("long.txt", "\xEF\xBB\xBF" + letters);
+  ASSERT_EQ(OpenModelFile(false, folder.Path("long.txt")), 1);
+  EXPECT_EQ(doc.Text(), letters);
+  EXPECT_TRUE(ui.boxes.empty());
+  folder.Write("over.txt", "\xEF\xBB\xBF" + letters + "\xD0\xB6");
+  EXPECT_EQ(OpenModelFile(false, folder.Path("over.txt")), 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "This operation exceeds the 196608 maximum character limit of the editor.  Sorry...");
+}
+
 }  // namespace
 }  // namespace kyv::testing

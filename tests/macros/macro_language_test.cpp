@@ -148,9 +148,9 @@ TEST_F(MacroTest, DispatchTableTakesEachLineToItsCommand) {
       // given the file system's UTF-8 name of the macro's Windows-1252 one.
       {"OPEN 'My M.KYV'", "open My M.KYV", 0},
       {"OPEN My M.KYV", "open My M.KYV", 0},
-      {"OPEN t\xE9st.kyv", "open t\xC3\xA9st.kyv", 0},
+      {"OPEN t\u00E9st.kyv", "open t\xC3\xA9st.kyv", 0},
       {"SAVE 'My Model.kyv'", "save My Model.kyv", 0},
-      {"SAVE t\xE9st 2.kyv", "save t\xC3\xA9st 2.kyv", 0},
+      {"SAVE t\u00E9st 2.kyv", "save t\xC3\xA9st 2.kyv", 0},
       {"MERGE 'My part.txt' /3", "merge My part.txt @3", 0},
       {"LoadLib 'My lib.lib'", "loadlib My lib.lib", 0},
       {"LoadLib 'My lib.lib", "", 343},

@@ -286,11 +286,11 @@ TEST_F(MacroPlotTest, CopyPutsTableAndEquationRangesOnTheClipboard) {
     EXPECT_EQ(Run(k.line), 0);
     EXPECT_EQ(ui.ClipboardText(), k.clipboard);
   }
-  // Columns and character numbers count letters: one held as the mark and
-  // its code is one character, copied whole.
+  // Columns and character numbers count letters: a letter of two to four
+  // bytes is one character, copied whole.
   for (const std::string letters : {"Zuk", "Ζυγ", "Жук", "甲虫虫", "𝜋𝜋𝜋"}) {
     SCOPED_TRACE(letters);
-    const std::string text = Utf8ToCp1252("x_" + letters + " = 1\nb = x_" + letters);
+    const std::string text = "x_" + letters + " = 1\nb = x_" + letters;
     MacroCopyHooks.EquationsText = [&text] { return text; };
     const std::pair<const char*, std::string> copies[] = {
         {"COPY Equations L1 C3:L1 C5", letters},
@@ -299,7 +299,7 @@ TEST_F(MacroPlotTest, CopyPutsTableAndEquationRangesOnTheClipboard) {
     for (const auto& [line, copied] : copies) {
       SCOPED_TRACE(line);
       ASSERT_EQ(Run(line), 0);
-      EXPECT_EQ(Cp1252ToUtf8(ui.ClipboardText()), copied);
+      EXPECT_EQ(ui.ClipboardText(), copied);
     }
   }
   MacroCopyHooks.EquationsText = [] { return std::string("a = 1\nbb = 2\nc = 3"); };

@@ -345,7 +345,7 @@ TEST_F(MacroWindowTest, AUtf8MacroFileIsShownDecoded) {
   std::ofstream(dir / "rec.emf", std::ios::binary) << "\xEF\xBB\xBF; M\xC3\xBCller\r\nSOLVE\r\n";
   main->Item("MakeMacro1")->trigger();
   ASSERT_TRUE(MacroWindow);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"; M\xFCller", "SOLVE"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"; M\xC3\xBCller", "SOLVE"}));
   EXPECT_EQ(MacroWindow->MacroMemo->toPlainText(), QString::fromUtf8("; M\xC3\xBCller\nSOLVE\n"));
 }
 

@@ -53,7 +53,7 @@ TEST_F(QtMessageBoxTest, KindsChooseIconAndButtonsAndResultFollowsTheClick) {
       seenText = box.text();
       QTimer::singleShot(0, &box, [&box, &c] { box.button(c.click)->click(); });
     };
-    EXPECT_EQ(ShowMessageBox("Caf\xE9 ready?", c.kind, false), c.result) << c.kind;
+    EXPECT_EQ(ShowMessageBox("Caf\u00E9 ready?", c.kind, false), c.result) << c.kind;
     EXPECT_EQ(seenText, QString::fromUtf8("Café ready?"));
   }
 }

@@ -70,7 +70,7 @@ TEST_F(CurveFitDialogTest, PolynomialFitShowsTheEquationAndPlotsItsCurveAndText)
             "determined must be represented as a0, a1, a2, ... a6.");
   EXPECT_EQ(dialog.OKBtn->text(), "Fit");
   EXPECT_FALSE(dialog.StatsBtn->isEnabled());
-  EXPECT_EQ(dialog.PaintEqn->Text, "Y=a\\d0\\ + a\\d1\\\xB7X");
+  EXPECT_EQ(dialog.PaintEqn->Text, "Y=a\\d0\\ + a\\d1\\\u00B7X");
   EXPECT_EQ(dialog.MakeEqn(false, true), "Y=a0 + a1*X");
 
   dialog.OKBtnClick();
@@ -78,7 +78,7 @@ TEST_F(CurveFitDialogTest, PolynomialFitShowsTheEquationAndPlotsItsCurveAndText)
   EXPECT_EQ(dialog.OKBtn->text(), "Plot");
   EXPECT_TRUE(dialog.StatsBtn->isEnabled());
   EXPECT_TRUE(dialog.PaintEqn->Fitted);
-  EXPECT_EQ(dialog.PaintEqn->Text, "Y=1.05714 + 1.97714\xB7X");
+  EXPECT_EQ(dialog.PaintEqn->Text, "Y=1.05714 + 1.97714\u00B7X");
   EXPECT_EQ(dialog.MakeEqn(true, true), "Y=1.05714286 + 1.97714286*X");
 
   // Another order goes back to the Fit state.
@@ -93,7 +93,7 @@ TEST_F(CurveFitDialogTest, PolynomialFitShowsTheEquationAndPlotsItsCurveAndText)
   EXPECT_EQ(plot.Curves[1].PointCount(), 31);
   EXPECT_EQ(plot.Curves[1].TableKind, 2 - 1000);
   ASSERT_EQ(plot.TextItems.size(), 1u);
-  EXPECT_EQ(plot.TextItems[0].Text, "Y=1.05714 + 1.97714\xB7X");
+  EXPECT_EQ(plot.TextItems[0].Text, "Y=1.05714 + 1.97714\u00B7X");
   EXPECT_EQ(plot.TextItems[0].Rect.Left, 110);
   EXPECT_EQ(plot.TextItems[0].Rect.Top, 52);
   EXPECT_EQ(plot.TextItems[0].LegendCurve, plot.Curves[1].CurveNumber);
@@ -131,7 +131,7 @@ TEST_F(CurveFitDialogTest, OrderWrapsAndTooFewPointsAreRefused) {
   dialog.SpinDIGDownClick();
   dialog.OKBtnClick();
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(dialog.PaintEqn->Text, "Y=6 - 1\xB7X");
+  EXPECT_EQ(dialog.PaintEqn->Text, "Y=6 - 1\u00B7X");
 }
 
 TEST_F(CurveFitDialogTest, TypedEquationUsesItsSlotsInGuessAndStatisticsAndRetries) {

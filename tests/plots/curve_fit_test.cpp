@@ -184,23 +184,24 @@ TEST_F(UserEquationTest, TheIterationLimitIsReportedAsInformation) {
 
 TEST_F(CurveFitTest, EquationTextsBeforeAndAfterTheFit) {
   TCurveFit line = Fit(kCurveFitPolynomial, 1);
-  EXPECT_EQ(CurveFitEquationText(line, "X", "Y", false, false), "Y=a\\d0\\ + a\\d1\\\xB7X");
+  EXPECT_EQ(CurveFitEquationText(line, "X", "Y", false, false), "Y=a\\d0\\ + a\\d1\\\u00B7X");
   EXPECT_EQ(CurveFitEquationText(line, "?9", "Y", false, false), "");
   line.Coefficients = {1, -0.5L};
-  EXPECT_EQ(CurveFitEquationText(line, "X", "Y", true, false), "Y=1 - 0.5\xB7X");
+  EXPECT_EQ(CurveFitEquationText(line, "X", "Y", true, false), "Y=1 - 0.5\u00B7X");
   EXPECT_EQ(CurveFitEquationText(line, "T", "P", true, true), "P=1 - 0.5*T");
 
   TCurveFit quadratic = Fit(kCurveFitPolynomial, 2);
   quadratic.Coefficients = {2, 0.25L, -3};
   EXPECT_EQ(CurveFitEquationText(quadratic, "X", "Y", true, true), "Y=2 + 0.25*X - 3*X^2");
   EXPECT_EQ(CurveFitEquationText(quadratic, "X", "Y", true, false),
-            "Y=2 + 0.25\xB7X - 3\xB7X\\u2\\");
+            "Y=2 + 0.25\u00B7X - 3\u00B7X\\u2\\");
 
   TCurveFit exponential = Fit(kCurveFitExponential);
   exponential.Coefficients = {1, std::log(2.0L)};
   EXPECT_EQ(CurveFitEquationText(exponential, "X", "Y", true, true), "Y=1*exp(0.693147181*X)");
   EXPECT_EQ(CurveFitEquationText(exponential, "X", "Y", true, false),
-            "Y=1\xB7" "exp(0.693147\xB7X)");
+            "Y=1\u00B7"
+            "exp(0.693147\u00B7X)");
 
   TCurveFit power = Fit(kCurveFitPower);
   power.Coefficients = {3, -1.5L};

@@ -205,7 +205,7 @@ TEST_F(ModifyPlotTest, PropertyAndBandCurvesAreListedByWhatTheyShow) {
       {-74, 0.2L, "1.  x=0.20"},
       {-76, 1.5L, "1.  s=1.500 [kJ/kg-K]"},
       {-63, 25,
-       "1.  T=25 [\xB0"
+       "1.  T=25 [\u00B0"
        "C]"},
       {-52, 0.5L, "1.  Rel. Humidity=0.50"},
       {-71, kNoParameter, "1.  Saturated liquid line"},

@@ -129,9 +129,11 @@ TEST(PlotReadout, UnitsReadAsTheAxesWriteThem) {
   UnitSystem.AbsTemperature = 0;
   std::string label, units;
   ReadoutAxisLabel(-11, 2, label, units);
-  EXPECT_EQ(units, " \xB0" "C");
+  EXPECT_EQ(units,
+            " \u00B0"
+            "C");
   ReadoutAxisLabel(-21, 1, label, units);
-  EXPECT_EQ(units, " m\xB3/kg");
+  EXPECT_EQ(units, " m\u00B3/kg");
   UnitSystem.AbsTemperature = 1;
   ReadoutAxisLabel(-11, 2, label, units);
   EXPECT_EQ(units, " K");

@@ -27,8 +27,10 @@ TEST(PlotTextMarks, SpansSymbolsAndAccents) {
   EXPECT_EQ(MarkSpan("T1", 1, 1, 'd').Text, "T\\d1\\");
   EXPECT_EQ(MarkSpan("T1", 1, 0, 'u').Text, "T1");
   const TMarkedText sum = InsertSymbol("x", 1, '\xE5');
-  EXPECT_EQ(sum.Text, std::string("x\\s\xE5\\"));
+  EXPECT_EQ(sum.Text, std::string("x\\s\xC3\xA5\\"));
   EXPECT_EQ(sum.Caret, 4);
+  // The caret counts characters, a letter of two bytes as one.
+  EXPECT_EQ(InsertSymbol("\xC3\xA9x", 1, '\xE5').Text, std::string("\xC3\xA9\\s\xC3\xA5\\x"));
   TMarkedText bar;
   ASSERT_TRUE(AccentSelection("v", 0, 1, '_', bar));
   EXPECT_EQ(bar.Text, std::string("\\\x01v\\_"));
@@ -83,9 +85,9 @@ TEST_F(PlotTextDialogTest, PickersWriteTheMarksAndAnAccentNeedsASelection) {
   dialog.TextEdit->setText("x");
   dialog.TextEdit->setCursorPosition(1);
   dialog.PickSymbol(3, 4);  // the sum sign
-  EXPECT_EQ(dialog.Text(), std::string("x\\s\xE5\\"));
+  EXPECT_EQ(dialog.Text(), std::string("x\\s\xC3\xA5\\"));
   dialog.TextEdit->insert("y");  // typing goes on inside the Symbol span
-  EXPECT_EQ(dialog.Text(), std::string("x\\s\xE5y\\"));
+  EXPECT_EQ(dialog.Text(), std::string("x\\s\xC3\xA5y\\"));
   EXPECT_FALSE(dialog.AngleRB->isEnabled());
   dialog.TextEdit->setText("v");
   dialog.TextEdit->setSelection(0, 1);

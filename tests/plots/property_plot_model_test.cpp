@@ -444,7 +444,10 @@ TEST_F(PropertyPlotModelTest, WaterDomeStartsWhereItsValuesMap) {
       EXPECT_LE(c.X[i], c.XMax);
     }
   EXPECT_NE(Label(p, "s [kJ/kg-K]"), nullptr);
-  EXPECT_NE(Label(p, "T [\xB0" "C]"), nullptr);
+  EXPECT_NE(Label(p,
+                  "T [\u00B0"
+                  "C]"),
+            nullptr);
 }
 
 TEST_F(PropertyPlotModelTest, IdealGasIsothermOnPhIsLabelledUpright) {
@@ -459,7 +462,9 @@ TEST_F(PropertyPlotModelTest, IdealGasIsothermOnPhIsLabelledUpright) {
   ASSERT_EQ(p.Curves.size(), 2u);
   const TPlotCurve& c = p.Curves[0];
   const size_t n = c.X.size();
-  const TPlotTextItem* label = Label(p, " 300\xB0" "C ");
+  const TPlotTextItem* label = Label(p,
+                                     " 300\u00B0"
+                                     "C ");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->Orientation, 1);
   const int32_t x = ValueToPixel(CurveAxis(c, p.Frame, 1), c.X[0]) + 8;
@@ -512,7 +517,11 @@ TEST_F(PropertyPlotModelTest, PsychrometricReadoutOnlyBelowSaturation) {
   PropertyReadoutValues(FluidIndex("AirH2O"), -51, text, 10, 0.05L, *plot);
   EXPECT_EQ(text, "X=10   Y=0.05");
   PropertyReadoutValues(FluidIndex("AirH2O"), -51, text, 25, 0.01L, *plot);
-  EXPECT_EQ(text.rfind("T=25.0 \xB0" "C   w=0.01 ", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("T=25.0 \u00B0"
+                       "C   w=0.01 ",
+                       0),
+            0u)
+      << text;
   EXPECT_NE(text.find("   rh=0."), std::string::npos) << text;
   EXPECT_NE(text.find("   WB="), std::string::npos) << text;
   EXPECT_EQ(UnitSystem.English, 0);
@@ -565,29 +574,29 @@ TEST_F(PropertyPlotModelTest, AValueNoStateHasIsRefusedWithItsReason) {
       {"Steam_IAPWS", kPlotTV, 1, "0", "P = 0 [kPa]", "an absolute pressure is above 0 [kPa]."},
       {"Ammonia", kPlotTV, 1, "0", "P = 0 [kPa]", "an absolute pressure is above 0 [kPa]."},
       {"R134a", kPlotPH, 1, "-300",
-       "T = -300 [\xB0"
+       "T = -300 [\u00B0"
        "C]",
-       "an absolute temperature is above -273.15 [\xB0"
+       "an absolute temperature is above -273.15 [\u00B0"
        "C]."},
       {"Nitrogen", kPlotTH, 1, "-1", "P = -1 [kPa]", "an absolute pressure is above 0 [kPa]."},
       {"Water", kPlotHS, 1, "-2", "P = -2 [kPa]", "an absolute pressure is above 0 [kPa]."},
       {"R22_mh", kPlotPV, 1, "-280",
-       "T = -280 [\xB0"
+       "T = -280 [\u00B0"
        "C]",
-       "an absolute temperature is above -273.15 [\xB0"
+       "an absolute temperature is above -273.15 [\u00B0"
        "C]."},
       {"Air", kPlotPV, 1, "-274",
-       "T = -274 [\xB0"
+       "T = -274 [\u00B0"
        "C]",
-       "an absolute temperature is above -273.15 [\xB0"
+       "an absolute temperature is above -273.15 [\u00B0"
        "C]."},
       {"Air", kPlotTS, 1, "0", "P = 0 [kPa]", "an absolute pressure is above 0 [kPa]."},
       {"Steam", kPlotTS, 2, "-3", "v = -3 [m3/kg]", "a specific volume is above 0 [m3/kg]."},
       {"AirH2O", kPlotPsy, 2, "1.5", "rh = 1.5", "the value must lie between 0 and 1."},
       {"AirH2O", kPlotPsy, 1, "-300",
-       "wb = -300 [\xB0"
+       "wb = -300 [\u00B0"
        "C]",
-       "an absolute temperature is above -273.15 [\xB0"
+       "an absolute temperature is above -273.15 [\u00B0"
        "C]."},
   };
   for (const Row& r : rows) {
@@ -613,7 +622,7 @@ TEST_F(PropertyPlotModelTest, AValueBeyondTheSubstancesRangeIsRefusedWithThatRan
   std::unique_ptr<TMPR> plot;
   ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Refused);
   EXPECT_EQ(
-      m.RefusalText.rfind("T = 900 [\xB0"
+      m.RefusalText.rfind("T = 900 [\u00B0"
                           "C] names no state of Water that a property plot can draw: "
                           "Temperature is out of range.  The allowable range is T <= 1144.26 K",
                           0),

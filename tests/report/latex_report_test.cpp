@@ -130,9 +130,7 @@ TEST_F(LatexReportTest, ANameTexCannotReadIsRefusedAndTheTitleIsText) {
   }
   ClearError();
   s.ReportFileName = folder_.Path("R&D 50 r\xC3\xA9sum\xC3\xA9.tex");
-  s.Title =
-      "\xB5.kyv 17 Dec 2026 \x81"
-      "0003A9";
+  s.Title = "\xC2\xB5.kyv 17 Dec 2026 \xCE\xA9";
   const std::string text = Report(s);
   EXPECT_NE(text.find("\\bf \\mbox{$\xB5$.kyv 17 Dec 2026 \\ensuremath{\\Omega}}\r\n"),
             std::string::npos)
@@ -151,11 +149,12 @@ TEST_F(LatexReportTest, ANameTexCannotReadIsRefusedAndTheTitleIsText) {
 // letters, Cyrillic in the T2A encoding (loaded only then); a letter the
 // report cannot set is "?", and the warning names it as the letter.
 TEST_F(LatexReportTest, GreekAndCyrillicLettersAreSetAndOthersNamed) {
-  Solve(Utf8ToCp1252("x_Ω = 2 \"[м]\"\r\nT_вход = 300\r\ns$ = 'Жук Ω'\r\ny_水 = 1\r\n"));
-  Main().Variable(FindVariableIndex(Utf8ToCp1252("x_Ω"))).Units = Utf8ToCp1252("м");
+  Solve(
+      std::string("x_Ω = 2 \"[м]\"\r\nT_вход = 300\r\ns$ = 'Жук Ω'\r\nt$ = 'Лес'\r\ny_水 = 1\r\n"));
+  Main().Variable(FindVariableIndex(std::string("x_Ω"))).Units = std::string("м");
   TLatexReportSettings s;
   s.ReportFileName = folder_.Path("letters.tex");
-  s.Title = Utf8ToCp1252("Отчёт Ω");
+  s.Title = std::string("Отчёт Ω");
   s.SolutionWindowCount = 1;
   std::vector<std::string> pictures;
   std::string notSet;
@@ -177,15 +176,16 @@ TEST_F(LatexReportTest, GreekAndCyrillicLettersAreSetAndOthersNamed) {
        {"\\bf \\mbox{" + cyrillic + "\\CYRO\\cyrt\\cyrch\\cyryo\\cyrt} \\ensuremath{\\Omega}}",
         "T_{" + cyrillic + "\\cyrv\\cyrh\\cyro\\cyrd}}", std::string("x_{\\ensuremath{\\Omega}}"),
         cyrillic + "\\CYRZH\\cyru\\cyrk} \\ensuremath{\\Omega}", cyrillic + "\\cyrm}",
-        std::string("\\ensuremath{\\Omega}")})
+        std::string("\\ensuremath{\\Omega}"), cyrillic + "\\CYRL\\cyre\\cyrs}"})
     EXPECT_NE(text.find(set), std::string::npos) << set << " in\n" << text;
-  for (const char* code : {"\x81", "0003A9", "00043C", "006C34"})
+  // The file is Windows-1252: no letter is left in UTF-8 or as a code.
+  for (const char* code : {"\xCE\xA9", "\xD0\xBC", "\xE6\xB0\xB4", "0003A9", "00043C"})
     EXPECT_EQ(text.find(code), std::string::npos) << code;
   EXPECT_EQ(notSet,
-            "The report cannot set these letters, which it shows as \"?\": " + Utf8ToCp1252("水"));
+            "The report cannot set these letters, which it shows as \"?\": " + std::string("水"));
 
   // Without a Cyrillic letter the preamble is as it was.
-  Solve(Utf8ToCp1252("y_Ω = 2\r\n"));
+  Solve(std::string("y_Ω = 2\r\n"));
   s.Title.clear();
   ASSERT_TRUE(WriteLatexReport(s, equations_, pictures, &notSet));
   EXPECT_EQ(ReadFile(s.ReportFileName).find("fontenc"), std::string::npos);
@@ -299,10 +299,10 @@ TEST_F(LatexReportTest, PicturesAndCaptionsFollowTheReportsName) {
                                                  "{\\fontencoding{T1}\\selectfont\\textasciitilde}\\$");
   // A subscript of several letters is set whole, and what follows the blank is text again.
   // A micro sign is set in math mode, where the input encoding has it.
-  EXPECT_EQ(EscapeCaption("COP \xFC"
-                          "ber T_evap (\xB5-Test)"),
-            "COP \xFC"
-            "ber T{$_{evap}$} ($\xB5$-Test)");
+  EXPECT_EQ(EscapeCaption("COP \xC3\xBC"
+                          "ber T_evap (\xC2\xB5-Test) \xD0\x9B\xD0\xB5\xD1\x81"),
+            "COP \xC3\xBC"
+            "ber T{$_{evap}$} ($\xC2\xB5$-Test) \xD0\x9B\xD0\xB5\xD1\x81");
   EXPECT_EQ(DiagramPicturePath("my-report 2.1.tex"), "myreport2_1_D.jpg");
 
   // Without the windows' pictures their sections are left out.

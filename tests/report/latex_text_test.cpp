@@ -76,7 +76,7 @@ TEST(LatexText, PassesGiveTheirLatex) {
       {"italic", Italic, "abc+x", "\\V{abc} +x "},
       {"italic", Italic, "\\alpha +T1", "\\alpha +\\V{T1}  "},
       {"italic", Italic, "x^{ab}+\\SC{cd ef}", "x^{ab}+\\SC{cd ef} "},
-      {"ring", Ring, "\xE5", "\\mbox{\\aa}"},
+      {"ring", Ring, "\xC3\xA5", "\\mbox{\\aa}"},
       {"escape", EscapeSpecialChars, "a$%#&{}&", "a\\$\\%\\#\\&\\{\\}\\&"},
   };
   for (const TCase& c : cases) EXPECT_EQ(c.Run(c.In), c.Out) << c.Pass << ": " << c.In;

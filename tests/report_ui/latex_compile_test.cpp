@@ -200,7 +200,7 @@ TEST(LatexCompile, ANameWithAnAmpersandAndATitleWithAMicroSignCompile) {
   plots->RebuildTabs(0);
   TLatexReportSettings s;
   s.ReportFileName = folder.Path("R&D 50 r\xC3\xA9sum\xC3\xA9.tex");
-  s.Title = "\xB5.kyv 17 Dec 2026";
+  s.Title = "\xC2\xB5.kyv 17 Dec 2026";
   s.SolutionWindowCount = 1;
   std::vector<std::string> pictures;
   ASSERT_TRUE(WriteLatexReport(s, "x = 2\r\ny = x*3\r\n", pictures));
@@ -252,7 +252,7 @@ TEST(LatexCompile, ACyrillicSubscriptIsSetAsSmallAsALatinOne) {
   testing::FakeUserInterface ui;
   testing::TempProgramFolder folder;
   TTextEquationDocument document;
-  const std::string model = Utf8ToCp1252("x_вход = 2\r\ns$ = 'вход'\r\n");
+  const std::string model = "x_вход = 2\r\ns$ = 'вход'\r\n";
   StartWithModel(document, model.c_str());
   if (::testing::Test::HasFatalFailure()) return;
   TLatexReportSettings s;

@@ -188,10 +188,10 @@ TEST_F(LatexTypesetTest, GreekAndCyrillicLettersCompile) {
   testing::TempProgramFolder folder;
   TLatexReportSettings s;
   s.ReportFileName = folder.Path("letters.tex");
-  s.Title = Utf8ToCp1252("Отчёт Ω");
+  s.Title = "Отчёт Ω";
   std::vector<std::string> pictures;
-  ASSERT_TRUE(WriteLatexReport(
-      s, Utf8ToCp1252("x_Ω = 2 \"[м]\"\r\nT_вход = α*300\r\ns$ = 'Жук Σ'\r\n"), pictures));
+  ASSERT_TRUE(
+      WriteLatexReport(s, "x_Ω = 2 \"[м]\"\r\nT_вход = α*300\r\ns$ = 'Жук Σ'\r\n", pictures));
   RunTypesetTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "letters.tex"},
                  folder.Dir().string());
   const std::string pdf = folder.Path("letters.pdf");

@@ -87,8 +87,10 @@ TEST_F(DebugReportTest, TooManyEquationsNameTheirVariablesInEnglishAndFrench) {
   EXPECT_EQ(links, 1);
 
   const auto french = Lines(BuildDebugReport(dmCounts, Main(), true));
-  EXPECT_TRUE(Has(french, "Votre probl\xE8me contient 2 \xE9quation(s) de trop. Les \xE9quations "
-                          "suspect\xE9" "es contiennent la ou les  "));
+  EXPECT_TRUE(Has(french,
+                  "Votre probl\u00E8me contient 2 \u00E9quation(s) de trop. Les \u00E9quations "
+                  "suspect\u00E9"
+                  "es contiennent la ou les  "));
   EXPECT_TRUE(Has(french, "variable(s) suivante(s) :"));
   const TDebugReport inFrench = BuildDebugReport(dmCounts, Main(), true);
   EXPECT_TRUE(Has(Lines(inFrench), CatalogueText(553)));
@@ -164,6 +166,10 @@ TEST_F(DebugReportTest, RoutineOperatorsAreRestoredInStatementTexts) {
   EXPECT_EQ(RestoreRoutineOperators("~x=y+1"), "x=y+1");
   EXPECT_EQ(RestoreRoutineOperators("IF(\xC7" "3x,0)=1"), "IF(x>0)");
   EXPECT_EQ(RestoreRoutineOperators("((\xC7" "1a,b))=0"), "(a>=b)");
+  // A letter whose first byte is the relation's code stays whole.
+  EXPECT_EQ(RestoreRoutineOperators("IF(\xC7"
+                                    "3x\u01CE,\u01D0)=1"),
+            "IF(x\u01CE>\u01D0)");
 }
 
 TEST_F(DebugReportTest, TypedUnitsOfRoutineVariablesAreKeptCutTo30) {

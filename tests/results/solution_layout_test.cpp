@@ -271,7 +271,7 @@ TEST_F(SolutionLayoutTest, ComplexEntryShowsBothPartsUnderOneName) {
   const TSolutionPage page = Layout();
   // The unit settings line of complex mode, then one entry.
   EXPECT_EQ(LineText(page, 0), "Complex Number Mode: Angular values in [degrees]");
-  EXPECT_EQ(LineText(page, 1), "z| = 5|<|53.13\xB0 ");
+  EXPECT_EQ(LineText(page, 1), "z| = 5|<|53.13\u00B0 ");
   EXPECT_EQ(page.Texts[3].Kind, TSolutionTextKind::AngleSign);
   EXPECT_EQ(page.Entries.size(), 1u);
 }

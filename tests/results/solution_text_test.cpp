@@ -158,7 +158,7 @@ TEST_F(SolutionTextTest, ComplexValuesInRectangularAndPolarForm) {
   ASSERT_NE(im.Order, 0);
 
   EXPECT_EQ(FormatComplexValue(re, &im, kComplexRectangular), "3 + 4 i");
-  EXPECT_EQ(FormatComplexValue(re, &im, kComplexPolarDegrees), "5<53.13\xB0");
+  EXPECT_EQ(FormatComplexValue(re, &im, kComplexPolarDegrees), "5<53.13\u00B0");
   EXPECT_EQ(FormatComplexValue(re, &im, kComplexPolarRadians), "5<0.9273");
   // Shown from its imaginary part, always rectangular.
   EXPECT_EQ(FormatComplexValue(im, &re, kComplexPolarDegrees), "3 + 4 i");
@@ -199,10 +199,14 @@ TEST_F(SolutionTextTest, ValueUnitAndUncertaintyTexts) {
   TVariableRecord& x = Set("x", 2, kNumberFixed, 3);
   EXPECT_EQ(UncertaintyText(x), "");
   x.Uncertainty = 0.05L;
-  EXPECT_EQ(ValueText(x) + UncertaintyText(x), "2.000\xB1" "0.050");
+  EXPECT_EQ(ValueText(x) + UncertaintyText(x),
+            "2.000\u00B1"
+            "0.050");
   x.Relative = 1;  // 5 % of 2
   x.Uncertainty = 0.05L;
-  EXPECT_EQ(UncertaintyText(x), "\xB1" "0.100");
+  EXPECT_EQ(UncertaintyText(x),
+            "\u00B1"
+            "0.100");
 
   EXPECT_EQ(PlainBracketUnits(""), "");
   EXPECT_EQ(PlainBracketUnits(std::string(40, 'm')), "[" + std::string(29, 'm'));

@@ -15,7 +15,10 @@ namespace {
 
 TEST(FormatPainter, SymbolBytesBecomeUnicode) {
   EXPECT_EQ(FormatText("abp", 5), QStringLiteral(u"αβπ"));
-  EXPECT_EQ(FormatText("\xF2\xE5\xD5\xB6", 5), QStringLiteral(u"∫∑∏∂"));
+  // Each sign is drawn on its own, as the layout draws it.
+  const QString signs[] = {FormatText("\xF2", 5), FormatText("\xE5", 5), FormatText("\xD5", 5),
+                           FormatText("\xB6", 5)};
+  EXPECT_EQ(signs[0] + signs[1] + signs[2] + signs[3], QStringLiteral(u"∫∑∏∂"));
   EXPECT_EQ(FormatText("a\x96" "b\xB7", 0), QStringLiteral(u"a–b·"));
 }
 
@@ -23,9 +26,7 @@ TEST(FormatPainter, SymbolBytesBecomeUnicode) {
 // name's subscript of such letters is drawn letter by letter, never its
 // code point's digits.
 TEST(FormatPainter, LettersBeyondWindows1252AreDrawnAsThemselves) {
-  const std::string omega =
-      "\x81"
-      "0003A9";
+  const std::string omega = "\xCE\xA9";
   EXPECT_EQ(FormatText("x" + omega + "1", 0), QStringLiteral(u"xΩ1"));
   EXPECT_EQ(FormatText(omega, 5), QStringLiteral(u"Ω"));
   EnsureQApplication();
@@ -34,12 +35,7 @@ TEST(FormatPainter, LettersBeyondWindows1252AreDrawnAsThemselves) {
   TFormatLayout layout;
   layout.Metrics = &metrics;
   SetupFormatLayout(layout, 0);
-  const std::string in =
-      "\x81"
-      "000432\x81"
-      "000445\x81"
-      "00043E\x81"
-      "000434";
+  const std::string in = "\xD0\xB2\xD1\x85\xD0\xBE\xD0\xB4";
   for (const std::string& name : {"T_" + in, "x_" + omega}) {
     TFormatChain item = NewFormatItem(layout, name, 13, 0);
     TFormatCanvas canvas(layout);

@@ -224,16 +224,16 @@ TEST_F(TableCellsTest, CellsAndNamesAreCutBetweenLettersOfEveryScript) {
     std::string sixty, four;
     for (int i = 0; i < 60; ++i) sixty += letter;
     for (int i = 0; i < 4; ++i) four += letter;
-    ASSERT_TRUE(NewTable(tkLookup, 1, 1, Utf8ToCp1252(sixty)));
+    ASSERT_TRUE(NewTable(tkLookup, 1, 1, sixty));
     TTableColumn& column = *Tables.Display(tkLookup).Shown->Columns[0];
     column.IsString = 1;
     column.FormatStyle = 4;
-    column.Values[0] = StoreExactStringValue(Utf8ToCp1252(sixty));
-    EXPECT_EQ(Cp1252ToUtf8(Text(tkLookup, 1, 1)), sixty);
+    column.Values[0] = StoreExactStringValue(sixty);
+    EXPECT_EQ(Text(tkLookup, 1, 1), sixty);
     std::string text;
     uint8_t entered = 0;
     EXPECT_EQ(GetMyCell(tkLookup, 0, -2, kWantEither, entered, 4, text, 1), -2);
-    EXPECT_EQ(Cp1252ToUtf8(text), four);
+    EXPECT_EQ(text, four);
     DeleteSingleTable(tkLookup, static_cast<int32_t>(Tables.List(tkLookup).size()));
   }
 }
@@ -250,12 +250,18 @@ TEST_F(TableCellsTest, UncertaintiesFollowTheValuesOfParametricCells) {
   c.Uncertainty = 0.02L;
   c.MeasuredOrder = 1;  // a fixed one, relative to the value
   c.Relative = 1;
-  EXPECT_EQ(Text(tkParametric, 2, 2), "20\xB1" "0.4");
+  EXPECT_EQ(Text(tkParametric, 2, 2),
+            "20\u00B1"
+            "0.4");
   EXPECT_EQ(Text(tkParametric, 2, 3), "30");
-  EXPECT_EQ(Text(tkParametric, 3, 2), "200\xB1" "4");
+  EXPECT_EQ(Text(tkParametric, 3, 2),
+            "200\u00B1"
+            "4");
   EXPECT_EQ(Text(tkParametric, 1, 2), "2");
   FillSumAvg(2);
-  EXPECT_EQ(Text(tkParametric, 2, 5), "100\xB1" "0.5099");
+  EXPECT_EQ(Text(tkParametric, 2, 5),
+            "100\u00B1"
+            "0.5099");
 }
 
 TEST_F(TableCellsTest, RegisterEditCommitsNumbersAndKeepsARefusedText) {

@@ -80,7 +80,10 @@ TEST_F(TableEditTest, PasteWritesRowsUntilTheTableEndsAndMendsItsInput) {
   EXPECT_EQ(Cell(tkParametric, 2, 2), EmptyValue);
   EXPECT_EQ(Entered(tkParametric, 2, 2), 0);
   // A copied value with its uncertainty pastes as the value.
-  ASSERT_TRUE(PasteText(tkParametric, "2.5\xB1" "0.1", 1, 1));
+  ASSERT_TRUE(PasteText(tkParametric,
+                        "2.5\u00B1"
+                        "0.1",
+                        1, 1));
   EXPECT_EQ(Cell(tkParametric, 1, 1), 2.5L);
   EXPECT_TRUE(ui.boxes.empty());
 }
