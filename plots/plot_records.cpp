@@ -36,26 +36,24 @@ float GetSingle(const uint8_t* p) {
   return v;
 }
 
-// The records hold Windows-1252, a letter it lacks as the mark and its
-// code point.
-void PutString(uint8_t* p, const std::string& text, std::size_t room) {
-  const std::string s = StoredFieldBytes(text, room);
-  const std::size_t n = s.size();
+void PutFieldBytes(uint8_t* p, const std::string& bytes, std::size_t room) {
+  const std::size_t n = std::min(bytes.size(), room);
   p[0] = static_cast<uint8_t>(n);
-  std::memcpy(p + 1, s.data(), n);
+  std::memcpy(p + 1, bytes.data(), n);
   std::fill(p + 1 + n, p + 1 + room, uint8_t{0});
 }
-std::string GetString(const uint8_t* p, std::size_t room) {
-  return Cp1252ToUtf8(
-      std::string_view(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], room)));
+std::string_view FieldBytes(const uint8_t* p, std::size_t room) {
+  return std::string_view(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], room));
 }
 // A name or text in its field in the stored form: a letter Windows-1252
 // lacks takes two to four bytes there rather than the engine's seven, and
 // what does not fit is cut between letters.
 void PutText(uint8_t* p, const std::string& s, std::size_t room) {
-  PutString(p, StoredTextWithin(s, room), room);
+  PutFieldBytes(p, StoredTextWithin(s, room), room);
 }
-std::string GetText(const uint8_t* p, std::size_t room) { return TextOfStored(GetString(p, room)); }
+std::string GetText(const uint8_t* p, std::size_t room) {
+  return TextOfStored(FieldBytes(p, room));
+}
 
 void PutRect(uint8_t* p, const TSmallRect& r) {
   PutI16(p, r.Left), PutI16(p + 2, r.Top), PutI16(p + 4, r.Right), PutI16(p + 6, r.Bottom);

@@ -180,7 +180,7 @@ TEST_F(PlotRecordsTest, NamesAndTextsKeepTheLettersOfEveryScript) {
     Plots.PlotList.clear();
     auto times = [&](int n) {
       std::string out;
-      for (int i = 0; i < n; ++i) out += Utf8ToCp1252(k.letter);
+      for (int i = 0; i < n; ++i) out += k.letter;
       return out;
     };
     TMPR& plot = CreateMPRPtr(20);
