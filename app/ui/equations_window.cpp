@@ -233,18 +233,21 @@ TOwnerDrawMemo::TOwnerDrawMemo(TEquationForm* form) : QPlainTextEdit(form), form
 }
 
 int32_t TOwnerDrawMemo::UnheldWithin(QStringView text) {
-  constexpr int32_t kMarked = static_cast<int32_t>(kUnheldDigits) + 1;
+  // The engine's offsets count UTF-8 bytes, the editor's UTF-16 units: a
+  // letter up to U+07FF takes one byte more there, any other two (a pair of
+  // surrogates is four bytes, a lone one is written as U+FFFD's three).
   int32_t extra = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
     if (c < 0x80) continue;
-    if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-        QChar::isLowSurrogate(text[i + 1].unicode())) {
-      extra += kMarked - 2;
-      ++i;
-    } else if (QChar::isSurrogate(c) || !HeldByCp1252(c)) {
-      extra += kMarked - 1;
+    if (c < 0x800) {
+      extra += 1;
+      continue;
     }
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+        QChar::isLowSurrogate(text[i + 1].unicode()))
+      ++i;
+    extra += 2;
   }
   return extra;
 }

@@ -186,9 +186,8 @@ class TOwnerDrawMemo : public QPlainTextEdit {
  private:
   // Room left, in letters, for inserted text when `replaced` letters go.
   int Room(int replaced) const;
-  // How many bytes more than the editor's characters the engine's text
-  // takes before block `block` (a character Windows-1252 lacks is its mark
-  // and code point there), and within `text`.
+  // How many bytes more than the editor's UTF-16 units the engine's UTF-8
+  // text takes before block `block`, and within `text`.
   int32_t UnheldBefore(int block) const;
   static int32_t UnheldWithin(QStringView text);
   void RecolorAll();

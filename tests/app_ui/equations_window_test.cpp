@@ -224,13 +224,13 @@ TEST_F(EquationsWindowTest, TheCompilerReadsCrLfTextAndItsOffsetsSelectTheRightC
   E()->ResetEditor();
   E()->insertPlainText(QString::fromUtf8("x\xF0\x9F\x98\x80=\xC3\xA9 \xCE\xA9\r\nb = 2"));
   EXPECT_EQ(form.Text(), "x\xF0\x9F\x98\x80=\xC3\xA9 \xCE\xA9\r\nb = 2");
-  form.ShowRange(8, 10);
+  form.ShowRange(5, 8);
   EXPECT_EQ(E()->textCursor().selectedText(), QString::fromUtf8("=\xC3\xA9"));
-  form.ShowRange(20, 25);
+  form.ShowRange(13, 18);
   EXPECT_EQ(E()->textCursor().selectedText(), "b = 2");
-  EXPECT_EQ(E()->LineIndex(1), 20);
-  EXPECT_EQ(E()->ToOffset(E()->ToPosition(11)), 11);
-  EXPECT_EQ(E()->ToOffset(E()->ToPosition(14)), 11);  // inside the omega's bytes: the omega
+  EXPECT_EQ(E()->LineIndex(1), 13);
+  EXPECT_EQ(E()->ToOffset(E()->ToPosition(9)), 9);
+  EXPECT_EQ(E()->ToOffset(E()->ToPosition(10)), 9);  // inside the omega's bytes: the omega
 }
 
 TEST_F(EquationsWindowTest, ASelectionOfOneLineBreakCollapsesToACaret) {
