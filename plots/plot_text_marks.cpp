@@ -13,18 +13,31 @@ namespace {
 
 constexpr char kAccentStart = '\x01';
 
-int32_t Clamp(const std::string& text, int32_t at) {
-  return std::clamp<int32_t>(at, 0, static_cast<int32_t>(text.size()));
+// The bytes of a selection the dialog gives in characters, and the
+// selection itself kept within the text.
+struct TSelectedBytes {
+  std::size_t At = 0, Bytes = 0;
+  int32_t Start = 0, Length = 0;
+};
+
+TSelectedBytes SelectedBytes(const std::string& text, int32_t start, int32_t length) {
+  const auto characters = static_cast<int32_t>(TextCharacterCount(text));
+  TSelectedBytes s;
+  s.Start = std::clamp<int32_t>(start, 0, characters);
+  s.Length = std::clamp<int32_t>(length, 0, characters - s.Start);
+  s.At = TextCharacterOffset(text, static_cast<std::size_t>(s.Start));
+  s.Bytes = TextCharacterOffset(text, static_cast<std::size_t>(s.Start + s.Length)) - s.At;
+  return s;
 }
 
 }  // namespace
 
 TMarkedText MarkSpan(const std::string& text, int32_t start, int32_t length, char kind) {
-  start = Clamp(text, start);
-  length = std::clamp<int32_t>(length, 0, static_cast<int32_t>(text.size()) - start);
-  if (length == 0) return {text, start};
-  std::string out = text.substr(0, start) + '\\' + kind + text.substr(start, length) + '\\' + text.substr(start + length);
-  return {out, start + length + 3};
+  const TSelectedBytes s = SelectedBytes(text, start, length);
+  if (s.Length == 0) return {text, s.Start};
+  std::string out = text.substr(0, s.At) + '\\' + kind + text.substr(s.At, s.Bytes) + '\\' +
+                    text.substr(s.At + s.Bytes);
+  return {out, s.Start + s.Length + 3};
 }
 
 TMarkedText InsertSymbol(const std::string& text, int32_t caret, char symbol) {
@@ -38,12 +51,11 @@ TMarkedText InsertSymbol(const std::string& text, int32_t caret, char symbol) {
 }
 
 bool AccentSelection(const std::string& text, int32_t start, int32_t length, char mark, TMarkedText& out) {
-  start = Clamp(text, start);
-  length = std::clamp<int32_t>(length, 0, static_cast<int32_t>(text.size()) - start);
-  if (length == 0) return false;
-  out.Text = text.substr(0, start) + '\\' + kAccentStart + text.substr(start, length) + '\\' + mark +
-             text.substr(start + length);
-  out.Caret = start + length + 4;
+  const TSelectedBytes s = SelectedBytes(text, start, length);
+  if (s.Length == 0) return false;
+  out.Text = text.substr(0, s.At) + '\\' + kAccentStart + text.substr(s.At, s.Bytes) + '\\' + mark +
+             text.substr(s.At + s.Bytes);
+  out.Caret = s.Start + s.Length + 4;
   return true;
 }
 

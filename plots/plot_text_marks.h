@@ -16,8 +16,9 @@ struct TMarkedText {
   int32_t Caret = 0;
 };
 
-// The selection (start, length) made a span of kind 'd' or 'u'; an empty
-// selection leaves the text alone.
+// The selection (start, length, in characters as the dialog's edit box
+// counts them) made a span of kind 'd' or 'u'; an empty selection leaves the
+// text alone.
 TMarkedText MarkSpan(const std::string& text, int32_t start, int32_t length, char kind);
 // A Symbol-font character at the caret; the caret stays inside the span,
 // after the character, and a selection follows the span.

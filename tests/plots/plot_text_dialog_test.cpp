@@ -35,6 +35,14 @@ TEST(PlotTextMarks, SpansSymbolsAndAccents) {
   ASSERT_TRUE(AccentSelection("v", 0, 1, '_', bar));
   EXPECT_EQ(bar.Text, std::string("\\\x01v\\_"));
   EXPECT_FALSE(AccentSelection("v", 1, 0, '.', bar));
+  // A selection after letters of other scripts counts characters, as the
+  // edit box does: the span and the accent take the letters selected, whole.
+  const TMarkedText sub = MarkSpan("T\u0432\u044511", 3, 1, 'd');
+  EXPECT_EQ(sub.Text, "T\u0432\u0445\\d1\\1");
+  EXPECT_EQ(sub.Caret, 7);
+  ASSERT_TRUE(AccentSelection("\u03C9\u6C34v", 1, 1, '^', bar));
+  EXPECT_EQ(bar.Text, "\u03C9\\\x01\u6C34\\^v");
+  EXPECT_EQ(bar.Caret, 6);
   EXPECT_EQ(SymbolPickerCells(3)[3], '\xE5');
   EXPECT_EQ(AccentOfCell(24), '^');
   EXPECT_FALSE(TextAllowsAngle("a_b"));
