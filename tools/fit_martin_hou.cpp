@@ -587,7 +587,8 @@ struct TTableSource {
   // beyond vc, so that the saturated vapour the liquid is taken from is a
   // root of the equation up to Tc (not the scaled critical volume the
   // state solver stands in where there is none); a pure fluid's curve
-  // fitted to Clapeyron's slope as well, a blend's two lines ending at Pc.
+  // fitted to Clapeyron's slope as well and its liquid ending at the
+  // fluid's density at Tc and Pc, a blend's two lines ending at Pc.
   bool ThroughTc = false;
 };
 
@@ -797,8 +798,9 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     if (r[0] <= tHighK) satRows.push_back(&r);
   const L tLowK = satRows.front()->at(0);
 
-  if (!s.Printed) {
-    // Saturated-liquid density, to relative misses.
+  // Saturated-liquid density, to relative misses; with `d1` (lbm/ft3) the
+  // density at Tc is that.
+  auto fitLiquidDensity = [&](L d1) {
     std::vector<Row> a;
     std::vector<L> y;
     for (const auto* r : satRows) {
@@ -807,9 +809,17 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
       a.push_back({1 / rho, t / rho, t * t / rho, tau / rho, t * t * t * t / rho,
                    std::sqrt(tau) / rho, tau * tau / rho});
       y.push_back(1);
+      if (d1 > 0) {
+        y.back() -= d1 * a.back()[0];
+        a.back().erase(a.back().begin());
+      }
     }
-    const std::vector<L> d = Minimax(a, y);
+    std::vector<L> d = Minimax(a, y);
+    if (d1 > 0) d.insert(d.begin(), d1);
     for (int i = 0; i < 7; ++i) b[mhD1 + i] = static_cast<double>(d[i]);
+  };
+  if (!s.Printed) {
+    fitLiquidDensity(0);
     // Saturation pressures: the first curve the bubble line (an azeotrope's
     // the mean of its two lines), the second the dew line.
     for (int curve = 0; curve < (s.Blend ? 2 : 1); ++curve) {
@@ -940,6 +950,19 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     }
   }
   FitEquationTerms(points, s.R, s.Tc, s.Vc, ks, fit.Block, bounds);
+  if (s.ThroughTc && !s.Blend) {
+    // A pure fluid's liquid ends at the density of its fluid at Tc and Pc.
+    // Where the set's Pc lies above the curve's end (R141b's by 1 %) the
+    // fluid of Tc there is much less dense than the liquid the tables give
+    // at Tc, and a liquid of Tc denser than the fluid grew in volume with
+    // the pressure where the state solver joins it to that fluid just
+    // below Tc; the rule's liquid keeps no less than 1/vc, so this end
+    // stays above it.
+    MakeMartinHouFluidCurrent(s.Set, fit.Block);
+    const L end = 1 / FluidVolumeMH(s.Tc * (1 + 1e-9L), s.Pc);
+    fitLiquidDensity(end);
+    Note(fit, "The liquid's density at Tc is the fluid's at Tc and Pc, %.4f lbm/ft3.", end);
+  }
   // Ideal-gas cv0 = cp0 - J R, to relative misses.
   const size_t cCp0 = ideal.Column("cp0_kJ_kgK");
   std::vector<std::pair<L, L>> cp0;  // R, Btu/(lbm R)

@@ -265,6 +265,33 @@ TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
   }
 }
 
+// R141b's Pc lies 1 % above the end of its vapour-pressure curve; just below
+// Tc its liquid, joined there to the fluid of Tc, does not grow as the
+// pressure rises through Pc (it grew between 0.999 and 1.001 Pc where the
+// liquid of Tc was denser than that fluid).
+TEST_F(MartinHouE2E, R141bLiquidNearTcDoesNotGrowAsThePressurePassesPc) {
+  std::string model = "$UNITS SI K kPa MASS\n";
+  constexpr int kSteps = 16;
+  auto name = [](int j, int i) { return std::to_string(j) + "_" + std::to_string(i); };
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 0; i <= kSteps; ++i) {
+      model += "v" + name(j, i) + " = Volume(R141b, T=T_Crit(R141b)*(1-0.00005*" +
+               std::to_string(j + 1) + "), P=P_Crit(R141b)*(0.996+0.0005*" + std::to_string(i) +
+               "))\n";
+      // The change in mm3/kg, as the solution prints only a few digits.
+      if (i > 0)
+        model += "d" + name(j, i) + " = 1E9*(v" + name(j, i) + " - v" + name(j, i - 1) + ")\n";
+    }
+  const Outcome run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= kSteps; ++i) {
+      SCOPED_TRACE(name(j, i));
+      EXPECT_LE(values.at("d" + name(j, i)), 0);
+    }
+}
+
 // R407C glides 5 to 7 K between its bubble and dew lines; R410A and R507A
 // hardly at all; the blends' transport comes from their own correlations,
 // in the liquid and in the vapour alike.
