@@ -964,15 +964,23 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     MakeMartinHouFluidCurrent(s.Set, fit.Block);
     std::vector<Row> a;
     std::vector<L> y;
-    for (const auto* r : satRows) {
+    std::vector<const std::vector<L>*> latentRows = satRows;
+    if (s.ThroughTc)  // the vapour root holds up to Tc, and with it the liquid
+      for (const auto& r : sat.Rows)
+        if (r[0] > tHighK) latentRows.push_back(&r);
+    for (const auto* r : latentRows) {
       const L T = (*r)[0] * kRankine, z = std::pow(1 - T / s.Tc, 0.3333L);
       const L p1 = VaporPressureMH(T), pd = DewPressureMH(T);
       const L hfg = ((*r)[cHv] - (*r)[cHl]) / kKJKgPerBtuLbm;
       const L target =
           hfg + EnthalpyMH(p1, VolumeMH(T, p1), T) - EnthalpyMH(pd, VolumeMH(T, pd), T);
-      a.push_back(
-          {1 / target, z / target, z * z / target, z * z * z / target, z * z * z * z / target});
-      y.push_back(1);
+      // Above 0.995 Tc (the tables' last rows, through Tc) the misses are
+      // relative to the latent heat itself, which falls to nothing there,
+      // and count a third: the rows below keep their accuracy.
+      const bool top = (*r)[0] > tHighK;
+      const L d = top ? hfg / 0.3L : target;
+      a.push_back({1 / d, z / d, z * z / d, z * z * z / d, z * z * z * z / d});
+      y.push_back(target / d);
     }
     const std::vector<L> h = Minimax(a, y);
     for (int i = 0; i < 5; ++i) b[mhH1 + i] = static_cast<double>(h[i]);
@@ -1006,6 +1014,73 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
           static_cast<double>((s.Blend ? DewPressureMH(T) : VaporPressureMH(T)) / pd - 1),
           static_cast<double>(SaturatedLiquidDensityMH(T) / ((*r)[cRl] * kLbmFt3PerKgM3) - 1),
           static_cast<double>(UserLatentHeat(T) * kKJKgPerBtuLbm / ((*r)[cHv] - (*r)[cHl]) - 1));
+  }
+  // The latent heat at the tables' rows above 0.995 Tc, at their own
+  // temperatures (the set's Tc may lie a little above the tables') and at
+  // the same fraction of each Tc.
+  L worstHfgLast = 0, worstHfgLastReduced = 0;
+  for (const auto& r : sat.Rows) {
+    if (r[0] <= tHighK) continue;
+    const L hfg = r[cHv] - r[cHl];
+    const L atT = UserLatentHeat(r[0] * kRankine) * kKJKgPerBtuLbm / hfg - 1;
+    const L atReduced = UserLatentHeat(r[0] / sat.TcK * s.Tc) * kKJKgPerBtuLbm / hfg - 1;
+    worstHfgLast = std::max(worstHfgLast, std::fabs(atT));
+    worstHfgLastReduced = std::max(worstHfgLastReduced, std::fabs(atReduced));
+    if (std::getenv("FIT_TRACE"))
+      std::fprintf(stderr, "%s last rows %.3f K (%.5f Tc): hfg %.3f, miss %+.4f, at T/Tc %+.4f\n",
+                   s.Name, static_cast<double>(r[0]), static_cast<double>(r[0] / sat.TcK),
+                   static_cast<double>(hfg), static_cast<double>(atT),
+                   static_cast<double>(atReduced));
+  }
+  if (std::getenv("FIT_TRACE") && s.Blend) {
+    // Where a blend's latent heat misses: the polynomial against the
+    // tables, and the vapour's enthalpy between the set's dew and bubble
+    // pressures by the terms and by the tables' isotherm (a quadratic in P
+    // through its four densest vapour rows, extrapolated).
+    std::vector<std::pair<L, L>> hfgTab;
+    for (const auto& r : sat.Rows) hfgTab.push_back({r[0], r[cHv] - r[cHl]});
+    std::vector<L> temps;
+    for (size_t i = 0; i < one.Rows.size(); ++i)
+      if (vapourRow(i) && one.Rows[i][0] < 0.97L * tcK &&
+          std::find(temps.begin(), temps.end(), one.Rows[i][0]) == temps.end())
+        temps.push_back(one.Rows[i][0]);
+    for (L TK : temps) {
+      std::vector<std::pair<L, L>> iso;  // kPa, kJ/kg
+      for (size_t i = 0; i < one.Rows.size(); ++i)
+        if (vapourRow(i) && one.Rows[i][0] == TK) iso.push_back({one.Rows[i][cP], one.Rows[i][cH]});
+      if (iso.size() < 4) continue;
+      std::sort(iso.begin(), iso.end());
+      std::vector<Row> a;
+      std::vector<L> y;
+      for (size_t i = iso.size() - 4; i < iso.size(); ++i) {
+        a.push_back({1, iso[i].first, iso[i].first * iso[i].first});
+        y.push_back(iso[i].second);
+      }
+      const std::vector<L> q = LeastSquares(a, y);
+      auto hRef = [&](L pKPa) { return q[0] + pKPa * (q[1] + pKPa * q[2]); };
+      const L T = TK * kRankine, p1 = VaporPressureMH(T), pd = DewPressureMH(T);
+      const L hfg = Interpolate(hfgTab, TK);
+      const L poly = LatentHeatMH(T, 0, 0, p1) * kKJKgPerBtuLbm;
+      const L dMH = (EnthalpyMH(pd, VolumeMH(T, pd), T) - EnthalpyMH(p1, VolumeMH(T, p1), T)) *
+                    kKJKgPerBtuLbm;
+      const L dRef = hRef(pd * kKPaPerPsia) - hRef(p1 * kKPaPerPsia);
+      // The terms against the isotherm where it has rows: its top two.
+      const L pa = iso[iso.size() - 2].first / kKPaPerPsia, pb = iso.back().first / kKPaPerPsia;
+      const L dInMH = (EnthalpyMH(pa, VolumeMH(T, pa), T) - EnthalpyMH(pb, VolumeMH(T, pb), T)) *
+                      kKJKgPerBtuLbm;
+      const L dIn = iso[iso.size() - 2].second - iso.back().second;
+      std::fprintf(stderr,
+                   "%s split %.2f K (%.3f Tc, top row %.0f kPa, curves %.0f/%.0f kPa): poly %+.4f "
+                   "vapour terms %+.4f tables %+.4f (terms - tables %+.4f) user %+.4f; in rows "
+                   "terms - tables %+.4f\n",
+                   s.Name, static_cast<double>(TK), static_cast<double>(TK / tcK),
+                   static_cast<double>(iso.back().first),
+                   static_cast<double>(pd * kKPaPerPsia), static_cast<double>(p1 * kKPaPerPsia),
+                   static_cast<double>(poly / hfg - 1), static_cast<double>(dMH / hfg),
+                   static_cast<double>(dRef / hfg), static_cast<double>((dMH - dRef) / hfg),
+                   static_cast<double>(UserLatentHeat(T) * kKJKgPerBtuLbm / hfg - 1),
+                   static_cast<double>((dInMH - dIn) / hfg));
+    }
   }
   for (const auto& [T, cp] : cp0) {
     L cv = 0;
@@ -1127,6 +1202,9 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
        worstV, worstVBand, worstH, worstS);
   Note(fit, "of the latent heat at 0 C; isentropic end temperature %.2e; cp0 %.2e. b %.5f, k %.3f.",
        worstIsentrope, worstCp0, b[mhB0], b[mhK]);
+  if (s.ThroughTc && s.Blend)
+    Note(fit, "Latent heat above 0.995 Tc at the tables' temperatures %.2e (at their T/Tc %.2e).",
+         worstHfgLast, worstHfgLastReduced);
   if (s.ThroughTc && noRoot == 0)
     Note(fit, "A vapour root at the first curve's pressure from 0.95 Tc to Tc.", 0);
   else if (s.ThroughTc)

@@ -229,9 +229,10 @@ TEST_F(MartinHouE2E, TableFittedFluidsFollowTheirTables) {
 
 // Within 3 % of Tc the refitted sets still follow their tables: the
 // density of vapour and supercritical states within 2 %, the latent heat
-// within 1.5 % up to 0.995 Tc; and R404A's saturated liquid, taken from the
-// vapour at the bubble pressure, rises with T up to Tc (where the equation
-// had no vapour root its h fell by 0.3 kJ/kg from 0.9955 to 0.997 Tc).
+// within 1.5 % (R404A's up to the tables' last row, at their temperatures);
+// and R404A's saturated liquid, taken from the vapour at the bubble
+// pressure, rises with T up to Tc (where the equation had no vapour root
+// its h fell by 0.3 kJ/kg from 0.9955 to 0.997 Tc).
 TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
   const struct {
     const char* Name;
@@ -245,6 +246,13 @@ TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
        531.2540881 - 485.101839, 0.015},
       {"hfg404", "Enthalpy(R404A, T=343.8351665, x=1) - Enthalpy(R404A, T=343.8351665, x=0)",
        362.5968388 - 326.7774676, 0.015},
+      // The tables' last rows, 0.0025 to 0.0006 Tc below theirs.
+      {"hfg404a", "Enthalpy(R404A, T=344.4245503, x=1) - Enthalpy(R404A, T=344.4245503, x=0)",
+       359.3339694 - 330.1478254, 0.015},
+      {"hfg404b", "Enthalpy(R404A, T=344.857081, x=1) - Enthalpy(R404A, T=344.857081, x=0)",
+       355.4598479 - 333.7873829, 0.015},
+      {"hfg404c", "Enthalpy(R404A, T=345.07, x=1) - Enthalpy(R404A, T=345.07, x=0)",
+       352.1190459 - 336.7333466, 0.015},
   };
   std::string model = "$UNITS SI K kPa MASS\n";
   for (const auto& c : cases) model += std::string(c.Name) + " = " + c.Call + "\n";
@@ -312,7 +320,7 @@ TEST_F(MartinHouE2E, BlendWetStatesComeBackFromEveryPair) {
        "0.0262704087776"},
       {"R410A", 10, 0.9, "1084.94736048", "260.772795046", "237.382425294", "0.943846621645",
        "0.0215541737573"},
-      {"R404A", -30, 0.02, "207.744139384", "16.5605939112", "16.0154559643", "0.0691429819261",
+      {"R404A", -30, 0.02, "207.744139384", "16.4698476243", "15.9247096773", "0.0688572069839",
        "0.00262349712983"},
   };
   for (const auto& st : states) {
@@ -1814,7 +1822,7 @@ TEST_F(MartinHouE2E, GlideBlendWetStateFromTemperatureAndAValue) {
       {"R407C, T=-20, s=0.107972231514", 0.001, 0},
       {"R410A, T=-20, h=28.4990056743", 0.001, 0},
       {"R410A, T=-20, u=28.1514118999", 0.001, 0},
-      {"R404A, T=-20, h=25.9877381138", 0.001, 0},
+      {"R404A, T=-20, h=25.881284939", 0.001, 0},
       {"R404A, T=-20, v=0.000880911230732", 0.001, 0},
       // 0.0013 K below Tc, where the blend's latent heat has turned
       // negative (refused as beyond the range's pressures)
