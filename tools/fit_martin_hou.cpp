@@ -1074,10 +1074,10 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
                    "vapour terms %+.4f tables %+.4f (terms - tables %+.4f) user %+.4f; in rows "
                    "terms - tables %+.4f\n",
                    s.Name, static_cast<double>(TK), static_cast<double>(TK / tcK),
-                   static_cast<double>(iso.back().first),
-                   static_cast<double>(pd * kKPaPerPsia), static_cast<double>(p1 * kKPaPerPsia),
-                   static_cast<double>(poly / hfg - 1), static_cast<double>(dMH / hfg),
-                   static_cast<double>(dRef / hfg), static_cast<double>((dMH - dRef) / hfg),
+                   static_cast<double>(iso.back().first), static_cast<double>(pd * kKPaPerPsia),
+                   static_cast<double>(p1 * kKPaPerPsia), static_cast<double>(poly / hfg - 1),
+                   static_cast<double>(dMH / hfg), static_cast<double>(dRef / hfg),
+                   static_cast<double>((dMH - dRef) / hfg),
                    static_cast<double>(UserLatentHeat(T) * kKJKgPerBtuLbm / hfg - 1),
                    static_cast<double>((dInMH - dIn) / hfg));
     }
