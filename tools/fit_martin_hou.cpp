@@ -1149,6 +1149,38 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
                    static_cast<double>(1 / (v * kLbmFt3PerKgM3)), static_cast<double>(r[cR]));
     compareHS(T, EnthalpyMH(p, v, T), EntropyMH(T, v), r[cH], r[cS]);
   }
+  if (std::getenv("FIT_TRACE")) {
+    // The terms alone: h and s differences from the saturated vapour at
+    // 0 C at the tables' own dew pressure, over the tables' saturated
+    // vapour (at their dew pressures) and the vapour rows above.
+    const size_t at0 = [&] {
+      for (size_t i = 0; i < sat.Rows.size(); ++i)
+        if (sat.Rows[i][0] >= 273.15L) return i;
+      return sat.Rows.size() - 1;
+    }();
+    const auto& r0 = sat.Rows[at0];
+    const L t0v = r0[0] * kRankine, p0v = r0[cPd] / kKPaPerPsia, v0v = VolumeMH(t0v, p0v);
+    const L hv0 = EnthalpyMH(p0v, v0v, t0v), sv0 = EntropyMH(t0v, v0v);
+    const L hfgT0 = (r0[cHv] - r0[cHl]);
+    L worstHv = 0, worstSv = 0;
+    auto compare = [&](L TK, L pKPa, L h, L sTable) {
+      const L T = TK * kRankine, p = pKPa / kKPaPerPsia, v = VolumeMH(T, p);
+      worstHv = std::max(
+          worstHv, std::fabs((EnthalpyMH(p, v, T) - hv0) * kKJKgPerBtuLbm - (h - r0[cHv])) / hfgT0);
+      worstSv = std::max(
+          worstSv, std::fabs((EntropyMH(T, v) - sv0) * kKJKgKPerBtuLbmR - (sTable - r0[cSv])) /
+                       (hfgT0 / r0[0]));
+    };
+    for (const auto* r : satRows)
+      if ((*r)[0] <= 0.97L * tcK) compare((*r)[0], (*r)[cPd], (*r)[cHv], (*r)[cSv]);
+    for (size_t i = 0; i < one.Rows.size(); ++i) {
+      const auto& r = one.Rows[i];
+      if (!vapourRow(i) || r[cP] > p2 || std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;
+      compare(r[0], r[cP], r[cH], r[cS]);
+    }
+    std::fprintf(stderr, "%s terms alone: h and s differences %.2e and %.2e of hfg at 0 C\n",
+                 s.Name, static_cast<double>(worstHv), static_cast<double>(worstSv));
+  }
   // Isentropic steps between the tables' vapour states: from each state
   // below Pc to the pressure five grid steps higher (a factor of about 2.2),
   // the tables' end temperature interpolated along that isobar in ln T.

@@ -273,6 +273,28 @@ TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
   }
 }
 
+// A blend's liquid just below Pc, in the last hundredths of a kelvin below
+// its bubble temperature, where its latent heat has turned negative (R404A,
+// whose lines end at Pc at Tc): (P, h), h typed to 12 digits, gives back
+// the liquid's temperature. A quality taken from that latent heat was
+// refused, and the call stopped with 210.
+TEST_F(MartinHouE2E, BlendLiquidJustBelowPcComesBackFromPressureAndEnthalpy) {
+  const struct {
+    const char *P, *h;
+    double T;
+  } cases[] = {
+      {"3735.6", "196.743788594", 345.2},
+      {"3735.6", "201.81071677", 345.27},
+      {"3736.1", "199.809689849", 345.25},
+  };
+  for (const auto& c : cases) {
+    const std::string inputs = std::string("R404A, P=") + c.P + ", h=" + c.h;
+    SCOPED_TRACE(inputs);
+    ExpectCallGives(Run("$UNITS SI K kPa MASS\na = Temperature(" + inputs + ")\n"), "", c.T, 1e-6);
+    ExpectCallGives(Run("$UNITS SI K kPa MASS\na = Quality(" + inputs + ")\n"), "", -100, 0);
+  }
+}
+
 // R407C glides 5 to 7 K between its bubble and dew lines; R410A and R507A
 // hardly at all; the blends' transport comes from their own correlations,
 // in the liquid and in the vapour alike.
