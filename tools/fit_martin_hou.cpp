@@ -976,13 +976,25 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
           hfg + EnthalpyMH(p1, VolumeMH(T, p1), T) - EnthalpyMH(pd, VolumeMH(T, pd), T);
       // Above 0.995 Tc (the tables' last rows, through Tc) the misses are
       // relative to the latent heat itself, which falls to nothing there,
-      // and count a third: the rows below keep their accuracy.
+      // and count a fortieth: the rows below keep their accuracy.
       const bool top = (*r)[0] > tHighK;
-      const L d = top ? hfg / 0.3L : target;
+      const L d = top ? hfg / 0.025L : target;
       a.push_back({1 / d, z / d, z * z / d, z * z * z / d, z * z * z * z / d});
       y.push_back(target / d);
     }
-    const std::vector<L> h = Minimax(a, y);
+    std::vector<L> h;
+    if (s.ThroughTc) {
+      // Both lines end at Pc at Tc, where the vapour's enthalpy between
+      // them is none: the latent heat ends at nothing too. Free, it would
+      // follow the tables' last rows (their Tc lies 0.03 K below the set's)
+      // and turn negative in the last 0.01 K, where the liquid's h, u and s
+      // would pass the vapour's and an isobar's energies meet twice.
+      for (Row& row : a) row.erase(row.begin());
+      h = Minimax(a, y);
+      h.insert(h.begin(), 0);
+    } else {
+      h = Minimax(a, y);
+    }
     for (int i = 0; i < 5; ++i) b[mhH1 + i] = static_cast<double>(h[i]);
   }
   // The reference state: saturated liquid at -40 F.
