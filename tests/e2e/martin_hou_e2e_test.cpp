@@ -44,6 +44,17 @@ class MartinHouE2E : public KyvSolveModelTest {
       previous = value;
     }
   }
+
+  // A program folder of the program's own files and an empty USERLIB, where
+  // a test puts user fluid files (kyv-solve --program-dir).
+  std::filesystem::path ProgramFolder() {
+    namespace fs = std::filesystem;
+    const fs::path program = dir_ / "program";
+    fs::create_directories(program / "USERLIB");
+    for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
+      fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+    return program;
+  }
 };
 
 // A one-call model's outcome: the message its case expects (status 1), or
@@ -276,10 +287,7 @@ TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
 // answered, a wet state whose own pressure is 3600 to 3690 kPa.
 TEST_F(MartinHouE2E, BlendIsobarBetweenItsBubbleLineAtTcAndPcHasNoWetState) {
   namespace fs = std::filesystem;
-  const fs::path program = dir_ / "program";
-  fs::create_directories(program / "USERLIB");
-  for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
-    fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+  const fs::path program = ProgramFolder();
   std::ifstream in(fs::path(KYV_TEST_FIXTURES) / "martinhou" / "MYBLEND.MHE", std::ios::binary);
   std::string text(std::istreambuf_iterator<char>(in), {});
   const size_t pc = text.find("\n589.8\n");
@@ -741,10 +749,7 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
 // editor put a byte-order mark before its name.
 TEST_F(MartinHouE2E, AUserFileFluidIsNamedInItsWarnings) {
   namespace fs = std::filesystem;
-  const fs::path program = dir_ / "program";
-  fs::create_directories(program / "USERLIB");
-  for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
-    fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+  const fs::path program = ProgramFolder();
   std::ifstream in(fs::path(KYV_TEST_FIXTURES) / "martinhou" / "MYR134A.MHE", std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   std::ofstream(program / "USERLIB" / "MYR134A.MHE", std::ios::binary) << text;
@@ -766,10 +771,7 @@ TEST_F(MartinHouE2E, AUserFileFluidIsNamedInItsWarnings) {
 // the same call of the undamaged file answers.
 TEST_F(MartinHouE2E, AUserFileOfAbsurdValuesStopsAtOnce) {
   namespace fs = std::filesystem;
-  const fs::path program = dir_ / "program";
-  fs::create_directories(program / "USERLIB");
-  for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
-    fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+  const fs::path program = ProgramFolder();
   for (const char* file : {"ABSURD.MHE", "MYR134A.MHE"})
     fs::copy_file(fs::path(KYV_TEST_FIXTURES) / "martinhou" / file, program / "USERLIB" / file);
   const std::string options = "--program-dir " + program.string() + " ";
