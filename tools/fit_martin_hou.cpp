@@ -27,7 +27,9 @@
 // their energy along each isotherm up to 2.5 Pc; misses are minimised at
 // their largest where the form allows (Lawson's reweighting). R141b's and
 // R404A's terms take the near-critical band in too, held to a vapour root
-// at the first curve's pressure up to Tc (see ThroughTc).
+// at the first curve's pressure up to Tc (see ThroughTc); R404A's latent
+// heat takes the tables' rows up to their last, and ends at nothing at Tc.
+// FIT_TRACE=1 prints the misses row by row to stderr.
 //
 //   fit_martin_hou --tables DIR NAME
 //
