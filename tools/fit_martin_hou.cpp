@@ -27,7 +27,9 @@
 // their energy along each isotherm up to 2.5 Pc; misses are minimised at
 // their largest where the form allows (Lawson's reweighting). R141b's and
 // R404A's terms take the near-critical band in too, held to a vapour root
-// at the first curve's pressure up to Tc (see ThroughTc).
+// at the first curve's pressure up to Tc (see ThroughTc); R404A's latent
+// heat takes the tables' rows up to their last, and ends at nothing at Tc.
+// FIT_TRACE=1 prints the misses row by row to stderr.
 //
 //   fit_martin_hou --tables DIR NAME
 //
@@ -987,17 +989,37 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     MakeMartinHouFluidCurrent(s.Set, fit.Block);
     std::vector<Row> a;
     std::vector<L> y;
-    for (const auto* r : satRows) {
+    std::vector<const std::vector<L>*> latentRows = satRows;
+    if (s.ThroughTc)  // the vapour root holds up to Tc, and with it the liquid
+      for (const auto& r : sat.Rows)
+        if (r[0] > tHighK) latentRows.push_back(&r);
+    for (const auto* r : latentRows) {
       const L T = (*r)[0] * kRankine, z = std::pow(1 - T / s.Tc, 0.3333L);
       const L p1 = VaporPressureMH(T), pd = DewPressureMH(T);
       const L hfg = ((*r)[cHv] - (*r)[cHl]) / kKJKgPerBtuLbm;
       const L target =
           hfg + EnthalpyMH(p1, VolumeMH(T, p1), T) - EnthalpyMH(pd, VolumeMH(T, pd), T);
-      a.push_back(
-          {1 / target, z / target, z * z / target, z * z * z / target, z * z * z * z / target});
-      y.push_back(1);
+      // Above 0.995 Tc (the tables' last rows, through Tc) the misses are
+      // relative to the latent heat itself, which falls to nothing there,
+      // and count a fortieth: the rows below keep their accuracy.
+      const bool top = (*r)[0] > tHighK;
+      const L d = top ? hfg / 0.025L : target;
+      a.push_back({1 / d, z / d, z * z / d, z * z * z / d, z * z * z * z / d});
+      y.push_back(target / d);
     }
-    const std::vector<L> h = Minimax(a, y);
+    std::vector<L> h;
+    if (s.ThroughTc) {
+      // Both lines end at Pc at Tc, where the vapour's enthalpy between
+      // them is none: the latent heat ends at nothing too. Free, it would
+      // follow the tables' last rows (their Tc lies 0.03 K below the set's)
+      // and turn negative in the last 0.01 K, where the liquid's h, u and s
+      // would pass the vapour's and an isobar's energies meet twice.
+      for (Row& row : a) row.erase(row.begin());
+      h = Minimax(a, y);
+      h.insert(h.begin(), 0);
+    } else {
+      h = Minimax(a, y);
+    }
     for (int i = 0; i < 5; ++i) b[mhH1 + i] = static_cast<double>(h[i]);
   }
   // The reference state: saturated liquid at -40 F.
@@ -1029,6 +1051,73 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
           static_cast<double>((s.Blend ? DewPressureMH(T) : VaporPressureMH(T)) / pd - 1),
           static_cast<double>(SaturatedLiquidDensityMH(T) / ((*r)[cRl] * kLbmFt3PerKgM3) - 1),
           static_cast<double>(UserLatentHeat(T) * kKJKgPerBtuLbm / ((*r)[cHv] - (*r)[cHl]) - 1));
+  }
+  // The latent heat at the tables' rows above 0.995 Tc, at their own
+  // temperatures (the set's Tc may lie a little above the tables') and at
+  // the same fraction of each Tc.
+  L worstHfgLast = 0, worstHfgLastReduced = 0;
+  for (const auto& r : sat.Rows) {
+    if (r[0] <= tHighK) continue;
+    const L hfg = r[cHv] - r[cHl];
+    const L atT = UserLatentHeat(r[0] * kRankine) * kKJKgPerBtuLbm / hfg - 1;
+    const L atReduced = UserLatentHeat(r[0] / sat.TcK * s.Tc) * kKJKgPerBtuLbm / hfg - 1;
+    worstHfgLast = std::max(worstHfgLast, std::fabs(atT));
+    worstHfgLastReduced = std::max(worstHfgLastReduced, std::fabs(atReduced));
+    if (std::getenv("FIT_TRACE"))
+      std::fprintf(stderr, "%s last rows %.3f K (%.5f Tc): hfg %.3f, miss %+.4f, at T/Tc %+.4f\n",
+                   s.Name, static_cast<double>(r[0]), static_cast<double>(r[0] / sat.TcK),
+                   static_cast<double>(hfg), static_cast<double>(atT),
+                   static_cast<double>(atReduced));
+  }
+  if (std::getenv("FIT_TRACE") && s.Blend) {
+    // Where a blend's latent heat misses: the polynomial against the
+    // tables, and the vapour's enthalpy between the set's dew and bubble
+    // pressures by the terms and by the tables' isotherm (a quadratic in P
+    // through its four densest vapour rows, extrapolated).
+    std::vector<std::pair<L, L>> hfgTab;
+    for (const auto& r : sat.Rows) hfgTab.push_back({r[0], r[cHv] - r[cHl]});
+    std::vector<L> temps;
+    for (size_t i = 0; i < one.Rows.size(); ++i)
+      if (vapourRow(i) && one.Rows[i][0] < 0.97L * tcK &&
+          std::find(temps.begin(), temps.end(), one.Rows[i][0]) == temps.end())
+        temps.push_back(one.Rows[i][0]);
+    for (L TK : temps) {
+      std::vector<std::pair<L, L>> iso;  // kPa, kJ/kg
+      for (size_t i = 0; i < one.Rows.size(); ++i)
+        if (vapourRow(i) && one.Rows[i][0] == TK) iso.push_back({one.Rows[i][cP], one.Rows[i][cH]});
+      if (iso.size() < 4) continue;
+      std::sort(iso.begin(), iso.end());
+      std::vector<Row> a;
+      std::vector<L> y;
+      for (size_t i = iso.size() - 4; i < iso.size(); ++i) {
+        a.push_back({1, iso[i].first, iso[i].first * iso[i].first});
+        y.push_back(iso[i].second);
+      }
+      const std::vector<L> q = LeastSquares(a, y);
+      auto hRef = [&](L pKPa) { return q[0] + pKPa * (q[1] + pKPa * q[2]); };
+      const L T = TK * kRankine, p1 = VaporPressureMH(T), pd = DewPressureMH(T);
+      const L hfg = Interpolate(hfgTab, TK);
+      const L poly = LatentHeatMH(T, 0, 0, p1) * kKJKgPerBtuLbm;
+      const L dMH = (EnthalpyMH(pd, VolumeMH(T, pd), T) - EnthalpyMH(p1, VolumeMH(T, p1), T)) *
+                    kKJKgPerBtuLbm;
+      const L dRef = hRef(pd * kKPaPerPsia) - hRef(p1 * kKPaPerPsia);
+      // The terms against the isotherm where it has rows: its top two.
+      const L pa = iso[iso.size() - 2].first / kKPaPerPsia, pb = iso.back().first / kKPaPerPsia;
+      const L dInMH = (EnthalpyMH(pa, VolumeMH(T, pa), T) - EnthalpyMH(pb, VolumeMH(T, pb), T)) *
+                      kKJKgPerBtuLbm;
+      const L dIn = iso[iso.size() - 2].second - iso.back().second;
+      std::fprintf(stderr,
+                   "%s split %.2f K (%.3f Tc, top row %.0f kPa, curves %.0f/%.0f kPa): poly %+.4f "
+                   "vapour terms %+.4f tables %+.4f (terms - tables %+.4f) user %+.4f; in rows "
+                   "terms - tables %+.4f\n",
+                   s.Name, static_cast<double>(TK), static_cast<double>(TK / tcK),
+                   static_cast<double>(iso.back().first), static_cast<double>(pd * kKPaPerPsia),
+                   static_cast<double>(p1 * kKPaPerPsia), static_cast<double>(poly / hfg - 1),
+                   static_cast<double>(dMH / hfg), static_cast<double>(dRef / hfg),
+                   static_cast<double>((dMH - dRef) / hfg),
+                   static_cast<double>(UserLatentHeat(T) * kKJKgPerBtuLbm / hfg - 1),
+                   static_cast<double>((dInMH - dIn) / hfg));
+    }
   }
   for (const auto& [T, cp] : cp0) {
     L cv = 0;
@@ -1097,6 +1186,38 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
                    static_cast<double>(1 / (v * kLbmFt3PerKgM3)), static_cast<double>(r[cR]));
     compareHS(T, EnthalpyMH(p, v, T), EntropyMH(T, v), r[cH], r[cS]);
   }
+  if (std::getenv("FIT_TRACE")) {
+    // The terms alone: h and s differences from the saturated vapour at
+    // 0 C at the tables' own dew pressure, over the tables' saturated
+    // vapour (at their dew pressures) and the vapour rows above.
+    const size_t at0 = [&] {
+      for (size_t i = 0; i < sat.Rows.size(); ++i)
+        if (sat.Rows[i][0] >= 273.15L) return i;
+      return sat.Rows.size() - 1;
+    }();
+    const auto& r0 = sat.Rows[at0];
+    const L t0v = r0[0] * kRankine, p0v = r0[cPd] / kKPaPerPsia, v0v = VolumeMH(t0v, p0v);
+    const L hv0 = EnthalpyMH(p0v, v0v, t0v), sv0 = EntropyMH(t0v, v0v);
+    const L hfgT0 = (r0[cHv] - r0[cHl]);
+    L worstHv = 0, worstSv = 0;
+    auto compare = [&](L TK, L pKPa, L h, L sTable) {
+      const L T = TK * kRankine, p = pKPa / kKPaPerPsia, v = VolumeMH(T, p);
+      worstHv = std::max(
+          worstHv, std::fabs((EnthalpyMH(p, v, T) - hv0) * kKJKgPerBtuLbm - (h - r0[cHv])) / hfgT0);
+      worstSv = std::max(
+          worstSv, std::fabs((EntropyMH(T, v) - sv0) * kKJKgKPerBtuLbmR - (sTable - r0[cSv])) /
+                       (hfgT0 / r0[0]));
+    };
+    for (const auto* r : satRows)
+      if ((*r)[0] <= 0.97L * tcK) compare((*r)[0], (*r)[cPd], (*r)[cHv], (*r)[cSv]);
+    for (size_t i = 0; i < one.Rows.size(); ++i) {
+      const auto& r = one.Rows[i];
+      if (!vapourRow(i) || r[cP] > p2 || std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;
+      compare(r[0], r[cP], r[cH], r[cS]);
+    }
+    std::fprintf(stderr, "%s terms alone: h and s differences %.2e and %.2e of hfg at 0 C\n",
+                 s.Name, static_cast<double>(worstHv), static_cast<double>(worstSv));
+  }
   // Isentropic steps between the tables' vapour states: from each state
   // below Pc to the pressure five grid steps higher (a factor of about 2.2),
   // the tables' end temperature interpolated along that isobar in ln T.
@@ -1150,6 +1271,9 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
        worstV, worstVBand, worstH, worstS);
   Note(fit, "of the latent heat at 0 C; isentropic end temperature %.2e; cp0 %.2e. b %.5f, k %.3f.",
        worstIsentrope, worstCp0, b[mhB0], b[mhK]);
+  if (s.ThroughTc && s.Blend)
+    Note(fit, "Latent heat above 0.995 Tc at the tables' temperatures %.2e (at their T/Tc %.2e).",
+         worstHfgLast, worstHfgLastReduced);
   if (s.ThroughTc && noRoot == 0)
     Note(fit, "A vapour root at the first curve's pressure from 0.95 Tc to Tc.", 0);
   else if (s.ThroughTc)

@@ -44,6 +44,17 @@ class MartinHouE2E : public KyvSolveModelTest {
       previous = value;
     }
   }
+
+  // A program folder of the program's own files and an empty USERLIB, where
+  // a test puts user fluid files (kyv-solve --program-dir).
+  std::filesystem::path ProgramFolder() {
+    namespace fs = std::filesystem;
+    const fs::path program = dir_ / "program";
+    fs::create_directories(program / "USERLIB");
+    for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
+      fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+    return program;
+  }
 };
 
 // A one-call model's outcome: the message its case expects (status 1), or
@@ -229,9 +240,10 @@ TEST_F(MartinHouE2E, TableFittedFluidsFollowTheirTables) {
 
 // Within 3 % of Tc the refitted sets still follow their tables: the
 // density of vapour and supercritical states within 2 %, the latent heat
-// within 1.5 % up to 0.995 Tc; and R404A's saturated liquid, taken from the
-// vapour at the bubble pressure, rises with T up to Tc (where the equation
-// had no vapour root its h fell by 0.3 kJ/kg from 0.9955 to 0.997 Tc).
+// within 1.5 % (R404A's up to 0.9975 Tc, at the tables' temperatures);
+// and R404A's saturated liquid, taken from the vapour at the bubble
+// pressure, rises with T up to Tc (where the equation had no vapour root
+// its h fell by 0.3 kJ/kg from 0.9955 to 0.997 Tc).
 TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
   const struct {
     const char* Name;
@@ -245,6 +257,9 @@ TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
        531.2540881 - 485.101839, 0.015},
       {"hfg404", "Enthalpy(R404A, T=343.8351665, x=1) - Enthalpy(R404A, T=343.8351665, x=0)",
        362.5968388 - 326.7774676, 0.015},
+      // The tables' fourth row from the last, 0.0025 Tc below theirs.
+      {"hfg404a", "Enthalpy(R404A, T=344.4245503, x=1) - Enthalpy(R404A, T=344.4245503, x=0)",
+       359.3339694 - 330.1478254, 0.015},
   };
   std::string model = "$UNITS SI K kPa MASS\n";
   for (const auto& c : cases) model += std::string(c.Name) + " = " + c.Call + "\n";
@@ -290,6 +305,39 @@ TEST_F(MartinHouE2E, R141bLiquidNearTcDoesNotGrowAsThePressurePassesPc) {
       SCOPED_TRACE(name(j, i));
       EXPECT_LE(values.at("d" + name(j, i)), 0);
     }
+}
+
+// A user's blend whose bubble line ends below its Pc (the two-curve
+// fixture with Pc raised from 589.8 to 600 psia; bubble 4071.8 kPa at Tc):
+// between the two the isobar runs from the liquid through Tc into the fluid,
+// and (P, h) gives a state of that h on it. A quality taken at 0.99 Tc was
+// answered, a wet state whose own pressure is 3600 to 3690 kPa.
+TEST_F(MartinHouE2E, BlendIsobarBetweenItsBubbleLineAtTcAndPcHasNoWetState) {
+  namespace fs = std::filesystem;
+  const fs::path program = ProgramFolder();
+  std::ifstream in(fs::path(KYV_TEST_FIXTURES) / "martinhou" / "MYBLEND.MHE", std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  const size_t pc = text.find("\n589.8\n");
+  ASSERT_NE(pc, std::string::npos);
+  text.replace(pc, 7, "\n600\n");
+  std::ofstream(program / "USERLIB" / "MYBLEND.MHE", std::ios::binary) << text;
+  std::string model = "$UNITS SI K kPa MASS\n";
+  const char* const enthalpies[] = {"150", "200", "250"};  // kJ/kg
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i), inputs = std::string("P=4100, h=") + enthalpies[i];
+    model += "t" + n + " = Temperature(MyBlend, " + inputs + ")\n";
+    model += "x" + n + " = Quality(MyBlend, " + inputs + ")\n";
+    model += "h" + n + " = Enthalpy(MyBlend, T=t" + n + ", P=4100)\n";
+  }
+  const Outcome run = Run(model, "--program-dir " + program.string() + " ");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    SCOPED_TRACE(enthalpies[i]);
+    EXPECT_EQ(values.at("x" + n), i < 2 ? -100 : 100);
+    EXPECT_NEAR(static_cast<double>(values.at("h" + n)), std::stod(enthalpies[i]), 1e-6);
+  }
 }
 
 // R407C glides 5 to 7 K between its bubble and dew lines; R410A and R507A
@@ -339,7 +387,7 @@ TEST_F(MartinHouE2E, BlendWetStatesComeBackFromEveryPair) {
        "0.0262704087776"},
       {"R410A", 10, 0.9, "1084.94736048", "260.772795046", "237.382425294", "0.943846621645",
        "0.0215541737573"},
-      {"R404A", -30, 0.02, "207.744139384", "16.5605939112", "16.0154559643", "0.0691429819261",
+      {"R404A", -30, 0.02, "207.744139384", "16.7709026068", "16.2257646598", "0.0700376773066",
        "0.00262349712983"},
   };
   for (const auto& st : states) {
@@ -728,10 +776,7 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
 // editor put a byte-order mark before its name.
 TEST_F(MartinHouE2E, AUserFileFluidIsNamedInItsWarnings) {
   namespace fs = std::filesystem;
-  const fs::path program = dir_ / "program";
-  fs::create_directories(program / "USERLIB");
-  for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
-    fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+  const fs::path program = ProgramFolder();
   std::ifstream in(fs::path(KYV_TEST_FIXTURES) / "martinhou" / "MYR134A.MHE", std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   std::ofstream(program / "USERLIB" / "MYR134A.MHE", std::ios::binary) << text;
@@ -753,10 +798,7 @@ TEST_F(MartinHouE2E, AUserFileFluidIsNamedInItsWarnings) {
 // the same call of the undamaged file answers.
 TEST_F(MartinHouE2E, AUserFileOfAbsurdValuesStopsAtOnce) {
   namespace fs = std::filesystem;
-  const fs::path program = dir_ / "program";
-  fs::create_directories(program / "USERLIB");
-  for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
-    fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+  const fs::path program = ProgramFolder();
   for (const char* file : {"ABSURD.MHE", "MYR134A.MHE"})
     fs::copy_file(fs::path(KYV_TEST_FIXTURES) / "martinhou" / file, program / "USERLIB" / file);
   const std::string options = "--program-dir " + program.string() + " ";
@@ -1841,7 +1883,7 @@ TEST_F(MartinHouE2E, GlideBlendWetStateFromTemperatureAndAValue) {
       {"R407C, T=-20, s=0.107972231514", 0.001, 0},
       {"R410A, T=-20, h=28.4990056743", 0.001, 0},
       {"R410A, T=-20, u=28.1514118999", 0.001, 0},
-      {"R404A, T=-20, h=25.9877381138", 0.001, 0},
+      {"R404A, T=-20, h=26.3678736446", 0.001, 0},
       {"R404A, T=-20, v=0.000880911230732", 0.001, 0},
       // 0.0013 K below Tc, where the blend's latent heat has turned
       // negative (refused as beyond the range's pressures)

@@ -839,7 +839,8 @@ void StatePHGlide(Extended p, Extended h) {
     Err.CalcErrorCode = kErrNegativePressure;
     return;
   }
-  if (p > Pc()) return SupercriticalPH(p, h);
+  if (AboveLiquidJoinFloor(p)) return SupercriticalPH(p, h);
+  if (Failed()) return;
   Extended t1, t2;
   SaturationTemperaturesMH(p, Glide(), t1, t2);
   Extended vg = VolumeMH(t2, p);
@@ -848,7 +849,7 @@ void StatePHGlide(Extended p, Extended h) {
     w.T = t2;
     return SinglePhasePH(p, h);
   }
-  Extended x = 1;
+  Extended x = 1, hfg = 0;
   for (int32_t pass = 0; pass < 3; ++pass) {
     if (x < 0) x = 0;
     Extended t = t1 + x * (t2 - t1);
@@ -856,14 +857,19 @@ void StatePHGlide(Extended p, Extended h) {
     vg = VolumeMH(t, p);
     if (Failed()) return;
     const Extended vf = Vf(t);
-    const Extended hfg = LatentHeatMH(t, vg, vf, p);
+    hfg = LatentHeatMH(t, vg, vf, p);
     x = 1 - (hg - h) / hfg;
     w.T = t;
     w.v = vf + x * (vg - vf);
     w.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
   }
   w.x = x;
-  if (x >= 0) {
+  // As for (P, h) without glide: a quality found from a negative latent
+  // heat (a blend's last hundredths of a kelvin below Tc, R404A's bubble
+  // line ending at Pc) is no wet state, and h is the liquid's; above the
+  // bubble pressure of Tc the isobar has no wet state.
+  if (x >= 0 && hfg > 0) {
+    if (t1 > Tc()) return SupercriticalPH(p, h);
     w.u = h - Jp * p * w.v;
     return;
   }
