@@ -259,7 +259,9 @@ TPlotDescriptor DecodePlotDescriptor(const uint8_t* p) {
 std::vector<std::string> PlotTextsCut(const TMPR& plot) {
   std::vector<std::string> cut;
   const auto note = [&](const std::string& text, std::size_t room, const std::string& told) {
-    if (StoredText(text).size() > room) cut.push_back(told);
+    // Curves of one plot share their x name: each is told once.
+    if (StoredText(text).size() > room && std::find(cut.begin(), cut.end(), told) == cut.end())
+      cut.push_back(told);
   };
   const std::string name = "plot " + plot.Title;
   note(plot.Title, kTextField, name);

@@ -26,7 +26,7 @@ TPlotDescriptor DecodePlotDescriptor(const uint8_t* image);
 // The title, curve names and texts of a plot that its records cannot hold
 // whole (in a field, a letter that Windows-1252 lacks takes two to four
 // bytes and the text three more): the records keep what fits, cut between
-// letters. Each as "plot TITLE", or "plot TITLE: TEXT".
+// letters. Each as "plot TITLE", or "plot TITLE: TEXT", once.
 std::vector<std::string> PlotTextsCut(const TMPR& plot);
 
 }  // namespace kyv
