@@ -654,8 +654,11 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
   if (code == kErrCancelled) return;
   std::string text = (code == kErrComposed || code == kErrWarningText) ? Err.CalcErrorText
                                                                        : GetMessageText(code);
+  // A statement of the Diagram's says so, also where the step that refused
+  // it (an included file's) gave no text of its own.
   if (Reader.StatementFromQueue && code != kErrComposed)
-    text = Err.CalcErrorText + ".  " + text;
+    text = (Err.CalcErrorText.empty() ? CatalogueText(kMsgDiagramInputError) : Err.CalcErrorText) +
+           ".  " + text;
   LastErrorReport = TErrorReport{};
   LastErrorReport.Code = code;
   LastErrorReport.Text = text;

@@ -700,9 +700,26 @@ void ProcessEquationLine(std::string line) {
     ReportCompileError();
     return;
   }
-  for (const std::string& fileLine : IncludedLines(name, bytes)) {
-    if (Err.CalcErrorCode != 0) break;
-    ProcessStatement(fileLine);
+  const std::vector<std::string> lines = IncludedLines(name, bytes);
+  for (std::size_t k = 0; k < lines.size() && Err.CalcErrorCode == 0; ++k) {
+    // Refused as a line of an $INCLUDE in the Equations text is, and named
+    // by its file and line the same way: cut, it would compile as another
+    // equation.
+    if (LineTooLong(lines[k], 0)) {
+      Err.CalcErrorText = CatalogueText(kMsgDiagramInputError);
+      Reader.IncludedFile = name;
+      Reader.IncludedLine = static_cast<int32_t>(k + 1);
+      Reader.IncludedText = lines[k];
+      Compile.IncludeFileActive = true;
+      SetError(kErrLineTooLong);
+      ReportCompileError();
+      Compile.IncludeFileActive = false;
+      Reader.IncludedFile.clear();
+      Reader.IncludedText.clear();
+      Reader.IncludedLine = 0;
+      return;
+    }
+    ProcessStatement(lines[k]);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
+#include "files/model_file.h"
 #include "files/model_sections.h"
 #include "files/read_failure.h"
 #include "model/program_units.h"
@@ -371,6 +372,8 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout, const std::ve
   int64_t count = 0;
   for (const auto& c : plot.Curves) count += hasBlock(c) ? 2 : 1;
   const std::string name = "plot " + plot.Title;
+  // Said at the save with the model's names too long for their fields.
+  for (std::string& cut : PlotTextsCut(plot)) ModelFile.NamesLeftOut.push_back(std::move(cut));
   w.Count16(count, "the number of curves and error-bar blocks of " + name);
   if (count == 0 && olderLayout) return;
   for (std::size_t i = 0; i < plot.Curves.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -322,8 +323,8 @@ std::string CurveFitEquationText(const TCurveFit& fit, const std::string& xName,
       text += " " + SignedTerm(coefficient(1)) + (copyMode ? " * ln(" : "\u00B7ln(") + xName + ")";
       break;
     case kCurveFitUserEquation: {
-      std::string source = CurveFitSettings.UserEquation;
-      for (char& c : source) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      // Shown in capitals, a letter of any script as a Latin one.
+      const std::string source = TextUpper(CurveFitSettings.UserEquation);
       text.clear();
       for (size_t i = 0; i < source.size(); ++i) {
         const char c = source[i];

@@ -7,6 +7,8 @@
 
 #include "compiler/compile_equation.h"
 #include "core/errors.h"
+#include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "solver/solver_services.h"
@@ -18,11 +20,6 @@ namespace {
 void Refuse(const std::string& text) {
   Err.CalcErrorText = text;
   ShowMessageBox(text, 0, true);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -44,17 +41,17 @@ bool CheckUserEqn(const std::string& text, const std::string& xName, const std::
                         -1, -1);
     return false;
   }
-  const std::string upperX = Upper(xName);
-  const std::string upperY = Upper(yName);
   bool ok = true;
   ForEachCode(*out.Equation, [&](int32_t code, int32_t index) {
     if (!ok || code != op::kVariable || index < 1 || index > unit->VariableCount()) return;
-    const std::string name = Upper(unit->Variable(index).Name);
-    if (name == upperX) {
+    // The axes' names are matched as the compiler matches names: without
+    // regard to the case of a letter of any script.
+    const std::string& name = unit->Variable(index).Name;
+    if (SameLettersNoCase(name, xName)) {
       out.XVariable = index;
-    } else if (name == upperY) {
+    } else if (SameLettersNoCase(name, yName)) {
       out.YVariable = index;
-    } else if (name.size() == 3 && name[0] == 'A' &&
+    } else if (name.size() == 3 && UpperChar(name[0]) == 'A' &&
                std::isdigit(static_cast<unsigned char>(name[1])) && name[2] == '!') {
       out.CoefficientVariables[name[1] - '0'] = index;
     } else {

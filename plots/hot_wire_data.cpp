@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "platform/user_interface.h"
@@ -258,7 +259,8 @@ bool HotWirePropOK(THotWirePropModel& m) {
   m.AllRows = m.AllRowsCB;
   if (m.TabsVisible) m.ChosenTab = m.TabIndex + 1;
   auto itemText = [](const std::vector<std::string>& items, int32_t i) {
-    return i >= 0 && i < static_cast<int32_t>(items.size()) ? items[i].substr(0, 30) : std::string();
+    return i >= 0 && i < static_cast<int32_t>(items.size()) ? CutToCharacters(items[i], kNameLength)
+                                                            : std::string();
   };
   if (m.ChosenCount >= 2) {
     m.XColumnName = itemText(m.XItems, m.XIndex);

@@ -14,6 +14,7 @@
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "model/program_units.h"
 #include "plots/plot_scale.h"
@@ -391,7 +392,7 @@ bool ModPlotOK(TModPlotModel& m) {
   // A refused size stops OK: the dialog stays open with what it had.
   if (!ModPlotApply(m)) return false;
   TMPR& plot = *m.Plot;
-  plot.Title = m.Title.substr(0, 80);
+  plot.Title = CutToCharacters(m.Title, kPlotTextLength);
   CheckX2Y2Scales(plot);
   m.DataChanges.clear();
   AppState.ModelSaved = false;

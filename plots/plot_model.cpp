@@ -8,6 +8,7 @@
 #include "core/display_geometry.h"
 #include "core/options.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "model/model_views.h"
 #include "tables/table_model.h"
 
@@ -101,7 +102,7 @@ TPlotTextItem NewTextItem(const TMPR* plot, const std::string& text, uint8_t ori
   }
   item.Rect.Right = item.Rect.Bottom = 999;
   item.SavedRect = item.Rect;
-  item.Text = text.substr(0, 80);
+  item.Text = CutToCharacters(text, kPlotTextLength);
   item.Orientation = orientation;
   item.LegendCurve = legendCurve;
   item.FontIndex = fontIndex;

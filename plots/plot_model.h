@@ -23,6 +23,10 @@ struct TTableEntry;
 
 inline constexpr int32_t kSurfacePlot = 6;  // x-y-z plot; no curve fit
 
+// A plot's title and each of its texts hold at most this many letters (its
+// curves' names kNameLength).
+inline constexpr std::size_t kPlotTextLength = 80;
+
 // Sizes of the stored plot records in the current layout.
 inline constexpr int32_t kPlotCurveSize = 524;
 inline constexpr int32_t kPlotTextItemSize = 152;

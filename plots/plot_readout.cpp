@@ -8,6 +8,7 @@
 
 #include "core/number_format.h"
 #include "core/property_units.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "plots/plot_geometry.h"
 
@@ -149,7 +150,7 @@ std::string ReadoutText(const TMPR& plot, const TReadout& r, TPixelPoint p) {
   }
   if (plot.Descriptor.PropPlotSubstance > 0 && first.TableKind < 0 && ReadoutPropertyValues)
     ReadoutPropertyValues(plot.Descriptor.PropPlotSubstance, first.TableKind, text, x, y, plot);
-  if (text.size() > 255) text.resize(255);
+  text = CutToCharacters(std::move(text), kMessageLength);
   return text;
 }
 

@@ -13,6 +13,10 @@ namespace kyv {
 
 namespace {
 
+// The rooms of the records' text fields, in stored bytes.
+constexpr std::size_t kNameField = 30;
+constexpr std::size_t kTextField = 80;
+
 void PutU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
 }
@@ -98,7 +102,7 @@ void EncodePlotCurve(const TPlotCurve& c, uint8_t* p) {
   PutI16(p + 56, c.FirstRow), PutI16(p + 58, c.LastRow);
   PutI16(p + 60, c.XColumn), PutI16(p + 62, c.YColumn);
   PutI16(p + 64, c.XIntervals), PutI16(p + 66, c.YIntervals);
-  PutText(p + 68, c.XName, 30), PutText(p + 99, c.YName, 30);
+  PutText(p + 68, c.XName, kNameField), PutText(p + 99, c.YName, kNameField);
   PutReal48(p + 130, c.ParameterValue);
   p[136] = c.SplineAllowed, p[137] = c.XLogMinor, p[138] = c.YLogMinor;
   p[139] = c.XErrorBars, p[140] = c.YErrorBars;
@@ -121,7 +125,7 @@ void EncodePlotCurve(const TPlotCurve& c, uint8_t* p) {
   PutExt(p + 212, c.XInterval), PutExt(p + 222, c.YInterval);
   PutI16(p + 232, c.Reserved232), PutI16(p + 234, c.Reserved234);
   PutI32s(p + 236, c.Reserved236);
-  PutText(p + 268, c.ZName, 30), PutText(p + 299, c.ColorName, 30);
+  PutText(p + 268, c.ZName, kNameField), PutText(p + 299, c.ColorName, kNameField);
   PutBytes(p + 330, c.Reserved330);
 }
 
@@ -132,7 +136,7 @@ TPlotCurve DecodePlotCurve(const uint8_t* p) {
   c.FirstRow = GetI16(p + 56), c.LastRow = GetI16(p + 58);
   c.XColumn = GetI16(p + 60), c.YColumn = GetI16(p + 62);
   c.XIntervals = GetI16(p + 64), c.YIntervals = GetI16(p + 66);
-  c.XName = GetText(p + 68, 30), c.YName = GetText(p + 99, 30);
+  c.XName = GetText(p + 68, kNameField), c.YName = GetText(p + 99, kNameField);
   c.ParameterValue = GetReal48(p + 130);
   c.SplineAllowed = p[136], c.XLogMinor = p[137], c.YLogMinor = p[138];
   c.XErrorBars = p[139], c.YErrorBars = p[140];
@@ -151,14 +155,14 @@ TPlotCurve DecodePlotCurve(const uint8_t* p) {
   c.XInterval = GetExt(p + 212), c.YInterval = GetExt(p + 222);
   c.Reserved232 = GetI16(p + 232), c.Reserved234 = GetI16(p + 234);
   GetI32s(p + 236, c.Reserved236);
-  c.ZName = GetText(p + 268, 30), c.ColorName = GetText(p + 299, 30);
+  c.ZName = GetText(p + 268, kNameField), c.ColorName = GetText(p + 299, kNameField);
   GetBytes(p + 330, c.Reserved330);
   return c;
 }
 
 void EncodePlotTextItem(const TPlotTextItem& t, uint8_t* p) {
   std::memset(p, 0, kPlotTextItemSize);
-  PutText(p, t.Text, 80);
+  PutText(p, t.Text, kTextField);
   PutRect(p + 81, t.Rect);
   // 89, the cached font, means nothing outside this run.
   PutRect(p + 93, t.SavedRect);
@@ -177,7 +181,7 @@ void EncodePlotTextItem(const TPlotTextItem& t, uint8_t* p) {
 
 TPlotTextItem DecodePlotTextItem(const uint8_t* p) {
   TPlotTextItem t;
-  t.Text = GetText(p, 80);
+  t.Text = GetText(p, kTextField);
   t.Rect = GetRect(p + 81);
   t.SavedRect = GetRect(p + 93);
   t.LegendCurve = GetI16(p + 101), t.Color = GetI16(p + 103);
@@ -250,6 +254,22 @@ TPlotDescriptor DecodePlotDescriptor(const uint8_t* p) {
   d.RightYOffset = GetI16(p + 364);
   GetI32s(p + 366, d.TrackBars);
   return d;
+}
+
+std::vector<std::string> PlotTextsCut(const TMPR& plot) {
+  std::vector<std::string> cut;
+  const auto note = [&](const std::string& text, std::size_t room, const std::string& told) {
+    // Curves of one plot share their x name: each is told once.
+    if (StoredText(text).size() > room && std::find(cut.begin(), cut.end(), told) == cut.end())
+      cut.push_back(told);
+  };
+  const std::string name = "plot " + plot.Title;
+  note(plot.Title, kTextField, name);
+  for (const TPlotCurve& c : plot.Curves)
+    for (const std::string* field : {&c.XName, &c.YName, &c.ZName, &c.ColorName})
+      note(*field, kNameField, name + ": " + *field);
+  for (const TPlotTextItem& t : plot.TextItems) note(t.Text, kTextField, name + ": " + t.Text);
+  return cut;
 }
 
 }  // namespace kyv

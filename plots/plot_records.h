@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "plots/plot_model.h"
 
@@ -20,5 +22,11 @@ TPlotTextItem DecodePlotTextItem(const uint8_t* image);
 // hasCurves is the first-curve pointer.
 void EncodePlotDescriptor(const TPlotDescriptor& d, bool hasCurves, uint8_t* image);
 TPlotDescriptor DecodePlotDescriptor(const uint8_t* image);
+
+// The title, curve names and texts of a plot that its records cannot hold
+// whole (in a field, a letter that Windows-1252 lacks takes two to four
+// bytes and the text three more): the records keep what fits, cut between
+// letters. Each as "plot TITLE", or "plot TITLE: TEXT", once.
+std::vector<std::string> PlotTextsCut(const TMPR& plot);
 
 }  // namespace kyv

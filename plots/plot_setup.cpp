@@ -14,6 +14,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "plots/legend_layout.h"
@@ -471,8 +472,8 @@ bool PlotSetupOK(TPlotSetupModel& m) {
     if (!m.YChosen[yi]) continue;
     t.XColumn = static_cast<int16_t>(TableColumnId(kind, m.XIndex));
     t.YColumn = static_cast<int16_t>(TableColumnId(kind, static_cast<int32_t>(yi)));
-    t.XName = m.Columns[m.XIndex].Name.substr(0, 30);
-    t.YName = m.Columns[yi].Name.substr(0, 30);
+    t.XName = CutToCharacters(m.Columns[m.XIndex].Name, kNameLength);
+    t.YName = CutToCharacters(m.Columns[yi].Name, kNameLength);
     yNames.push_back(t.YName);
     t.XFormat = PlotStyleOfLetter(m.X.Letter);
     t.XDigits = static_cast<int16_t>(m.X.Digits);
@@ -616,7 +617,7 @@ bool PlotSetupOK(TPlotSetupModel& m) {
     }
     if (plot->TextItems.size() >= 2) {
       TPlotTextItem& item = plot->TextItems[1];
-      item.Text = label.substr(0, 80);
+      item.Text = CutToCharacters(label, kPlotTextLength);
       const TSmallRect& r = plot->Descriptor.PlotRect;
       item.Rect.Top = static_cast<int16_t>((r.Top + r.Bottom) / 2 - EstimateNameWidth(item.Text) / 2);
       item.SavedRect = item.Rect;
@@ -637,7 +638,7 @@ bool PlotSetupOK(TPlotSetupModel& m) {
   PlaceLegend(*plot);
   // Curves laid over a property plot: its isoline labels move off them.
   if (!m.NewPlotMode) RespreadIsolineLabels(*plot);
-  plot->Title = m.Title.substr(0, 80);
+  plot->Title = CutToCharacters(m.Title, kPlotTextLength);
   Plots.CurrentPlotNumber = m.PlotIndex;
   Plots.CurrentPlot = plot;
   AppState.ModelSaved = false;

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/text_letters.h"
 #include "diagram/plot_buttons.h"
 
 namespace kyv {
@@ -21,7 +22,7 @@ void MPRFreshen(const TPlotWorkingCopy& copy, int32_t n, const TPlotWindowState&
   const TOutputChoice output = p.Output;
   p = copy.Plot;
   p.Output = output;
-  p.Title = window.TabCaption.substr(0, 80);
+  p.Title = CutToCharacters(window.TabCaption, kPlotTextLength);
   p.PlotNumber = n;
   p.Descriptor.ToolBarVisible = window.ToolBarVisible;
   p.Descriptor.ToolBarLeft = window.ToolBarLeft;
@@ -95,7 +96,7 @@ int32_t DuplicatePlot(int32_t n) {
   copy->TextItems = source.TextItems;
   copy->Curves = source.Curves;
   copy->Objects = source.Objects;  // pictures and all
-  copy->Title = (source.Title + "(copy)").substr(0, 80);
+  copy->Title = CutToCharacters(source.Title + "(copy)", kPlotTextLength);
   Plots.PlotList.push_back(std::move(copy));
   const int32_t number = PlotCount();
   Plots.PlotList.back()->PlotNumber = number;

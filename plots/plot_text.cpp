@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "results/solution_text.h"
@@ -158,7 +159,7 @@ std::string ItemDisplayText(const TPlotTextItem& item) {
   if (item.ShowName) text = v.Name + "=";
   text += ValueText(v);
   if (item.ShowUnits) text += " [" + (v.Units.empty() ? std::string(" ") : v.Units) + "]";
-  return text.substr(0, 80);
+  return CutToCharacters(std::move(text), kPlotTextLength);
 }
 
 }  // namespace kyv

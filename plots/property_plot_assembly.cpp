@@ -13,6 +13,7 @@
 #include "core/display_geometry.h"
 #include "core/number_format.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "plots/plot_geometry.h"
 
@@ -857,7 +858,7 @@ std::string PropPlotCaption(int32_t plotType, const std::string& name) {
   static const char* const prefix[] = {"T-s: ", "T-v: ", "P-v: ", "P-h: ", "", "h-s: ", "T-h: "};
   if (plotType == 4) return "Psychrometric Plot";
   if (plotType < 0 || plotType > 6) return name;
-  return (prefix[plotType] + name).substr(0, 80);
+  return CutToCharacters(prefix[plotType] + name, kPlotTextLength);
 }
 
 void AddPropPlotTitle(TMPR& plot, int32_t plotType, const std::string& name) {

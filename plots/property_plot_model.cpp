@@ -14,6 +14,7 @@
 #include "core/number_format.h"
 #include "core/property_tables.h"
 #include "core/property_units.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "plots/property_plot_assembly.h"
 #include "substances/basic/core/plot_steps.h"
@@ -776,9 +777,9 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
   Plots.PropPlotFluidIndex = ListIndex;
   PropPlotMemory.LastPropPlotType = PlotType;
   for (int k = 1; k <= 6; ++k) {
-    PropPlotMemory.LastIsolineTexts[k] = FirstTexts[k].substr(0, 30);
+    PropPlotMemory.LastIsolineTexts[k] = CutToCharacters(FirstTexts[k], kNameLength);
     PropPlotMemory.LastIsolineChecks[k] = FirstChecks[k] ? 1 : 0;
-    PropPlotMemory.LastIsolineTexts[10 + k] = SecondTexts[k].substr(0, 30);
+    PropPlotMemory.LastIsolineTexts[10 + k] = CutToCharacters(SecondTexts[k], kNameLength);
     PropPlotMemory.LastIsolineChecks[10 + k] = SecondChecks[k] ? 1 : 0;
   }
   MacroLine += PropPlotMacroWord(PlotType) + std::to_string(firstCount) + " ";

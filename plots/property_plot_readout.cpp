@@ -9,8 +9,9 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
-#include "plots/plot_readout.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
+#include "plots/plot_readout.h"
 #include "substances/basic/substance.h"
 
 namespace kyv {
@@ -171,7 +172,7 @@ void PropertyReadoutValues(int32_t substance, int32_t kind, std::string& text, E
   } catch (...) {
     // A failed property routine ends the readout; what was shown stays.
   }
-  if (text.size() > 255) text.resize(255);
+  text = CutToCharacters(std::move(text), kMessageLength);
 }
 
 }  // namespace kyv

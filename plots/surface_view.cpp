@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/number_format.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -84,7 +85,7 @@ bool Surface3DReadout(const TPlotCurve& surface, int32_t xPosition, int32_t yPos
     const Extended c = (surface.Y[10] - surface.X[10]) * surface.Y[k] + surface.X[10];
     t += " and  " + surface.ColorName + "=" + FormatValue(kAutomatic4, c);
   }
-  text = t.substr(0, 255);
+  text = CutToCharacters(std::move(t), kMessageLength);
   return true;
 }
 

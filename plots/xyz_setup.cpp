@@ -13,6 +13,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "plots/plot_lines.h"
@@ -384,8 +385,8 @@ TContourOK ContourSetupOK(TContourSetupModel& m) {
   t.LastRow = static_cast<int16_t>(std::min(lastRow, rows - m.RowOffset) + m.RowOffset);
   if (t.LastRow <= t.FirstRow) return Refuse(m, lastBox);
 
-  t.XName = m.XIndex >= 0 ? m.Columns[m.XIndex].Name.substr(0, 30) : std::string();
-  t.YName = m.YIndex >= 0 ? m.Columns[m.YIndex].Name.substr(0, 30) : std::string();
+  t.XName = m.XIndex >= 0 ? CutToCharacters(m.Columns[m.XIndex].Name, kNameLength) : std::string();
+  t.YName = m.YIndex >= 0 ? CutToCharacters(m.Columns[m.YIndex].Name, kNameLength) : std::string();
   t.XColumn = static_cast<int16_t>(TableColumnId(kind, m.XIndex));
   t.YColumn = static_cast<int16_t>(TableColumnId(kind, m.YIndex));
   const bool surface = m.Kind == kSurfacePlot;
@@ -395,11 +396,11 @@ TContourOK ContourSetupOK(TContourSetupModel& m) {
   } else {
     if (m.XIndex < 0 || m.YIndex < 0 || m.ZIndex < 0) return Refuse(m, "ListBoxZ");
     t.ZColumn = static_cast<int16_t>(TableColumnId(kind, m.ZIndex));
-    t.ZName = m.Columns[m.ZIndex].Name.substr(0, 30);
+    t.ZName = CutToCharacters(m.Columns[m.ZIndex].Name, kNameLength);
     if (surface) {
       if (m.ColourSelection < 0) m.ColourSelection = m.ZIndex;
       colourIndex = m.ColourSelection;
-      t.ColorName = m.Columns[colourIndex].Name.substr(0, 30);
+      t.ColorName = CutToCharacters(m.Columns[colourIndex].Name, kNameLength);
       t.Reserved232 = static_cast<int16_t>(TableColumnId(kind, colourIndex));
     }
   }
@@ -515,7 +516,7 @@ TContourOK ContourSetupOK(TContourSetupModel& m) {
   // during the computation draw nothing.
   const int32_t previous = Plots.CurrentPlotNumber;
   TMPR& plot = CreateMPRPtr(m.TabHeight);
-  plot.Title = m.Title.substr(0, 80);
+  plot.Title = CutToCharacters(m.Title, kPlotTextLength);
   if (!m.TableData2D) {
     TSmallRect& r = plot.Descriptor.PlotRect;
     r = {Options.PlotLeft, Options.PlotTop, static_cast<int16_t>(Options.PlotLeft + Options.PlotWidth),

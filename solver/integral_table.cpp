@@ -10,7 +10,7 @@
 
 #include "core/errors.h"
 #include "core/number_format.h"
-#include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/integration_records.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
@@ -111,7 +111,7 @@ void BuildIntegralTable(int32_t slot) {
     TTableColumn& c = *table.Columns[i];
     c.Variable = s.Columns[i];
     if (const TVariableRecord* v = MainVariable(c.Variable)) {
-      c.Header = CutText(v->Name, 30);
+      c.Header = CutToCharacters(v->Name, kNameLength);
       c.FormatStyle = v->Format;
       c.FormatDigits = static_cast<uint8_t>(v->Digits);
       c.IsString = v->IsString ? 1 : 0;

@@ -25,11 +25,12 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
-#include "plots/modify_plot.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "platform/qt/qt_text.h"
 #include "plots/curve_fit_plot.h"
+#include "plots/modify_plot.h"
 #include "plots/ui/plot_form.h"
 #include "tables/linear_regression.h"
 
@@ -86,7 +87,7 @@ void TCurveFitEquationView::paintEvent(QPaintEvent*) {
   int x = 0;
   int base = 2 + p.fontMetrics().ascent();
   TMarkState mark;
-  for (size_t i = 0; i < Text.size(); ++i) {
+  for (size_t i = 0; i < Text.size(); i += std::max<std::size_t>(LetterBytesAt(Text, i), 1)) {
     const char c = Text[i];
     if (c == '\\' && i + 1 < Text.size() && (Text[i + 1] == 'u' || Text[i + 1] == 'd')) {
       if (Text[i + 1] == 'u') {
@@ -113,7 +114,9 @@ void TCurveFitEquationView::paintEvent(QPaintEvent*) {
       }
       continue;
     }
-    const QString glyph = c == '-' ? QString(QChar(0x2013)) : ToQString(std::string(1, c));
+    // A letter is drawn whole, whatever the bytes of its script.
+    const QString glyph =
+        c == '-' ? QString(QChar(0x2013)) : ToQString(Text.substr(i, LetterBytesAt(Text, i)));
     p.drawText(x, base, glyph);
     x += p.fontMetrics().horizontalAdvance(glyph);
     if (width() - x < 10) {
@@ -630,8 +633,7 @@ std::string TCFStatsDlg::SelectionText() const {
     if (r.rightColumn() >= 2) text += CellText(Grid, row, 2) + "\r";
   }
   if (!text.empty() && text.back() == '\t') text.pop_back();
-  if (text.size() > 255) text.resize(255);
-  return text;
+  return CutToCharacters(std::move(text), 255);
 }
 
 void TCFStatsDlg::OKBtnClick() {

@@ -20,6 +20,7 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/text_letters.h"
 #include "platform/qt/qt_text.h"
 #include "plots/hot_wire.h"
 #include "plots/plot_scale.h"
@@ -290,7 +291,7 @@ void TPlotForm::DisposePlot(int32_t n) {
 void TPlotForm::RenamePlot(const std::string& title, int32_t newPosition) {
   AppState.ModelSaved = false;
   const int32_t index = PlotTabControl->currentIndex();
-  const std::string cut = title.substr(0, 80);
+  const std::string cut = CutToCharacters(title, kPlotTextLength);
   Working.Plot.Title = cut;
   SetCaption(cut);
   PlotTabControl->setTabText(index, ToQString(title));

@@ -25,6 +25,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
@@ -418,7 +419,7 @@ bool TPlotTextDlg::ApplyToItem() {
     item.AlwaysRefresh = AutoUpdateCB->isChecked();
     item.LegendCurve = static_cast<int16_t>(LegendBox->currentIndex());
   } else if (selectedCount_ <= 1) {
-    item.Text = Text().substr(0, 80);
+    item.Text = CutToCharacters(Text(), kPlotTextLength);
     item.LinkedVariable = 0;
     item.LegendCurve = static_cast<int16_t>(LegendBox->currentIndex());
   }

@@ -1,18 +1,22 @@
 // Drop-down inputs: entries with statements and markers, switching fields,
 // reading old entry lists and refreshing the inputs after a load.
 #include "diagram/diagram_dropdown.h"
-#include "diagram/diagram_buttons.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "compiler/common_import.h"
+#include "compiler/compile_equation.h"
 #include "compiler/compile_fixture.h"
 #include "core/number_format.h"
+#include "diagram/diagram_buttons.h"
 #include "diagram/diagram_input.h"
 #include "model/solve_state.h"
+#include "support/program_folder.h"
 
 namespace kyv::testing {
 namespace {
@@ -130,6 +134,32 @@ TEST_F(DropDownTest, MarkersAndStatementsFollowTheSeparatorConvention) {
     EXPECT_EQ(std::vector<std::string>(Reader.DiagramStatementQueue.begin(),
                                        Reader.DiagramStatementQueue.end()),
               c.queued);
+  }
+}
+
+// A file that an entry's $INCLUDE names is held to the line length of a
+// typed or included line, counted in letters: a longer line is refused,
+// naming the file and the line, never cut into another equation.
+TEST_F(DropDownTest, AnEntrysIncludedLineIsLimitedAsATypedOne) {
+  TempProgramFolder folder;
+  const std::string file = folder.Path("inc.txt");
+  for (const char* letter : {"d", "\u0434", "\u957F", "\U0001D70B"}) {
+    SCOPED_TRACE(letter);
+    std::string text;
+    for (int i = 0; i < 246; ++i) text += letter;
+    Item(choice).DropDown = TDropDown{-1, {"Air//$INCLUDE '" + file + "'"}};
+    std::ofstream(file, std::ios::binary) << "w = 3\ns$ = '" + text + "'\n";
+    Choose(0);
+    ASSERT_NE(compiled, "") << Err.CalcErrorText;
+    EXPECT_EQ(GetStringValue(static_cast<int32_t>(Var("s$")->Value)), text);
+    const std::string longer = "s$ = '" + text + letter + "'";
+    std::ofstream(file, std::ios::binary) << "w = 3\n" + longer + "\n";
+    Choose(0);
+    EXPECT_EQ(compiled, "");
+    EXPECT_EQ(LastErrorReport.Text,
+              "Diagram input error.  Each line must be less than 253 characters, terminated by a "
+              "carriage return.");
+    EXPECT_EQ(LastErrorReport.Included, "equation at line 2 of " + file + ": " + longer);
   }
 }
 

@@ -253,10 +253,18 @@ TEST_F(AutomationE2ETest, ClientLinesKeepTheirLettersWholeAndRefuseWhatIsTooLong
     written += entry.path().filename().string().rfind("nnnn", 0) == 0;
   EXPECT_EQ(written, 1);
 
-  for (const char* name : {"K\xE4lte.kyv", "K\xF6lte.kyv"})
-    EXPECT_EQ(Send(std::string("--execute '[SAVE ") + folder.Path(name) + "]'"), "CalcsDone\n");
-  EXPECT_TRUE(std::filesystem::exists(folder.Path("Kälte.kyv")));
-  EXPECT_TRUE(std::filesystem::exists(folder.Path("Költe.kyv")));
+  // The names in Windows-1252 bytes, bare and in quote marks.
+  for (const char* quote : {"", "'"}) {
+    SCOPED_TRACE(quote);
+    for (const char* name : {"K\xE4lte.kyv", "K\xF6lte.kyv"})
+      EXPECT_EQ(Send(std::string("--execute \"[SAVE ") + quote + folder.Path(name) + quote + "]\""),
+                "CalcsDone\n");
+    for (const char* name : {"Kälte.kyv", "Költe.kyv"}) {
+      EXPECT_TRUE(std::filesystem::exists(folder.Path(name))) << name;
+      std::filesystem::remove(folder.Path(name));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("K\uFFFDlte.kyv")));
+  }
 }
 
 // A model opened with its solved table in front is replaced by the model

@@ -68,5 +68,41 @@ TEST(ModelFileLetters, SavedNamesKeepTheirGuessesLimitsAndUnits) {
   }
 }
 
+// A plot's curve named by a variable whose letters its 30-byte field cannot
+// hold whole is saved cut between letters, and the save says so as it says
+// it of a variable's name.
+TEST(ModelFileLetters, APlotNameCutAtTheSaveIsNamed) {
+  for (const SavedNameScript& s : kSavedNameScripts) {
+    SCOPED_TRACE(s.name);
+    const bool plain = std::string(s.name) == "plain";
+    MacroProgramFolder folder;
+    const std::string name = "y_" + Repeated(s.letter, 14);
+    folder.Write("m.txt", name + " = 2*P\r\n");
+    folder.Write("run.emf", "OPEN m.txt\nNEWTABLE 'Table 1' Runs=3 P " + name +
+                                "\nALTERVALUES 'Table 1' P Rows=1..3 First=10 Inc=10\n"
+                                "SolveTable 'Table 1' Rows=1..3\n"
+                                "NewPlot Table=PAR1 X=P Y=" +
+                                name +
+                                " Rows=1..3 Line=1\n"
+                                "SAVE n.kyv\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    const std::string warning =
+        "n.kyv was saved without these names or units, too long for their "
+        "fields in the file (a variable's guess, limits, units and "
+        "display format go with its name): ";
+    const std::size_t at = r.Log.find(warning);
+    if (plain) {
+      EXPECT_EQ(at, std::string::npos) << r.Log;
+    } else {
+      // The variable itself first, its name too long for its own field.
+      ASSERT_NE(at, std::string::npos) << r.Log;
+      const std::string named =
+          r.Log.substr(at + warning.size(), r.Log.find('\n', at) - at - warning.size());
+      EXPECT_EQ(named, name + ", plot Plot 1: " + name) << named;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing

@@ -15,6 +15,7 @@
 
 #include "diagram/diagram_model.h"
 #include "files/model_file_fixture.h"
+#include "model/program_units.h"
 #include "model/variables.h"
 #include "support/command_output.h"
 #include "support/kyv_solve_run.h"
@@ -125,6 +126,52 @@ TEST_F(SavedDiagramE2E, ADropDownEntryShorterThanItsFieldIsRefused) {
     EXPECT_EQ(run.output, "error 368: Unexpected error (Diagram items) occurred while reading " +
                               program.Path("damaged.kyv") + ".\n")
         << length;
+  }
+}
+
+// A file that a drop-down entry's $INCLUDE names holds lines as long as a
+// typed line, counted in letters; a longer line is refused, naming the file
+// and the line, never cut into another equation.
+TEST_F(SavedDiagramE2E, AnEntrysIncludedLineIsLimitedAsATypedOne) {
+  // The Diagram's statements are read after the first equation of the main
+  // program, or after the whole text where it has none.
+  for (const char* equations : {"L = StringLen(F$)\r\n", "{All from the Diagram}\r\n"}) {
+    SCOPED_TRACE(equations);
+    ResetDiagram();
+    MacroProgramFolder program;
+    const std::string inc = program.Path("inc.txt");
+    doc.SetText(equations);
+    ClearUnitVariables(Main());
+    AddVariable("L");
+    const int16_t f = static_cast<int16_t>(AddVariable("F$"));
+    Main().Variable(f).IsString = 1;
+    const std::string entry = "Air//$INCLUDE '" + inc + "'";
+    TDiagramTextItem list = VariableItem(dkInput, f, 0, entry);
+    list.DropDown = TDropDown{0, {entry}};
+    list.StringCount = 1;
+    list.Rect = {20, 50, kUnmeasured, kUnmeasured};
+    Diagram.TextItems = {list};
+    Diagram.DiagramEmpty = false;
+    Diagram.Shown = true;
+    ASSERT_TRUE(SaveModelFile(program.Path("m.kyv"), false, false, false));
+    const std::string solve = std::string(KYV_SOLVE) + " '" + program.Path("m.kyv") + "' 2>&1";
+    for (const char* letter : {"d", "\u0434", "\u957F", "\U0001D70B"}) {
+      SCOPED_TRACE(letter);
+      std::string text;
+      for (int i = 0; i < 246; ++i) text += letter;
+      program.Write("inc.txt", "w = 3\ns$ = '" + text + "'\nn = StringLen(s$)\n");
+      const Outcome held = RunCommand(solve);
+      ASSERT_EQ(held.status, 0) << held.output;
+      EXPECT_NEAR(Values(held.output).at("n"), 246, 1E-9L) << held.output;
+      const std::string longer = "s$ = '" + text + letter + "'";
+      program.Write("inc.txt", "w = 3\n" + longer + "\nn = StringLen(s$)\n");
+      const Outcome refused = RunCommand(solve);
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.output,
+                "error 42: Diagram input error.  Each line must be less than 253 characters, "
+                "terminated by a carriage return.\nequation at line 2 of " +
+                    inc + ": " + longer + "\n");
+    }
   }
 }
 

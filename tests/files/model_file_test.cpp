@@ -814,7 +814,10 @@ TEST_F(ModelFileTest, TheTextLengthIsCheckedBeforeTheTextIsRead) {
     int32_t length;
     const char* message;
   } cases[] = {
-      {300000, "This operation exceeds the 196608 maximum character limit of the editor.  Sorry..."},
+      // More bytes than the limit's letters take even in their longest
+      // stored form, the mark and six digits.
+      {7 * kEditorLimit + 2,
+       "This operation exceeds the 196608 maximum character limit of the editor.  Sorry..."},
       {50, "Unexpected error 999 occurred while reading "},
       {-1, "Unexpected error 999 occurred while reading "},
       {INT32_MIN, "Unexpected error 999 occurred while reading "},

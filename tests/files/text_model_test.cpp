@@ -117,6 +117,13 @@ TEST_F(ModelFileTest, TheEditorLimitCountsLetters) {
   ASSERT_EQ(OpenModelFile(false, folder.Path("long.txt")), 1);
   EXPECT_EQ(doc.Text(), letters);
   EXPECT_TRUE(ui.boxes.empty());
+  // The model file stores each of them in seven bytes and reads them back.
+  doc.SetText(letters);
+  Save("long.kyv");
+  doc.SetText("");
+  ASSERT_EQ(OpenModelFile(false, folder.Path("long.kyv")), 1);
+  EXPECT_EQ(doc.Text(), letters);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
   folder.Write("over.txt", "\xEF\xBB\xBF" + letters + "\xD0\xB6");
   EXPECT_EQ(OpenModelFile(false, folder.Path("over.txt")), 0);
   ASSERT_EQ(ui.boxes.size(), 1u);

@@ -17,6 +17,9 @@
 #include "files/model_file.h"
 #include "files/model_file_fixture.h"
 #include "files/stored_table.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/variables.h"
 #include "tables/lookup_table_files.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
@@ -141,6 +144,40 @@ TEST_F(WriterLimitsTest, AnEquationLineLongerThanTheExportReaderTakesIsNotExport
   doc.SetText("");
   Open("m.xpt");
   EXPECT_EQ(doc.Text(), "a = 1\r\n{" + std::string(253, 'c') + "}\r\n");
+}
+
+// The export's rooms count letters, as its reader does: a line, a name and
+// units of another script as long as plain ones are written and read back
+// whole, one letter more is refused by its count of letters.
+TEST_F(WriterLimitsTest, TheExportsRoomsCountLettersOfEveryScript) {
+  for (const char* letter : {"\u03BB", "\u0434", "\u957F", "\U0001D70B"}) {
+    SCOPED_TRACE(letter);
+    const auto times = [&](int n) {
+      std::string out;
+      for (int i = 0; i < n; ++i) out += letter;
+      return out;
+    };
+    const std::string name = "x_" + times(28);
+    doc.SetText(name + " = 1\r\n{" + times(253) + "}\r\n");
+    ClearUnitVariables(Main());
+    const int32_t x = AddVariable(name);
+    Main().Variable(x).Units = times(30);
+    Main().Variable(x).Order = 1;
+    Compile.EquationsCompiled = true;
+    const std::string written = Save("m.xpt");
+    const std::string text = doc.Text();
+    doc.SetText("");
+    ClearUnitVariables(Main());
+    Open("m.xpt");
+    EXPECT_EQ(doc.Text(), text);
+    ASSERT_EQ(Main().VariableCount(), 1);
+    EXPECT_EQ(Main().Variable(1).Name, name);
+    EXPECT_EQ(Main().Variable(1).Units, times(30));
+    doc.SetText("a = 1\r\n{" + times(254) + "}\r\n");
+    ui.boxes.clear();
+    EXPECT_FALSE(SaveModelFile(folder.Path("m.xpt"), false, false, false));
+    ExpectRefused("m.xpt", written, "the length of equation line 2", 256, 255);
+  }
 }
 
 }  // namespace

@@ -108,6 +108,25 @@ TEST_F(CurveFitDialogTest, PolynomialFitShowsTheEquationAndPlotsItsCurveAndText)
   EXPECT_EQ(plot.TextItems[1].Rect.Top, 64);
 }
 
+// The equation box draws a name's letters whole: two names that differ in
+// one letter of any script look different (drawn byte by byte, both were
+// the same row of unknown-character boxes).
+TEST_F(CurveFitDialogTest, TheEquationBoxDrawsEachLetterWhole) {
+  const auto drawn = [](const std::string& text) {
+    TCurveFitEquationView view;
+    view.resize(300, 60);
+    view.SetEquation(text, false);
+    return view.grab().toImage();
+  };
+  // Letters of scripts that every machine's fonts draw.
+  for (const auto& [a, b] : {std::pair{"\u03B1", "\u03B2"}, std::pair{"\u0436", "\u0437"},
+                             std::pair{"\u00E9", "\u00E8"}}) {
+    SCOPED_TRACE(a);
+    EXPECT_NE(drawn(std::string("y_") + a + "=a\\d0\\+a\\d1\\\u00B7x"),
+              drawn(std::string("y_") + b + "=a\\d0\\+a\\d1\\\u00B7x"));
+  }
+}
+
 TEST_F(CurveFitDialogTest, OrderWrapsAndTooFewPointsAreRefused) {
   AddCurve({1, 2}, {5, 4});
   CurveFitSettings.Order = 6;

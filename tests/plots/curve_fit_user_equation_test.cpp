@@ -66,6 +66,31 @@ TEST_F(UserEquationCheckTest, SkippedCoefficientNumbersLeaveNoSlot) {
   EXPECT_EQ(ue.SlotMap[1], 2);
 }
 
+// The axes' names are found in the typed equation as the compiler finds a
+// name: a letter of any script in either case, as a Latin one.
+TEST_F(UserEquationCheckTest, AxisNamesAreFoundInEitherCaseInEveryScript) {
+  struct Case {
+    const char* script;
+    const char* x;
+    const char* y;
+    const char* typed;
+  };
+  for (const Case& c : {Case{"plain", "T_in", "Q_out", "q_OUT = a0 + a1*t_IN"},
+                        Case{"Latin-1", "T_été", "Q_Été", "q_été = a0 + a1*t_ÉTÉ"},
+                        Case{"Greek", "T_Δ", "Q_Ω", "q_ω = a0 + a1*t_δ"},
+                        Case{"Cyrillic", "T_Вход", "Q_выход", "q_ВЫХОД = a0 + a1*t_вход"},
+                        Case{"beyond U+FFFF", "T_\U00010400", "Q_\U00010401",
+                             "q_\U00010429 = a0 + a1*t_\U00010428"}}) {
+    SCOPED_TRACE(c.script);
+    ui.boxes.clear();
+    TUserEquation ue;
+    ASSERT_TRUE(CheckUserEqn(c.typed, c.x, c.y, ue)) << (ui.boxes.empty() ? "" : ui.boxes[0].text);
+    EXPECT_NE(ue.XVariable, 0);
+    EXPECT_NE(ue.YVariable, 0);
+    EXPECT_EQ(ue.M, 2);
+  }
+}
+
 TEST_F(UserEquationCheckTest, RefusalsShowTheirTexts) {
   struct Case { const char* text; const char* box; } cases[] = {
       {"y = a0 + a1*Z", "Unrecognized variable: Z"},
