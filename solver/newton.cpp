@@ -951,20 +951,27 @@ bool GrewOnBaseScales(int32_t first, int32_t last, Extended limit) {
 // fails.
 bool RelativeAcceptance = false;
 
-// The side each row is judged against in the second way: the one that was
-// the smaller where the pass started, whichever side of "=" it is written
-// on; a factor on both sides leaves the measure as it is. Judged against
-// the side written on the right, a loop of pipes from flows guessed at 1
+// The side each row is judged against in the second way. First the side
+// written on the right; where that leaves the block unsolved, the one that
+// was the smaller where the pass started, whichever side of "=" it is
+// written on (a factor on both sides leaves the measure as it is). Judged
+// against the right side alone, a loop of pipes from flows guessed at 1
 // solved written `P_A^2 - P_B^2 = K*m*abs(m)` and stopped with 55 written
-// `K*m*abs(m) = P_A^2 - P_B^2`. A row with a side at 0 where the pass
-// started has no smaller side: it is judged against its larger side.
+// `K*m*abs(m) = P_A^2 - P_B^2`; judged against the smaller side alone,
+// `x + y + z = 6`, `x*y*z = 6`, `x^2 + y^2 - z = 2` from guesses of 1
+// (whose smaller sides pass through 0 on the way) took other steps, and
+// with some random restarts none reached a root. A row with a side at 0
+// where the pass started has no smaller side: it is judged against its
+// larger side.
+bool JudgeSmallerSides = false;
 enum : uint8_t { kJudgedRight, kJudgedLeft, kJudgedLarger };
 
 void ChooseJudgedSides() {
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
     const TEquationRecord* equation = Blocks.RowEquation(r);
-    uint8_t side = kJudgedLarger;
-    if (equation && !equation->SideAtZero && equation->Residual != EmptyValue) {
+    uint8_t side = JudgeSmallerSides ? kJudgedLarger : kJudgedRight;
+    if (JudgeSmallerSides && equation && !equation->SideAtZero &&
+        equation->Residual != EmptyValue) {
       const Extended right = std::fabs(equation->Scale);
       const Extended left = std::fabs(equation->Residual + equation->Scale);
       side = left < right ? kJudgedLeft : kJudgedRight;
@@ -1482,10 +1489,11 @@ class TBlockStart {
 }  // namespace
 
 // A block the Newton iteration leaves unsolved is solved once more from
-// the values it started from, judging each trial the other way; that answer
-// is kept only if it converges. Otherwise the block is iterated a third
-// time exactly as the first, so that the failure reported, its last
-// iterate and its message, are those of the first pass.
+// the values it started from, judging each trial the other way (each row
+// against its right side, then, if that fails too, against its smaller
+// side); that answer is kept only if it converges. Otherwise the block is
+// iterated once more exactly as the first time, so that the failure
+// reported, its last iterate and its message, are those of the first pass.
 void SolveBlock(int32_t block) {
   if (Blocks.BlockFirst == Blocks.BlockLast && SolveLoneUnknownBlock(block)) return;
   const TDirectRowsScope directRows;
@@ -1494,23 +1502,28 @@ void SolveBlock(int32_t block) {
   // its own.
   const bool outerRelative = std::exchange(RelativeAcceptance, false);
   const bool outerRanOut = std::exchange(DampingRanOut, false);
+  const bool outerSmaller = JudgeSmallerSides;
   struct TRestoreOuter {
-    bool relative, ranOut;
+    bool relative, ranOut, smaller;
     ~TRestoreOuter() {
       RelativeAcceptance = relative;
       DampingRanOut = ranOut;
+      JudgeSmallerSides = smaller;
     }
-  } restoreOuter{outerRelative, outerRanOut};
+  } restoreOuter{outerRelative, outerRanOut, outerSmaller};
   IterateBlock(block);
   if (!IterationGaveUp()) return;
 
   const int64_t iterations = Newton.TotalIterations;
   const int64_t retries = Newton.DampingRetries;
-  start.Restore();
-  RelativeAcceptance = true;
-  IterateBlock(block);
-  RelativeAcceptance = false;
-  if (Newton.BlockConverged && !Failed()) return;
+  for (const bool smaller : {false, true}) {
+    start.Restore();
+    RelativeAcceptance = true;
+    JudgeSmallerSides = smaller;
+    IterateBlock(block);
+    RelativeAcceptance = false;
+    if (Newton.BlockConverged && !Failed()) return;
+  }
 
   start.Restore();
   IterateBlock(block);
