@@ -158,7 +158,8 @@ TEST_F(NewtonDamping, AKnownValueOnEitherSideAndAnyScaleSolvesThePipe) {
 // The first way of judging a damped step takes the last of its trials and
 // sets P_A to its lower limit, where the loop's rows lose their columns
 // (error 55); the block is solved once more the other way, from its guesses,
-// and that way judges no row by the side it is written on: turned round,
+// each row judged against its right side and, where that fails, against the
+// side that was the smaller, whichever way round it is written: turned round,
 // the network stopped with 55. (From these guesses the first steps are some
 // 1E17 long: a factor on every line changes them by its rounding alone, and
 // the iteration then takes other steps.)
