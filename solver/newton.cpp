@@ -942,14 +942,65 @@ bool GrewOnBaseScales(int32_t first, int32_t last, Extended limit) {
 }
 
 // The second way of judging a trial, tried on a block the first way leaves
-// unsolved: the trial's largest relative residual, each row against its
-// own right side there, no larger than the step start's, with the shorter
+// unsolved: the trial's largest relative residual, each row against one of
+// its sides there, no larger than the step start's, with the shorter
 // trials fractions of the move the limits left; a trial point the
 // equations cannot be evaluated at stops the block. Some blocks (a loop of
 // pipes from flows guessed at 1, say) reach their root only this way, and
-// others (a side written the other way round) only the first way: the
-// second is tried only where the first fails.
+// others only the first way: the second is tried only where the first
+// fails.
 bool RelativeAcceptance = false;
+
+// The side each row is judged against in the second way. First the side
+// written on the right; where that leaves the block unsolved, the one that
+// was the smaller where the pass started, whichever side of "=" it is
+// written on (a factor on both sides leaves the measure as it is). Judged
+// against the right side alone, a loop of pipes from flows guessed at 1
+// solved written `P_A^2 - P_B^2 = K*m*abs(m)` and stopped with 55 written
+// `K*m*abs(m) = P_A^2 - P_B^2`; judged against the smaller side alone,
+// `x + y + z = 6`, `x*y*z = 6`, `x^2 + y^2 - z = 2` from guesses of 1
+// (whose smaller sides pass through 0 on the way) took other steps, and
+// with some random restarts none reached a root. A row with a side at 0
+// where the pass started has no smaller side: it is judged against its
+// larger side.
+bool JudgeSmallerSides = false;
+enum : uint8_t { kJudgedRight, kJudgedLeft, kJudgedLarger };
+
+void ChooseJudgedSides() {
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
+    const TEquationRecord* equation = Blocks.RowEquation(r);
+    uint8_t side = JudgeSmallerSides ? kJudgedLarger : kJudgedRight;
+    if (JudgeSmallerSides && equation && !equation->SideAtZero &&
+        equation->Residual != EmptyValue) {
+      const Extended right = std::fabs(equation->Scale);
+      const Extended left = std::fabs(equation->Residual + equation->Scale);
+      side = left < right ? kJudgedLeft : kJudgedRight;
+    }
+    Newton.JudgedSide[r] = side;
+  }
+}
+
+// The largest residual of the block's rows, each relative to its judged
+// side at the point evaluated last; a row with a side at 0 there is
+// measured by its residual alone, as its relative residual is.
+Extended LargestOnJudgedSides(int32_t first, int32_t last) {
+  Extended largest = 0;
+  for (int32_t r = first; r <= last; ++r) {
+    const TEquationRecord* equation = Blocks.RowEquation(r);
+    if (!equation) continue;
+    Extended scale = 1;
+    if (!equation->SideAtZero) {
+      const Extended right = std::fabs(equation->Scale);
+      const Extended left = std::fabs(equation->Residual + equation->Scale);
+      const uint8_t side = Newton.JudgedSide[r];
+      scale = side == kJudgedLeft ? left : side == kJudgedRight ? right : std::max(left, right);
+      if (!(scale > kRelativeScaleFloor)) scale = 1;
+    }
+    largest = std::max(largest, std::fabs(equation->Residual) / scale);
+  }
+  return largest;
+}
+
 // The damping of the block's pass gave up with a trial still worse than
 // the step's start.
 bool DampingRanOut = false;
@@ -971,7 +1022,7 @@ void DampStep() {
   // equation's sides there.
   Extended startLargest = 0;
   if (mayDamp && RelativeAcceptance) {
-    startLargest = Newton.PreviousLargestResidual;
+    startLargest = LargestOnJudgedSides(first, last);
     for (int32_t i = first; i <= last; ++i) Newton.FullMove[i] = Newton.Step[i];
   } else if (mayDamp) {
     // The moves left the equations' residuals and scales those of the
@@ -1003,7 +1054,7 @@ void DampStep() {
     Extended fraction = kFirstDampedFraction;
     const auto worse = [&] {
       return evaluationFailed ||
-             (RelativeAcceptance ? std::fabs(Newton.LargestResidual) > startLargest
+             (RelativeAcceptance ? LargestOnJudgedSides(first, last) > startLargest
                                  : GrewOnBaseScales(first, last, startLargest));
     };
     for (; !Failed() && worse() && counter < kDampingCounterLimit && !Err.CancelRequested;
@@ -1033,13 +1084,35 @@ void DampStep() {
     if (TEquationRecord* equation = Blocks.RowEquation(r)) Newton.Step[r] = equation->Residual;
 }
 
+namespace {
+
+// The block's columns in the order of their variables' names. The columns'
+// own order follows where each variable first appears in the equations, so
+// an equation turned round (`3 - y = x` for `x = 3 - y`) reorders them: each
+// variable's random draw then went to another, and the restart reached
+// another root.
+std::vector<int32_t> ColumnsByName() {
+  std::vector<int32_t> columns;
+  columns.reserve(static_cast<std::size_t>(std::max(Blocks.BlockLast - Blocks.BlockFirst + 1, 0)));
+  for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i)
+    if (Blocks.ColumnVariable(i)) columns.push_back(i);
+  const TProgramUnit& unit = Unit();
+  std::sort(columns.begin(), columns.end(), [&unit](int32_t a, int32_t b) {
+    return unit.Variable(Blocks.ColumnVariable(a)).UpperName <
+           unit.Variable(Blocks.ColumnVariable(b)).UpperName;
+  });
+  return columns;
+}
+
+}  // namespace
+
 void RestartBlockFromGuesses() {
+  const std::vector<int32_t> columns = ColumnsByName();
   for (int32_t attempt = 1; attempt <= kRestartAttempts; ++attempt) {
     Err.CalcErrorCode = 0;
     Err.CalcErrorContext = 0;
-    for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
+    for (const int32_t i : columns) {
       const int32_t index = Blocks.ColumnVariable(i);
-      if (!index) continue;
       TVariableRecord& v = Unit().Variable(index);
       const Extended old = v.Value;
       v.Value = v.Guess * ((SolverUniform() - 0.5L) * 0.5L + 0.5L);
@@ -1258,6 +1331,7 @@ void IterateBlock(int32_t block) {
   ComputeBlockResiduals(true);
   const auto warningsMark = static_cast<int32_t>(Warnings.Lines.size());
   if (Failed()) return;
+  if (RelativeAcceptance) ChooseJudgedSides();
   Newton.BlockNumber = block;
   Newton.LargestChange = 0;
   bool restartAvailable = true;
@@ -1415,10 +1489,11 @@ class TBlockStart {
 }  // namespace
 
 // A block the Newton iteration leaves unsolved is solved once more from
-// the values it started from, judging each trial the other way; that answer
-// is kept only if it converges. Otherwise the block is iterated a third
-// time exactly as the first, so that the failure reported, its last
-// iterate and its message, are those of the first pass.
+// the values it started from, judging each trial the other way (each row
+// against its right side, then, if that fails too, against its smaller
+// side); that answer is kept only if it converges. Otherwise the block is
+// iterated once more exactly as the first time, so that the failure
+// reported, its last iterate and its message, are those of the first pass.
 void SolveBlock(int32_t block) {
   if (Blocks.BlockFirst == Blocks.BlockLast && SolveLoneUnknownBlock(block)) return;
   const TDirectRowsScope directRows;
@@ -1427,23 +1502,28 @@ void SolveBlock(int32_t block) {
   // its own.
   const bool outerRelative = std::exchange(RelativeAcceptance, false);
   const bool outerRanOut = std::exchange(DampingRanOut, false);
+  const bool outerSmaller = JudgeSmallerSides;
   struct TRestoreOuter {
-    bool relative, ranOut;
+    bool relative, ranOut, smaller;
     ~TRestoreOuter() {
       RelativeAcceptance = relative;
       DampingRanOut = ranOut;
+      JudgeSmallerSides = smaller;
     }
-  } restoreOuter{outerRelative, outerRanOut};
+  } restoreOuter{outerRelative, outerRanOut, outerSmaller};
   IterateBlock(block);
   if (!IterationGaveUp()) return;
 
   const int64_t iterations = Newton.TotalIterations;
   const int64_t retries = Newton.DampingRetries;
-  start.Restore();
-  RelativeAcceptance = true;
-  IterateBlock(block);
-  RelativeAcceptance = false;
-  if (Newton.BlockConverged && !Failed()) return;
+  for (const bool smaller : {false, true}) {
+    start.Restore();
+    RelativeAcceptance = true;
+    JudgeSmallerSides = smaller;
+    IterateBlock(block);
+    RelativeAcceptance = false;
+    if (Newton.BlockConverged && !Failed()) return;
+  }
 
   start.Restore();
   IterateBlock(block);
@@ -1564,6 +1644,7 @@ void SolveProgramUnit() {
         Newton.FullMove.resize(size);
         Newton.BaseScale.resize(size);
         Newton.ZeroSideYardstick.resize(size);
+        Newton.JudgedSide.resize(size);
         Newton.StartValue.resize(size);
         LimitHolds.ClampIteration.assign(size, 0);
         LimitHolds.ClampLower.assign(size, 0);

@@ -85,6 +85,10 @@ struct TNewtonState {
   // By row position: what a row with a side at 0 is measured against when
   // the block is judged converged (ZeroSideYardstick), from its first Jacobian.
   TUnsetVector<Extended> ZeroSideYardstick;
+  // By row position, for the passes that judge each row relative to one of
+  // its sides (SolveBlock's second and third): the side, chosen at the
+  // pass's start.
+  TUnsetVector<uint8_t> JudgedSide;
   // By position: the values the block's unknowns had when its solve began,
   // from which a block the iteration left unsolved is solved once more.
   TUnsetVector<Extended> StartValue;

@@ -87,6 +87,27 @@ const char kGasGuesses[] =
     "P_A\t3.8E6\t0\t1.0000E+99\tA3\t0\tPa\nP_B\t3.7E6\t0\t1.0000E+99\tA3\t0\tPa\n"
     "P_C\t3.6E6\t0\t1.0000E+99\tA3\t0\tPa\nP_D\t3.5E6\t0\t1.0000E+99\tA3\t0\tPa\n";
 
+// The model with each equation line turned round and both sides scaled by
+// `factor` (a line of a DUPLICATE keeps its indent; directives stay).
+std::string TurnedRound(const std::string& model, const std::string& factor) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < model.size()) {
+    const std::size_t end = model.find('\n', start);
+    const std::string line = model.substr(start, end - start);
+    start = end == std::string::npos ? model.size() : end + 1;
+    const std::size_t equals = line.find(" = ");
+    const std::size_t text = line.find_first_not_of(' ');
+    if (equals == std::string::npos || line.rfind("DUPLICATE", text) == text || line[text] == '$') {
+      out += line + "\n";
+      continue;
+    }
+    const std::string left = line.substr(text, equals - text), right = line.substr(equals + 3);
+    out += line.substr(0, text) + factor + "(" + right + ") = " + factor + "(" + left + ")\n";
+  }
+  return out;
+}
+
 class NewtonDamping : public KyvSolveModelTest {
  protected:
   struct TExpected {
@@ -136,13 +157,37 @@ TEST_F(NewtonDamping, AKnownValueOnEitherSideAndAnyScaleSolvesThePipe) {
 
 // The first way of judging a damped step takes the last of its trials and
 // sets P_A to its lower limit, where the loop's rows lose their columns
-// (error 55); the block is solved once more the other way, from its guesses.
+// (error 55); the block is solved once more the other way, from its guesses,
+// each row judged against its right side and, where that fails, against the
+// side that was the smaller, whichever way round it is written: turned round,
+// the network stopped with 55. (From these guesses the first steps are some
+// 1E17 long: a factor on every line changes them by its rounding alone, and
+// the iteration then takes other steps.)
 TEST_F(NewtonDamping, TheGasNetworkSolvesFromFlowsGuessedAtOne) {
   std::ofstream(dir_ / "gas.var", std::ios::binary) << kGasGuesses;
-  ExpectSolvedTo(Solve(kGasNetwork), {{"m[2]", 12.5848813951, 1e-8},
-                                      {"m[4]", 2.58488139514, 1e-8},
-                                      {"P_A", 3855588.30048, 1e-3},
-                                      {"P_B", 3659531.0439, 1e-3}});
+  const std::string written = kGasNetwork;
+  for (const std::string& model : {written, TurnedRound(written, "")}) {
+    SCOPED_TRACE(model);
+    ExpectSolvedTo(Solve(model), {{"m[2]", 12.5848813951, 1e-8},
+                                  {"m[4]", 2.58488139514, 1e-8},
+                                  {"P_A", 3855588.30048, 1e-3},
+                                  {"P_B", 3659531.0439, 1e-3}});
+  }
+}
+
+// A Jacobian singular at the guesses sends the block to a random restart:
+// each unknown takes its draw by its name, not by where it first appears,
+// so that `3 - y = x` for `x = 3 - y` reaches the same root (it reached
+// x = 1, y = 2).
+TEST_F(NewtonDamping, ARestartReachesTheSameRootWhicheverSideAnEquationIsOn) {
+  std::ofstream(dir_ / "g.var", std::ios::binary)
+      << "x\t1.5\t-1E99\t1E99\tA3\t0\t\ny\t1.5\t-1E99\t1E99\tA3\t0\t\n";
+  const std::string written = "x = 3 - y\nx*y = 2\n$INCLUDE 'g.var'\n";
+  for (const std::string& model :
+       {written, TurnedRound(written, ""), TurnedRound(written, "1E6*")}) {
+    SCOPED_TRACE(model);
+    ExpectSolvedTo(Solve(model), {{"x", 2, 1e-5}, {"y", 1, 1e-5}});
+  }
 }
 
 TEST_F(NewtonDamping, KnownValuesSolveOnEitherSide) {

@@ -249,9 +249,10 @@ TEST_F(NewtonTest, ASingularStartIsRetriedFromScaledGuesses) {
   EXPECT_EQ(Err.CalcErrorCode, kErrSingular);
   EXPECT_LT(X("x"), 0.75L);
   // Residuals and a Jacobian row for the first try and for each of the nine,
-  // in each of the block's three passes: the first, the one judging its
-  // trials the other way, and the first again for the failure it reports.
-  EXPECT_EQ(evaluations, 3 * 10 * 3);
+  // in each of the block's four passes: the first, the two judging its
+  // trials the other way (rows against their right sides, then against
+  // their smaller sides), and the first again for the failure it reports.
+  EXPECT_EQ(evaluations, 3 * 10 * 4);
 }
 
 TEST_F(NewtonTest, EachPassOfAFailingBlockRestartsFromTheSameRandomDraws) {
@@ -269,9 +270,9 @@ TEST_F(NewtonTest, EachPassOfAFailingBlockRestartsFromTheSameRandomDraws) {
              {"2*x+y=3", [&] { return 2 * flat(X("x")) + X("y") - 3; }}});
   SolveBlocks();
   ASSERT_EQ(Err.CalcErrorCode, kErrSingular);
-  // Nine restarts of two unknowns in each of the three passes.
-  ASSERT_EQ(drawn.size(), 3u * 18u);
-  for (std::size_t pass = 1; pass < 3; ++pass)
+  // Nine restarts of two unknowns in each of the four passes.
+  ASSERT_EQ(drawn.size(), 4u * 18u);
+  for (std::size_t pass = 1; pass < 4; ++pass)
     EXPECT_TRUE(std::equal(drawn.begin(), drawn.begin() + 18, drawn.begin() + pass * 18)) << pass;
   // The source goes on from where the first pass left it.
   SolverUniform();
