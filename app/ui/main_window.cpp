@@ -54,10 +54,12 @@
 #include "core/constants.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
+#include "core/kyv_types.h"
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/tab_width.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_input.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/diagram_form.h"
@@ -1280,7 +1282,7 @@ void TKYV_D::CheckFormat1Click() {
       headings.push_back("??");
       platform::UI().Beep();
     } else {
-      headings.push_back(CutText(main.Variable(number).Name, 30));
+      headings.push_back(CutToCharacters(main.Variable(number).Name, kNameLength));
     }
   }
   SetParametricHeadings(headings);
