@@ -114,7 +114,8 @@ std::string BuildCheckReport(const TProgramUnit& unit, int32_t tableCount) {
   text += ".  ";
 
   auto subject = [&] {
-    return isMain ? std::string(w.TheProblem) : CutText(w.ModulePrefix + unit.Name, w.ModuleLength);
+    return isMain ? std::string(w.TheProblem)
+                  : CutToCharacters(w.ModulePrefix + unit.Name, w.ModuleLength);
   };
   if (dof > 0 && !Compile.CheckMode) {
     if (Solver.MinMaxMode) {
@@ -126,8 +127,8 @@ std::string BuildCheckReport(const TProgramUnit& unit, int32_t tableCount) {
     text += subject() + CatalogueText(kMsgOverspecified);
   } else if (dof == 0) {
     if (!isMain && !french) {
-      Err.MessageArgs[0] = unit.IsSubprogram ? CutText("Subprogram " + unit.Name, 41)
-                                             : CutText("Module " + unit.Name, 37);
+      Err.MessageArgs[0] = unit.IsSubprogram ? CutToCharacters("Subprogram " + unit.Name, 41)
+                                             : CutToCharacters("Module " + unit.Name, 37);
       text += GetMessageText(kMsgNoOutputs);
     } else {
       text += CatalogueText(kMsgNoSyntaxErrors) + w.CompilationTime + CompilationTime() + " sec";

@@ -462,7 +462,10 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
                                                static_cast<std::size_t>(rawLength)));
   if (!LineTooLong(line, lineStart)) return line;
   Compile.StatementStart = lineStart;
-  Compile.StatementEnd = lineStart + static_cast<int32_t>(TextCharacterOffset(line, kMaxLine));
+  // The end is the last byte of the first letter too many, so that the
+  // selection and the text reported end after a whole letter.
+  Compile.StatementEnd =
+      lineStart + static_cast<int32_t>(TextCharacterOffset(line, kMaxLine + 1)) - 1;
   Err.CalcErrorCode = kErrLineTooLong;
   return {};
 }

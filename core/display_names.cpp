@@ -12,6 +12,7 @@
 #include "core/options.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -161,7 +162,7 @@ void FormatNameForDisplay(std::string& name, int32_t max, bool& isSymbol) {
     base = name.substr(0, cut);
     if (cut != std::string::npos) suffix = name.substr(cut);
     if (StartsWith(UpperCase(suffix), "_INFINITY")) {
-      name = CutText(base + '_' + kInfinityCode + suffix.substr(9), limit);
+      name = CutToCharacters(base + '_' + kInfinityCode + suffix.substr(9), limit);
       return;
     }
     RewriteSuffixWord(suffix);
@@ -173,7 +174,7 @@ void FormatNameForDisplay(std::string& name, int32_t max, bool& isSymbol) {
     const bool capital = greek->Capital != nullptr && base == upperBase;
     base = std::string(1, capital ? greek->Letter : LowerChar(greek->Letter));
   }
-  name = CutText(base + suffix, limit);
+  name = CutToCharacters(base + suffix, limit);
 }
 
 int32_t EstimateNameWidth(const std::string& name) {

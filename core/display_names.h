@@ -17,9 +17,9 @@
 
 namespace kyv {
 
-// Rewrites `name` (Windows-1252) into the formatted notation and cuts it to
-// `max` characters; isSymbol tells that its first character is a Greek
-// letter. Does nothing while Options.ShowSubscripts is off.
+// Rewrites `name` into the formatted notation and cuts it to `max` letters;
+// isSymbol tells that its first character is a Greek letter. Does nothing
+// while Options.ShowSubscripts is off.
 void FormatNameForDisplay(std::string& name, int32_t max, bool& isSymbol);
 
 // The width in pixels that a name takes on screen: its characters without the

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/headless_text.h"
+#include "core/kyv_types.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
@@ -120,7 +121,7 @@ void NameFileInFailure(const std::string& file) {
     text.replace(at, 3, failure);
   if (const std::size_t at = text.find("%%2"); at != std::string::npos) text.replace(at, 3, file);
   Err.CalcErrorCode = kErrComposed;
-  Err.CalcErrorText = CutText(text, 255);
+  Err.CalcErrorText = CutToCharacters(text, kMessageLength);
   Err.ComposedFrom = from;
 }
 

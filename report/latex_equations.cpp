@@ -9,10 +9,11 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
-#include "report/latex_text.h"
 #include "model/external_routines.h"
 #include "model/routines.h"
+#include "report/latex_text.h"
 #include "solver/units.h"
 
 namespace kyv::latex {
@@ -785,9 +786,17 @@ void TEquationWriter::EndEquation() {
   if (!Equation.empty() && Equation[0] == '$') {
     std::string directive = Equation;
     ReplaceChars(directive, kMarkBackslash, "\\");
-    Out.Line("\\begin{verbatim}");
-    Out.Line(directive);
-    Out.Write("\\end{verbatim}  ");
+    if (HoldsUnheldCharacters(directive)) {
+      // Verbatim shows the file's bytes as they stand, and the file holds
+      // such a letter as a command: the line is set as typewriter text.
+      Out.Line("\\begin{flushleft}");
+      Out.Line("\\ttfamily " + latex::EscapeText(directive));
+      Out.Write("\\end{flushleft}  ");
+    } else {
+      Out.Line("\\begin{verbatim}");
+      Out.Line(directive);
+      Out.Write("\\end{verbatim}  ");
+    }
     Equation.clear();
   }
   ReplaceChars(Equation, '`', std::string(1, kMarkBackQuote));

@@ -11,6 +11,7 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/kyv_types.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
@@ -142,7 +143,7 @@ std::string EscapeStringText(const std::string& text) { return latex::EscapeText
 std::string SolutionEntry(const std::string& rawName, const std::string& valueText,
                           bool isString, const std::string& rawUnits, int32_t attributes,
                           bool color) {
-  std::string name = rawName.substr(0, 30);
+  std::string name = CutToCharacters(rawName, kNameLength);
   for (char& c : name)
     if (c == '\\') c = '/';
   name = NameToLatex(name);
@@ -161,7 +162,7 @@ std::string SolutionEntry(const std::string& rawName, const std::string& valueTe
   if (color && textColor != 0)
     value = std::string("{\\color{") + latex::TextColorName(textColor) + "}" + value + "}";
 
-  std::string units = EscapeSpecialChars(rawUnits.substr(0, 30));
+  std::string units = EscapeSpecialChars(CutToCharacters(rawUnits, kNameLength));
   if (!Trim(units).empty()) {
     units = "\\left[" + units + "\\right]";
     Replace(units, "-", " \\mbox{-} ");
@@ -698,7 +699,8 @@ std::string FirstLatexError(const std::string& logPath) {
   std::vector<std::string> lines;
   if (!ReadTextLines(logPath, lines)) return {};
   for (const std::string& line : lines)
-    if (line.size() > 2 && line.compare(0, 2, "! ") == 0) return CutText(line.substr(2), 120);
+    if (line.size() > 2 && line.compare(0, 2, "! ") == 0)
+      return CutToCharacters(line.substr(2), 120);
   return {};
 }
 

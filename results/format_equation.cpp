@@ -395,7 +395,7 @@ bool TFormatWalk::RoutineCall() {
   TFormatStatementState* st = cx_.Statement;
   if (st == nullptr || j < 1) return Fail();
   // The output's name is the left side of this equation's text.
-  std::string text = eq_.Text.substr(0, 30);
+  std::string text = CutToCharacters(eq_.Text, 30);
   while (text.size() > 1 && text[0] == '~') text.erase(0, 1);
   const auto equals = text.find('=');
   std::string name = equals == std::string::npos ? "????" : text.substr(0, equals);
@@ -485,7 +485,7 @@ TFormatChain LeadingText(const TFormatLayout& layout, TFormatChain entry) {
 template <class List>
 std::string ExternalName(const List& list, int32_t number) {
   for (const auto& r : list)
-    if (r.Number == number) return r.Name.substr(0, 30);
+    if (r.Number == number) return CutToCharacters(r.Name, 30);
   return "????";
 }
 
@@ -743,11 +743,11 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
         int32_t n = 0;
         if (IntegerText(args[0].get(), n)) {
           std::string message = n < 1 ? std::string() : GetStringValue(n);
-          if (message.size() >= 31) message = message.substr(0, 26) + "..";
+          if (LongerThanCharacters(message, 30)) message = CutToCharacters(message, 26) + "..";
           args[0] = Item("'" + message + "'");
         }
       }
-      Push(CallForm(layout_, "Call " + name.substr(0, 30), std::move(args)));
+      Push(CallForm(layout_, "Call " + CutToCharacters(name, 30), std::move(args)));
       ended_ = true;
       return true;
     }

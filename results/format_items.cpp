@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/options.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -116,9 +117,15 @@ int32_t MeasureItemText(const TFormatLayout& layout, const TFormatItem& item, in
          2 * layout.HUnit * dash_count;
 }
 
+void CutFormatText(std::string& text, std::size_t characters) {
+  std::size_t at = 0;
+  for (; characters > 0 && at < text.size(); --characters) at += LetterBytesAt(text, at);
+  text.resize(std::min(at, text.size()));
+}
+
 TFormatChain NewFormatItem(const TFormatLayout& layout, std::string text, int32_t size,
                            int32_t style) {
-  if (text.size() > kFmtTextMax) text.resize(kFmtTextMax);
+  CutFormatText(text, kFmtTextMax);
   int32_t dashes = 0;
   for (char& c : text) {
     if (c == '-') {
@@ -163,7 +170,7 @@ void ReplaceCharacter(std::string& text, std::size_t max_length, char old_char,
       continue;
     }
     text.replace(i, 1, replacement);
-    if (text.size() > max_length) text.resize(max_length);
+    CutFormatText(text, max_length);
     i += replacement.size();
   }
 }
@@ -193,7 +200,7 @@ void MarkExponents(std::string& text, std::size_t max_length, bool display_subsc
         break;
       }
     }
-    if (text.size() > max_length) text.resize(max_length);
+    CutFormatText(text, max_length);
   }
 }
 

@@ -98,6 +98,10 @@ int32_t FormatBaseSize(int32_t preference_index, bool printing, int32_t current_
 void SetupFormatLayout(TFormatLayout& layout, int32_t preference_index);
 int32_t ClampFontSize(int32_t size);
 
+// Cuts an item's text to `characters`: each letter and each mark byte (some
+// of which are UTF-8 continuation bytes) is one, and no letter is split.
+void CutFormatText(std::string& text, std::size_t characters);
+
 TFormatChain NewFormatItem(const TFormatLayout& layout, std::string text, int32_t size,
                            int32_t style);
 int32_t MeasureItemText(const TFormatLayout& layout, const TFormatItem& item,

@@ -11,6 +11,7 @@
 #include "core/char_conventions.h"
 #include "core/display_names.h"
 #include "core/options.h"
+#include "core/text_letters.h"
 #include "model/comment_list.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -534,7 +535,7 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
           continue;
         }
         // A form this walk cannot show: the equation as compiled.
-        if (!chain) chain = TextItem(L, shown.Text.substr(0, kFmtTextMax));
+        if (!chain) chain = TextItem(L, CutToCharacters(shown.Text, kFmtTextMax));
       }
       if (loops != nullptr) AppendDuplicateHeader(L, chain, loops->Items);
       EncloseItemChain(chain);
@@ -631,7 +632,8 @@ void TLayoutPass::PrintWrapped(TFormatChain chain, int32_t x, int32_t ox, int32_
 }
 
 void TLayoutPass::DrawName(const std::string& name, int32_t style) {
-  std::string text = name.substr(0, kFmtTextMax);
+  std::string text = name;
+  CutFormatText(text, kFmtTextMax);
   bool symbol = false;
   if (L.DisplaySubscripts) {
     ReplaceCharacter(text, kFmtTextMax, '[', "_");

@@ -731,9 +731,10 @@ void SolveTable(const std::function<void(int32_t run)>& constrainedRun) {
     // A table's error says which run raised it. The callers keep the
     // error's own code; a macro run, whose log has no box, keeps the text.
     const int32_t from = code == kErrComposed ? Err.ComposedFrom : code;
-    Err.CalcErrorText = CutText("Run " + std::to_string(StoppingError.Run) + ": " +
-                                    (code == kErrComposed ? Err.CalcErrorText : GetMessageText(code)),
-                                kMessageLength);
+    Err.CalcErrorText =
+        CutToCharacters("Run " + std::to_string(StoppingError.Run) + ": " +
+                            (code == kErrComposed ? Err.CalcErrorText : GetMessageText(code)),
+                        kMessageLength);
     Err.CalcErrorCode = kErrComposed;
     Err.ComposedFrom = from;
     ReportAtErrorEquation(kErrComposed);

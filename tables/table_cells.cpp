@@ -679,7 +679,7 @@ void ReportRefusedEntry(TTableDisplay& d, int32_t row, int32_t col, bool leaving
   }
   d.RefusalReported = true;
   d.RefusalShowing = true;
-  Err.MessageArgs[0] = CutText("'" + d.EditText + "'", 60);
+  Err.MessageArgs[0] = CutToCharacters("'" + d.EditText + "'", 60);
   Err.MessageArgs[1] = "row " + std::to_string(row) + " column " + std::to_string(col);
   ShowMessageBox(GetMessageText(kMsgTypedNotNumber), 0, true);
   d.RefusalShowing = false;

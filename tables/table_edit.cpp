@@ -16,6 +16,7 @@
 #include "core/options.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -281,7 +282,7 @@ bool PasteText(int32_t kind, const std::string& text, int32_t startRow, int32_t 
             c.Values[row - 1] = EmptyValue;
             c.Entered[row - 1] = 0;
             touched[col] = true;
-            Err.MessageArgs[0] = CutText("'" + field + "'", 120);
+            Err.MessageArgs[0] = CutToCharacters("'" + field + "'", 120);
             Err.MessageArgs[1] = "row " + std::to_string(row) + " column " + std::to_string(col);
             ShowMessageBox(GetMessageText(kErrPasteNotNumber), 0, true);
             ok = false;

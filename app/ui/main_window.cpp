@@ -54,6 +54,7 @@
 #include "core/constants.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
+#include "core/kyv_types.h"
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/tab_width.h"

@@ -21,16 +21,13 @@
 #include <initializer_list>
 
 #include "core/errors.h"
+#include "platform/qt/qt_text.h"
 
 namespace kyv {
 
 namespace {
 
-QString Latin(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string Text(const QLineEdit* e) {
-  const QByteArray b = e->text().toLatin1();
-  return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
+std::string Text(const QLineEdit* e) { return FromQString(e->text()); }
 
 const char* const kTypeCaptions[] = {"T - s", "T - v", "P - v", "P - h", "", "h - s", "T - h"};
 
@@ -175,7 +172,7 @@ void TPropPlotDlg::FormActivate() {
   Model.FormActivate();
   filling_ = true;
   ListBox1->clear();
-  for (const auto& name : Model.Items) ListBox1->addItem(Latin(name));
+  for (const auto& name : Model.Items) ListBox1->addItem(ToQString(name));
   filling_ = false;
   ShowModel();
 }
@@ -197,31 +194,31 @@ void TPropPlotDlg::ShowModel() {
   TemperatureGB->setVisible(m.PsychrometricVisible);
   MollierCB->setVisible(m.PsychrometricVisible);
   MollierCB->setChecked(m.Mollier);
-  PressureV->setText(Latin(m.PressureText));
-  TLowEB->setText(Latin(m.LowText));
-  THighEB->setText(Latin(m.HighText));
-  PressureUnits->setText(Latin(m.PressureUnits));
-  TempUnits1->setText(Latin(m.TemperatureUnits));
-  TempUnits2->setText(Latin(m.TemperatureUnits));
+  PressureV->setText(ToQString(m.PressureText));
+  TLowEB->setText(ToQString(m.LowText));
+  THighEB->setText(ToQString(m.HighText));
+  PressureUnits->setText(ToQString(m.PressureUnits));
+  TempUnits1->setText(ToQString(m.TemperatureUnits));
+  TempUnits2->setText(ToQString(m.TemperatureUnits));
   const bool psy = m.PlotType == kPlotPsy;
   static const char* const firstNames[] = {"pressure", "pressure", "temperature", "temperature",
                                            "wet-bulb temperature", "pressure", "pressure"};
   static const char* const secondNames[] = {"specific volume", "entropy", "entropy", "entropy",
                                             "relative humidity", "", "entropy"};
-  GroupBox1->setTitle(QString("[%1] Include lines of constant ").arg(Latin(m.GroupMarks[1])) +
+  GroupBox1->setTitle(QString("[%1] Include lines of constant ").arg(ToQString(m.GroupMarks[1])) +
                       firstNames[m.PlotType % 7]);
-  GroupBox2->setTitle(QString("[%1] Include lines of constant ").arg(Latin(m.GroupMarks[2])) +
+  GroupBox2->setTitle(QString("[%1] Include lines of constant ").arg(ToQString(m.GroupMarks[2])) +
                       secondNames[m.PlotType % 7]);
   GroupBox2->setVisible(m.SecondVisible);
   for (int k = 1; k <= 6; ++k) {
-    FirstChecks[k]->setText(Latin(m.FirstCaption));
+    FirstChecks[k]->setText(ToQString(m.FirstCaption));
     FirstChecks[k]->setChecked(m.FirstChecks[k]);
-    FirstEdits[k]->setText(Latin(m.FirstTexts[k]));
-    FirstUnits[k]->setText(Latin(m.FirstUnits));
-    SecondChecks[k]->setText(Latin(m.SecondCaption));
+    FirstEdits[k]->setText(ToQString(m.FirstTexts[k]));
+    FirstUnits[k]->setText(ToQString(m.FirstUnits));
+    SecondChecks[k]->setText(ToQString(m.SecondCaption));
     SecondChecks[k]->setChecked(m.SecondChecks[k]);
-    SecondEdits[k]->setText(Latin(m.SecondTexts[k]));
-    SecondUnits[k]->setText(Latin(m.SecondUnits));
+    SecondEdits[k]->setText(ToQString(m.SecondTexts[k]));
+    SecondUnits[k]->setText(ToQString(m.SecondUnits));
   }
   FluidInfo->setEnabled(!m.FluidInfoText().empty());
   doQualityB->setVisible(m.QualityVisible && !psy);

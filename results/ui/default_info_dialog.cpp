@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -22,7 +21,9 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/kyv_types.h"
 #include "core/number_format.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "platform/qt/qt_text.h"
 #include "results/default_info.h"
@@ -181,7 +182,7 @@ void TDVarInfoDlg::SetCellText(int32_t row, int32_t col, const std::string& text
   if (row < 0 || row >= 26) return;
   TDefaultVarInfo& e = DefaultVarInfoTable[row];
   if (col == 6) {
-    e.Units = text.substr(0, 30);
+    e.Units = CutToCharacters(text, kNameLength);
     return;
   }
   if (col < 1 || col > 3) return;

@@ -18,35 +18,36 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 #include "compiler/compile_driver.h"
-#include "core/automation_state.h"
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/kyv_types.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
-#include "printing/print_engine.h"
-#include "printing/var_info_print.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
+#include "platform/qt/fixed_dialog.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
+#include "printing/print_engine.h"
+#include "printing/var_info_print.h"
 #include "results/display_format.h"
+#include "results/ui/info_grid.h"
 #include "results/var_info_file.h"
 #include "results/variable_rename.h"
 #include "tables/arrays_table.h"
 #include "tables/table_model.h"
-#include "results/ui/info_grid.h"
-#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
@@ -340,12 +341,12 @@ void TVarInfoDlg::SetCellText(int32_t row, int32_t col, const std::string& typed
   if (!unit || row < 0 || row >= static_cast<int32_t>(RowVariables.size())) return;
   TVariableRecord& v = unit->Variable(RowVariables[row]);
   if (col == 0) {
-    v.Name = typed.substr(0, 30);
+    v.Name = CutToCharacters(typed, kNameLength);
     if (IsElement(v.UpperName) && ShowArrayElmtsCB->isChecked()) ShowArrayElmtsCB->setEnabled(false);
     return;
   }
   if (col == 7) {
-    v.Units = typed.substr(0, 30);
+    v.Units = CutToCharacters(typed, kNameLength);
     return;
   }
   if (col < 1 || col > 3 || v.IsString) return;

@@ -24,6 +24,8 @@
 #include <cctype>
 
 #include "core/errors.h"
+#include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 #include "tables/table_cells.h"
@@ -121,7 +123,9 @@ int32_t TRegressionEquationView::Layout(QPainter* p, int32_t width) {
       x += 3;
       size_t j = i + 1;
       while (j < text_.size() && !IsTermSeparator(text_, j)) ++j;
-      if (width - x < static_cast<int32_t>(j - i - 1) * hWidth) {
+      if (width - x < static_cast<int32_t>(
+                          TextCharacterCount(std::string_view(text_).substr(i + 1, j - i - 1))) *
+                          hWidth) {
         y += 20;
         x = 25;
       }
@@ -138,7 +142,10 @@ int32_t TRegressionEquationView::Layout(QPainter* p, int32_t width) {
     } else if (sub && std::isdigit(static_cast<unsigned char>(c))) {
       draw(QString(QChar(c)), true, 5);
     } else {
-      draw(ToQString(std::string(1, c)), false, 0);
+      // A column's name may hold letters of any script: each crosses to Qt whole.
+      const std::size_t bytes = std::max<std::size_t>(1, LetterBytesAt(text_, i));
+      draw(ToQString(text_.substr(i, bytes)), false, 0);
+      i += bytes - 1;
     }
   }
   if (term >= 0) TermRects[term].setRight(x);

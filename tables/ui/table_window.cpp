@@ -1050,22 +1050,26 @@ void TTableForm::DrawHeader(QPainter& painter, int32_t col, const QRect& rect) {
   };
   std::vector<Piece> pieces;
   int shift = 0;
-  QString current;
+  // The marks are ASCII, which no byte of a UTF-8 letter is: a piece is cut
+  // between letters and crosses to Qt whole.
+  std::string current;
+  const auto endPiece = [&] {
+    if (!current.empty()) pieces.push_back({ToQString(current), shift});
+    current.clear();
+  };
   for (char ch : units) {
     if (ch == '^' || ch == '_') {
-      if (!current.isEmpty()) pieces.push_back({current, shift});
-      current.clear();
+      endPiece();
       shift = ch == '^' ? 1 : -1;
       continue;
     }
     if (shift != 0 && (ch == ' ' || ch == ')' || ch == '*' || ch == '-' || ch == '/' || ch == ']')) {
-      if (!current.isEmpty()) pieces.push_back({current, shift});
-      current.clear();
+      endPiece();
       shift = 0;
     }
-    current += ToQString(std::string(1, ch));
+    current += ch;
   }
-  if (!current.isEmpty()) pieces.push_back({current, shift});
+  endPiece();
   const QFont smallFont = SizedFont(TableFont, std::max(TableFont.pointSize() - 2, 4));
   const QFontMetrics sm(smallFont);
   int total = 0;

@@ -361,6 +361,23 @@ TEST(MacroRunE2E, AFailedFileCommandStopsTheMacroAndKeepsTheOldFile) {
   }
 }
 
+// The file named after a failure counts against the message's room in
+// letters: a name of 100 Cyrillic letters is shown whole.
+TEST(MacroRunE2E, AFailureNamesAFileOfOtherLettersWhole) {
+  MacroProgramFolder folder;
+  std::string name = "m.txt/";
+  for (int i = 0; i < 100; ++i) name += "\u0436";
+  name += ".txt";
+  folder.Write("m.txt", "x = 1\n");
+  folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSAVESOL " + name + "\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 1) << r.Log;
+  EXPECT_NE(r.Log.find("*** Error *** A part of the file's path is a file, not a folder.  File: " +
+                       name + "\nStopping at: <time>\n"),
+            std::string::npos)
+      << r.Log;
+}
+
 TEST(MacroRunE2E, AnUnreadableMacroEndsWithTwo) {
   MacroProgramFolder folder;
   const TMacroProgramResult r = folder.Play("none.emf");

@@ -60,8 +60,14 @@ TEST_F(TextLettersNames, NamesAndLinesHoldTheirCharactersInEveryScript) {
     const Outcome longer = Solve(stem + "12 = 2\n");
     EXPECT_NE(longer.output.find("Variable " + stem + "12 has been truncated."), std::string::npos)
         << longer.output;
-    const Outcome longLine = Solve("s$ = '" + text + s.letter + "'\n");
+    // The equation named beside the message is the line's first 254
+    // letters, ending after a whole one.
+    const Outcome longLine = Solve("s$ = '" + text + Times(s.letter, 3) + "'\n");
     EXPECT_NE(longLine.output.find("Each line must be less than 253 characters"), std::string::npos)
+        << longLine.output;
+    EXPECT_NE(
+        longLine.output.find("\nequation at line 1: s$ = '" + text + Times(s.letter, 2) + "\n"),
+        std::string::npos)
         << longLine.output;
   }
 }

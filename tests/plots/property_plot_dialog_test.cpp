@@ -60,6 +60,18 @@ TEST_F(PropertyPlotDialogTest, ControlsFollowTheSubstance) {
   EXPECT_TRUE(dlg.doQualityB->isHidden());
 }
 
+// The units beside the edits read as the unit system writes them, the
+// degree sign included (it was shown as "\u00c2\u00b0").
+TEST_F(PropertyPlotDialogTest, TemperatureUnitsShowTheDegreeSign) {
+  TPropPlotDlg dlg;
+  dlg.FormActivate();
+  Choose(dlg, "AirH2O");
+  EXPECT_EQ(dlg.TempUnits1->text(), QString::fromUtf8("[\u00b0C]"));
+  Choose(dlg, "Nitrogen");
+  dlg.TypeButtons[kPlotPH]->click();
+  EXPECT_EQ(dlg.FirstUnits[1]->text(), QString::fromUtf8(" [\u00b0C]"));
+}
+
 // Substances that show other parts of the dialog leave its size alone.
 TEST_F(PropertyPlotDialogTest, TheDialogKeepsOneSizeForEverySubstance) {
   TPropPlotDlg dlg;

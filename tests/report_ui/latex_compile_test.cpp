@@ -247,12 +247,16 @@ std::vector<std::pair<std::string, double>> WordWidths(const std::string& bboxHt
 
 // A subscript of Cyrillic letters is set small, as a Latin one is, in the
 // equations and in the solution, while the same word in a string keeps the
-// text's size. Before, "вход" of x_вход was set as large as the text.
+// text's size. Before, "вход" of x_вход was set as large as the text. A
+// directive naming a file of such letters shows them too; it showed the
+// commands the report's file holds them as ("\\cyrword{\\cyrv...").
 TEST(LatexCompile, ACyrillicSubscriptIsSetAsSmallAsALatinOne) {
   testing::FakeUserInterface ui;
   testing::TempProgramFolder folder;
+  std::ofstream(folder.Path("входы.inc"), std::ios::binary) << "z = 1\r\n";
   TTextEquationDocument document;
-  const std::string model = "x_вход = 2\r\ns$ = 'вход'\r\n";
+  const std::string model =
+      "$INCLUDE '" + folder.Path("входы.inc") + "'\r\nx_вход = 2\r\ns$ = 'вход'\r\n";
   StartWithModel(document, model.c_str());
   if (::testing::Test::HasFatalFailure()) return;
   TLatexReportSettings s;
@@ -288,6 +292,10 @@ TEST(LatexCompile, ACyrillicSubscriptIsSetAsSmallAsALatinOne) {
   // TeX's subscript size is 7 of the text's 10 points; the Cyrillic fonts'
   // small sizes are drawn a little wider.
   for (const double sub : subscripts) EXPECT_LT(sub, 0.9 * strings.front()) << bbox;
+  const std::string text = RunTool(pdftotext, {"sub.pdf", "-"}, folder.Dir().string());
+  EXPECT_NE(text.find("$INCLUDE"), std::string::npos) << text;
+  EXPECT_NE(text.find("/" + word + "\xC3\xBB.inc"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cyr"), std::string::npos) << text;
 }
 
 }  // namespace

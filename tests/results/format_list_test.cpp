@@ -231,6 +231,24 @@ TEST_F(FormatListTest, FunctionFormsOfTheMainProgram) {
   EXPECT_GE(lines_drawn, 4);
 }
 
+// An item holds 30 characters, a letter of any script one of them: a long
+// string constant is cut after its 29th letter, never inside one, and a
+// name of 30 letters keeps them all.
+TEST_F(FormatListTest, ItemsHoldThirtyLettersOfAnyScript) {
+  const auto times = [](const std::string& letter, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += letter;
+    return out;
+  };
+  for (const std::string letter : {"z", "\u03BB", "\u0436", "\u6C34", "\U0001D70B"}) {
+    SCOPED_TRACE(letter);
+    const std::vector<std::string> lines =
+        Lines("s$ = '" + times(letter, 40) + "'\nx_" + times(letter, 28) + " = 1\n");
+    EXPECT_EQ(lines, (std::vector<std::string>{"s$  =  '" + times(letter, 29),
+                                               "x" + times(letter, 28) + "  =  1"}));
+  }
+}
+
 TSubstance* MakePlainSubstance(int32_t) { return new TSubstance; }
 void FreePlainSubstance(TSubstance* s) { delete s; }
 

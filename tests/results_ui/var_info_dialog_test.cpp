@@ -407,6 +407,31 @@ TEST_F(VarInfoDialogTest, DefaultInfoAppliesUnitsAndRecordsTheLine) {
   DefaultVarInfoTable = TDefaultVarInfoTable{};
 }
 
+// Units typed in either dialog keep 30 letters of any script, cut between
+// letters; a name likewise. Before, they were cut at 30 bytes, inside a
+// Cyrillic letter.
+TEST_F(VarInfoDialogTest, TypedUnitsAndNamesKeepThirtyLettersOfAnyScript) {
+  CompileOnly("x = 2");
+  std::string letters;
+  for (int i = 0; i < 31; ++i) letters += "\u0436";
+  const std::string thirty = letters.substr(0, letters.size() - 2);
+  TDVarInfoDlg defaults;
+  defaults.SetCellText('P' - 'A', 6, letters);
+  EXPECT_EQ(DefaultVarInfoTable['P' - 'A'].Units, thirty);
+  DefaultVarInfoTable = TDefaultVarInfoTable{};
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  const int x = RowOf(dlg, "x");
+  ASSERT_GE(x, 0);
+  const auto* v = Var("x");
+  ASSERT_NE(v, nullptr);
+  dlg.SetCellText(x, 7, letters, {});
+  EXPECT_EQ(v->Units, thirty);
+  dlg.SetCellText(x, 0, "x_" + letters, {});
+  EXPECT_EQ(v->Name, "x_" + thirty.substr(0, thirty.size() - 4));
+}
+
 TEST_F(VarInfoDialogTest, ResidualsWindowFindsAndSelectsRows) {
   Solve("XY = 2\nX = XY + 1");
   ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -92,6 +93,23 @@ TEST_F(LinearRegressionDialogTest, FitShowsCoefficientsStatisticsAndCopiesTheEqu
   QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
   EXPECT_EQ(ui.clipboard, "Y=1.0583+0.96071*X+1.006*X^2");
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// A column named in any script is drawn letter by letter: two more letters
+// widen its term by two letters' width. Before, each byte of a letter was
+// drawn as a box of its own.
+TEST_F(LinearRegressionDialogTest, TheEquationDrawsColumnNamesOfEveryScript) {
+  TRegressionEquationView view;
+  const QFontMetrics fm(QFont("Arial", 10));
+  for (const std::string letter : {"z", "\u03bb", "\u0436", "\u6c34"}) {
+    SCOPED_TRACE(letter);
+    const auto termWidth = [&](const std::string& name) {
+      view.SetEquation("Y=a0+a1*" + name, false, {}, 600);
+      return view.TermRects[1].width();
+    };
+    EXPECT_NEAR(termWidth(letter + letter + letter) - termWidth(letter),
+                2 * fm.horizontalAdvance(QString::fromStdString(letter)), 1);
+  }
 }
 
 TEST_F(LinearRegressionDialogTest, ClickingATermExcludesItAndRowRefusalsBeep) {

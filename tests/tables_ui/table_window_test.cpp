@@ -421,6 +421,36 @@ TEST_F(TableWindowTest, APowerInTheUnitsIsDrawnRaised) {
   EXPECT_LT(power, plain - 2) << "the power sits on the line or below it";
 }
 
+// Units of any script are drawn as their letters, formatted names on or
+// off alike: the units line holds the same ink either way. Before, the
+// formatted line crossed to Qt a byte at a time, each byte of a letter a box.
+TEST_F(TableWindowTest, UnitsOfEveryScriptAreDrawnAsTheirLetters) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  const auto inkWidth = [&](const std::string& units, int32_t subscripts) {
+    Options.ShowSubscripts = subscripts;
+    Main().Variable(FindVariableIndex("a")).Units = units;
+    form->Grid->viewport()->update();
+    const QImage image = Paint(form);
+    const QRect cell = form->CellRect(1, 0);
+    int left = cell.right(), right = cell.left();
+    for (int y = cell.top() + cell.height() * 3 / 5; y < cell.bottom() - 1; ++y)
+      for (int x = cell.left() + 1; x < cell.right() - 1; ++x)
+        if (qGray(image.pixel(x, y)) < 100) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    return right - left;
+  };
+  for (const char* units : {"kPa", "\u043a\u041f\u0430", "\u00b0C", "\u6c34", "\U0001D70B"}) {
+    SCOPED_TRACE(units);
+    const int typed = inkWidth(units, 0), formatted = inkWidth(units, 1);
+    EXPECT_GT(typed, 0);
+    EXPECT_NEAR(formatted, typed, 1);
+  }
+  Options.ShowSubscripts = 0;
+}
+
 TEST_F(TableWindowTest, ArraysWindowFollowsTheSolution) {
   Options.UseArraysWindow = 1;
   for (int i : {1, 2, 3, 0}) ArrayElement("X[" + std::to_string(i) + "]", i);
