@@ -16,6 +16,7 @@
 #include "core/stop_criteria.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "core/unit_system.h"
 #include "core/windows1252_file.h"
 #include "files/model_file.h"
@@ -207,8 +208,9 @@ bool ExportFitsReader(TFieldOverflow& overflow) {
   for (std::size_t start = 0; start <= text.size(); ++line) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::size_t length = end - start;
-    if (end > start && end < text.size() && text[end - 1] == '\r') --length;
+    std::size_t bytes = end - start;
+    if (end > start && end < text.size() && text[end - 1] == '\r') --bytes;
+    const std::size_t length = TextCharacterCount(std::string_view(text).substr(start, bytes));
     if (length > kMaxLine) {
       overflow = {"the length of equation line " + std::to_string(line), static_cast<int64_t>(length), kMaxLine};
       return false;
@@ -313,7 +315,7 @@ bool ReadExportFile(const std::string& fileName) {
   std::string text;
   for (int32_t i = 0; i < lineCount && in.Ok(); ++i) {
     if (i > 0) text += "\r\n";
-    text += CutText(in.Text(), 255);
+    text += CutToCharacters(in.Text(), 255);
   }
   if (!in.Ok()) return false;
   // The writer puts one zero byte after the last equation, nowhere else.
@@ -337,12 +339,12 @@ bool ReadExportFile(const std::string& fileName) {
   ClearUnitVariables(main);
   for (int32_t i = 1; i <= count && in.Ok() && Err.CalcErrorCode == 0; ++i) {
     auto v = std::make_unique<TVariableRecord>();
-    v->Name = CutText(in.Text(), 30);
+    v->Name = CutToCharacters(in.Text(), kNameLength);
     v->Value = in.Real();
     v->Guess = in.Real();
     v->Lower = in.Real();
     v->Upper = in.Real();
-    v->Units = CutText(in.Text(), 30);
+    v->Units = CutToCharacters(in.Text(), kNameLength);
     const int32_t style = in.Int();
     if (style >= 0 && style <= 3) v->Format = static_cast<uint8_t>(style);
     v->Digits = static_cast<int16_t>(in.Int());
@@ -408,7 +410,7 @@ bool ReadExportFile(const std::string& fileName) {
       if (format < -302 || format > 302) {
         h.Name = in.Text();
         if (auto bracket = h.Name.find('['); bracket != std::string::npos) h.Name.insert(bracket, "\r");
-        h.Name = CutText(h.Name, 30);
+        h.Name = CutToCharacters(h.Name, kNameLength);
         const int32_t style = in.Int();
         h.Style = style >= 1 ? 1 : 0;
         h.Strings = style == 4;
