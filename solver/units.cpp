@@ -28,6 +28,7 @@ namespace {
 constexpr int32_t kHelpUnknownUnit = 182;
 constexpr int32_t kHelpConvert = 181;
 
+// In letters, as every limit of text.
 constexpr std::size_t kNameRoom = 40;
 constexpr std::size_t kLineRoom = 255;
 constexpr std::size_t kShownLineRoom = 120;
@@ -281,13 +282,13 @@ bool ReadUnitLines(const std::string& bytes) {
     std::string line = bytes.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = TrimLeadingSpaces(CutText(line, kLineRoom));
+    line = TrimLeadingSpaces(CutToCharacters(line, kLineRoom));
     if (line.empty()) continue;
 
     if (line[0] == '$') {
       const std::string rest = line.substr(1);
       const std::size_t open = rest.find('(');
-      dimensionName = CutText(rest.substr(0, open), kNameRoom);
+      dimensionName = CutToCharacters(rest.substr(0, open), kNameRoom);
       dimensions = {};
       if (open == std::string::npos) continue;
       const std::string formula = TrimLeadingSpaces(UpperAscii(rest.substr(open + 1)));
@@ -331,7 +332,7 @@ bool ReadUnitLines(const std::string& bytes) {
       return false;
     }
     TUnitDefinition d;
-    d.Name = CutText(line.substr(0, blank), kNameRoom);
+    d.Name = CutToCharacters(line.substr(0, blank), kNameRoom);
     d.UpperName = TextUpper(d.Name);
     d.Factor = factor;
     d.Dimensions = dimensions;
@@ -387,7 +388,7 @@ bool ReadsWithoutMessage(const std::string& bytes) {
     std::string_view line(bytes.data() + start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = line.substr(0, kLineRoom);
+    line = CutToCharacters(line, kLineRoom);
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string_view::npos) continue;
     if (line[first] == '$') {

@@ -17,18 +17,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string Forty(const std::string& letter) {
+  std::string out;
+  for (int i = 0; i < 40; ++i) out += letter;
+  return out;
+}
+
 class TextLettersUnits : public KyvSolveModelTest {
  protected:
   // A program folder whose units file (UTF-8) defines m<letter> as a
-  // millimetre.
+  // millimetre and a name of 40 such letters, the most a name holds, as a
+  // kilometre.
   Outcome SolveWithUnit(const std::string& model, const std::string& letter) {
     const fs::path program = dir_ / "program";
     fs::create_directories(program);
     fs::copy_file(fs::path(KYV_SOLVE).parent_path() / "KYV.DFT", program / "KYV.DFT",
                   fs::copy_options::overwrite_existing);
     std::ofstream(program / "UNITS.TXT", std::ios::binary)
-        << "$Length (L)\r\nm 1\r\nmm 0.001\r\nm" + letter +
-               " 0.001\r\n$Mass (M)\r\nkg 1\r\ng 0.001\r\n";
+        << "$Length (L)\r\nm 1\r\nmm 0.001\r\nm" + letter + " 0.001\r\n" + Forty(letter) +
+               " 1000\r\n$Mass (M)\r\nkg 1\r\ng 0.001\r\n";
     return Run(model, "--program-dir " + program.string() + " ");
   }
 };
@@ -52,7 +59,8 @@ TEST_F(TextLettersUnits, UnitNamesOfEveryScriptConvertAndAreNamedWhole) {
     const Outcome run = SolveWithUnit(
         "$CHECKUNITS ON\na = CONVERT('" + unit + "', 'm')\n" + "b = CONVERT('M" + s.upper +
             "', 'mm')\n" + "c = CONVERT('" + unit + "·kg', 'm·g')\n" + "u$ = '" + unit +
-            "'\nd = CONVERT(u$, mm)\n" + "x = 2 {[" + unit + "]}\ny = x + z\n" + "z = 3 {[m]}\n",
+            "'\nd = CONVERT(u$, mm)\n" + "x = 2 {[" + unit + "]}\ny = x + z\n" + "z = 3 {[m]}\n" +
+            "k = CONVERT('" + Forty(s.letter) + "', 'm')\n",
         s.letter);
     ASSERT_EQ(run.status, 0) << run.output;
     // The units check knows the unit: a millimetre beside a metre.
@@ -61,7 +69,8 @@ TEST_F(TextLettersUnits, UnitNamesOfEveryScriptConvertAndAreNamedWhole) {
               std::string::npos)
         << run.output;
     const auto values = Values(run.output);
-    for (const auto& [name, value] : {std::pair{"a", 0.001}, {"b", 1.0}, {"c", 1.0}, {"d", 1.0}}) {
+    for (const auto& [name, value] :
+         {std::pair{"a", 0.001}, {"b", 1.0}, {"c", 1.0}, {"d", 1.0}, {"k", 1000.0}}) {
       ASSERT_EQ(values.count(name), 1u) << name << "\n" << run.output;
       EXPECT_NEAR(static_cast<double>(values.at(name)), value, 1e-12) << name;
     }
