@@ -18,7 +18,7 @@ namespace kyv {
 
 namespace {
 
-constexpr char kInfinityCode = '\xA5';
+constexpr char kInfinityCode = kSubscriptInfinity[1];
 
 struct TGreekEntry {
   char Letter;        // the letter of the old symbol face
@@ -213,7 +213,11 @@ std::vector<TDisplayRun> DisplayRunsOfFormattedName(const std::string& formatted
   for (; i < formatted.size(); ++i) {
     const char c = formatted[i];
     const char next = i + 1 < formatted.size() ? formatted[i + 1] : '\0';
-    if (c == '\\' && (next == '.' || next == '_' || next == '^')) {
+    // A UTF-8 letter first: a byte after its first may equal the infinity's code.
+    if (std::size_t bytes = 1; LetterAt(formatted, i, bytes) >= 0x80) {
+      for (std::size_t k = 0; k < bytes; ++k) b.Append(formatted[i + k]);
+      i += bytes - 1;
+    } else if (c == '\\' && (next == '.' || next == '_' || next == '^')) {
       b.Accent(next == '.' ? TAccent::Dot : next == '_' ? TAccent::Bar : TAccent::Hat);
       ++i;
     } else if (c == '_' && next == '@') {

@@ -13,13 +13,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kyv {
 
-// Rewrites `name` into the formatted notation and cuts it to `max` letters;
-// isSymbol tells that its first character is a Greek letter. Does nothing
-// while Options.ShowSubscripts is off.
+// How FormatNameForDisplay writes a subscript INFINITY: its "_" and the
+// Symbol face's infinity. The byte alone may be the last of a UTF-8 letter.
+inline constexpr std::string_view kSubscriptInfinity = "_\xA5";
+
+// Rewrites `name` (UTF-8) into the formatted notation and cuts it to
+// `max` characters; isSymbol tells that its first character is a Greek
+// letter. Does nothing while Options.ShowSubscripts is off.
 void FormatNameForDisplay(std::string& name, int32_t max, bool& isSymbol);
 
 // The width in pixels that a name takes on screen: its characters without the

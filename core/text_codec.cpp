@@ -409,15 +409,6 @@ bool UnmarkedUtf16(std::string_view bytes, bool& little) {
   return true;
 }
 
-// Windows-1252 text of a file, each byte its character. A mark byte stays
-// the mark's own character: a text file never held the mark's form.
-std::string Cp1252FileToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (const char c : text) AppendUtf8(out, Cp1252Character(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 namespace {
@@ -452,7 +443,10 @@ bool ReadAsUtf8(std::string_view text, bool marked, std::size_t& firstStray) {
 std::string Utf8FileToUtf8(std::string_view text, bool marked) {
   std::size_t firstStray = 0;
   if (!HasHighByte(text) || IsUtf8(text)) return std::string(text);
-  if (!ReadAsUtf8(text, marked, firstStray)) return Cp1252FileToUtf8(text);
+  // Windows-1252, each byte its character; files that builds of the mark's
+  // time wrote byte for byte (the export file) hold a letter Windows-1252
+  // lacks as the mark and its code point, which is that letter.
+  if (!ReadAsUtf8(text, marked, firstStray)) return Cp1252ToUtf8(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {

@@ -62,7 +62,8 @@ bool IsUtf8(std::string_view bytes);
 // but for a few stray bytes (each its Windows-1252 letter), or UTF-16 behind
 // its byte-order mark, is decoded; a UTF-16 unit that is no character
 // becomes "?" and is counted in `unheld`; any other file is Windows-1252,
-// each byte its character.
+// each byte its character but for the mark with its code point, which is
+// the letter (as Cp1252ToUtf8 reads it).
 Utf8Text TextFileToUtf8(std::string_view bytes, int32_t& unheld);
 // A text file that a user or another program wrote, as engine text: decoded
 // as TextFileToUtf8 does. When characters were

@@ -104,10 +104,9 @@ std::string FixedVarName(const std::string& name) {
   std::string text = name;
   bool isSymbol = false;
   FormatNameForDisplay(text, 80, isSymbol);
-  const bool symbolFont =
-      isSymbol || std::any_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) == 0xA5;
-      });
+  // The infinity's code follows its "_"; the same byte inside a UTF-8
+  // letter (Х, ¥) is no code.
+  const bool symbolFont = isSymbol || text.find(kSubscriptInfinity) != std::string::npos;
   if (symbolFont) text = "\\s" + text + "\\";
   const auto at = text.find("_@");
   if (at != std::string::npos) text.replace(at, 2, "\\n");
@@ -131,7 +130,7 @@ std::string AxisTitleText(int32_t tableKind, const std::string& name, int32_t co
     text += builtFirst || symbolUnits ? "  \\" : "  ";
     text += units;
   }
-  const auto inf = text.find(std::string("_") + static_cast<char>(0xA5));
+  const auto inf = text.find(kSubscriptInfinity);
   if (inf != std::string::npos) text.insert(inf + 1, "\\s");
   return text;
 }

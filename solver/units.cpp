@@ -28,22 +28,22 @@ namespace {
 constexpr int32_t kHelpUnknownUnit = 182;
 constexpr int32_t kHelpConvert = 181;
 
+// In letters, as every limit of text.
 constexpr std::size_t kNameRoom = 40;
 constexpr std::size_t kLineRoom = 255;
 constexpr std::size_t kShownLineRoom = 120;
 
-// The equation pre-processor's unary minus, and the middle dot.
+// The equation pre-processor's unary minus.
 constexpr char kUnaryMinus = kUnaryMinusMarker;
-// The middle dot "·" joins names as "*" does; the parser takes it as this
-// byte of its own (one that no UTF-8 text holds by itself).
-constexpr char kMiddleDot = '\xB7';
+// The middle dot "·" joins names as "*" does. It is replaced whole: its
+// second byte is also the last byte of other letters (η, з, ÷).
 constexpr std::string_view kMiddleDotLetter = "\u00B7";
 
 bool ErrorPending() { return Err.CalcErrorCode > 0; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Only the letters a to z change case in unit names.
+// A unit name with a to z in upper case, as messages show it.
 std::string UpperAscii(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -99,7 +99,7 @@ Extended PowerOfFactor(Extended factor, Extended e) {
   return RealPower(factor, e);
 }
 
-bool IsSeparator(char c) { return c == '-' || c == '*' || c == kMiddleDot || c == kUnaryMinus; }
+bool IsSeparator(char c) { return c == '-' || c == '*' || c == kUnaryMinus; }
 
 // Reads one term: names joined by separators, with exponents, and at most
 // one "/" after which everything is in the denominator.
@@ -112,7 +112,7 @@ void ParseUnitTerm(std::string term, Extended& f, TUnitVector& dims) {
   if (term.empty()) return;
   for (std::size_t at = term.find(kMiddleDotLetter); at != std::string::npos;
        at = term.find(kMiddleDotLetter, at))
-    term.replace(at, kMiddleDotLetter.size(), 1, kMiddleDot);
+    term.replace(at, kMiddleDotLetter.size(), 1, '*');
   if (std::count(term.begin(), term.end(), '/') > 1) {
     SetError(kErrTwoDivisions);
     return;
@@ -282,13 +282,13 @@ bool ReadUnitLines(const std::string& bytes) {
     std::string line = bytes.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = TrimLeadingSpaces(CutText(line, kLineRoom));
+    line = TrimLeadingSpaces(CutToCharacters(line, kLineRoom));
     if (line.empty()) continue;
 
     if (line[0] == '$') {
       const std::string rest = line.substr(1);
       const std::size_t open = rest.find('(');
-      dimensionName = CutText(rest.substr(0, open), kNameRoom);
+      dimensionName = CutToCharacters(rest.substr(0, open), kNameRoom);
       dimensions = {};
       if (open == std::string::npos) continue;
       const std::string formula = TrimLeadingSpaces(UpperAscii(rest.substr(open + 1)));
@@ -332,8 +332,8 @@ bool ReadUnitLines(const std::string& bytes) {
       return false;
     }
     TUnitDefinition d;
-    d.Name = CutText(line.substr(0, blank), kNameRoom);
-    d.UpperName = UpperAscii(d.Name);
+    d.Name = CutToCharacters(line.substr(0, blank), kNameRoom);
+    d.UpperName = TextUpper(d.Name);
     d.Factor = factor;
     d.Dimensions = dimensions;
     d.DimensionName = dimensionName;
@@ -388,7 +388,7 @@ bool ReadsWithoutMessage(const std::string& bytes) {
     std::string_view line(bytes.data() + start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = line.substr(0, kLineRoom);
+    line = CutToCharacters(line, kLineRoom);
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string_view::npos) continue;
     if (line[first] == '$') {
@@ -467,7 +467,9 @@ Extended LookupUnit(const std::string& upperName, TUnitVector& dimensions) {
   std::string name = upperName;
   TrimShortStr(name);
   const auto& index = UnitDefinitions.NameIndex;
-  if (auto it = index.find(name); it != index.end()) {
+  // Names compare without regard to case in every script; the message
+  // shows the name as it came.
+  if (auto it = index.find(TextUpper(name)); it != index.end()) {
     const TUnitDefinition& d =
         UnitDefinitions
             .UnitList[UnitDefinitions.UnitSearchFromEnd ? it->second.second : it->second.first];

@@ -29,7 +29,7 @@ using TUnitVector = std::array<Extended, kUnitSlots>;
 // One unit line of the file.
 struct TUnitDefinition {
   std::string Name;           // as written, case kept, at most 40 characters
-  std::string UpperName;      // the search key: Name with a to z in upper case
+  std::string UpperName;      // the search key: Name in upper case (TextUpper)
   Extended Factor = 1;        // one of this unit in the base units of its dimension
   TUnitVector Dimensions{};   // from the dimension header above the line
   std::string DimensionName;  // the header's name, at most 40 characters
@@ -78,7 +78,8 @@ void ReplaceUnitRatio(std::size_t at, std::string& text, std::size_t capacity);
 // dimensions. A failure leaves CalcErrorCode set (343, 346 to 351, 376, 1).
 Extended ParseUnitString(const std::string& units, TUnitVector& dimensions);
 
-// The factor and dimensions of one unit name, already in upper case. An
+// The factor and dimensions of one unit name, its a to z already in upper
+// case; other letters are folded in the search, not in the message. An
 // unknown name gives factor 1, no dimensions, message 346 (347 when it holds
 // a "*") and help context 182.
 Extended LookupUnit(const std::string& upperName, TUnitVector& dimensions);

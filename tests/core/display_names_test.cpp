@@ -114,6 +114,10 @@ TEST_F(DisplayNamesTest, DisplayRunsOfNames) {
       {"T_i|2", {Piece("T"), Piece("i", -1), Piece("2", 1)}},
       {"jtheta", {Piece("ϑ", 0, true)}},
       {"Caf\u00E9_x", {Piece("Café"), Piece("x", -1)}},
+      // Letters whose last byte is the infinity's code stay whole.
+      {"T_Хол", {Piece("T"), Piece("Хол", -1)}},
+      {"Х_1", {Piece("Х"), Piece("1", -1)}},
+      {"p_¥ĥ", {Piece("p"), Piece("¥ĥ", -1)}},
   };
   for (const auto& c : cases) EXPECT_EQ(NameDisplayRuns(c.name), c.runs) << c.name;
 

@@ -12,7 +12,7 @@
 namespace kyv::testing {
 namespace {
 
-std::string Repeated(const std::string& letter, int n) {
+std::string LettersTimes(const std::string& letter, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += letter;
   return out;
@@ -35,9 +35,9 @@ TEST(ModelFileLetters, SavedNamesKeepTheirGuessesLimitsAndUnits) {
     MacroProgramFolder folder;
     // Each root is found from its guess, below zero, only if the guess and
     // the limits come back with the name.
-    const std::string shortName = "x_" + Repeated(s.letter, 6);
-    const std::string longName = "x_" + Repeated(s.letter, 28);
-    const std::string units = Repeated(s.letter, 2) + "/s";
+    const std::string shortName = "x_" + LettersTimes(s.letter, 6);
+    const std::string longName = "x_" + LettersTimes(s.letter, 28);
+    const std::string units = LettersTimes(s.letter, 2) + "/s";
     folder.Write("m.txt", shortName + "^2 = 9\r\n" + longName + "^2 = 16\r\n");
     folder.Write("m.VAR", shortName + "\t-2\t-10\t0\tA3\t1\t" + units + "\r\n" + longName +
                               "\t-2\t-10\t0\tA3\t1\t" + units + "\r\n");

@@ -165,6 +165,54 @@ TEST(TextWritersMacro, SavedTableSolutionAndExportFileHoldEveryLetter) {
   }
 }
 
+// An export file opens again as the model it was: written in Windows-1252
+// where that holds its letters, without a byte-order mark, or in UTF-8 with
+// names of 30 letters and lines of 253 of another script; and one that
+// builds of the mark's time wrote, a letter as the mark byte and six hex
+// digits of its code point.
+TEST(TextWritersMacro, AnExportFileOpensAsItsLetters) {
+  std::string name = "x_", text;
+  for (int i = 0; i < 28; ++i) name += "\xD0\xB4";
+  for (int i = 0; i < 246; ++i) text += "\xD0\xB4";
+  const std::string models[] = {
+      "s$ = 'caf\xE9'\r\nT = 5 {[\xB0"
+      "C]}\r\n",
+      name + " = 2 {[\xD0\xBA\xD0\xB3]}\r\ns$ = '" + text + "'\r\n"};
+  for (const std::string& model : models) {
+    MacroProgramFolder folder;
+    folder.Write("m.txt", model);
+    folder.Write("run.emf", "OPEN m.txt\nSAVE m.xpt\nOPEN m.xpt\nSAVE back.txt\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    const std::string xpt = folder.Read("m.xpt");
+    EXPECT_EQ(xpt.substr(0, 3) == kMark, &model != &models[0]);
+    EXPECT_NE(xpt.find(model), std::string::npos) << xpt;
+    EXPECT_EQ(folder.Read("back.txt"), "{$DS.}" + model + '\0');
+    // The variable's units came with its whole name.
+    const Outcome run = RunCommand(std::string(KYV_SOLVE) + " '" + folder.Path("m.xpt") + "' 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    if (&model != &models[0])
+      EXPECT_NE(run.output.find(name + "\t2\t\xD0\xBA\xD0\xB3\n"), std::string::npos) << run.output;
+    else
+      EXPECT_NE(run.output.find("s$\tcaf\xC3\xA9\t\nT\t5\t\xC2\xB0"
+                                "C\n"),
+                std::string::npos)
+          << run.output;
+
+    if (&model != &models[0]) continue;
+    std::string marked = xpt;
+    marked.replace(marked.find("caf\xE9"), 4,
+                   "\x81"
+                   "0003A9mega");
+    folder.Write("old.xpt", marked);
+    folder.Write("old.emf", "OPEN old.xpt\nSAVE old.txt\n");
+    const TMacroProgramResult old = folder.Play("old.emf");
+    ASSERT_EQ(old.ExitCode, 0) << old.Errors << old.Log;
+    EXPECT_EQ(folder.Read("old.txt"),
+              std::string("{$DS.}s$ = '\xCE\xA9mega'\r\nT = 5 {[\xC2\xB0") + "C]}\r\n" + '\0');
+  }
+}
+
 // A UTF-8 file with a comment typed in Windows-1252 is read as UTF-8, the
 // stray byte as its Windows-1252 letter, and the first such line is named:
 // a model, an included file and a macro alike.

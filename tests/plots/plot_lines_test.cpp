@@ -226,6 +226,30 @@ TEST_F(PlotLinesTest, GreekNamesKeepTheirUnitsLatin) {
   }
 }
 
+// Х ends in the byte of the Symbol face's infinity: the title stays in the
+// text face, the letters whole.
+TEST_F(PlotLinesTest, CyrillicNamesStayInTheTextFace) {
+  Options.ShowSubscripts = 1;
+  for (const char* n : {"T_Хол", "Х"})
+    vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
+  ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Table 1", vars));
+  for (int32_t r = 1; r <= 2; ++r) SetCell(1, r, r), SetCell(2, r, 2.0L * r);
+  TMPR plot;
+  TPlotLineResult made;
+  ASSERT_TRUE(NewPlotLine(plot, Template(1, 2, 1, 2), {}, &made));
+  for (const auto& [item, shown] :
+       {std::pair{made.XTitleItem, "TХол"}, std::pair{made.YTitleItem, "Х"}}) {
+    std::vector<TTextMark> marks;
+    ParseTextMarks(plot.TextItems[item].Text, ',', marks);
+    std::string text;
+    for (const TTextMark& m : marks) {
+      EXPECT_FALSE(m.Symbol) << plot.TextItems[item].Text;
+      text += m.Text;
+    }
+    EXPECT_EQ(text, shown) << plot.TextItems[item].Text;
+  }
+}
+
 TEST_F(PlotLinesTest, AxisFieldsEqualTheSuggestion) {
   Parametric(10);
   TTableEntry* table = Tables.Display(tkParametric).Shown;

@@ -116,7 +116,7 @@ TEST_F(ShippedUnitsTest, UnitStringsThatReadAlike) {
       {"(m/s)^2 kg", "(m/s)^2"},
       {"1/s", "/s", "Hz"},
       {"(kg)/(m)-(s)", "kg-s/m"},
-      {"ft*lbf", "ft-lbf", "(ft)*(lbf)", "ft\xB7lbf"},
+      {"ft*lbf", "ft-lbf", "(ft)*(lbf)", "ft\u00B7lbf"},
   };
   for (const auto& group : groups) {
     TUnitVector first{};
