@@ -9,7 +9,6 @@
 #include "compiler/equation_document.h"
 #include "compiler/syntax_check.h"
 #include "core/byte_io.h"
-#include "core/byte_order_mark.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/message_ids.h"
@@ -273,12 +272,10 @@ bool ReadExportFile(const std::string& fileName) {
     ShowMessageBox(ModelFile.LastMessageText, 0, true);
     return false;
   }
-  // A text holding a letter Windows-1252 lacks was written in UTF-8 behind
-  // its byte-order mark.
-  if (ByteOrderMarkLength(bytes) > 0) {
-    int32_t unheld = 0;
-    bytes = TextFileToUtf8(bytes, unheld);
-  }
+  // Written in Windows-1252, or in UTF-8 behind its byte-order mark where a
+  // letter needs it; either is read as engine text.
+  int32_t unheld = 0;
+  bytes = TextFileToUtf8(bytes, unheld);
   // The line ends are mended in memory: the user's file stays as it is.
   const std::string normalized = NormalizeLineEnds(bytes);
   TImport in(normalized);
