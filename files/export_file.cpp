@@ -352,6 +352,10 @@ bool ReadExportFile(const std::string& fileName) {
     if (v->Upper >= 1E98L) v->Upper = InfiniteValue;
     if (v->Lower <= -1E98L) v->Lower = -InfiniteValue;
     v->UpperName = UpperCase(v->Name);
+    // Written with the string style the reader does not take, and a value
+    // that indexes the writing run's strings: as a plain number it would
+    // show that index after the next solve.
+    if (IsStringName(v->UpperName)) TakeStringVariableRead(main, *v, v->Value);
     main.Variables.push_back(std::move(v));
     const std::string& upper = main.Variables.back()->UpperName;
     const int32_t slot = FindVariableSlot(main, upper);

@@ -66,6 +66,16 @@ Extended SavedValue(const TProgramUnit& unit, const TVariableRecord& v) {
   return it == ModelFile.HeldStringValues.end() ? v.Value : it->second;
 }
 
+void TakeStringVariableRead(const TProgramUnit& unit, TVariableRecord& v, Extended held) {
+  v.Value = v.Guess = 1.0L;
+  if (!Compile.LibraryLoading) {
+    HoldStringValue(unit, v.UpperName, held);
+    v.TextNotKept = 1;
+  }
+  v.Format = kFormatString;
+  v.IsString = 1;
+}
+
 namespace {
 
 constexpr std::size_t kHeaderRoom = 15;

@@ -82,6 +82,11 @@ void HoldStringValue(const TProgramUnit& unit, const std::string& upperName, Ext
 // The value field a save writes for `v` of `unit`: its value, or, while its
 // text is not yet solved, what the file held.
 Extended SavedValue(const TProgramUnit& unit, const TVariableRecord& v);
+// Takes `v` of `unit`, read from a file, as a string variable. The file's
+// value field is an index into the writing run's strings, not its text: the
+// string waits for the next solve (a typed one is set by the check after
+// opening), and a save before then writes `held` back as it was.
+void TakeStringVariableRead(const TProgramUnit& unit, TVariableRecord& v, Extended held);
 
 // What opening asks of the layers above: the reset of a new problem, the
 // state of the modifier keys and showing the windows afterwards. Unset

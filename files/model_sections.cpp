@@ -196,17 +196,7 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
     fresh.Attributes = version < 3.34L ? 1 : GetI16(rec + 120);
     fresh.UpperName = UpperCase(fresh.Name);
     if (IsStringName(fresh.UpperName, unit.ComplexMode)) {
-      // The value field is an index into the writing run's strings: its text
-      // is not in the file. The string waits for the next solve (a typed one
-      // is set by the check after opening), and a save before then writes
-      // the field back as it was.
-      fresh.Value = fresh.Guess = 1.0L;
-      if (!Compile.LibraryLoading) {
-        HoldStringValue(unit, fresh.UpperName, GetExt(rec + 31));
-        fresh.TextNotKept = 1;
-      }
-      fresh.Format = 4;
-      fresh.IsString = 1;
+      TakeStringVariableRead(unit, fresh, GetExt(rec + 31));
     } else if (fresh.Format == kFormatString) {
       // A number shown as the string its value indexes would be another
       // value: the record is not what a save of this number writes.

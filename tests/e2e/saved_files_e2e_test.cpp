@@ -161,6 +161,26 @@ TEST(SavedFilesE2E, AnExportOfAStringColumnSaysSoWhenSavedAndWhenRead) {
   EXPECT_EQ(errors, "");
 }
 
+// A string variable shows its text after a solve whichever form the model
+// was opened from; one read from an export file had shown its string number.
+TEST(SavedFilesE2E, AStringVariableSolvesToItsTextFromEveryForm) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "s$ = 'abc'\nx = 2\nt$ = s$\n");
+  folder.Write("save.emf", "OPEN m.txt\nSOLVE\nSAVE m.kyv\nSAVE m.xpt\n");
+  ASSERT_EQ(folder.Play("save.emf").ExitCode, 0);
+  for (const char* file : {"m.txt", "m.kyv", "m.xpt"}) {
+    SCOPED_TRACE(file);
+    folder.Write("solve.emf", std::string("OPEN ") + file + "\nSOLVE\nSAVESOL sol.txt\n");
+    const TMacroProgramResult r = folder.Play("solve.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Log;
+    EXPECT_EQ(folder.Read("sol.txt"), "s$=abc \r\nt$=abc \r\nx=2 \r\n\r\n");
+  }
+  // Saved again before a solve, the export keeps each string's record as read.
+  folder.Write("again.emf", "OPEN m.xpt\nSAVE again.xpt\n");
+  ASSERT_EQ(folder.Play("again.emf").ExitCode, 0);
+  EXPECT_EQ(folder.Read("again.xpt"), folder.Read("m.xpt"));
+}
+
 TEST(SavedFilesE2E, ALookupHeadingCutToThirtyCharactersIsReported) {
   MacroProgramFolder folder;
   folder.Write("cond.txt",
