@@ -262,7 +262,7 @@ bool ExportStringColumn(std::string& column, std::string& table) {
   return false;
 }
 
-bool ReadExportFile(const std::string& fileName) {
+bool ReadExportFile(const std::string& fileName, bool merge) {
   std::string path = FindFileNoCase(fileName);
   if (path.empty()) path = fileName;
   std::string bytes;
@@ -306,10 +306,13 @@ bool ReadExportFile(const std::string& fileName) {
   }
   m.Algorithm = static_cast<int16_t>(in.Int());
   if (!in.Ok()) return false;
-  if (!TakeUnitSystemFromFile(u)) return RefuseValue("(unit system)", fileName);
-  if (!StopCriteriaUsable(s)) return RefuseValue("(stop criteria)", fileName);
-  UnitSystem = u;
-  StopCriteria = s;
+  // A merge takes the equations alone: the model's settings stay its own.
+  if (!merge) {
+    if (!TakeUnitSystemFromFile(u)) return RefuseValue("(unit system)", fileName);
+    if (!StopCriteriaUsable(s)) return RefuseValue("(stop criteria)", fileName);
+    UnitSystem = u;
+    StopCriteria = s;
+  }
 
   const int32_t lineCount = in.Int();
   if (!in.Ok() || lineCount < 0) return in.Fail(kIOBadNumber), false;
@@ -324,6 +327,7 @@ bool ReadExportFile(const std::string& fileName) {
     if (nul + 1 != text.size()) return RefuseValue("(equations)", fileName);
     text.resize(nul);
   }
+  if (merge) text.insert(0, EquationDocument().Text());
   if (static_cast<int64_t>(TextCharacterCount(text)) > EquationDocument().TextLimit()) {
     Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
     ModelFile.LastMessage = kMsgEditorLimit;
@@ -332,6 +336,7 @@ bool ReadExportFile(const std::string& fileName) {
     return false;
   }
   EquationDocument().SetText(text);
+  if (merge) return true;
 
   TProgramUnit& main = *Model.MainProgramUnit;
   const int32_t count = in.Int();

@@ -546,8 +546,10 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   const std::string ext = Extension(fileName);
   if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL") return 0;
   if (ext == ".XPT") {
-    ReadExportFile(fileName);
-    return 0;
+    // Opened, the export reader has no answer of its own (the opener judges
+    // by the file); merged, its equations were added as any form's are.
+    const bool read = ReadExportFile(fileName, merge);
+    return merge && read ? 1 : 0;
   }
   std::string path = FindFileNoCase(fileName);
   if (path.empty()) path = fileName;

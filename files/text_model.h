@@ -33,8 +33,9 @@ bool ExportFitsReader(TFieldOverflow& overflow);
 // number and reads back as a number. `column` and `table` name the first
 // such column and the kind of its table.
 bool ExportStringColumn(std::string& column, std::string& table);
-// Reads an export file into the current model; false when a step failed
-// (its message shown).
-bool ReadExportFile(const std::string& fileName);
+// Reads an export file into the current model, or with `merge` adds only its
+// equations to the end of the Equations text; false when a step failed (its
+// message shown).
+bool ReadExportFile(const std::string& fileName, bool merge);
 
 }  // namespace kyv

@@ -162,19 +162,37 @@ TEST(SavedFilesE2E, AnExportOfAStringColumnSaysSoWhenSavedAndWhenRead) {
 }
 
 // A string variable shows its text after a solve whichever form the model
-// was opened from; one read from an export file had shown its string number.
+// was opened or merged from; one read from an export file had shown its
+// string number, and a merge of an export file had replaced the model and
+// stopped the macro as failed.
 TEST(SavedFilesE2E, AStringVariableSolvesToItsTextFromEveryForm) {
   MacroProgramFolder folder;
   folder.Write("m.txt", "s$ = 'abc'\nx = 2\nt$ = s$\n");
+  folder.Write("n.txt", "y = 3\n");
   folder.Write("save.emf", "OPEN m.txt\nSOLVE\nSAVE m.kyv\nSAVE m.xpt\n");
   ASSERT_EQ(folder.Play("save.emf").ExitCode, 0);
-  for (const char* file : {"m.txt", "m.kyv", "m.xpt"}) {
-    SCOPED_TRACE(file);
-    folder.Write("solve.emf", std::string("OPEN ") + file + "\nSOLVE\nSAVESOL sol.txt\n");
+  const std::string solved = "s$=abc \r\nt$=abc \r\nx=2 \r\n";
+  const struct {
+    const char* opening;
+    std::string solution;
+  } cases[] = {
+      {"OPEN m.txt", solved + "\r\n"},
+      {"OPEN m.kyv", solved + "\r\n"},
+      {"OPEN m.xpt", solved + "\r\n"},
+      {"OPEN n.txt\nMERGE m.xpt", solved + "y=3 \r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opening);
+    folder.Write("solve.emf", std::string(c.opening) + "\nSOLVE\nSAVESOL sol.txt\n");
     const TMacroProgramResult r = folder.Play("solve.emf");
     ASSERT_EQ(r.ExitCode, 0) << r.Log;
-    EXPECT_EQ(folder.Read("sol.txt"), "s$=abc \r\nt$=abc \r\nx=2 \r\n\r\n");
+    EXPECT_EQ(folder.Read("sol.txt"), c.solution);
   }
+  // A merge at the start puts the export's equations before the model's.
+  folder.Write("merge.emf", "OPEN n.txt\nMERGE m.xpt /0\nSAVE merged.txt\n");
+  ASSERT_EQ(folder.Play("merge.emf").ExitCode, 0);
+  EXPECT_EQ(folder.Read("merged.txt"),
+            std::string("{$DS.}s$ = 'abc'\r\nx = 2\r\nt$ = s$\r\ny = 3\r\n") + '\0');
   // Saved again before a solve, the export keeps each string's record as read.
   folder.Write("again.emf", "OPEN m.xpt\nSAVE again.xpt\n");
   ASSERT_EQ(folder.Play("again.emf").ExitCode, 0);
