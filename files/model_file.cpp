@@ -641,11 +641,12 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     // The limit counts letters, and the stored text holds a letter that
     // Windows-1252 lacks in the mark and its digits: only a length that
     // even such letters alone could not fill is refused before the text
-    // is read; the letters are counted once it is.
+    // is read; the letters are counted once it is. Divided, not multiplied:
+    // kyv-solve's limit is the largest number the type holds.
     constexpr int64_t kMostStoredBytesPerLetter = 1 + kUnheldDigits;
     const int32_t length = r.I32();
     if (r.Ok() && length > 0 &&
-        length - 1 > kMostStoredBytesPerLetter * EquationDocument().TextLimit()) {
+        (length - 2) / kMostStoredBytesPerLetter >= EquationDocument().TextLimit()) {
       Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
       ShowOpenMessage(kMsgEditorLimit);
       return 0;
