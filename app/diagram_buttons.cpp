@@ -15,6 +15,7 @@
 #include "core/message_ids.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_input.h"
 #include "macros/macro_language.h"
 #include "model/program_units.h"
@@ -97,7 +98,7 @@ std::vector<std::string> DiagramInputLines(
   const TProgramUnit* main = Model.MainProgramUnit;
   for (int16_t index : main ? main->ListedOrder : std::vector<int16_t>{}) {
     if (index <= 0 || index > main->VariableCount()) continue;
-    lines.push_back(VarInfoLine(*main, main->Variable(index)).substr(0, 255));
+    lines.push_back(CutToCharacters(VarInfoLine(*main, main->Variable(index)), 255));
   }
   std::stable_sort(lines.begin(), lines.end(), less ? less : CaseLess);
   if (IsKyvFile(modelFileName)) lines.insert(lines.begin(), "//" + TextFromPath(modelFileName));

@@ -24,6 +24,7 @@
 #include "core/native_library.h"
 #include "core/startup_state.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/external_routines.h"
@@ -168,7 +169,7 @@ void LoadExternalFunction(const std::string& folder, const std::string& path,
     return;
   }
   TExternalFunctionRecord r;
-  r.Name = name.substr(0, 30);
+  r.Name = CutToCharacters(name, kNameLength);
   r.Folder = folder;
   r.FileName = path;
   r.Module = module;
@@ -195,7 +196,7 @@ void LoadExternalProcedure(const std::string& folder, const std::string& path,
     return;
   }
   TExternalProcedureRecord r;
-  r.Name = name.substr(0, 30);
+  r.Name = CutToCharacters(name, kNameLength);
   r.Folder = folder;
   r.FileName = path;
   r.Module = module;

@@ -19,6 +19,7 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_model.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -144,8 +145,8 @@ bool HandleCommonStatement(std::string& statement) {
   }
   if (!unit || unit == Model.MainProgramUnit) return true;
   if (unit->HasEquations) {
-    SetError(kErrCommonAfterEquations,
-             std::string(unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name.substr(0, 30));
+    SetError(kErrCommonAfterEquations, std::string(unit->IsSubprogram ? "Subprogram " : "Module ") +
+                                           CutToCharacters(unit->Name, kNameLength));
     return true;
   }
   while (!items.empty() && Err.CalcErrorCode <= 0) {
@@ -297,7 +298,7 @@ void ApplyDiagramInputs() {
         item.DropDown->Selected < static_cast<int32_t>(item.DropDown->Lines.size())) {
       const std::string line = item.DropDown->Lines[item.DropDown->Selected];
       item.Value = StoreStringValue(line);
-      item.Text = line.substr(0, 255);
+      item.Text = CutToCharacters(line, 255);
       const std::size_t slashes = line.find("//");
       if (slashes != std::string::npos) {
         std::string rest = line.substr(slashes + 2);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "core/text_letters.h"
 
 namespace kyv {
 
@@ -18,7 +19,7 @@ bool TogglePrintButton(int32_t window, int32_t clientWidth, int32_t clientHeight
     return b.Kind == bkPrint && b.Window == window;
   });
   if (old != buttons.end()) {
-    place = {old->Left, old->Top, old->Caption.substr(0, 30)};
+    place = {old->Left, old->Top, CutToCharacters(old->Caption, 30)};
     buttons.erase(old);
     return false;
   }

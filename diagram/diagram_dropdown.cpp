@@ -13,6 +13,7 @@
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_input.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -97,8 +98,7 @@ bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines, s
   lines.clear();
   AppendTextLines(text, 0, lines);
   // An entry is a short string in the model file and on the clipboard.
-  for (std::string& line : lines)
-    if (line.size() > 253) line.resize(253);
+  for (std::string& line : lines) line = CutToCharacters(std::move(line), 253);
   return true;
 }
 
@@ -158,7 +158,7 @@ void SwitchMarkedItems(const std::string& text, bool toInput, std::size_t slashe
       if (Upper(v.Name) != name) continue;
       if (toInput && item.Kind == dkOutput) {
         item.Kind = dkInput;
-        item.Text = FormatVariableText(item.VarIndex, v.Value).substr(0, 255);
+        item.Text = CutToCharacters(FormatVariableText(item.VarIndex, v.Value), 255);
         // The compile fixes an input at its Value: the one the field now shows.
         item.Value = v.Value;
       } else if (!toInput && item.Kind == dkInput) {
@@ -179,7 +179,7 @@ void EntryChosen(TDiagramTextItem& item) {
   const std::size_t p2 = entry.find("//");
   if (p1 != std::string::npos) SwitchMarkedItems(item.Text, false, p1);
   if (p2 != std::string::npos) SwitchMarkedItems(entry, true, p2);
-  item.Text = entry.substr(0, 255);
+  item.Text = CutToCharacters(entry, 255);
   item.Value = StoreStringValue(entry);
   AppState.ModelSaved = false;
   if (p1 != std::string::npos || p2 != std::string::npos) {
@@ -210,7 +210,7 @@ void UpdateInputs() {
     }
     if (item.Kind != dkInput) continue;
     if (!item.DropDown) {
-      item.Text = FormatVariableText(item.VarIndex, item.Value).substr(0, 255);
+      item.Text = CutToCharacters(FormatVariableText(item.VarIndex, item.Value), 255);
       continue;
     }
     const long long index = std::llround(v.Value);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/text_letters.h"
 #include "diagram/diagram_input.h"
 #include "model/program_units.h"
 
@@ -375,7 +376,7 @@ void RefreshInputTexts(TDiagramModel& d, int16_t window) {
     if (item.Window != window || item.Kind != dkInput || item.DropDown || !ItemVariableValid(item)) continue;
     const TVariableRecord& v = Model.MainProgramUnit->Variable(item.VarIndex);
     if (v.Value == EmptyValue) continue;
-    std::string text = FormatVariableText(item.VarIndex, v.Value).substr(0, 255);
+    std::string text = CutToCharacters(FormatVariableText(item.VarIndex, v.Value), 255);
     if (text == item.Text) continue;
     item.Text = std::move(text);
     item.Value = v.Value;

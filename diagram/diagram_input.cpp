@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_letters.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/user_interface.h"
@@ -73,7 +74,7 @@ TCommitOutcome CommitTypedInput(TInputEditState& state, const std::string& typed
   if (item.DropDown) {
     const TDropDown& d = *item.DropDown;
     if (d.Selected >= 0 && d.Selected < static_cast<int32_t>(d.Lines.size())) {
-      item.Text = d.Lines[d.Selected].substr(0, 255);
+      item.Text = CutToCharacters(d.Lines[d.Selected], 255);
       item.Value = StoreStringValue(item.Text);
     }
     return TCommitOutcome::Accepted;
@@ -81,7 +82,7 @@ TCommitOutcome CommitTypedInput(TInputEditState& state, const std::string& typed
   TCommitOutcome outcome = TCommitOutcome::Closed;
   if (ItemVariableValid(item)) {
     TVariableRecord& v = Model.MainProgramUnit->Variable(item.VarIndex);
-    const std::string text = typed.substr(0, 255);
+    const std::string text = CutToCharacters(typed, 255);
     Extended x = 0;
     if (v.IsString) {
       x = StoreStringValue(text);

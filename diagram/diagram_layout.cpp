@@ -139,7 +139,7 @@ class TItemWalker {
                         ? list.Lines[static_cast<std::size_t>(list.Selected)]
                         : item_.Text;
     if (item_.FormatDisplay > 0) e = DropDownLabel(e);
-    e = e.substr(0, 255);
+    e = CutToCharacters(std::move(e), 255);
     const int32_t top = item_.Rect.Top;
     const int32_t inflate = Round(3 * ctx_.DrawScale);
     TRect frame{left - inflate, top - inflate, left + Width(base_, e) + Round(6 * ctx_.DrawScale) + inflate,
@@ -404,11 +404,6 @@ class TItemWalker {
   bool sub_ = false, sup_ = false, dsub_ = false, sym_ = false, grey_ = false, runOpen_ = false;
 };
 
-std::string Cut255(std::string s) {
-  if (s.size() > 255) s.resize(255);
-  return s;
-}
-
 }  // namespace
 
 std::string SymbolToUtf8(char c) {
@@ -537,7 +532,7 @@ void LayoutTextItem(TDiagramTextItem& item, const TLayoutContext& ctx, TFontMetr
     default:
       return;
   }
-  text = Cut255(text);
+  text = CutToCharacters(std::move(text), 255);
 
   // Measuring.
   TSmallRect& r = item.Rect;

@@ -577,6 +577,7 @@ bool ReadUncertainties(TByteReader& r, Extended version) {
 void WriteCustomColors(TByteWriter& w) {
   w.I32(static_cast<int32_t>(ModelFile.CustomColors.size()));
   for (const auto& line : ModelFile.CustomColors) {
+    // bytes: the line is stored after a length byte
     const std::string text = CutText(line, 255);
     w.I32(static_cast<int32_t>(text.size()) + 1);
     w.U8(static_cast<uint8_t>(text.size()));

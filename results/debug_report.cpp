@@ -20,6 +20,7 @@
 #include "core/options.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -673,7 +674,7 @@ bool ApplyLocalUnits(const std::vector<TLocalVariableRecord*>& locals,
   bool changed = false;
   for (std::size_t i = 0; i < locals.size() && i < units.size(); ++i) {
     if (!locals[i] || units[i] == locals[i]->Units) continue;
-    locals[i]->Units = CutText(units[i], 30);
+    locals[i]->Units = CutToCharacters(units[i], 30);
     locals[i]->UnitsSet = 1;
     changed = true;
   }

@@ -24,6 +24,7 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "core/text_letters.h"
 #include "core/windows1252_file.h"
 #include "core/write_failure.h"
 #include "model/compile_state.h"
@@ -87,7 +88,7 @@ void StopWithDirectiveMessage(int32_t code, const std::string& argument, int32_t
 }
 
 void AddIntegralTableVariable(TIntegrationVariable& slot, const std::string& item) {
-  const std::string name = Trim(item.substr(0, 30));
+  const std::string name = Trim(CutToCharacters(item, kNameLength));
   if (name.find_first_of("+-*/") != std::string::npos) {
     StopWithDirectiveMessage(kMsgDirectiveSyntax, "$IntegralTable", 0);
     return;
@@ -237,7 +238,7 @@ void AddExportHeaderColumn(const std::string& name, std::vector<std::string>& li
 }
 
 void ExportVariable(const std::string& raw, ExportTarget& out, bool& first) {
-  const std::string name = Trim(raw.substr(0, 30));
+  const std::string name = Trim(CutToCharacters(raw, kNameLength));
   if (name.empty()) return;
   TVariableRecord* v = MainVariableNamed(name);
   // Skipped without its separator: the line keeps as many values as a .TXT

@@ -122,7 +122,7 @@ bool ParseEntryUnits(TUnitCheckEntry& e, const std::string& place) {
   if (place.empty()) return false;
   const int32_t code = Err.CalcErrorCode;
   std::string& arg = Err.MessageArgs[0];
-  arg = (arg + place.substr(0, 53)).substr(0, 120);
+  arg = CutToCharacters(arg + CutToCharacters(place, 53), 120);
   Err.CalcErrorText = GetMessageText(code);
   Err.CalcErrorContext = kHelpUnits;
   return false;
@@ -1035,8 +1035,8 @@ void TUnitsCheck::Integral() {
   TUnitCheckEntry byVariable;
   byVariable.Units = ResolveStringVariable(variable.Units);
   ParseQuietly(byVariable);
-  const std::string a = integrand.Units.substr(0, 30);
-  const std::string b = byVariable.Units.substr(0, 30);
+  const std::string a = CutToCharacters(integrand.Units, 30);
+  const std::string b = CutToCharacters(byVariable.Units, 30);
   TUnitCheckEntry& e = Collapse(taken);
   e.Value *= integrand.Value;
   if (a.empty() || b.empty())

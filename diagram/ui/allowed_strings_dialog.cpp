@@ -15,6 +15,7 @@
 
 #include "core/errors.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_dropdown.h"
 #include "platform/qt/fixed_dialog.h"
 #include "platform/qt/qt_text.h"
@@ -100,7 +101,8 @@ void TGetDiagramStrings::SetChoices(const std::vector<std::string>& entries) {
 std::vector<std::string> TGetDiagramStrings::Choices() const {
   std::vector<std::string> choices;
   for (const QString& line : theChoices->toPlainText().split('\n'))
-    if (!line.isEmpty()) choices.push_back(UnheldAsQuestionMarks(FromQString(line)).substr(0, 255));
+    if (!line.isEmpty())
+      choices.push_back(CutToCharacters(UnheldAsQuestionMarks(FromQString(line)), 255));
   return choices;
 }
 

@@ -2,30 +2,30 @@
 // say, and the mouse handling that sets them up.
 
 #include "diagram/ui/diagram_extras.h"
-#include "platform/qt/drawn_icon.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
-#include <QPainter>
-#include <QToolButton>
 #include <QMdiArea>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-
+#include <QToolButton>
 #include <algorithm>
 #include <tuple>
 
+#include "core/text_letters.h"
+#include "diagram/diagram_buttons.h"
 #include "diagram/diagram_model.h"
 #include "diagram/diagram_windows.h"
+#include "diagram/ui/button_dialogs.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/drop_down.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/plot_button.h"
-#include "diagram/ui/button_dialogs.h"
-#include "diagram/diagram_buttons.h"
-#include <QMouseEvent>
+#include "platform/qt/drawn_icon.h"
 
 namespace kyv {
 
@@ -70,7 +70,8 @@ void AskInputButtonCaption(TDiagramForm& form, TDiagramButton& button, int32_t m
   std::string caption = button.Caption;
   if (!DiagramFormExtras.AskCaption || !DiagramFormExtras.AskCaption(message, caption)) return;
   if (caption.empty() && emptyHides) button.Visible = false;
-  else button.Caption = caption.substr(0, 255);
+  else
+    button.Caption = CutToCharacters(caption, 255);
   form.Relayout();
 }
 

@@ -33,6 +33,7 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_hit.h"
 #include "diagram/ui/diagram_extras.h"
 #include "diagram/ui/drawing_object_paint.h"
@@ -1113,7 +1114,7 @@ void TDiagramForm::FinishHotArea(QPoint content) {
   text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
   if (text.empty()) return;
   THotArea area;
-  area.Name = text.substr(0, 255);
+  area.Name = CutToCharacters(text, 255);
   area.Area = r;
   area.AccessedFrom = WindowNumber;
   Diagram.HotAreas.push_back(area);

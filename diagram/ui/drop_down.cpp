@@ -4,13 +4,14 @@
 #include "diagram/ui/drop_down.h"
 
 #include <QAbstractItemView>
-#include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStylePainter>
 
+#include "core/text_letters.h"
 #include "diagram/diagram_dropdown.h"
 #include "diagram/ui/diagram_form.h"
 #include "platform/qt/qt_text.h"
@@ -28,7 +29,7 @@ TDiagramPainter& EntryPainter() {
 TDiagramTextItem EntryItem(const TDiagramTextItem& item, const QString& entry, QPoint at) {
   TDiagramTextItem text;
   text.Kind = dkText;
-  text.Text = DropDownLabel(FromQString(entry)).substr(0, 255);
+  text.Text = CutToCharacters(DropDownLabel(FromQString(entry)), 255);
   text.FontSize = item.FontSize;
   text.FontIndex = item.FontIndex;
   text.FontStyle = item.FontStyle;

@@ -15,6 +15,7 @@
 
 #include "core/app_state.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_hit.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/hot_area_form.h"
@@ -88,7 +89,7 @@ void TModifyHotAreaDlg::OKBtnClick() {
   const auto index = static_cast<std::size_t>(hotArea_ - 1);
   THotArea& area = Diagram.HotAreas[index];
   area.Enabled = EnabledRB->isChecked();
-  area.Name = UnheldAsQuestionMarks(NameBox->text().toStdString()).substr(0, 255);
+  area.Name = CutToCharacters(UnheldAsQuestionMarks(NameBox->text().toStdString()), 255);
   // A box that holds no whole number stops the storing there, keeping what came before.
   bool ok = false;
   const int left = LeftBox->text().trimmed().toInt(&ok);

@@ -31,6 +31,7 @@
 #include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_codec.h"
+#include "core/text_letters.h"
 #include "diagram/diagram_dropdown.h"
 #include "diagram/ui/allowed_strings_dialog.h"
 #include "diagram/ui/diagram_form.h"
@@ -125,7 +126,7 @@ int32_t NewDiagramText(const std::string& text, TDiagramItemKind kind, int32_t w
     item.ShowName = 1;
   }
   item.Rect.Right = item.Rect.Bottom = kUnmeasured;
-  item.Text = text.substr(0, 255);
+  item.Text = CutToCharacters(text, 255);
   item.Kind = kind;
   item.VarIndex = 0;
   item.Window = static_cast<int16_t>(window);
@@ -834,8 +835,8 @@ bool TDiagTextDlg::StoreItem() {
     // A character the Diagram cannot hold (a Greek letter, say) is kept as
     // "?", and the user is told, as of any text read that way.
     int32_t unheld = 0;
-    std::string text =
-        Cp1252Only(TextFileToUtf8(TextEdit->text().toStdString(), unheld), unheld).substr(0, 255);
+    std::string text = CutToCharacters(
+        Cp1252Only(TextFileToUtf8(TextEdit->text().toStdString(), unheld), unheld), 255);
     if (unheld > 0) {
       Err.MessageArgs = {"The text typed", std::to_string(unheld), {}, {}};
       ShowMessageBox(GetMessageText(kMsgUnheldCharactersRead), 4, true);

@@ -359,7 +359,7 @@ bool OpenDocument(const std::string& path, std::function<void()> notShown,
 }
 
 bool RunExternalProgram(const std::string& commandLine) {
-  const std::string line = CutText(commandLine, 255);
+  const std::string line = CutToCharacters(commandLine, 255);
   const QString text = ToQString(line).trimmed();
   const QFileInfo whole(text);
   const bool exeName = whole.suffix().compare("EXE", Qt::CaseInsensitive) == 0;

@@ -25,6 +25,7 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "platform/qt/qt_text.h"
@@ -59,7 +60,7 @@ std::string DisplayVariableName(std::string name) {
     if (end > at + 1 && end < name.size() && name[end] == '\\') {
       const auto position = std::stoul(name.substr(at + 1, end - at - 1));
       if (position < Model.ProgramUnitList.size() && Model.ProgramUnitList[position]) {
-        unit = Model.ProgramUnitList[position]->Name.substr(0, 30);
+        unit = CutToCharacters(Model.ProgramUnitList[position]->Name, kNameLength);
         name.replace(at, end - at, unit);
         continue;
       }

@@ -25,6 +25,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/number_format.h"
+#include "core/text_letters.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
@@ -248,7 +249,7 @@ void TMeasuredUncertainties::CellEdited(int row, int column) {
   const std::string text = FromQString(item->text());
   if (column == kColUnits) {
     TVariableRecord& v = Main()->Variable(measured_[row]);
-    v.Units = text.substr(0, 30);
+    v.Units = CutToCharacters(text, 30);
     v.UnitsTaken = 0;
     return;
   }

@@ -188,6 +188,14 @@ TEST_F(DebugReportTest, TypedUnitsOfRoutineVariablesAreKeptCutTo30) {
   EXPECT_EQ(b.UnitsSet, 1);
   EXPECT_EQ(a.UnitsSet, 0);
   EXPECT_FALSE(AppState.ModelSaved);
+
+  // Units are cut at 30 characters of any script, never inside a letter.
+  for (const std::string letter : {"\u03A9", "\u043C", "\u7C73", "\U00010428"}) {
+    std::string thirty, forty;
+    for (int i = 0; i < 40; ++i) (i < 30 ? thirty : forty) += letter;
+    EXPECT_TRUE(ApplyLocalUnits({&b}, {thirty + forty}));
+    EXPECT_EQ(b.Units, thirty) << letter;
+  }
 }
 
 }  // namespace

@@ -118,6 +118,19 @@ TEST_F(EndOfRunTest, IndexRangesReadBoundsOrReportWhyNot) {
   Err.CalcErrorCode = 0;
 }
 
+// A column's name is found whole whatever its script: twenty letters of
+// two to four bytes each are a name of 22 characters.
+TEST_F(EndOfRunTest, IntegralTableFindsANameOfLettersBeyondAscii) {
+  for (const std::string letter : {"\u03B8", "\u0436", "\u6E29", "\U00010428"}) {
+    std::string name = "x_";
+    for (int i = 0; i < 20; ++i) name += letter;
+    Tables.TableCols[tkIntegral] = 0;
+    TIntegrationVariable& slot = SetUp("t = 0\r\n" + name + " = 1", "t, " + name);
+    EXPECT_TRUE(ui.boxes.empty()) << name;
+    EXPECT_EQ(ColumnNames(slot), (std::vector<std::string>{"t", name})) << name;
+  }
+}
+
 TEST_F(EndOfRunTest, ExportRefusesOtherFileKindsAndUnknownFileVariables) {
   Check("x = 1");
   struct Case {
