@@ -835,13 +835,19 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
         if (s.ThroughTc && !s.Blend) {
           // The slope too, as Clapeyron's equation gives it from the
           // tables' latent heat and volumes, which the latent heat of a
-          // pure fluid takes from this curve: a miss of 1 % in it weighs
-          // as one of 0.4 % in the pressure, more where hfg / T is larger
-          // than at 0 C (the liquid's entropy misses by that much more).
+          // pure fluid takes from this curve. The liquid's entropy misses by
+          // the slope's miss times hfg / T over its value at 0 C (where the
+          // entropy differences start), so the rows weigh more where that
+          // ratio is larger: 0.37 times its 1.15th power, the weighting
+          // whose fit keeps the pressure within 0.5 % and the latent heat
+          // and the entropy differences within 1.5 % by the widest margin
+          // (by a scan; with the plain ratio the coldest liquid's entropy
+          // missed by 1.51 % against the pressure's 0.49 %).
           L hfgT0 = 0;
           for (const auto& q : sat.Rows)
             if (hfgT0 == 0 && q[0] >= 273.15L) hfgT0 = (q[cHv] - q[cHl]) / q[0];
-          const L ws = 0.4L * std::max<L>(1, ((*r)[cHv] - (*r)[cHl]) / (*r)[0] / hfgT0);
+          const L ratio = std::max<L>(1, ((*r)[cHv] - (*r)[cHl]) / (*r)[0] / hfgT0);
+          const L ws = 0.37L * std::pow(ratio, 1.15L);
           const L vfg = 1 / (*r)[cRv] - 1 / (*r)[cRl];
           const L slope = ((*r)[cHv] - (*r)[cHl]) / ((*r)[0] * vfg) / (*r)[cPb] / kRankine;
           const L root = std::sqrt(1 - T / s.Tc);
