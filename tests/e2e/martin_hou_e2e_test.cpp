@@ -238,6 +238,43 @@ TEST_F(MartinHouE2E, TableFittedFluidsFollowTheirTables) {
   }
 }
 
+// R141b across its tables' saturation range (kelvins, kPa, kJ/kg, kJ/kg-K):
+// the bubble pressure within 0.5 % where its miss peaks, and the saturated
+// liquid at the cold end measured from the liquid at 0 C (the tables' zero,
+// h = 200 and s = 1), h within 1.5 % of the latent heat at 0 C and s within
+// 1.5 % of the latent entropy there. The liquid's entropy at 200 K takes
+// the vapour-pressure slope's miss 1.6 times over (hfg / T against 0 C's),
+// on top of the liquid's of 0 C: it missed by 1.51 %.
+TEST_F(MartinHouE2E, R141bFollowsItsTablesToTheColdEndOfTheCurve) {
+  const struct {
+    const char* T;
+    double P;
+  } bubble[] = {{"200", 0.2207009937},
+                {"222.2134887", 1.439240224},
+                {"303.8753074", 96.71006585},
+                {"411.5456275", 1466.787735},
+                {"455.6091463", 3040.295958}};
+  std::string model =
+      "$UNITS SI K kPa MASS\n"
+      "h0 = Enthalpy(R141b, T=273.15, x=0)\n"
+      "s0 = Entropy(R141b, T=273.15, x=0)\n"
+      "hfg0 = Enthalpy(R141b, T=273.15, x=1) - h0\n"
+      "dh = Enthalpy(R141b, T=200, x=0) - h0\n"
+      "ds = Entropy(R141b, T=200, x=0) - s0\n";
+  for (size_t i = 0; i < std::size(bubble); ++i)
+    model += "p" + std::to_string(i) + " = Pressure(R141b, T=" + bubble[i].T + ", x=0)\n";
+  const Outcome run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  for (size_t i = 0; i < std::size(bubble); ++i) {
+    SCOPED_TRACE(bubble[i].T);
+    EXPECT_NEAR(static_cast<double>(values.at("p" + std::to_string(i))) / bubble[i].P, 1, 0.005);
+  }
+  const double hfg0 = static_cast<double>(values.at("hfg0"));
+  EXPECT_NEAR(static_cast<double>(values.at("dh")), 119.0692012 - 200, 0.015 * hfg0);
+  EXPECT_NEAR(static_cast<double>(values.at("ds")), 0.6553629458 - 1, 0.015 * hfg0 / 273.15);
+}
+
 // Within 3 % of Tc the refitted sets still follow their tables: the
 // density of vapour and supercritical states within 2 %, the latent heat
 // within 1.5 % (R404A's up to 0.9975 Tc, at the tables' temperatures);
