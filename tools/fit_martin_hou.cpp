@@ -1059,7 +1059,7 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
           static_cast<double>(UserLatentHeat(T) * kKJKgPerBtuLbm / ((*r)[cHv] - (*r)[cHl]) - 1));
   }
   // The latent heat at the tables' rows above 0.995 Tc, at their own
-  // temperatures (the set's Tc may lie a little above the tables') and at
+  // temperatures (the set's Tc may lie a little off the tables') and at
   // the same fraction of each Tc.
   L worstHfgLast = 0, worstHfgLastReduced = 0;
   for (const auto& r : sat.Rows) {
@@ -1277,7 +1277,7 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
        worstV, worstVBand, worstH, worstS);
   Note(fit, "of the latent heat at 0 C; isentropic end temperature %.2e; cp0 %.2e. b %.5f, k %.3f.",
        worstIsentrope, worstCp0, b[mhB0], b[mhK]);
-  if (s.ThroughTc && s.Blend)
+  if (s.ThroughTc)
     Note(fit, "Latent heat above 0.995 Tc at the tables' temperatures %.2e (at their T/Tc %.2e).",
          worstHfgLast, worstHfgLastReduced);
   if (s.ThroughTc && noRoot == 0)
