@@ -838,11 +838,13 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
           // pure fluid takes from this curve. The liquid's entropy misses by
           // the slope's miss times hfg / T over its value at 0 C (where the
           // entropy differences start), so the rows weigh more where that
-          // ratio is larger: 0.37 times its 1.15th power, the weighting
-          // whose fit keeps the pressure within 0.5 % and the latent heat
-          // and the entropy differences within 1.5 % by the widest margin
-          // (by a scan; with the plain ratio the coldest liquid's entropy
-          // missed by 1.51 % against the pressure's 0.49 %).
+          // ratio is larger: 0.37 times its 1.15th power. With the plain
+          // ratio the coldest liquid's entropy missed by 1.51 % against
+          // the pressure's 0.49 %; this weighting (by a scan) keeps the
+          // pressure within 0.48 %, the latent heat within 1.32 % and the
+          // entropy differences within 1.46 %, with the terms' k at 5.475
+          // (nearby weightings whose terms took k = 5 let the liquid just
+          // below Tc grow with the pressure as it nears Pc).
           L hfgT0 = 0;
           for (const auto& q : sat.Rows)
             if (hfgT0 == 0 && q[0] >= 273.15L) hfgT0 = (q[cHv] - q[cHl]) / q[0];
