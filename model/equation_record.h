@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -280,6 +281,12 @@ struct TEquationExtras {
   std::vector<TSumProductLoop> LoopRecords;
   std::unique_ptr<TEquationAttachment> Attachment;
   std::vector<TContextBinding> ContextBindings;
+  // What the residual of an equation with a side at 0 is measured against
+  // when it is judged to hold: the size of its terms where the solver last
+  // measured them, which a factor on the equation scales with it. 1 where no
+  // solve measured it. Here, not in the record: the record has no room left
+  // in its three cache lines, and only such equations need it.
+  Extended ZeroSideSize = 1;
 };
 
 // Stands in for the side record of every equation that has none.
@@ -343,6 +350,16 @@ struct TEquationRecord final {
   int16_t UnitsCheckResult = -9;
   // Shown in the Formatted Equations window; read by no pass of the solver.
   uint8_t Typeset = 1;
+  // The residual the stop tests read: relative to the right side, or, for an
+  // equation with a side at 0, to the extras' ZeroSideSize.
+  Extended MeasuredResidual() const {
+    return SideAtZero && RelResidual != EmptyValue ? RelResidual / Extras().ZeroSideSize
+                                                   : RelResidual;
+  }
+  // Whether the equation misses a relative tolerance; one never evaluated misses nothing.
+  bool MissesTolerance(Extended tolerance) const {
+    return RelResidual != EmptyValue && std::fabs(MeasuredResidual()) > tolerance;
+  }
   // The text as compiled, blanks removed. A leading "~" marks a record that
   // every compile makes anew (it depends on the date, the time or a value
   // known only at run time).
