@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <random>
@@ -449,8 +450,10 @@ TSolverEnvironment StockSolverEnvironment() {
 }  // namespace
 
 void NoteZeroSideSize(TEquationRecord& equation, Extended terms, Extended slopes) {
-  if (equation.SideAtZero || equation.HasExtras())
-    equation.EditExtras().ZeroSideSize = ZeroSideSize(terms, slopes);
+  // Kept as a float: a size beyond its range stands at its nearest end.
+  constexpr Extended least = std::numeric_limits<float>::min();
+  constexpr Extended most = std::numeric_limits<float>::max();
+  equation.ZeroSideSize = static_cast<float>(std::clamp(ZeroSideSize(terms, slopes), least, most));
 }
 
 void ResetSolverEnvironment() { SolverEnvironment = StockSolverEnvironment(); }

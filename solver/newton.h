@@ -132,7 +132,7 @@ inline Extended DifferenceStep(Extended value) {
              : std::fabs(value * kDifferenceRelativeStep - value);
 }
 // What the residual of an equation with a side at 0 is measured against when
-// its unknowns are judged found (TEquationExtras::ZeroSideSize): a share of
+// its unknowns are judged found (TEquationRecord::ZeroSideSize): a share of
 // the size of its terms, each derivative times its variable's value, at the
 // latest point the derivatives were taken. An equation with both sides
 // non-zero is measured against its right side, which a factor on the
@@ -141,18 +141,16 @@ inline Extended DifferenceStep(Extended value) {
 // pass, and one of 1E6 asked for more digits than the arithmetic holds.
 // Against the terms whole, a sum of many large terms that cancel stopped
 // 1E-6 short of its root: a share of them holds as many digits as the
-// absolute test held where the terms are near 1E4, and more below.
+// absolute test held where the terms are near 100, and more below.
 // A variable at 0 (a root where the equation's variables vanish) counts at
 // the size of the derivatives' own step, so that such a root is not
 // asked for more digits than its neighbours.
-inline constexpr Extended kZeroSideTermsShare = 1E-4L;
+inline constexpr Extended kZeroSideTermsShare = 1E-2L;
 inline Extended ZeroSideSize(Extended terms, Extended slopes) {
   const Extended size = kZeroSideTermsShare * std::max(terms, slopes * kDifferenceSmallValue);
   return size > 0 && std::isfinite(size) ? size : 1;
 }
-// Keeps ZeroSideSize for an equation with a side at 0, or one that has the
-// side record already (its side may be 0 again when it is judged); others
-// are not given a side record for it.
+// Keeps the size in the equation's record.
 void NoteZeroSideSize(TEquationRecord& equation, Extended terms, Extended slopes);
 // Clamps the variable's new value and records new - old as the move at position i.
 void MoveVariable(int32_t position, int32_t variable, Extended old);

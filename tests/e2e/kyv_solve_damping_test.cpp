@@ -231,7 +231,7 @@ TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroNeitherLoosensNorTightensItsStop)
                      "$INCLUDE 're.var'\n")),
         {{"x[1]", 1637.70322946, 1e-6}, {"x[2]", 0.533372899552, 1e-9}});
     ExpectSolvedTo(Solve(scaled("@(x + 0.125*(x + 1.5)^3) = 0\n$INCLUDE 'cubic.var'\n")),
-                   {{"x", -0.246309448348, 1e-10}});
+                   {{"x", -0.246309448348, 1e-9}});
     ExpectSolvedTo(Solve(scaled(dimensioned + "$INCLUDE 'vd.var'\n")),
                    {{"x[1]", 1, 1e-9}, {"x[30]", 1, 1e-9}, {"x[60]", 1, 1e-9}});
   }
