@@ -141,11 +141,11 @@ inline Extended DifferenceStep(Extended value) {
 // pass, and one of 1E6 asked for more digits than the arithmetic holds.
 // Against the terms whole, a sum of many large terms that cancel stopped
 // 1E-6 short of its root: a share of them holds as many digits as the
-// absolute test held where the terms are near 100, and more below.
+// absolute test held where the terms are near 1E4, and more below.
 // A variable at 0 (a root where the equation's variables vanish) counts at
 // the size of the derivatives' own step, so that such a root is not
 // asked for more digits than its neighbours.
-inline constexpr Extended kZeroSideTermsShare = 1E-2L;
+inline constexpr Extended kZeroSideTermsShare = 1E-4L;
 inline Extended ZeroSideSize(Extended terms, Extended slopes) {
   const Extended size = kZeroSideTermsShare * std::max(terms, slopes * kDifferenceSmallValue);
   return size > 0 && std::isfinite(size) ? size : 1;
