@@ -282,6 +282,21 @@ TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroNeitherLoosensNorTightensItsStop)
   }
 }
 
+// A boundary-value chain of 3,000 unknowns written as its difference
+// stencil times the step squared (1.1E-7) solves as the same chain written
+// whole: measured against 1, the first Newton step's residuals of 1E-8
+// already passed, and y[1500] stood at 0.264 with status 0.
+TEST_F(NewtonDamping, AStencilTimesItsStepSquaredSolvesAsTheChainWrittenWhole) {
+  for (const char* row : {"y[i-1] + y[i+1] - 2*y[i] - h2*(y[i]^3 + y[i]) + h2 = 0",
+                          "(y[i-1] + y[i+1] - 2*y[i])/h2 - (y[i]^3 + y[i]) + 1 = 0"}) {
+    SCOPED_TRACE(row);
+    ExpectSolvedTo(Solve(std::string("h2 = 1/3001^2\ny[0] = 0\ny[3001] = 0\n"
+                                     "DUPLICATE i = 1, 3000\n  ") +
+                         row + "\nEND\n"),
+                   {{"y[1]", 1.53832509962e-4, 1e-12}, {"y[1500]", 0.113071323443, 1e-9}});
+  }
+}
+
 // No root: the block stops at the iteration limit, and the variables it
 // feeds hold what its last iterate gives them, not their guesses.
 TEST_F(NewtonDamping, AFailedBlockFeedsItsLastIterateOn) {
