@@ -341,8 +341,9 @@ struct TEquationRecord final {
   // What the residual of an equation with a side at 0 is measured against
   // when it is judged to hold: a share of the size of its terms where the
   // solver last measured them, which a factor on the equation scales with
-  // it (solver/newton.h, ZeroSideSize). 1 where no solve measured it. A
-  // float: a yardstick needs no more digits, and the record no more room.
+  // it, at most 1 unless 1 lies within their rounding (solver/newton.h,
+  // ZeroSideSize). 1 where no solve measured it. A float: a yardstick needs
+  // no more digits, and the record no more room.
   float ZeroSideSize = 1;
   int32_t StartPos = 0;             // in the Equations text
   int32_t EndPos = 0;               // just after the equation's last character

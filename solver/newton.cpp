@@ -453,7 +453,8 @@ void NoteZeroSideSize(TEquationRecord& equation, Extended terms, Extended slopes
   // Kept as a float: a size beyond its range stands at its nearest end.
   constexpr Extended least = std::numeric_limits<float>::min();
   constexpr Extended most = std::numeric_limits<float>::max();
-  equation.ZeroSideSize = static_cast<float>(std::clamp(ZeroSideSize(terms, slopes), least, most));
+  equation.ZeroSideSize = static_cast<float>(
+      std::clamp(ZeroSideSize(terms, slopes, StopCriteria.RelativeResidual), least, most));
 }
 
 void ResetSolverEnvironment() { SolverEnvironment = StockSolverEnvironment(); }

@@ -280,6 +280,11 @@ TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroNeitherLoosensNorTightensItsStop)
     ExpectSolvedTo(Solve(scaled(dimensioned + "$INCLUDE 'vd.var'\n")),
                    {{"x[1]", 1, 1e-9}, {"x[30]", 1, 1e-9}, {"x[60]", 1, 1e-9}});
   }
+  // As written, the rows' terms reach 1E5, and the stop keeps to the
+  // absolute test: against a share of the terms x[60] stood 3.5E-11 from 1.
+  std::erase(dimensioned, '@');
+  ExpectSolvedTo(Solve(dimensioned + "$INCLUDE 'vd.var'\n"),
+                 {{"x[59]", 1, 1e-12}, {"x[60]", 1, 1e-12}});
 }
 
 // A boundary-value chain of 3,000 unknowns written as its difference
