@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -323,18 +324,27 @@ struct TEquationRecord final {
   Extended RelResidual = EmptyValue;
   uint8_t SolvedAtCompile = 0;      // fixed a variable to a constant while compiling
   uint8_t ComplexPart = 0;          // 0 real, 1 imaginary copy, 2 made by a CALL
-  uint8_t LeftIsReal = 0;
-  uint8_t LeftIsImag = 0;
+  // Flags that no pass writes while solving share one byte.
+  uint8_t LeftIsReal : 1 = 0;
+  uint8_t LeftIsImag : 1 = 0;
   // Calls INTEGRALVALUE: it reads the Integral table, which is complete only
   // once the integration has ended, so the equation is solved after it.
-  uint8_t ReadsIntegralTable = 0;
+  uint8_t ReadsIntegralTable : 1 = 0;
   // Made by a DUPLICATE loop: shown only through the attachment that the
   // loop's first copy carries.
-  uint8_t FromDuplicate = 0;
-  uint8_t FromLibrary = 0;
+  uint8_t FromDuplicate : 1 = 0;
+  uint8_t FromLibrary : 1 = 0;
   // Set by "=" where a side was 0 at the last evaluation (the scale is then
-  // 1, as it is for a right side of 1): the Newton damping tells the two apart.
+  // 1, as it is for a right side of 1): the Newton damping and the stop
+  // tests tell the two apart.
   uint8_t SideAtZero = 0;
+  // What the residual of an equation with a side at 0 is measured against
+  // when it is judged to hold: a share of the size of its terms where the
+  // solver last measured them, which a factor on the equation scales with
+  // it, at most 1 unless 1 lies within their rounding (solver/newton.h,
+  // ZeroSideSize). 1 where no solve measured it. A float: a yardstick needs
+  // no more digits, and the record no more room.
+  float ZeroSideSize = 1;
   int32_t StartPos = 0;             // in the Equations text
   int32_t EndPos = 0;               // just after the equation's last character
   int32_t SourceLine = 0;           // 0 or less: not from the Equations window
@@ -343,6 +353,15 @@ struct TEquationRecord final {
   int16_t UnitsCheckResult = -9;
   // Shown in the Formatted Equations window; read by no pass of the solver.
   uint8_t Typeset = 1;
+  // The residual the stop tests read: relative to the right side, or, for an
+  // equation with a side at 0, to ZeroSideSize.
+  Extended MeasuredResidual() const {
+    return SideAtZero && RelResidual != EmptyValue ? RelResidual / ZeroSideSize : RelResidual;
+  }
+  // Whether the equation misses a relative tolerance; one never evaluated misses nothing.
+  bool MissesTolerance(Extended tolerance) const {
+    return RelResidual != EmptyValue && std::fabs(MeasuredResidual()) > tolerance;
+  }
   // The text as compiled, blanks removed. A leading "~" marks a record that
   // every compile makes anew (it depends on the date, the time or a value
   // known only at run time).

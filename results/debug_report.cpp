@@ -306,7 +306,7 @@ bool AtLimit(const TVariableRecord& v) {
 }
 
 bool MissesTolerance(const TEquationRecord& e) {
-  return e.RelResidual != EmptyValue && std::fabs(e.RelResidual) > StopCriteria.RelativeResidual;
+  return e.MissesTolerance(StopCriteria.RelativeResidual);
 }
 
 // The equation's text as listed: as written, a Module's prefixed by its name,

@@ -285,8 +285,8 @@ struct TReportBuilder {
 
     for (TEquationRecord* e : ResidualRowOrder(unit)) {
       ++Line;
-      const bool bold = e->RelResidual != EmptyValue && std::isfinite(e->RelResidual) &&
-                        std::fabs(e->RelResidual) > StopCriteria.RelativeResidual;
+      const bool bold =
+          std::isfinite(e->RelResidual) && e->MissesTolerance(StopCriteria.RelativeResidual);
       if (bold) NotToTolerance = true;
       Put(start + 1, std::to_string(std::max(e->Block, 0)), bold ? rsBold : rsNormal);
       Put(relColumn, ResidualText(e->RelResidual, 3), rsNormal);

@@ -221,7 +221,7 @@ class TRootWithinLimits {
   bool Found(Extended x, Extended& root) {
     v_.Value = x;
     Residual(e_);
-    if (Err.CalcErrorCode > 0 || std::fabs(e_.RelResidual) > StopCriteria.RelativeResidual) {
+    if (Err.CalcErrorCode > 0 || e_.MissesTolerance(StopCriteria.RelativeResidual)) {
       ClearPositiveCode();
       return false;
     }
@@ -930,7 +930,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     }
   }
   ClearPositiveCode();
-  const Extended yardstick = ZeroSideYardstick(slope * std::fabs(x0));
+  NoteZeroSideSize(e, slope * std::fabs(x0), slope);
 
   // A residual that does not move at all: look much farther out, then much closer.
   const Extended secondPoint = x1;
@@ -979,9 +979,13 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
       ++halvings;
       CheckUserBreak();
     }
+    // The equation's terms where it stands now, its slope the secant's.
+    if (x != xPrev) {
+      const Extended secant = std::fabs(fx - fPrev) / std::fabs(x - xPrev);
+      NoteZeroSideSize(e, secant * std::fabs(x), secant);
+    }
     converged = k > 1 && ((std::fabs(x - xPrev) < StopCriteria.ChangeInVariables && halvings > 3) ||
-                          (std::fabs(e.RelResidual) < StopCriteria.RelativeResidual &&
-                           (!e.SideAtZero || ZeroSideHolds(fx, yardstick))));
+                          std::fabs(e.MeasuredResidual()) < StopCriteria.RelativeResidual);
   } while (!converged && k <= StopCriteria.MaxIterations && Err.CalcErrorCode <= 0 &&
            !Err.CancelRequested);
 
@@ -990,7 +994,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   // a root within them is looked for, else the point of least residual
   // stands, and the residual check reports the equation as constrained.
   if (limited && Err.CalcErrorCode <= 0 && !Err.CancelRequested && !unit.ComplexMode &&
-      !uncertainty && !v.IsString && std::fabs(e.RelResidual) > StopCriteria.RelativeResidual) {
+      !uncertainty && !v.IsString && e.MissesTolerance(StopCriteria.RelativeResidual)) {
     TRootWithinLimits search(e, v);
     search.Consider(x, fx);
     Extended root = 0, best = x;

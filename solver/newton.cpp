@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <random>
@@ -448,8 +449,12 @@ TSolverEnvironment StockSolverEnvironment() {
 }
 }  // namespace
 
-bool ZeroSideHolds(Extended residual, Extended yardstick) {
-  return yardstick >= 1 || std::fabs(residual) < StopCriteria.RelativeResidual * yardstick;
+void NoteZeroSideSize(TEquationRecord& equation, Extended terms, Extended slopes) {
+  // Kept as a float: a size beyond its range stands at its nearest end.
+  constexpr Extended least = std::numeric_limits<float>::min();
+  constexpr Extended most = std::numeric_limits<float>::max();
+  equation.ZeroSideSize = static_cast<float>(
+      std::clamp(ZeroSideSize(terms, slopes, StopCriteria.RelativeResidual), least, most));
 }
 
 void ResetSolverEnvironment() { SolverEnvironment = StockSolverEnvironment(); }
@@ -1297,29 +1302,33 @@ void NoteWhatHeldTheBlock() {
   if (furthest) unit.LastEquation = furthest;
 }
 
-// Each row's yardstick for a side at 0, from the Jacobian just formed (not
-// yet factorised) and the values it was formed at.
-void MeasureZeroSideYardsticks() {
+// The ZeroSideSize of the rows with a side at 0, from the Jacobian just
+// formed (not yet factorised) and the values it was formed at.
+void MeasureZeroSideSizes() {
   TProgramUnit& unit = Unit();
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
-    Extended terms = 0;
+    TEquationRecord* const equation = Blocks.RowEquation(r);
+    if (!equation || !equation->SideAtZero) continue;
+    Extended terms = 0, slopes = 0;
     for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
-      if (const int32_t index = Blocks.ColumnVariable(node.Column))
+      if (const int32_t index = Blocks.ColumnVariable(node.Column)) {
         terms += std::fabs(node.Value * unit.Variable(index).Value);
+        slopes += std::fabs(node.Value);
+      }
     }
-    Newton.ZeroSideYardstick[r] = ZeroSideYardstick(terms);
+    NoteZeroSideSize(*equation, terms, slopes);
   }
 }
 
-// Whether the rows with a side at 0 hold against their yardsticks as well:
-// the largest relative residual measures them against 1.
-bool ZeroSideRowsHold() {
+// Whether every row of the block holds, each measured as the end-of-run
+// check measures it. The largest relative residual alone measures a row
+// with a side at 0 against 1.
+bool BlockRowsHold() {
+  const Extended tolerance = StopCriteria.RelativeResidual;
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
     const TEquationRecord* equation = Blocks.RowEquation(r);
-    if (equation && equation->SideAtZero &&
-        !ZeroSideHolds(equation->Residual, Newton.ZeroSideYardstick[r]))
-      return false;
+    if (equation && !(std::fabs(equation->MeasuredResidual()) < tolerance)) return false;
   }
   return true;
 }
@@ -1344,7 +1353,7 @@ void IterateBlock(int32_t block) {
     ++Newton.IterationCount;
     ++Newton.TotalIterations;
     FormBlockJacobian();
-    if (!Failed() && Newton.IterationCount == 1) MeasureZeroSideYardsticks();
+    if (!Failed()) MeasureZeroSideSizes();
     if (!Failed()) NewtonStep();
     if (Err.CalcErrorCode == kErrSingular && restartAvailable) {
       restartAvailable = false;
@@ -1400,8 +1409,7 @@ void IterateBlock(int32_t block) {
     if (!Failed()) DampStep();
     if (!Failed()) {
       Newton.BlockConverged =
-          (std::fabs(Newton.LargestResidual) < StopCriteria.RelativeResidual &&
-           ZeroSideRowsHold()) ||
+          BlockRowsHold() ||
           (Newton.LargestChange < StopCriteria.ChangeInVariables && Newton.IterationCount > 3);
       if (!Newton.BlockConverged) ClearWarningsAfter(warningsMark);
     }
@@ -1623,8 +1631,8 @@ void FindLargestResidual() {
   for (const TEquationRecord* e = Unit().FirstEquation.get(); e; e = e->Next.get()) {
     // An equation never evaluated has nothing to show.
     if (e->RelResidual == EmptyValue) continue;
-    if (std::fabs(e->RelResidual) > std::fabs(Newton.LargestResidual))
-      Newton.LargestResidual = e->RelResidual;
+    const Extended measured = e->MeasuredResidual();
+    if (std::fabs(measured) > std::fabs(Newton.LargestResidual)) Newton.LargestResidual = measured;
   }
 }
 
@@ -1643,7 +1651,6 @@ void SolveProgramUnit() {
         Newton.BaseValue.resize(size);
         Newton.FullMove.resize(size);
         Newton.BaseScale.resize(size);
-        Newton.ZeroSideYardstick.resize(size);
         Newton.JudgedSide.resize(size);
         Newton.StartValue.resize(size);
         LimitHolds.ClampIteration.assign(size, 0);

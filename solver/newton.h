@@ -5,6 +5,7 @@
 // residual grow, and a random restart after a singular Jacobian.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -82,9 +83,6 @@ struct TNewtonState {
   // By row position: the size of each equation's larger side at the point
   // the step leaves, against which the damping judges the trial points.
   TUnsetVector<Extended> BaseScale;
-  // By row position: what a row with a side at 0 is measured against when
-  // the block is judged converged (ZeroSideYardstick), from its first Jacobian.
-  TUnsetVector<Extended> ZeroSideYardstick;
   // By row position, for the passes that judge each row relative to one of
   // its sides (SolveBlock's second and third): the side, chosen at the
   // pass's start.
@@ -110,18 +108,6 @@ bool StockEvaluatorInstalled();
 // Drops the blocks' direct forms kept across the solves of one set of
 // incidence lists (a table's runs, Min/Max): called when the lists go.
 void ForgetKeptDirectRows();
-// What the residual of an equation with a side at 0 is measured against when
-// its unknowns are judged found: the size of its terms (each derivative times
-// its variable's value, where the search started), when they are smaller
-// than 1. Measured against 1 alone, a factor on both sides (`(f)*1E-6 = 0`)
-// moved the stop away from the root; against the terms alone, the stop of
-// every equation whose terms are large would move.
-inline Extended ZeroSideYardstick(Extended termSize) {
-  return termSize > 1E-30L && termSize < 1 ? termSize : 1;
-}
-// Whether an equation with a side at 0, of residual r, holds against its yardstick.
-bool ZeroSideHolds(Extended residual, Extended yardstick);
-
 // Clamps a value into a variable's limits (refreshed from linked variables)
 // with a margin of 1E-100; a string variable is never clamped.
 void ClampToVariableLimits(int32_t variable, Extended& value, bool& moved);
@@ -149,6 +135,37 @@ inline Extended DifferenceStep(Extended value) {
              ? kDifferenceSmallValue
              : std::fabs(value * kDifferenceRelativeStep - value);
 }
+// What the residual of an equation with a side at 0 is measured against when
+// its unknowns are judged found (TEquationRecord::ZeroSideSize): a share of
+// the size of its terms, each derivative times its variable's value, at the
+// latest point the derivatives were taken, but never more than 1, the
+// yardstick of an equation written with a right side of 1, unless 1 asks
+// for more than the arithmetic's rounding of those terms holds. An equation
+// with both sides non-zero is measured against its right side, which a
+// factor on the equation scales with it; the terms do the same for a side at
+// 0 below the cap. Measured against 1 alone, a factor of 1E-6 on the equation
+// let a point far from its root pass (a stencil times its step squared
+// stopped after one Newton step), and one of 1E6 asked for more digits than
+// the arithmetic holds. Against the terms whole, a sum of many large terms
+// that cancel stopped 1E-6 short of its root: the share holds as many digits
+// as the absolute test where the terms are near 1E4, and more below; above,
+// the absolute test stands, so that no equation as written stops looser than
+// against 1 until 1 lies within its rounding.
+// A variable at 0 (a root where the equation's variables vanish) counts at
+// the size of the derivatives' own step, so that such a root is not asked
+// for more digits than its neighbours.
+inline constexpr Extended kZeroSideTermsShare = 1E-4L;
+// The rounding of a sum of terms evaluated in doubles, as a multiple of the
+// size of the terms.
+inline constexpr Extended kTermsRounding = 4 * 2.220446049250313E-16L;
+inline Extended ZeroSideSize(Extended terms, Extended slopes, Extended tolerance) {
+  const Extended size = std::max(terms, slopes * kDifferenceSmallValue);
+  const Extended cap = tolerance > 0 ? std::max<Extended>(1, kTermsRounding * size / tolerance) : 1;
+  const Extended judged = std::min(kZeroSideTermsShare * size, cap);
+  return judged > 0 && std::isfinite(judged) ? judged : 1;
+}
+// Keeps the size in the equation's record.
+void NoteZeroSideSize(TEquationRecord& equation, Extended terms, Extended slopes);
 // Clamps the variable's new value and records new - old as the move at position i.
 void MoveVariable(int32_t position, int32_t variable, Extended old);
 void DampStep();

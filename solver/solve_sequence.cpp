@@ -324,7 +324,7 @@ void CheckResidualsAfterSolve(bool silent) {
     for (TEquationRecord* e = unit.FirstEquation.get(); e && !Err.CancelRequested;
          e = e->Next.get()) {
       unit.LastEquation = e;
-      if (std::fabs(e->RelResidual) > StopCriteria.RelativeResidual && e->Residual != EmptyValue) {
+      if (e->MissesTolerance(StopCriteria.RelativeResidual) && e->Residual != EmptyValue) {
         found = true;
         break;
       }

@@ -393,8 +393,7 @@ void NoteShown(int32_t code, const std::string& text) {
 // the window selects with message 46.
 TEquationRecord* ConstrainedEquation(TProgramUnit& main) {
   for (TEquationRecord* e = main.FirstEquation.get(); e; e = e->Next.get())
-    if (e->Residual != EmptyValue && std::fabs(e->RelResidual) > StopCriteria.RelativeResidual)
-      return e;
+    if (e->Residual != EmptyValue && e->MissesTolerance(StopCriteria.RelativeResidual)) return e;
   return nullptr;
 }
 

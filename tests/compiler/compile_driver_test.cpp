@@ -328,7 +328,7 @@ TEST_F(CompileDriverTest, DiagramStatementsFollowTheFirstEquation) {
   Diagram.TextItems = {field};
   ASSERT_NE(Check("{inputs} x = 1\ny = 2"), "");
   EXPECT_EQ(ChainTexts(Main()), (std::vector<std::string>{"x=1", "q=7", "y=2"}));
-  EXPECT_EQ(Main().FirstEquation->Next->FromLibrary, 1);
+  EXPECT_TRUE(Main().FirstEquation->Next->FromLibrary);
 
   Diagram.TextItems[0].DropDown = TDropDown{0, {"Steel // q = a b"}};
   const std::string report = Check("x = 1");

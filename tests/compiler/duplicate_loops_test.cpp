@@ -47,16 +47,16 @@ TEST_F(DuplicateDisplayTest, FirstCopyCarriesTheLineAsWritten) {
     EXPECT_EQ(Loops(*first), std::vector<std::string>{"k used 1 3"});
     for (const char* copy : {"c[1]=1^x", "c[2]=2^x", "c[3]=3^x"}) {
       ASSERT_NE(Equation(copy), nullptr) << copy;
-      EXPECT_EQ(Equation(copy)->FromDuplicate, 1) << copy;
+      EXPECT_TRUE(Equation(copy)->FromDuplicate) << copy;
     }
     EXPECT_EQ(Equation("c[2]=2^x")->Extras().Attachment, nullptr);
-    EXPECT_EQ(Equation("s=c[1]")->FromDuplicate, 0);
-    EXPECT_EQ(Equation("x=2")->FromDuplicate, 0);
+    EXPECT_FALSE(Equation("s=c[1]")->FromDuplicate);
+    EXPECT_FALSE(Equation("x=2")->FromDuplicate);
     EXPECT_EQ(Equation("s=c[1]")->Extras().Attachment, nullptr);
   }
   // The same text written out is an equation of its own, not a hidden copy.
   ASSERT_NE(Check("x = 2\r\nc[1] = 1^x\r\ns = c[1]\r\n"), "") << LastErrorReport.Text;
-  EXPECT_EQ(Equation("c[1]=1^x")->FromDuplicate, 0);
+  EXPECT_FALSE(Equation("c[1]=1^x")->FromDuplicate);
   EXPECT_EQ(Equation("c[1]=1^x")->Extras().Attachment, nullptr);
 }
 
@@ -77,7 +77,7 @@ TEST_F(DuplicateDisplayTest, NestedLoopsTellWhichIndexALineUses) {
   for (const char* later : {"x[2,1]=1", "x[2,2]=2", "y[2]=2"}) {
     ASSERT_NE(Equation(later), nullptr) << later;
     EXPECT_EQ(Equation(later)->Extras().Attachment, nullptr) << later;
-    EXPECT_EQ(Equation(later)->FromDuplicate, 1) << later;
+    EXPECT_TRUE(Equation(later)->FromDuplicate) << later;
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(DuplicateDisplayTest, EveryRecordOfACalledModuleCopyIsMarked) {
   int32_t attached = 0;
   for (TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get()) {
     ++records;
-    EXPECT_EQ(e->FromDuplicate, 1) << e->Text;
+    EXPECT_TRUE(e->FromDuplicate) << e->Text;
     attached += e->Extras().Attachment != nullptr;
   }
   EXPECT_EQ(records, 6);

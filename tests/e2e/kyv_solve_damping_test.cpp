@@ -244,6 +244,64 @@ TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroKeepsItsRoot) {
   }
 }
 
+// Whatever its terms' size, an equation written `... = 0` stops where the
+// same equation with a factor on it stops. Measured against 1, a factor of
+// 1E-6 let a reactor's equilibrium stop at 1640.9 K where the root is
+// 1637.70 K, and the secant of a lone cubic stop 4E-4 short, both with
+// status 0; a factor of 1E6 on sixty rows whose terms reach 1E11 ended the
+// run with error 54 at the root.
+TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroNeitherLoosensNorTightensItsStop) {
+  std::ofstream(dir_ / "re.var", std::ios::binary)
+      << "x[1]\t1700\t100\t20000\tA3\t1\t\nx[2]\t0.9\t0\t1\tA3\t1\t\n";
+  std::ofstream(dir_ / "cubic.var", std::ios::binary)
+      << "x\t-16.6666666667\t-1E99\t1E99\tA3\t1\t\n";
+  std::string dimensioned, guesses;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string k = std::to_string(i);
+    dimensioned += "@(x[" + k + "] - 1 + " + k +
+                   "*(SUM(j*(x[j] - 1), j=1,60)*(1 + 2*SUM(j*(x[j] - 1), j=1,60)^2))) = 0\n";
+    guesses += "x[" + k + "]\t" + std::to_string(1 - i / 60.0) + "\t-1E99\t1E99\tA3\t1\t\n";
+  }
+  std::ofstream(dir_ / "vd.var", std::ios::binary) << guesses;
+  for (const std::string factor : {"", "1E-6*", "1E6*"}) {
+    auto scaled = [&](std::string text) {
+      for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, factor);
+      return text;
+    };
+    SCOPED_TRACE(factor);
+    ExpectSolvedTo(
+        Solve(scaled("@(exp(92.5 - 149750/x[1])*sqrt(1 - x[2])*(1.82 - x[2])/(18.2 - x[2]) - "
+                     "exp(116.7 - 192050/x[1] - 0.17*ln(x[1]))*x[2]^2*(1 - x[2])^(-1.5)) = 0\n"
+                     "@(x[1]*(1.84*x[2] + 77.3) - 43260*x[2] - 105128) = 0\n"
+                     "$INCLUDE 're.var'\n")),
+        {{"x[1]", 1637.70322946, 1e-6}, {"x[2]", 0.533372899552, 1e-9}});
+    ExpectSolvedTo(Solve(scaled("@(x + 0.125*(x + 1.5)^3) = 0\n$INCLUDE 'cubic.var'\n")),
+                   {{"x", -0.246309448348, 1e-9}});
+    ExpectSolvedTo(Solve(scaled(dimensioned + "$INCLUDE 'vd.var'\n")),
+                   {{"x[1]", 1, 1e-9}, {"x[30]", 1, 1e-9}, {"x[60]", 1, 1e-9}});
+  }
+  // As written, the rows' terms reach 1E5, and the stop keeps to the
+  // absolute test: against a share of the terms x[60] stood 3.5E-11 from 1.
+  std::erase(dimensioned, '@');
+  ExpectSolvedTo(Solve(dimensioned + "$INCLUDE 'vd.var'\n"),
+                 {{"x[59]", 1, 1e-12}, {"x[60]", 1, 1e-12}});
+}
+
+// A boundary-value chain of 3,000 unknowns written as its difference
+// stencil times the step squared (1.1E-7) solves as the same chain written
+// whole: measured against 1, the first Newton step's residuals of 1E-8
+// already passed, and y[1500] stood at 0.264 with status 0.
+TEST_F(NewtonDamping, AStencilTimesItsStepSquaredSolvesAsTheChainWrittenWhole) {
+  for (const char* row : {"y[i-1] + y[i+1] - 2*y[i] - h2*(y[i]^3 + y[i]) + h2 = 0",
+                          "(y[i-1] + y[i+1] - 2*y[i])/h2 - (y[i]^3 + y[i]) + 1 = 0"}) {
+    SCOPED_TRACE(row);
+    ExpectSolvedTo(Solve(std::string("h2 = 1/3001^2\ny[0] = 0\ny[3001] = 0\n"
+                                     "DUPLICATE i = 1, 3000\n  ") +
+                         row + "\nEND\n"),
+                   {{"y[1]", 1.53832509962e-4, 1e-12}, {"y[1500]", 0.113071323443, 1e-9}});
+  }
+}
+
 // No root: the block stops at the iteration limit, and the variables it
 // feeds hold what its last iterate gives them, not their guesses.
 TEST_F(NewtonDamping, AFailedBlockFeedsItsLastIterateOn) {
