@@ -15,7 +15,8 @@ TSolvedBlocks KeepSolvedBlocks() {
     if (!unit) continue;
     kept.back().Name = unit->Name;
     for (const TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get())
-      kept.back().Equations.push_back({e->Text, e->Block, e->Residual, e->RelResidual, e->Scale});
+      kept.back().Equations.push_back(
+          {e->Text, e->Block, e->Residual, e->RelResidual, e->Scale, e->SideAtZero, e->ZeroSideSize});
   }
   return kept;
 }
@@ -37,6 +38,8 @@ void RestoreSolvedBlocks(const TSolvedBlocks& kept) {
       e->Residual = was[n].Residual;
       e->RelResidual = was[n].RelResidual;
       e->Scale = was[n].Scale;
+      e->SideAtZero = was[n].SideAtZero;
+      e->ZeroSideSize = was[n].ZeroSideSize;
     }
   }
 }

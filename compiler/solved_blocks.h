@@ -16,6 +16,10 @@ struct TSolvedEquation {
   Extended Residual = 0;
   Extended RelResidual = 0;
   Extended Scale = 0;
+  // What a row with a side at 0 was judged against: without it the window
+  // would judge the kept residual against 1 again.
+  uint8_t SideAtZero = 0;
+  float ZeroSideSize = 1;
 };
 
 struct TSolvedUnit {

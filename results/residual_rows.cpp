@@ -289,7 +289,7 @@ struct TReportBuilder {
           std::isfinite(e->RelResidual) && e->MissesTolerance(StopCriteria.RelativeResidual);
       if (bold) NotToTolerance = true;
       Put(start + 1, std::to_string(std::max(e->Block, 0)), bold ? rsBold : rsNormal);
-      Put(relColumn, ResidualText(e->RelResidual, 3), rsNormal);
+      Put(relColumn, ResidualText(e->MeasuredResidual(), 3), rsNormal);
       const std::string absText = ResidualText(e->Residual, 3);
       Put(absColumn, absText, rsNormal);
       if (absText != "*****" && e->Residual < 0) Put(absColumn - 1, "-", rsNormal);
@@ -363,7 +363,7 @@ std::string ResidualsClipboardText(const TProgramUnit& unit) {
     std::string absolute = ResidualText(e->Residual, 4);
     if (absolute != "*****" && e->Residual < 0) absolute = "-" + absolute;
     const std::string text(e->WrittenText());
-    out += std::to_string(std::max(e->Block, 0)) + " \t" + ResidualText(e->RelResidual, 4) +
+    out += std::to_string(std::max(e->Block, 0)) + " \t" + ResidualText(e->MeasuredResidual(), 4) +
            " \t" + absolute + " \t" + text + "\r\n";
   }
   return out;

@@ -2,6 +2,7 @@
 // search and clipboard text, over solved models.
 
 #include "results/residual_rows.h"
+#include "compiler/solved_blocks.h"
 #include "solver/solver_fixture.h"
 #include "solver/solver_services.h"
 #include "tables/table_cells.h"
@@ -98,6 +99,32 @@ TEST_F(ResidualRowsTest, FindStopsOnWholeWordsAndContinuesAfterTheLastMatch) {
   EXPECT_EQ(FindResidualRow(rows, "X", 4, true, false), 0);
   EXPECT_EQ(FindResidualRow(rows, "x", 0, false, false), 1);
   EXPECT_EQ(FindResidualRow(rows, "x", 0, false, true), 0);
+}
+
+// An equation with a side at 0 is judged against a share of its terms, not
+// against 1: the number shown beside the row is the one judged, so a row in
+// bold never shows a residual below the tolerance, before or after a compile
+// that only checks the units.
+TEST_F(ResidualRowsTest, ARowAtZeroShowsTheResidualItIsJudgedBy) {
+  Solve("u = 4");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  TEquationRecord& e = *Main().FirstEquation;
+  e.SideAtZero = 1;
+  e.ZeroSideSize = 1E-4f;
+  e.RelResidual = 1E-8;
+  e.Residual = 1E-8;
+  const TSolvedBlocks kept = KeepSolvedBlocks();
+  e.SideAtZero = 0;
+  e.ZeroSideSize = 1;
+  RestoreSolvedBlocks(kept);
+  const TResidualsReport r = BuildResidualsReport({});
+  ASSERT_GE(TextsAt(r, 3).size(), 2u);
+  EXPECT_EQ(TextsAt(r, 3)[1], "1.000E-04");
+  bool boldBlock = false;
+  for (const auto& p : r.Pieces)
+    if (p.Line == 3 && p.Text == "0") boldBlock = p.Style == rsBold;
+  EXPECT_TRUE(boldBlock);
+  EXPECT_EQ(ResidualsClipboardText(Main()), "0 \t1.0000E-04 \t1.0000E-08 \tu=4\r\n");
 }
 
 TEST_F(ResidualRowsTest, ClipboardTextHasOneTabbedLinePerEquation) {
