@@ -15,8 +15,8 @@ TSolvedBlocks KeepSolvedBlocks() {
     if (!unit) continue;
     kept.back().Name = unit->Name;
     for (const TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get())
-      kept.back().Equations.push_back(
-          {e->Text, e->Block, e->Residual, e->RelResidual, e->Scale, e->SideAtZero, e->ZeroSideSize});
+      kept.back().Equations.push_back({e->Text, e->Block, e->Residual, e->RelResidual, e->Scale,
+                                       e->SideAtZero, e->ZeroSideSize});
   }
   return kept;
 }

@@ -2,6 +2,7 @@
 // search and clipboard text, over solved models.
 
 #include "results/residual_rows.h"
+
 #include "compiler/solved_blocks.h"
 #include "solver/solver_fixture.h"
 #include "solver/solver_services.h"
