@@ -122,6 +122,22 @@ inline Extended ZeroSideYardstick(Extended termSize) {
 // Whether an equation with a side at 0, of residual r, holds against its yardstick.
 bool ZeroSideHolds(Extended residual, Extended yardstick);
 
+// Each row's yardstick for a side at 0, from the Jacobian just formed (not
+// yet factorised) and the values it was formed at.
+void MeasureZeroSideYardsticks();
+// Whether the rows with a side at 0 hold against their yardsticks as well:
+// the largest relative residual measures them against 1.
+bool ZeroSideRowsHold();
+// The block's stop after a step: its residuals hold, or its variables
+// stopped moving after the first few iterations.
+bool BlockResidualsHold();
+bool BlockStepsStopped();
+// The solve has run longer than the stop criteria allow.
+bool SolveTimeExceeded();
+
+// A variable's limits, refreshed from the variables they follow; false for
+// a string variable, which has none.
+bool VariableLimits(int32_t variable, Extended& lower, Extended& upper);
 // Clamps a value into a variable's limits (refreshed from linked variables)
 // with a margin of 1E-100; a string variable is never clamped.
 void ClampToVariableLimits(int32_t variable, Extended& value, bool& moved);
