@@ -58,6 +58,8 @@ constexpr Extended kHeldBelow = 0.1L;
 constexpr int32_t kSlowSteps = 10;
 constexpr Extended kSlowGain = 1E-3L;
 constexpr int32_t kFailedTrials = 60;
+// The smallest value a row's term is taken at.
+constexpr Extended kTermFloor = 1;
 
 // An entry of the block's Jacobian, its row and column counted from the
 // block's first position, its value weighted by its row's weight.
@@ -155,9 +157,11 @@ bool TRegionPass::ReadResiduals(std::vector<Extended>& raw, std::vector<Extended
 
 // Each row's weight, fixed for the pass: 1 over the largest of its two
 // sides and its terms at the start, each term its derivative times its
-// unknown's value, or times the difference step's size where the value is
-// smaller (rows that all stand at 0 where the pass starts are then weighed
-// by how much a move of their unknowns changes them).
+// unknown's value, or times 1 where the value is smaller, as a side at 0 is
+// measured against 1. Rows that all stand at 0 where the pass starts (a
+// chain from guesses of 0) are then weighed by what a move of their
+// unknowns changes in them: weighed by values that small, they drowned the
+// one row that held the chain's end.
 void TRegionPass::WeighRows() {
   for (std::size_t r = 0; r < size_; ++r) {
     const int32_t row = first_ + static_cast<int32_t>(r);
@@ -167,7 +171,7 @@ void TRegionPass::WeighRows() {
       const int32_t c = node.Column - first_;
       if (Blocks.IsFillIn(e) || c < 0 || static_cast<std::size_t>(c) >= size_) continue;
       terms += std::fabs(node.Value) *
-               std::max(std::fabs(base_[static_cast<std::size_t>(c)]), kDifferenceSmallValue);
+               std::max(std::fabs(base_[static_cast<std::size_t>(c)]), kTermFloor);
     }
     const TEquationRecord* e = Blocks.RowEquation(row);
     const Extended size = std::max(e ? SidesSize(*e) : 0, terms);
