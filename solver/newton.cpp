@@ -40,6 +40,7 @@
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "solver/sparse_lu.h"
+#include "solver/trust_region.h"
 
 namespace kyv {
 
@@ -67,10 +68,6 @@ TProgramUnit& Unit() { return *Model.CurrentProgramUnit; }
 bool Failed() { return Err.CalcErrorCode > 0; }
 
 int64_t ElapsedSinceStart() { return SolverNow() - Solver.SolveStartTick; }
-
-bool TimeExceeded() {
-  return ElapsedSinceStart() > static_cast<int64_t>(StopCriteria.MaxTimeSeconds) * 1000;
-}
 
 bool PlainSolve(const TProgramUnit* unit) {
   return unit == Model.MainProgramUnit && Solver.CurrentTableRun < 1 && !Solver.MinMaxMode &&
@@ -491,12 +488,16 @@ inline void ClampToOwnLimits(const TVariableRecord& v, Extended& value, bool& mo
 // ClampToVariableLimits on a variable already at hand: taken in line by the
 // Jacobian's entries and the steps, where the call and the look-ups of the
 // unit and the record again cost as much as the test itself.
-inline void ClampVariable(TProgramUnit& unit, TVariableRecord& v, Extended& value, bool& moved) {
-  moved = false;
-  if (v.IsString) return;
+inline void RefreshLimits(const TProgramUnit& unit, TVariableRecord& v) {
   const int32_t count = unit.VariableCount();
   if (v.LowerSource > 0 && v.LowerSource <= count) v.Lower = unit.Variable(v.LowerSource).Value;
   if (v.UpperSource > 0 && v.UpperSource <= count) v.Upper = unit.Variable(v.UpperSource).Value;
+}
+
+inline void ClampVariable(TProgramUnit& unit, TVariableRecord& v, Extended& value, bool& moved) {
+  moved = false;
+  if (v.IsString) return;
+  RefreshLimits(unit, v);
   ClampToOwnLimits(v, value, moved);
 }
 
@@ -505,6 +506,16 @@ inline void ClampVariable(TProgramUnit& unit, TVariableRecord& v, Extended& valu
 void ClampToVariableLimits(int32_t index, Extended& value, bool& moved) {
   TProgramUnit& unit = Unit();
   ClampVariable(unit, unit.Variable(index), value, moved);
+}
+
+bool VariableLimits(int32_t index, Extended& lower, Extended& upper) {
+  TProgramUnit& unit = Unit();
+  TVariableRecord& v = unit.Variable(index);
+  if (v.IsString) return false;
+  RefreshLimits(unit, v);
+  lower = v.Lower;
+  upper = v.Upper;
+  return true;
 }
 
 void ReportBlockInconsistency() {
@@ -1302,8 +1313,12 @@ void NoteWhatHeldTheBlock() {
   if (furthest) unit.LastEquation = furthest;
 }
 
-// The ZeroSideSize of the rows with a side at 0, from the Jacobian just
-// formed (not yet factorised) and the values it was formed at.
+}  // namespace
+
+bool SolveTimeExceeded() {
+  return ElapsedSinceStart() > static_cast<int64_t>(StopCriteria.MaxTimeSeconds) * 1000;
+}
+
 void MeasureZeroSideSizes() {
   TProgramUnit& unit = Unit();
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
@@ -1321,10 +1336,7 @@ void MeasureZeroSideSizes() {
   }
 }
 
-// Whether every row of the block holds, each measured as the end-of-run
-// check measures it. The largest relative residual alone measures a row
-// with a side at 0 against 1.
-bool BlockRowsHold() {
+bool BlockResidualsHold() {
   const Extended tolerance = StopCriteria.RelativeResidual;
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
     const TEquationRecord* equation = Blocks.RowEquation(r);
@@ -1332,6 +1344,12 @@ bool BlockRowsHold() {
   }
   return true;
 }
+
+bool BlockStepsStopped() {
+  return Newton.LargestChange < StopCriteria.ChangeInVariables && Newton.IterationCount > 3;
+}
+
+namespace {
 
 void IterateBlock(int32_t block) {
   Newton.CurrentBlockNumber = block;
@@ -1408,12 +1426,10 @@ void IterateBlock(int32_t block) {
     }
     if (!Failed()) DampStep();
     if (!Failed()) {
-      Newton.BlockConverged =
-          BlockRowsHold() ||
-          (Newton.LargestChange < StopCriteria.ChangeInVariables && Newton.IterationCount > 3);
+      Newton.BlockConverged = BlockResidualsHold() || BlockStepsStopped();
       if (!Newton.BlockConverged) ClearWarningsAfter(warningsMark);
     }
-    timeExceeded = TimeExceeded();
+    timeExceeded = SolveTimeExceeded();
   } while (!Err.CancelRequested && !Failed() &&
            Newton.IterationCount <= StopCriteria.MaxIterations && !Newton.BlockConverged &&
            !timeExceeded);
@@ -1499,7 +1515,8 @@ class TBlockStart {
 // A block the Newton iteration leaves unsolved is solved once more from
 // the values it started from, judging each trial the other way (each row
 // against its right side, then, if that fails too, against its smaller
-// side); that answer is kept only if it converges. Otherwise the block is
+// side), and last by steps within a trust region (solver/trust_region.h);
+// an answer is kept only if it converges. Otherwise the block is
 // iterated once more exactly as the first time, so that the failure
 // reported, its last iterate and its message, are those of the first pass.
 void SolveBlock(int32_t block) {
@@ -1532,6 +1549,9 @@ void SolveBlock(int32_t block) {
     RelativeAcceptance = false;
     if (Newton.BlockConverged && !Failed()) return;
   }
+  start.Restore();
+  IterateBlockInTrustRegion(block);
+  if (Newton.BlockConverged && !Failed()) return;
 
   start.Restore();
   IterateBlock(block);

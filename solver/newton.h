@@ -108,6 +108,9 @@ bool StockEvaluatorInstalled();
 // Drops the blocks' direct forms kept across the solves of one set of
 // incidence lists (a table's runs, Min/Max): called when the lists go.
 void ForgetKeptDirectRows();
+// A variable's limits, refreshed from the variables they follow; false for
+// a string variable, which has none.
+bool VariableLimits(int32_t variable, Extended& lower, Extended& upper);
 // Clamps a value into a variable's limits (refreshed from linked variables)
 // with a margin of 1E-100; a string variable is never clamped.
 void ClampToVariableLimits(int32_t variable, Extended& value, bool& moved);
@@ -166,6 +169,17 @@ inline Extended ZeroSideSize(Extended terms, Extended slopes, Extended tolerance
 }
 // Keeps the size in the equation's record.
 void NoteZeroSideSize(TEquationRecord& equation, Extended terms, Extended slopes);
+// The ZeroSideSize of the rows with a side at 0, from the Jacobian just
+// formed (not yet factorised) and the values it was formed at.
+void MeasureZeroSideSizes();
+// The block's stop after a step: every row holds, each measured as the
+// end-of-run check measures it (the largest relative residual alone
+// measures a row with a side at 0 against 1), or its variables stopped
+// moving after the first few iterations.
+bool BlockResidualsHold();
+bool BlockStepsStopped();
+// The solve has run longer than the stop criteria allow.
+bool SolveTimeExceeded();
 // Clamps the variable's new value and records new - old as the move at position i.
 void MoveVariable(int32_t position, int32_t variable, Extended old);
 void DampStep();

@@ -190,6 +190,26 @@ TEST_F(NewtonDamping, ARestartReachesTheSameRootWhicheverSideAnEquationIsOn) {
   }
 }
 
+// Two unknowns guessed at their lower limits, whose root lies decades away
+// in each: with one row scaled by 1E6 and the other by 1E-6, every Newton
+// pass stopped at the iteration limit (57). Steps within a trust region,
+// on rows weighed free of their scale and side, reach the root the
+// equations have as written.
+TEST_F(NewtonDamping, ScaledRowsFromGuessesAtTheLimitsReachTheRootAsWritten) {
+  std::ofstream(dir_ / "bb.var", std::ios::binary)
+      << "x[1]\t5.49E-6\t5.49E-6\t4.553\tA3\t1\t\nx[2]\t0.002196\t0.002196\t18.21\tA3\t1\t\n";
+  const std::string written =
+      "$UNITS SI RAD\n10000*x[1]*x[2] - 1 = 0\nexp(-x[1]) + exp(-x[2]) - 1.001 = 0\n";
+  const std::string scaled =
+      "$UNITS SI RAD\n(10000*x[1]*x[2] - 1)*1E6 = (0)*1E6\n"
+      "(exp(-x[1]) + exp(-x[2]) - 1.001)*1E-6 = (0)*1E-6\n";
+  for (const std::string& model : {written, scaled, TurnedRound(scaled, "")}) {
+    SCOPED_TRACE(model);
+    ExpectSolvedTo(Solve(model + "$INCLUDE 'bb.var'\n"),
+                   {{"x[1]", 1.4506728712E-5, 1e-12}, {"x[2]", 6.8933528699, 1e-6}});
+  }
+}
+
 TEST_F(NewtonDamping, KnownValuesSolveOnEitherSide) {
   const struct {
     std::string model;

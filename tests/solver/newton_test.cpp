@@ -249,10 +249,12 @@ TEST_F(NewtonTest, ASingularStartIsRetriedFromScaledGuesses) {
   EXPECT_EQ(Err.CalcErrorCode, kErrSingular);
   EXPECT_LT(X("x"), 0.75L);
   // Residuals and a Jacobian row for the first try and for each of the nine,
-  // in each of the block's four passes: the first, the two judging its
-  // trials the other way (rows against their right sides, then against
-  // their smaller sides), and the first again for the failure it reports.
-  EXPECT_EQ(evaluations, 3 * 10 * 4);
+  // in each of the block's four Newton passes: the first, the two judging
+  // its trials the other way (rows against their right sides, then against
+  // their smaller sides), and the first again for the failure it reports;
+  // and the trust-region pass's, which draws no restart: its steps go down
+  // the gradient (in y alone: x has no column) until they gain nothing.
+  EXPECT_EQ(evaluations, 3 * 10 * 4 + 66);
 }
 
 TEST_F(NewtonTest, EachPassOfAFailingBlockRestartsFromTheSameRandomDraws) {
