@@ -173,6 +173,10 @@ struct TSubstanceContext {
     // Where the join begins (0 until found), and From at the pressure last
     // asked for, which most calls below the band ask at every trial.
     Extended Floor = 0;
+    // The saturated vapour's volume at Tc less the correlation's liquid's
+    // there, which the saturated liquid closes over its last part.
+    bool DomeGapKnown = false;
+    Extended DomeGap = 0;
     Extended FromP = 0, FromAtP = 0;
   };
   static constexpr int32_t kMartinHouLiquidJoins = 8;

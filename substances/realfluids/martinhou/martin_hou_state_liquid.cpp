@@ -297,6 +297,34 @@ const TJoinMemo* JoinAbove(Extended t, Extended p) {
 
 }  // namespace
 
+// The correlation's saturated liquid of Tc may be denser than the
+// equation's saturated vapour there (its volume 2 % below the vapour's for
+// R500, 19 % for R410A, 41 % for R508B), so that the dome stayed open at Tc: just above the vapour
+// pressure of Tc the fluid of Tc was then thinner than the liquid below
+// it, and its volume either stepped up as T passed Tc or rose with P along
+// the isotherms just below Tc. Over the last kDomeBand Tc the saturated
+// liquid thins on to the vapour's volume, so that both meet at Tc (and
+// with them the latent heat the volumes give goes to nothing); a liquid of
+// Tc thinner than the vapour keeps its correlation's volume, and a blend's
+// bubble liquid, whose vapour of Tc is the dew line's, its own.
+constexpr Extended kDomeBand = 1e-3L;
+
+Extended Vf(Extended t) {
+  const Extended v = 1 / SaturatedLiquidDensityMH(t);
+  const Extended tc = Tc(), near = 1 - (1 - t / tc) / kDomeBand;
+  if (!(near > 0) || Glide()) return v;
+  TJoinMemo& m = JoinMemo();
+  if (!m.DomeGapKnown) {
+    TErrorProbe probe;
+    const Extended vg = VolumeMH(tc, VaporPressureMH(tc));
+    if (Failed()) return v;
+    m.DomeGap = std::max<Extended>(0, vg - 1 / SaturatedLiquidDensityMH(tc));
+    m.DomeGapKnown = true;
+  }
+  const Extended x = std::min<Extended>(near, 1);
+  return v + m.DomeGap * x * x * (3 - 2 * x);
+}
+
 // The rule's liquid, joined to the fluid of Tc above the vapour pressure of
 // Tc (the join above); l holds the rule's values at (t, p) and takes the
 // joined ones.
