@@ -877,11 +877,11 @@ TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
 // the join begins) as they do on either side of it, and v falls with P:
 // the liquid was joined to the fluid of Tc from Pc up over a millionth of
 // Pc, where R500's h fell 14.5 kJ/kg at 0.999 Tc, and between the vapour
-// pressure of Tc and Pc the rule's liquid stood. A fresh draw of
-// temperatures each run (its seed printed; KYV_SWEEP_SEED draws it again).
-// Within 0.05 % of Tc at the vapour pressure of Tc the sets' saturated
-// liquid and vapour of Tc do not meet, and R508B's liquid lies 11 kJ/kg
-// above its fluid there: those are left out.
+// pressure of Tc and Pc the rule's liquid stood; where the saturated liquid
+// of Tc was denser than the vapour, v rose with P just above the vapour
+// pressure of Tc (R500 and R134a_mh within 1E-4 Tc of Tc, R508B from 0.97
+// Tc). A fresh draw of temperatures each run, half of them closer to Tc
+// by decades (its seed printed; KYV_SWEEP_SEED draws it again).
 TEST_F(MartinHouSweep, LiquidBelowTcRunsOnThroughPcAndTheJoinsFloor) {
   const char* seedText = std::getenv("KYV_SWEEP_SEED");
   const unsigned long long seed =
@@ -892,14 +892,14 @@ TEST_F(MartinHouSweep, LiquidBelowTcRunsOnThroughPcAndTheJoinsFloor) {
   constexpr int32_t kCodes[4] = {kMhH, kMhS, kMhU, kMhV};
   const Extended scale[4] = {100, 1, 100, 0};
   for (const TSweepFluid& f : kSweepFluids) {
-    if (f.Index == kR508BFluidIndex) continue;
     auto fluid = MakeSweepFluid(f.Index);
     const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
     const Extended pv = Call(*fluid, kMhP, kMhT, fluid->TCrit() - 1e-9L, kMhX, 0);
     ASSERT_LE(Err.CalcErrorCode, 0);
     const Extended d = 1e-5L * pc;
     for (int i = 0; i < 40; ++i) {
-      const Extended t = tk * (0.9L + 0.0995L * unit(random)) - 273.15L;
+      const Extended below = i % 2 ? 0.1L * unit(random) : std::pow(10.0L, -5 + 4 * unit(random));
+      const Extended t = tk * (1 - below) - 273.15L;
       for (const Extended p : {pc, pv}) {
         SCOPED_TRACE(::testing::Message() << f.Name << " T " << static_cast<double>(t) << " C, P "
                                           << static_cast<double>(p));
