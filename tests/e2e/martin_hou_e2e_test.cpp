@@ -45,6 +45,14 @@ class MartinHouE2E : public KyvSolveModelTest {
     }
   }
 
+  // One call alone in SI with K: its value, 0 where it fails.
+  long double OneInKelvin(const std::string& call) {
+    const Outcome run = Run("$UNITS SI K kPa MASS\na = " + call + "\n");
+    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
+    const auto values = Values(run.output);
+    return values.count("a") ? values.at("a") : 0.0L;
+  }
+
   // A program folder of the program's own files and an empty USERLIB, where
   // a test puts user fluid files (kyv-solve --program-dir).
   std::filesystem::path ProgramFolder() {
@@ -1459,12 +1467,7 @@ TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
 // R12 0.68, R502 0.48); and R500's state at 104 C and Pc + 0.007 kPa typed
 // back by its h and s answered a twin at 102.085 C and 4450.45 kPa.
 TEST_F(MartinHouE2E, LiquidJustBelowTcRunsOnThroughPc) {
-  auto one = [&](const std::string& call) {
-    const Outcome run = Run("$UNITS SI K kPa MASS\na = " + call + "\n");
-    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
-    const auto values = Values(run.output);
-    return values.count("a") ? values.at("a") : 0.0L;
-  };
+  auto one = [&](const std::string& call) { return OneInKelvin(call); };
   const struct {
     const char* Fluid;
     const char* Tr;
@@ -1503,12 +1506,7 @@ TEST_F(MartinHouE2E, LiquidJustBelowTcRunsOnThroughPc) {
 // 1.0037 Pc: v 0.0036365 to 0.0050420, h by 19 kJ/kg within 20 mK). The
 // saturated liquid now meets the vapour at Tc.
 TEST_F(MartinHouE2E, LiquidMeetsTheFluidAtTcAboveTheVapourPressureOfTc) {
-  auto one = [&](const std::string& call) {
-    const Outcome run = Run("$UNITS SI K kPa MASS\na = " + call + "\n");
-    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
-    const auto values = Values(run.output);
-    return values.count("a") ? values.at("a") : 0.0L;
-  };
+  auto one = [&](const std::string& call) { return OneInKelvin(call); };
   const struct {
     const char *Fluid, *T, *Below, *Above;
   } isotherms[] = {{"R500", "378.617", "4426.658", "4426.748"},
