@@ -299,14 +299,15 @@ const TJoinMemo* JoinAbove(Extended t, Extended p) {
 
 // The correlation's saturated liquid of Tc may be denser than the
 // equation's saturated vapour there (its volume 2 % below the vapour's for
-// R500, 19 % for R410A, 41 % for R508B), so that the dome stayed open at Tc: just above the vapour
-// pressure of Tc the fluid of Tc was then thinner than the liquid below
-// it, and its volume either stepped up as T passed Tc or rose with P along
-// the isotherms just below Tc. Over the last kDomeBand Tc the saturated
-// liquid thins on to the vapour's volume, so that both meet at Tc (and
-// with them the latent heat the volumes give goes to nothing); a liquid of
-// Tc thinner than the vapour keeps its correlation's volume, and a blend's
-// bubble liquid, whose vapour of Tc is the dew line's, its own.
+// R500, 28 % for Propane_mh, 41 % for R508B), so that the dome stayed open
+// at Tc: just above the vapour pressure of Tc the fluid of Tc was then
+// thinner than the liquid below it, and its volume either stepped up as T
+// passed Tc or rose with P along the isotherms just below Tc. Over the last
+// kDomeBand Tc the saturated liquid thins on to the vapour's volume, so
+// that both meet at Tc (and with them the latent heat the volumes give goes
+// to nothing); a liquid of Tc thinner than the vapour keeps its
+// correlation's volume, and a blend's bubble liquid, whose vapour of Tc is
+// the dew line's, its own.
 constexpr Extended kDomeBand = 1e-3L;
 
 Extended Vf(Extended t) {
