@@ -984,9 +984,9 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "v2 = Volume(Propane_mh, T=105.08, P=5040)\n"
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
-      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.426095899538)\n"
-      "th = Temperature(R11, P=17636, h=168.945927589)\n"
-      "ts = Temperature(R11, P=17636, s=0.495564383796)\n"
+      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.427008794143)\n"
+      "th = Temperature(R11, P=17636, h=170.440634463)\n"
+      "ts = Temperature(R11, P=17636, s=0.498600757982)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
       "xd = Quality(R22_mh, T=-19.540627, h=242.245647144)\n");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -1549,38 +1549,38 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
   EXPECT_LT(after - before, 2);
   EXPECT_GT(one("Enthalpy(Ammonia_mh, T=140, P=22600)"),
             one("Enthalpy(Ammonia_mh, T=120, P=22600)") + 50);
-  // R134a_mh at 99 C and 8000 kPa: h 179.248748459, s 0.584268356401, u
-  // 171.051371906, v 0.00102444313895; Ammonia_mh at 125 C and 22600 kPa: h
-  // 703.688346195, s 2.225077211, v 0.00195497177676.
+  // R134a_mh at 99 C and 8000 kPa: h 179.355478147, s 0.584541484019, u
+  // 171.149166978, v 0.00102555971646; Ammonia_mh at 125 C and 22600 kPa: h
+  // 703.743688214, s 2.22521247694, v 0.00195517963845.
   const struct {
     const char* Call;
     double Value, Tolerance;
   } cases[] = {
       {"Temperature(Ammonia_mh, h=1028.23892432, s=2.87782510753)", 172.966, 1e-6 * 446.1},
-      {"Temperature(R134a_mh, P=8000, h=179.248748459)", 99, 1e-6 * 372.2},
-      {"Temperature(R134a_mh, P=8000, s=0.584268356401)", 99, 1e-6 * 372.2},
-      {"Pressure(R134a_mh, T=99, s=0.584268356401)", 8000, 1e-6 * 8000},
-      {"Pressure(R134a_mh, T=99, u=171.051371906)", 8000, 1e-6 * 8000},
-      {"Pressure(R134a_mh, T=99, v=0.00102444313895)", 8000, 1e-6 * 8000},
-      {"Temperature(R134a_mh, h=179.248748459, s=0.584268356401)", 99, 1e-6 * 372.2},
-      {"Pressure(Ammonia_mh, T=125, h=703.688346195)", 22600, 1e-6 * 22600},
-      {"Temperature(Ammonia_mh, P=22600, v=0.00195497177676)", 125, 1e-6 * 398.2},
-      {"Temperature(Ammonia_mh, h=703.688346195, v=0.00195497177676)", 125, 1e-6 * 398.2},
-      {"Temperature(Ammonia_mh, s=2.225077211, v=0.00195497177676)", 125, 1e-6 * 398.2},
+      {"Temperature(R134a_mh, P=8000, h=179.355478147)", 99, 1e-6 * 372.2},
+      {"Temperature(R134a_mh, P=8000, s=0.584541484019)", 99, 1e-6 * 372.2},
+      {"Pressure(R134a_mh, T=99, s=0.584541484019)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, u=171.149166978)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, v=0.00102555971646)", 8000, 1e-6 * 8000},
+      {"Temperature(R134a_mh, h=179.355478147, s=0.584541484019)", 99, 1e-6 * 372.2},
+      {"Pressure(Ammonia_mh, T=125, h=703.743688214)", 22600, 1e-6 * 22600},
+      {"Temperature(Ammonia_mh, P=22600, v=0.00195517963845)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, h=703.743688214, v=0.00195517963845)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, s=2.22521247694, v=0.00195517963845)", 125, 1e-6 * 398.2},
       // Within 0.3 K of Tc the correlation's saturated liquid volume is held
       // at vc, and the joined liquid's volume nearly flat there, up to Tc:
       // Ammonia_mh's 0.31 K below Tc at 11371.0950491 kPa, typed to 12
       // digits, lay 2E-11 below the flat part, at the kink where it began; the
       // (u, v) pair of R134a_mh's 0.2 mK below Tc takes its temperature
       // from u. Both were refused with 210.
-      {"Temperature(Ammonia_mh, P=11371.0950491, v=0.00353125498424)", 131.971105, 1e-6 * 405.1},
+      {"Temperature(Ammonia_mh, P=11371.0950491, v=0.00353125767651)", 131.971105, 1e-6 * 405.1},
       {"Temperature(R134a_mh, u=214.126181533, v=0.00147272452376)", 101.099824, 1e-6 * 374.2},
       {"Pressure(R134a_mh, u=214.126181533, v=0.00147272452376)", 4100.622, 1e-6 * 4100},
       // Ammonia_mh's joined liquid at 127.627641423 C and 11736.6503142 kPa:
       // along its isentrope the joined energy only touches u between two
       // pressures of the walk, where u's own temperature finds it.
-      {"Temperature(Ammonia_mh, u=862.383325008, s=2.75749544077)", 127.627641, 1e-6 * 400.8},
-      {"Pressure(Ammonia_mh, u=862.383325008, s=2.75749544077)", 11736.65, 1e-6 * 11737},
+      {"Temperature(Ammonia_mh, u=862.475726461, s=2.75774262662)", 127.627641, 1e-6 * 400.8},
+      {"Pressure(Ammonia_mh, u=862.475726461, s=2.75774262662)", 11736.65, 1e-6 * 11737},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);

@@ -330,21 +330,21 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhP, 4175.43382164L, kMhS, 1.3238439505L, 94.3107763536L, 4175.43382164L},
       // a liquid at 1.6 Pc, whose h and s the fluid above Tc has too; a wet
       // state at 104.3 C shares its h and v
-      {3, kMhH, 702.428776425L, kMhS, 2.24051125651L, 116.792517434L, 17803.1571543L},
+      {3, kMhH, 702.516411882L, kMhS, 2.2407327927L, 116.792517434L, 17803.1571543L},
       {3, kMhH, 740.210936077L, kMhV, 0.00252128486164L, 104.277647599L, 6800.26051219L},
       // a liquid at 1.6 Pc and 0.91 Tc, and a wet state that shares
       // Ammonia_mh's h and v
-      {19, kMhH, 167.037831774L, kMhS, 0.554087811153L, 85.3271601246L, 6395.89028274L},
+      {19, kMhH, 167.345516422L, kMhS, 0.554920016354L, 85.3271601246L, 6395.89028274L},
       {3, kMhH, 717.860518488L, kMhV, 0.00230067220163L, 102.379977183L, 6555.00814452L},
       // near 4 Pc, R22_mh's liquid at 95.2 C from T and h, and the liquids
       // just below Tc from h and s
-      {21, kMhT, 95.2253512807L, kMhH, 149.94041097L, 95.2253512807L, 17286.0282724L},
-      {21, kMhH, 163.342740848L, kMhS, 0.501511513576L, 96.0162166965L, 17354.0060386L},
-      {15, kMhH, 211.404157426L, kMhS, 0.591361286514L, 197.570034796L, 17470.717438L},
+      {21, kMhT, 95.2253512807L, kMhH, 150.749503456L, 95.2253512807L, 17286.0282724L},
+      {21, kMhH, 163.345778691L, kMhS, 0.501518096054L, 96.0162166965L, 17354.0060386L},
+      {15, kMhH, 211.623819628L, kMhS, 0.591710412104L, 197.570034796L, 17470.717438L},
       // 0.05 K below Tc at the top pressure (once 210)
-      {15, kMhH, 216.374592154L, kMhS, 0.599623003537L, 197.952382837L, 17583.2361511L},
+      {15, kMhH, 216.443547924L, kMhS, 0.599730449628L, 197.952382837L, 17583.2361511L},
       // the liquid just below Tc at 0.7 of the top pressure
-      {3, kMhT, 130.832919849L, kMhH, 709.726478146L, 130.832919849L, 32082.438713L},
+      {3, kMhT, 130.832919849L, kMhH, 709.749053528L, 130.832919849L, 32082.438713L},
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
       // and the latent heat is negative: no wet state (once x = 4.79), but
       // the gas of 11313 kPa whose entropy is the liquid's
@@ -388,7 +388,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // above Tc; the vapour of an energy no saturated liquid has went
       // unanswered, as did the wet state of a set with a dew curve but no
       // glide
-      {15, kMhP, 12873.2794413L, kMhU, 162.779387155L, 151.147589662L, 12873.2794413L},
+      {15, kMhP, 12873.2794413L, kMhU, 164.159542446L, 151.147589662L, 12873.2794413L},
       {21, kMhP, 12586.3816923L, kMhU, 248.859766832L, 160.6969772L, 12586.3816923L},
       {3, kMhP, 34612.397861L, kMhU, 2083.4631576L, 452.7309503L, 34612.397861L},
       {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
@@ -432,7 +432,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {22, kMhP, 3265.50217872L, kMhV, 0.00168957334997L, 145.759941229L, 3265.50217872L},
       // the liquid of Tc itself: a volume a rounding beyond the brackets of
       // the liquid's temperatures; the fluid of Tc below its vapour pressure
-      {15, kMhP, 4409.197741L, kMhV, 0.00183427375852L, 197.995125204L, 4409.197741L},
+      {15, kMhP, 4409.197741L, kMhV, 0.00183452850575L, 197.995125204L, 4409.197741L},
       {19, kMhP, 4066.5282684L, kMhH, 244.569986599L, 101.1L, 4066.5282684L},
       // the liquid of Tc's entropy, which the fluid above Tc at the same P
       // has too: that fluid is answered

@@ -161,6 +161,9 @@ struct TSubstanceContext {
     std::array<bool, kNodes> NodeKnown{};
     std::array<Extended, kNodes> NodeFrom{};
     std::array<Extended, 3> TopRule{};
+    // The same of the correlation's own liquid volume, which the band's
+    // start is found from.
+    std::array<Extended, 3> OpenTopRule{};
     // The part of the gap (h, s, v) at the floor by which the rule's liquid
     // of Tc lies above the fluid there.
     bool FloorGapKnown = false;

@@ -9,11 +9,12 @@ namespace mh_state {
 namespace {
 
 // The liquid as the rule builds it: the saturated liquid of t with the flow
-// work of p.
-bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l) {
+// work of p; `open`, of the correlation's own liquid volume, which does not
+// close on the vapour's at Tc.
+bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l, bool open = false) {
   const Extended ps = VaporPressureMH(t);
   if (Failed()) return false;
-  const Extended vf = Vf(t);
+  const Extended vf = open ? 1 / SaturatedLiquidDensityMH(t) : Vf(t);
   const Extended vg = VolumeMH(t, ps);
   const Extended hfg = LatentHeatMH(t, vg, vf, ps);
   const Extended hf = EnthalpyMH(ps, vg, t) - hfg;
@@ -140,11 +141,25 @@ bool JoinEndsAt(Extended p, TJoinMemo& m, TJoinEnds& e, bool approximate = false
 
 // Where the join leaves the rule at p, found by its condition: the coldest
 // T from which the rule's rise to Tc covers what each gap needs.
+// The rise and the gaps of h and s are measured from the correlation's own
+// liquid of Tc: the closing of the dome lifts the liquid of Tc, and with it
+// the gaps at high pressure, which would pull the band far down and move
+// the liquid far below Tc with it (Propane_mh at 0.9 Tc and 3.9 Pc by 29
+// kJ/kg). Within the closing the rule's liquid lies above the open one, so
+// that its rise is the smaller and the band the wider. The volume's are
+// the closed liquid's, which the band maps: a smaller rise there lets the
+// joined volume rise with P just above Pc (R508B).
 bool SearchJoinFrom(Extended p, TJoinMemo& m, Extended& from) {
   TJoinEnds e;
   if (!JoinEndsAt(p, m, e, true)) return false;
-  const TLiquidAt& top = e.Top;
-  const Extended gh = top.h - e.End.h, gs = top.s - e.End.s, gv = top.v - e.End.v;
+  if (m.OpenTopRule[2] == 0) {
+    TLiquidAt open;
+    if (!RuleLiquidAt(Tc(), 0, open, true)) return false;
+    m.OpenTopRule = {open.u, open.s, open.v};
+  }
+  const TLiquidAt top = {m.OpenTopRule[0] + Jp * p * m.OpenTopRule[2], m.OpenTopRule[0],
+                         m.OpenTopRule[1], m.OpenTopRule[2]};
+  const Extended gh = top.h - e.End.h, gs = top.s - e.End.s, gv = e.Top.v - e.End.v;
   // How far the rule's rise from t to Tc exceeds what the join needs: it
   // falls as t nears Tc, where the rise is none. A gap below zero (the
   // fluid of Tc above the rule's liquid, as just above the vapour pressure
@@ -157,7 +172,7 @@ bool SearchJoinFrom(Extended p, TJoinMemo& m, Extended& from) {
     Extended least = 1;
     if (gh != 0) least = std::min(least, need(top.h - l.h, gh, kJoinRiseHS));
     if (gs != 0) least = std::min(least, need(top.s - l.s, gs, kJoinRiseHS));
-    if (gv != 0) least = std::min(least, need(top.v - l.v, gv, kJoinRiseV));
+    if (gv != 0) least = std::min(least, need(e.Top.v - l.v, gv, kJoinRiseV));
     return least;
   };
   auto spare = [&](Extended t) {
