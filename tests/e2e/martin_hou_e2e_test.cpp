@@ -45,6 +45,14 @@ class MartinHouE2E : public KyvSolveModelTest {
     }
   }
 
+  // One call alone in SI with K: its value, 0 where it fails.
+  long double OneInKelvin(const std::string& call) {
+    const Outcome run = Run("$UNITS SI K kPa MASS\na = " + call + "\n");
+    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
+    const auto values = Values(run.output);
+    return values.count("a") ? values.at("a") : 0.0L;
+  }
+
   // A program folder of the program's own files and an empty USERLIB, where
   // a test puts user fluid files (kyv-solve --program-dir).
   std::filesystem::path ProgramFolder() {
@@ -1013,9 +1021,9 @@ TEST_F(MartinHouE2E, StatesNearTcAndSaturatedEndsAnswerThemselves) {
       "v2 = Volume(Propane_mh, T=105.08, P=5040)\n"
       "h1 = Enthalpy(Propane_mh, T=105.08, P=5030)\n"
       "h2 = Enthalpy(Propane_mh, T=105.08, P=5040)\n"
-      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.427676332954)\n"
-      "th = Temperature(R11, P=17636, h=170.954020045)\n"
-      "ts = Temperature(R11, P=17636, s=0.499579919252)\n"
+      "tr = Temperature(R134a_mh, P=15029.6968204, s=0.427008794143)\n"
+      "th = Temperature(R11, P=17636, h=170.440634463)\n"
+      "ts = Temperature(R11, P=17636, s=0.498600757982)\n"
       "pd = Pressure(R22_mh, T=-19.540627, h=242.245647144)\n"
       "xd = Quality(R22_mh, T=-19.540627, h=242.245647144)\n");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -1496,12 +1504,7 @@ TEST_F(MartinHouE2E, FluidNearTcWarmsWithoutAStep) {
 // R12 0.68, R502 0.48); and R500's state at 104 C and Pc + 0.007 kPa typed
 // back by its h and s answered a twin at 102.085 C and 4450.45 kPa.
 TEST_F(MartinHouE2E, LiquidJustBelowTcRunsOnThroughPc) {
-  auto one = [&](const std::string& call) {
-    const Outcome run = Run("$UNITS SI K kPa MASS\na = " + call + "\n");
-    EXPECT_EQ(run.status, 0) << call << "\n" << run.output;
-    const auto values = Values(run.output);
-    return values.count("a") ? values.at("a") : 0.0L;
-  };
+  auto one = [&](const std::string& call) { return OneInKelvin(call); };
   const struct {
     const char* Fluid;
     const char* Tr;
@@ -1533,6 +1536,42 @@ TEST_F(MartinHouE2E, LiquidJustBelowTcRunsOnThroughPc) {
               static_cast<double>(one(std::string("Pressure") + typed)), 1e-6 * 4456);
 }
 
+// Where the correlation's saturated liquid of Tc was denser than the
+// equation's vapour there, the liquid just above the vapour pressure of Tc
+// grew as P rose along the isotherms just below Tc (R500, R134a_mh; R508B
+// over 4300-4500 kPa at 0.99 Tc), or stepped as T passed Tc (Propane_mh at
+// 1.0037 Pc: v 0.0036365 to 0.0050420, h by 19 kJ/kg within 20 mK). The
+// saturated liquid now meets the vapour at Tc.
+TEST_F(MartinHouE2E, LiquidMeetsTheFluidAtTcAboveTheVapourPressureOfTc) {
+  auto one = [&](const std::string& call) { return OneInKelvin(call); };
+  const struct {
+    const char *Fluid, *T, *Below, *Above;
+  } isotherms[] = {{"R500", "378.617", "4426.658", "4426.748"},
+                   {"R134a_mh", "374.211", "4071.806", "4071.969"},
+                   {"R508B", "284.27", "4300", "4450"}};
+  for (const auto& c : isotherms) {
+    SCOPED_TRACE(std::string(c.Fluid) + " at " + c.T + " K");
+    const std::string at = std::string("Volume(") + c.Fluid + ", T=" + c.T + ", P=";
+    EXPECT_LE(one(at + c.Above + ")"), one(at + c.Below + ")"));
+  }
+  // Across 1E-5 Tc about Tc on Propane_mh's isobar at 1.0037 Pc, and the
+  // saturated liquid and vapour of Tc.
+  const std::string p = "P=P_Crit(Propane_mh)*1.00372228441)";
+  for (const char* property : {"Volume", "Enthalpy"}) {
+    SCOPED_TRACE(property);
+    const std::string call = std::string(property) + "(Propane_mh, T=T_Crit(Propane_mh)*";
+    const long double cold = one(call + "(1-5e-6), " + p), warm = one(call + "(1+5e-6), " + p);
+    EXPECT_GT(warm, cold);
+    EXPECT_LT(warm - cold, 2e-3L * std::fabs(warm));
+  }
+  for (const char* fluid : {"R500", "Propane_mh", "R508B"}) {
+    SCOPED_TRACE(fluid);
+    const std::string tc = std::string("(") + fluid + ", T=T_Crit(" + fluid + "), x=";
+    EXPECT_NEAR(static_cast<double>(one("Volume" + tc + "1)")),
+                static_cast<double>(one("Volume" + tc + "0)")), 1e-9);
+  }
+}
+
 TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   auto one = [&](const std::string& call) {
@@ -1547,38 +1586,38 @@ TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
   EXPECT_LT(after - before, 2);
   EXPECT_GT(one("Enthalpy(Ammonia_mh, T=140, P=22600)"),
             one("Enthalpy(Ammonia_mh, T=120, P=22600)") + 50);
-  // R134a_mh at 99 C and 8000 kPa: h 179.762370329, s 0.585589970431, u
-  // 171.534556868, v 0.00102824690254; Ammonia_mh at 125 C and 22600 kPa: h
-  // 703.882195376, s 2.22555249092, v 0.00195547436009.
+  // R134a_mh at 99 C and 8000 kPa: h 179.355478147, s 0.584541484019, u
+  // 171.149166978, v 0.00102555971646; Ammonia_mh at 125 C and 22600 kPa: h
+  // 703.743688214, s 2.22521247694, v 0.00195517963845.
   const struct {
     const char* Call;
     double Value, Tolerance;
   } cases[] = {
       {"Temperature(Ammonia_mh, h=1028.23892432, s=2.87782510753)", 172.966, 1e-6 * 446.1},
-      {"Temperature(R134a_mh, P=8000, h=179.762370329)", 99, 1e-6 * 372.2},
-      {"Temperature(R134a_mh, P=8000, s=0.585589970431)", 99, 1e-6 * 372.2},
-      {"Pressure(R134a_mh, T=99, s=0.585589970431)", 8000, 1e-6 * 8000},
-      {"Pressure(R134a_mh, T=99, u=171.534556868)", 8000, 1e-6 * 8000},
-      {"Pressure(R134a_mh, T=99, v=0.00102824690254)", 8000, 1e-6 * 8000},
-      {"Temperature(R134a_mh, h=179.762370329, s=0.585589970431)", 99, 1e-6 * 372.2},
-      {"Pressure(Ammonia_mh, T=125, h=703.882195376)", 22600, 1e-6 * 22600},
-      {"Temperature(Ammonia_mh, P=22600, v=0.00195547436009)", 125, 1e-6 * 398.2},
-      {"Temperature(Ammonia_mh, h=703.882195376, v=0.00195547436009)", 125, 1e-6 * 398.2},
-      {"Temperature(Ammonia_mh, s=2.22555249092, v=0.00195547436009)", 125, 1e-6 * 398.2},
-      // Within 0.3 K of Tc the saturated liquid's volume is held at vc, so
-      // the joined liquid's volume is flat there, up to Tc: Ammonia_mh's
-      // 0.2 mK below Tc at 11371.0950491 kPa, typed to 12 digits, lies
-      // 2E-11 below the flat part, a state at the kink where it begins; the
+      {"Temperature(R134a_mh, P=8000, h=179.355478147)", 99, 1e-6 * 372.2},
+      {"Temperature(R134a_mh, P=8000, s=0.584541484019)", 99, 1e-6 * 372.2},
+      {"Pressure(R134a_mh, T=99, s=0.584541484019)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, u=171.149166978)", 8000, 1e-6 * 8000},
+      {"Pressure(R134a_mh, T=99, v=0.00102555971646)", 8000, 1e-6 * 8000},
+      {"Temperature(R134a_mh, h=179.355478147, s=0.584541484019)", 99, 1e-6 * 372.2},
+      {"Pressure(Ammonia_mh, T=125, h=703.743688214)", 22600, 1e-6 * 22600},
+      {"Temperature(Ammonia_mh, P=22600, v=0.00195517963845)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, h=703.743688214, v=0.00195517963845)", 125, 1e-6 * 398.2},
+      {"Temperature(Ammonia_mh, s=2.22521247694, v=0.00195517963845)", 125, 1e-6 * 398.2},
+      // Within 0.3 K of Tc the correlation's saturated liquid volume is held
+      // at vc, and the joined liquid's volume nearly flat there, up to Tc:
+      // Ammonia_mh's 0.31 K below Tc at 11371.0950491 kPa, typed to 12
+      // digits, lay 2E-11 below the flat part, at the kink where it began; the
       // (u, v) pair of R134a_mh's 0.2 mK below Tc takes its temperature
       // from u. Both were refused with 210.
-      {"Temperature(Ammonia_mh, P=11371.0950491, v=0.00353286588287)", 131.971105, 1e-6 * 405.1},
+      {"Temperature(Ammonia_mh, P=11371.0950491, v=0.00353125767651)", 131.971105, 1e-6 * 405.1},
       {"Temperature(R134a_mh, u=214.126181533, v=0.00147272452376)", 101.099824, 1e-6 * 374.2},
       {"Pressure(R134a_mh, u=214.126181533, v=0.00147272452376)", 4100.622, 1e-6 * 4100},
       // Ammonia_mh's joined liquid at 127.627641423 C and 11736.6503142 kPa:
       // along its isentrope the joined energy only touches u between two
       // pressures of the walk, where u's own temperature finds it.
-      {"Temperature(Ammonia_mh, u=862.542401381, s=2.75791897612)", 127.627641, 1e-6 * 400.8},
-      {"Pressure(Ammonia_mh, u=862.542401381, s=2.75791897612)", 11736.65, 1e-6 * 11737},
+      {"Temperature(Ammonia_mh, u=862.475726461, s=2.75774262662)", 127.627641, 1e-6 * 400.8},
+      {"Pressure(Ammonia_mh, u=862.475726461, s=2.75774262662)", 11736.65, 1e-6 * 11737},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);
@@ -1637,9 +1676,11 @@ TEST_F(MartinHouE2E, VapourJustBelowTcAnswersByItsPairs) {
       {"Temperature(Propane_mh, u=460.923160146, v=0.00601348175501)", 94.6736822199, 1e-6},
       // liquids by (P, v): the search's answer stopped 2E-6 K short of the
       // volume; the volume of the rule's liquid of Tc between the vapour
-      // pressure of Tc and Pc, which the fluid just above Tc has there
+      // pressure of Tc and Pc, which the fluid just above Tc has there (for
+      // R508B flat to 12 digits over the last microkelvin, as the saturated
+      // liquid meets the vapour at Tc with no slope)
       {"Temperature(R114, P=3289.12816329, v=0.00131920312246)", 145.72328284, 1e-7},
-      {"Temperature(R508B, P=3935.59941774, v=0.00288257573807)", 13.9944444444, 1e-7},
+      {"Temperature(R508B, P=3935.59941774, v=0.00288257573807)", 13.9944444444, 1e-6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Call);

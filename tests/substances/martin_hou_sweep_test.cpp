@@ -330,21 +330,21 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhP, 4175.43382164L, kMhS, 1.3238439505L, 94.3107763536L, 4175.43382164L},
       // a liquid at 1.6 Pc, whose h and s the fluid above Tc has too; a wet
       // state at 104.3 C shares its h and v
-      {3, kMhH, 702.612143285L, kMhS, 2.24097606406L, 116.792517434L, 17803.1571543L},
+      {3, kMhH, 702.516411882L, kMhS, 2.2407327927L, 116.792517434L, 17803.1571543L},
       {3, kMhH, 740.210936077L, kMhV, 0.00252128486164L, 104.277647599L, 6800.26051219L},
       // a liquid at 1.6 Pc and 0.91 Tc, and a wet state that shares
       // Ammonia_mh's h and v
-      {19, kMhH, 167.527866188L, kMhS, 0.555415464908L, 85.3271601246L, 6395.89028274L},
+      {19, kMhH, 167.345516422L, kMhS, 0.554920016354L, 85.3271601246L, 6395.89028274L},
       {3, kMhH, 717.860518488L, kMhV, 0.00230067220163L, 102.379977183L, 6555.00814452L},
       // near 4 Pc, R22_mh's liquid at 95.2 C from T and h, and the liquids
       // just below Tc from h and s
-      {21, kMhT, 95.2253512807L, kMhH, 154.5732686L, 95.2253512807L, 17286.0282724L},
-      {21, kMhH, 163.342772204L, kMhS, 0.501513003292L, 96.0162166965L, 17354.0060386L},
-      {15, kMhH, 213.362898219L, kMhS, 0.594673890409L, 197.570034796L, 17470.717438L},
+      {21, kMhT, 95.2253512807L, kMhH, 150.749503456L, 95.2253512807L, 17286.0282724L},
+      {21, kMhH, 163.345778691L, kMhS, 0.501518096054L, 96.0162166965L, 17354.0060386L},
+      {15, kMhH, 211.623819628L, kMhS, 0.591710412104L, 197.570034796L, 17470.717438L},
       // 0.05 K below Tc at the top pressure (once 210)
-      {15, kMhH, 216.432639068L, kMhS, 0.599744261792L, 197.952382837L, 17583.2361511L},
+      {15, kMhH, 216.443547924L, kMhS, 0.599730449628L, 197.952382837L, 17583.2361511L},
       // the liquid just below Tc at 0.7 of the top pressure
-      {3, kMhT, 130.832919849L, kMhH, 709.941180209L, 130.832919849L, 32082.438713L},
+      {3, kMhT, 130.832919849L, kMhH, 709.749053528L, 130.832919849L, 32082.438713L},
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
       // and the latent heat is negative: no wet state (once x = 4.79), but
       // the gas of 11313 kPa whose entropy is the liquid's
@@ -369,7 +369,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // liquid's, which the wet states' search missed: the equation's state
       // of (T, v) at 105.11 C was answered, whose (T, P) call has another
       // volume and an entropy of 0.699
-      {23, kMhS, 0.645596792346L, kMhV, 0.00177047592315L, 105.268055521L, 4406.80265976L},
+      {23, kMhS, 0.646590336649L, kMhV, 0.0017826685236L, 105.268055521L, 4406.80265976L},
       // wet states from their quality: a set with a dew curve but no glide
       // searched on the pressure between its curves, which the (T, x) call
       // does not take (R508B 0.004 K off, its own h another); an entropy at
@@ -388,7 +388,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // above Tc; the vapour of an energy no saturated liquid has went
       // unanswered, as did the wet state of a set with a dew curve but no
       // glide
-      {15, kMhP, 12873.2794413L, kMhU, 164.453998469L, 151.147589662L, 12873.2794413L},
+      {15, kMhP, 12873.2794413L, kMhU, 164.159542446L, 151.147589662L, 12873.2794413L},
       {21, kMhP, 12586.3816923L, kMhU, 248.859766832L, 160.6969772L, 12586.3816923L},
       {3, kMhP, 34612.397861L, kMhU, 2083.4631576L, 452.7309503L, 34612.397861L},
       {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
@@ -432,7 +432,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {22, kMhP, 3265.50217872L, kMhV, 0.00168957334997L, 145.759941229L, 3265.50217872L},
       // the liquid of Tc itself: a volume a rounding beyond the brackets of
       // the liquid's temperatures; the fluid of Tc below its vapour pressure
-      {15, kMhP, 4409.197741L, kMhV, 0.00177600930894L, 197.995125204L, 4409.197741L},
+      {15, kMhP, 4409.197741L, kMhV, 0.00183452850575L, 197.995125204L, 4409.197741L},
       {19, kMhP, 4066.5282684L, kMhH, 244.569986599L, 101.1L, 4066.5282684L},
       // the liquid of Tc's entropy, which the fluid above Tc at the same P
       // has too: that fluid is answered
@@ -455,7 +455,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // to the next: a search ended on a step (210, or 4E-4 K off); the
       // saturated liquid of u taken above the vapour pressure of P (210)
       {18, kMhP, 3995.80356453L, kMhS, 0.352740540801L, 30.12376516L, 3995.80356453L},
-      {18, kMhP, 3870.0276654L, kMhU, 93.2923243161L, 28.83091L, 3870.0276654L},
+      {18, kMhP, 3870.0276654L, kMhU, 93.8810500684L, 28.83091L, 3870.0276654L},
       {19, kMhP, 4046.19562706L, kMhH, 225.361425357L, 100.351910968L, 4046.19562706L},
       {16, kMhP, 4074.3262397L, kMhU, 168.919645402L, 111.4004L, 4074.3262397L},
       // thin vapours within 1 % of the dew line: (T, h) answered as the
@@ -659,16 +659,16 @@ TEST_F(MartinHouSweep, SaturatedLiquidsNearTcGiveTheirValueBack) {
   } cases[] = {
       // the liquid at Tc compressed above the saturated liquid's enthalpy
       // at Tc, once answered 0.003 K above Tc
-      {15, kMhH, 259.922076963L, 0, true},
+      {15, kMhH, 262.691190827L, 0, true},
       {16, kMhS, 0.48271412836L, 100.7898468L, false},
       {15, kMhS, 0.632762294524L, 183.8821558L, false},
       {15, kMhH, 215.696096534L, 182.11259441L, false},
       {32, kMhU, 402.208536183L, 94.8175833333L, false},
       // on a step of the saturated liquid's values just below Tc (209)
-      {18, kMhH, 99.5089751617L, 28.83091L, false},
-      {18, kMhS, 0.35297603324L, 28.83091L, false},
-      {32, kMhH, 427.421636243L, 96.4817583333L, false},
-      {32, kMhS, 1.36432914761L, 96.476415453L, false},
+      {18, kMhH, 100.196385992L, 28.83091L, false},
+      {18, kMhS, 0.355251338003L, 28.83091L, false},
+      {32, kMhH, 447.372830047L, 96.4817583333L, false},
+      {32, kMhS, 1.41595910914L, 96.476415453L, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " code " << c.Code << " "
@@ -877,11 +877,11 @@ TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
 // the join begins) as they do on either side of it, and v falls with P:
 // the liquid was joined to the fluid of Tc from Pc up over a millionth of
 // Pc, where R500's h fell 14.5 kJ/kg at 0.999 Tc, and between the vapour
-// pressure of Tc and Pc the rule's liquid stood. A fresh draw of
-// temperatures each run (its seed printed; KYV_SWEEP_SEED draws it again).
-// Within 0.05 % of Tc at the vapour pressure of Tc the sets' saturated
-// liquid and vapour of Tc do not meet, and R508B's liquid lies 11 kJ/kg
-// above its fluid there: those are left out.
+// pressure of Tc and Pc the rule's liquid stood; where the saturated liquid
+// of Tc was denser than the vapour, v rose with P just above the vapour
+// pressure of Tc (R500 and R134a_mh within 1E-4 Tc of Tc, R508B from 0.97
+// Tc). A fresh draw of temperatures each run, half of them closer to Tc
+// by decades (its seed printed; KYV_SWEEP_SEED draws it again).
 TEST_F(MartinHouSweep, LiquidBelowTcRunsOnThroughPcAndTheJoinsFloor) {
   const char* seedText = std::getenv("KYV_SWEEP_SEED");
   const unsigned long long seed =
@@ -892,14 +892,14 @@ TEST_F(MartinHouSweep, LiquidBelowTcRunsOnThroughPcAndTheJoinsFloor) {
   constexpr int32_t kCodes[4] = {kMhH, kMhS, kMhU, kMhV};
   const Extended scale[4] = {100, 1, 100, 0};
   for (const TSweepFluid& f : kSweepFluids) {
-    if (f.Index == kR508BFluidIndex) continue;
     auto fluid = MakeSweepFluid(f.Index);
     const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
     const Extended pv = Call(*fluid, kMhP, kMhT, fluid->TCrit() - 1e-9L, kMhX, 0);
     ASSERT_LE(Err.CalcErrorCode, 0);
     const Extended d = 1e-5L * pc;
     for (int i = 0; i < 40; ++i) {
-      const Extended t = tk * (0.9L + 0.0995L * unit(random)) - 273.15L;
+      const Extended below = i % 2 ? 0.1L * unit(random) : std::pow(10.0L, -5 + 4 * unit(random));
+      const Extended t = tk * (1 - below) - 273.15L;
       for (const Extended p : {pc, pv}) {
         SCOPED_TRACE(::testing::Message() << f.Name << " T " << static_cast<double>(t) << " C, P "
                                           << static_cast<double>(p));

@@ -161,6 +161,9 @@ struct TSubstanceContext {
     std::array<bool, kNodes> NodeKnown{};
     std::array<Extended, kNodes> NodeFrom{};
     std::array<Extended, 3> TopRule{};
+    // The same of the correlation's own liquid volume, which the band's
+    // start is found from.
+    std::array<Extended, 3> OpenTopRule{};
     // The part of the gap (h, s, v) at the floor by which the rule's liquid
     // of Tc lies above the fluid there.
     bool FloorGapKnown = false;
@@ -173,6 +176,10 @@ struct TSubstanceContext {
     // Where the join begins (0 until found), and From at the pressure last
     // asked for, which most calls below the band ask at every trial.
     Extended Floor = 0;
+    // The saturated vapour's volume at Tc less the correlation's liquid's
+    // there, which the saturated liquid closes over its last part.
+    bool DomeGapKnown = false;
+    Extended DomeGap = 0;
     Extended FromP = 0, FromAtP = 0;
   };
   static constexpr int32_t kMartinHouLiquidJoins = 8;

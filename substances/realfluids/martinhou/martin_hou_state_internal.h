@@ -256,7 +256,9 @@ inline TWork& WorkWithInputs(Extended TWork::*first, Extended a, Extended TWork:
 inline bool Failed() { return Err.CalcErrorCode > 0; }
 inline Extended Tc() { return MH(mhTc); }
 inline Extended Pc() { return MH(mhPc); }
-inline Extended Vf(Extended t) { return 1 / SaturatedLiquidDensityMH(t); }
+// The saturated liquid's volume: the correlation's, closing on the
+// saturated vapour's at Tc (martin_hou_state_liquid.cpp).
+Extended Vf(Extended t);
 inline bool Glide() { return SubstanceContext.MartinHouCall->GlideFlag; }
 // The top of the family's range, and of the current fluid's, which may stop
 // below it.

@@ -9,11 +9,12 @@ namespace mh_state {
 namespace {
 
 // The liquid as the rule builds it: the saturated liquid of t with the flow
-// work of p.
-bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l) {
+// work of p; `open`, of the correlation's own liquid volume, which does not
+// close on the vapour's at Tc.
+bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l, bool open = false) {
   const Extended ps = VaporPressureMH(t);
   if (Failed()) return false;
-  const Extended vf = Vf(t);
+  const Extended vf = open ? 1 / SaturatedLiquidDensityMH(t) : Vf(t);
   const Extended vg = VolumeMH(t, ps);
   const Extended hfg = LatentHeatMH(t, vg, vf, ps);
   const Extended hf = EnthalpyMH(ps, vg, t) - hfg;
@@ -140,11 +141,25 @@ bool JoinEndsAt(Extended p, TJoinMemo& m, TJoinEnds& e, bool approximate = false
 
 // Where the join leaves the rule at p, found by its condition: the coldest
 // T from which the rule's rise to Tc covers what each gap needs.
+// The rise and the gaps of h and s are measured from the correlation's own
+// liquid of Tc: the closing of the dome lifts the liquid of Tc, and with it
+// the gaps at high pressure, which would pull the band far down and move
+// the liquid far below Tc with it (Propane_mh at 0.9 Tc and 3.9 Pc by 29
+// kJ/kg). Within the closing the rule's liquid lies above the open one, so
+// that its rise is the smaller and the band the wider. The volume's are
+// the closed liquid's, which the band maps: a smaller rise there lets the
+// joined volume rise with P just above Pc (R508B).
 bool SearchJoinFrom(Extended p, TJoinMemo& m, Extended& from) {
   TJoinEnds e;
   if (!JoinEndsAt(p, m, e, true)) return false;
-  const TLiquidAt& top = e.Top;
-  const Extended gh = top.h - e.End.h, gs = top.s - e.End.s, gv = top.v - e.End.v;
+  if (m.OpenTopRule[2] == 0) {
+    TLiquidAt open;
+    if (!RuleLiquidAt(Tc(), 0, open, true)) return false;
+    m.OpenTopRule = {open.u, open.s, open.v};
+  }
+  const TLiquidAt top = {m.OpenTopRule[0] + Jp * p * m.OpenTopRule[2], m.OpenTopRule[0],
+                         m.OpenTopRule[1], m.OpenTopRule[2]};
+  const Extended gh = top.h - e.End.h, gs = top.s - e.End.s, gv = e.Top.v - e.End.v;
   // How far the rule's rise from t to Tc exceeds what the join needs: it
   // falls as t nears Tc, where the rise is none. A gap below zero (the
   // fluid of Tc above the rule's liquid, as just above the vapour pressure
@@ -157,7 +172,7 @@ bool SearchJoinFrom(Extended p, TJoinMemo& m, Extended& from) {
     Extended least = 1;
     if (gh != 0) least = std::min(least, need(top.h - l.h, gh, kJoinRiseHS));
     if (gs != 0) least = std::min(least, need(top.s - l.s, gs, kJoinRiseHS));
-    if (gv != 0) least = std::min(least, need(top.v - l.v, gv, kJoinRiseV));
+    if (gv != 0) least = std::min(least, need(e.Top.v - l.v, gv, kJoinRiseV));
     return least;
   };
   auto spare = [&](Extended t) {
@@ -296,6 +311,35 @@ const TJoinMemo* JoinAbove(Extended t, Extended p) {
 }
 
 }  // namespace
+
+// The correlation's saturated liquid of Tc may be denser than the
+// equation's saturated vapour there (its volume 2 % below the vapour's for
+// R500, 28 % for Propane_mh, 41 % for R508B), so that the dome stayed open
+// at Tc: just above the vapour pressure of Tc the fluid of Tc was then
+// thinner than the liquid below it, and its volume either stepped up as T
+// passed Tc or rose with P along the isotherms just below Tc. Over the last
+// kDomeBand Tc the saturated liquid thins on to the vapour's volume, so
+// that both meet at Tc (and with them the latent heat the volumes give goes
+// to nothing); a liquid of Tc thinner than the vapour keeps its
+// correlation's volume, and a blend's bubble liquid, whose vapour of Tc is
+// the dew line's, its own.
+constexpr Extended kDomeBand = 1e-3L;
+
+Extended Vf(Extended t) {
+  const Extended v = 1 / SaturatedLiquidDensityMH(t);
+  const Extended tc = Tc(), near = 1 - (1 - t / tc) / kDomeBand;
+  if (!(near > 0) || Glide()) return v;
+  TJoinMemo& m = JoinMemo();
+  if (!m.DomeGapKnown) {
+    TErrorProbe probe;
+    const Extended vg = VolumeMH(tc, VaporPressureMH(tc));
+    if (Failed()) return v;
+    m.DomeGap = std::max<Extended>(0, vg - 1 / SaturatedLiquidDensityMH(tc));
+    m.DomeGapKnown = true;
+  }
+  const Extended x = std::min<Extended>(near, 1);
+  return v + m.DomeGap * x * x * (3 - 2 * x);
+}
 
 // The rule's liquid, joined to the fluid of Tc above the vapour pressure of
 // Tc (the join above); l holds the rule's values at (t, p) and takes the
