@@ -546,6 +546,10 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // capacity's extrapolation gives again at 1519 K (137)
       {22, kMhP, 0.0153769027824L, kMhH, 631.289247256L, 552.804422367L, 0.0153769027824L},
       {22, kMhP, 0.0153769027824L, kMhU, 591.105469712L, 552.804422367L, 0.0153769027824L},
+      // a vapour 0.04 % below the dew pressure at 0.993 Tc, whose rows of h
+      // and s are all but parallel: the polish of the (T, P) call's values
+      // overshot on every step and stopped short (210)
+      {38, kMhH, 378.682038354L, kMhS, 1.02911315841L, 200.95736666L, 4013.25890601L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)

@@ -775,13 +775,36 @@ bool PolishFluid(Residuals&& residuals, Extended scale1, Extended scale2, Extend
     if (Failed() || !CramerStep((r1T - r1) / dt, (r1P - r1) / dp, (r2T - r2) / dt, (r2P - r2) / dp,
                                 r1, r2, stepT, stepP))
       break;
-    const Extended tn = t - stepT, pn = p - stepP;
+    Extended tn = t - stepT, pn = p - stepP;
     if (!(pn > 0) || !(tn > 0)) break;
     Extended r1n, r2n;
     residuals(tn, pn, r1n, r2n);
-    if (Failed() || !(std::fabs(r1n) / scale1 + std::fabs(r2n) / scale2 <
-                      std::fabs(r1) / scale1 + std::fabs(r2) / scale2))
-      break;
+    auto size = [&](Extended a1, Extended a2) {
+      return std::fabs(a1) / scale1 + std::fabs(a2) / scale2;
+    };
+    const Extended before = size(r1, r2), after = size(r1n, r2n);
+    // Close below Tc by the dew line the rows of h and s are all but
+    // parallel (dh = T ds along an isobar), and the rounding of VolumeMH in
+    // the differences makes a full step overshoot: both residuals flip and
+    // barely shrink, and twelve steps stop short (R141b at 0.993 Tc). The
+    // step is then cut back to where the larger residual vanishes along it.
+    if (!Failed() && after > before / 2 && (r1n < 0) != (r1 < 0) && (r2n < 0) != (r2 < 0)) {
+      const bool first = std::fabs(r1) / scale1 >= std::fabs(r2) / scale2;
+      Extended r1c = r1n, r2c = r2n;
+      auto along = [&](Extended cut) {
+        residuals(t - cut * stepT, p - cut * stepP, r1c, r2c);
+        return first ? r1c : r2c;
+      };
+      Extended cut;
+      if (BracketedRoot(along, 0, first ? r1 : r2, 1, first ? r1n : r2n, 1e-12L, cut) &&
+          (along(cut), !Failed()) && size(r1c, r2c) < after) {
+        tn = t - cut * stepT;
+        pn = p - cut * stepP;
+        r1n = r1c;
+        r2n = r2c;
+      }
+    }
+    if (Failed() || !(size(r1n, r2n) < before)) break;
     t = tn;
     p = pn;
     r1 = r1n;
