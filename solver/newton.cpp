@@ -446,12 +446,20 @@ TSolverEnvironment StockSolverEnvironment() {
 }
 }  // namespace
 
-void NoteZeroSideSize(TEquationRecord& equation, Extended terms, Extended slopes) {
-  // Kept as a float: a size beyond its range stands at its nearest end.
+namespace {
+
+// Kept as a float: a size beyond its range stands at its nearest end.
+[[gnu::always_inline]] inline float KeptZeroSideSize(Extended terms, Extended slopes) {
   constexpr Extended least = std::numeric_limits<float>::min();
   constexpr Extended most = std::numeric_limits<float>::max();
-  equation.ZeroSideSize = static_cast<float>(
+  return static_cast<float>(
       std::clamp(ZeroSideSize(terms, slopes, StopCriteria.RelativeResidual), least, most));
+}
+
+}  // namespace
+
+void NoteZeroSideSize(TEquationRecord& equation, Extended terms, Extended slopes) {
+  equation.ZeroSideSize = KeptZeroSideSize(terms, slopes);
 }
 
 void ResetSolverEnvironment() { SolverEnvironment = StockSolverEnvironment(); }
@@ -1319,20 +1327,58 @@ bool SolveTimeExceeded() {
   return ElapsedSinceStart() > static_cast<int64_t>(StopCriteria.MaxTimeSeconds) * 1000;
 }
 
+namespace {
+
+// The sizes whose kept ZeroSideSize is 1, where the cap holds the share:
+// every size of a block of large terms in equations written = 0. The kept
+// size grows with the size, so both ends keeping 1 tell it of every size
+// between them, which then need neither the cap's division nor the clamp.
+struct TSizesKeepingOne {
+  Extended From = 1.001E4L;
+  Extended To = 0;
+  TSizesKeepingOne() {
+    const Extended tolerance = StopCriteria.RelativeResidual;
+    const Extended to = tolerance > 0 ? 0.99L * tolerance / kTermsRounding : From;
+    if (From <= to && KeptZeroSideSize(From, 0) == 1 && KeptZeroSideSize(to, 0) == 1) To = to;
+  }
+};
+
+}  // namespace
+
 void MeasureZeroSideSizes() {
   TProgramUnit& unit = Unit();
-  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
-    TEquationRecord* const equation = Blocks.RowEquation(r);
+  const int32_t first = Blocks.BlockFirst;
+  const int32_t last = Blocks.BlockLast;
+  // The records of the columns the Jacobian's bunched runs took: the
+  // look-up of each entry's variable by its column cost as much as its term.
+  const TBlockColumns* const columns = BlockColumnsInUse;
+  const bool ofBlock = columns && columns->IsOfBlock();
+  TVariableRecord* const* const bunched = ofBlock ? columns->Bunched.data() : nullptr;
+  const std::size_t bunchedCount = ofBlock ? columns->Bunched.size() : 0;
+  const TIncidenceNode* const nodes = Blocks.Nodes.data();
+  const TSizesKeepingOne ones;
+  // The rows that have lists (RowEquation is null outside them).
+  TEquationRecord* const* const equations = Blocks.RowEquations.data();
+  const int32_t top = std::min(last, static_cast<int32_t>(Blocks.RowEquations.size()) - 1);
+  for (int32_t r = std::max(first, 1); r <= top; ++r) {
+    TEquationRecord* const equation = equations[r];
     if (!equation || !equation->SideAtZero) continue;
     Extended terms = 0, slopes = 0;
-    for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-      const TIncidenceNode& node = Blocks.Node(e);
-      if (const int32_t index = Blocks.ColumnVariable(node.Column)) {
-        terms += std::fabs(node.Value * unit.Variable(index).Value);
-        slopes += std::fabs(node.Value);
+    for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = nodes[e].NextInRow) {
+      const TIncidenceNode& node = nodes[e];
+      const auto offset = static_cast<std::size_t>(static_cast<int64_t>(node.Column) - first);
+      const TVariableRecord* v = offset < bunchedCount ? bunched[offset] : nullptr;
+      if (!v) {
+        const int32_t index = Blocks.ColumnVariable(node.Column);
+        if (!index) continue;
+        v = &unit.Variable(index);
       }
+      terms += std::fabs(node.Value * v->Value);
+      slopes += std::fabs(node.Value);
     }
-    NoteZeroSideSize(*equation, terms, slopes);
+    const Extended size = std::max(terms, slopes * kDifferenceSmallValue);
+    equation->ZeroSideSize =
+        size >= ones.From && size <= ones.To ? 1.0f : KeptZeroSideSize(terms, slopes);
   }
 }
 

@@ -163,8 +163,11 @@ inline constexpr Extended kZeroSideTermsShare = 1E-4L;
 inline constexpr Extended kTermsRounding = 4 * 2.220446049250313E-16L;
 inline Extended ZeroSideSize(Extended terms, Extended slopes, Extended tolerance) {
   const Extended size = std::max(terms, slopes * kDifferenceSmallValue);
+  const Extended share = kZeroSideTermsShare * size;
+  // The cap is never below 1: a share up to 1 stands without it.
+  if (share <= 1) return share > 0 ? share : 1;
   const Extended cap = tolerance > 0 ? std::max<Extended>(1, kTermsRounding * size / tolerance) : 1;
-  const Extended judged = std::min(kZeroSideTermsShare * size, cap);
+  const Extended judged = std::min(share, cap);
   return judged > 0 && std::isfinite(judged) ? judged : 1;
 }
 // Keeps the size in the equation's record.
