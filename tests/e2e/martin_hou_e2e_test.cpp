@@ -1539,7 +1539,8 @@ TEST_F(MartinHouE2E, LiquidJustBelowTcRunsOnThroughPc) {
 // Where the correlation's saturated liquid of Tc was denser than the
 // equation's vapour there, the liquid just above the vapour pressure of Tc
 // grew as P rose along the isotherms just below Tc (R500, R134a_mh; R508B
-// over 4300-4500 kPa at 0.99 Tc), or stepped as T passed Tc (Propane_mh at
+// over 4300-4500 kPa at 0.99 Tc; the blends R404A, R407C and R410A by up
+// to 1.6 % over 0.05 kPa), or stepped as T passed Tc (Propane_mh at
 // 1.0037 Pc: v 0.0036365 to 0.0050420, h by 19 kJ/kg within 20 mK). The
 // saturated liquid now meets the vapour at Tc.
 TEST_F(MartinHouE2E, LiquidMeetsTheFluidAtTcAboveTheVapourPressureOfTc) {
@@ -1548,7 +1549,13 @@ TEST_F(MartinHouE2E, LiquidMeetsTheFluidAtTcAboveTheVapourPressureOfTc) {
     const char *Fluid, *T, *Below, *Above;
   } isotherms[] = {{"R500", "378.617", "4426.658", "4426.748"},
                    {"R134a_mh", "374.211", "4071.806", "4071.969"},
-                   {"R508B", "284.27", "4300", "4450"}};
+                   {"R508B", "284.27", "4300", "4450"},
+                   // the blends' bubble liquid, just below Tc a little above Pc
+                   {"R404A", "345.2501", "3736.582", "3736.619"},
+                   {"R407C", "359.8705", "4654.322", "4654.368"},
+                   {"R407C", "359.762", "4658.757", "4658.802"},
+                   {"R410A", "344.3664", "4979.547", "4979.596"},
+                   {"R410A", "342.566", "4983.068", "4983.117"}};
   for (const auto& c : isotherms) {
     SCOPED_TRACE(std::string(c.Fluid) + " at " + c.T + " K");
     const std::string at = std::string("Volume(") + c.Fluid + ", T=" + c.T + ", P=";
@@ -2017,10 +2024,10 @@ TEST_F(MartinHouE2E, R407CStatesNearTcComeBackFromTheirPairs) {
        "P=4556.60299421"},
       {"Pressure", "IntEnergy", "4565.8508471", "256.246415824", 89.1305818879, 1e-6,
        "P=4565.8508471"},
-      // wet, 0.35 K below Tc, below Pc, where a state 0.5 mK away has the
-      // same values to 12 digits
-      {"Enthalpy", "Volume", "229.749864179", "0.0016187257074", 86.4493330413, 1e-3, "x=x"},
-      {"IntEnergy", "Entropy", "222.284257765", "0.760263341015", 86.4493330413, 1e-3, "x=x"},
+      // wet, 0.35 K below Tc, below Pc, where a state 8 mK away has the
+      // same h and v to 12 digits; a dense fluid at 95.9 C shares them too
+      {"Enthalpy", "Volume", "229.760515572", "0.00162021849695", 86.4493330413, 1e-2, "x=x"},
+      {"IntEnergy", "Entropy", "222.288044049", "0.7602930416", 86.4493330413, 1e-3, "x=x"},
       // the compressed liquid at 86 kPa
       {"Enthalpy", "Entropy", "-37.5569612601", "-0.182608537109", -72.0692960243, 1e-6,
        "P=85.988442077"},

@@ -440,13 +440,21 @@ bool GlideWetByScan(const TPairCheck& c) {
 // wet state of the inputs as its (T, x) call gives it, if there is one. A
 // vapour the search met the inputs with stands, and so does a liquid but of
 // a pair with T, whose value between the saturated ends is the wet state.
+// Only (h, v) and (u, s), whose searches take a wet state before the fluid,
+// take a blend's wet state before the fluid too: near Tc a dense fluid well
+// above Tc may share a wet state's values (R407C's at 0.35 K below Tc, x
+// 0.1, with the fluid at 95.9 C and 5969 kPa), and the search's wet state,
+// taken as on one curve, may lie where the bubble liquid closes on the
+// fluid of Tc and find none.
 void GlideWetCandidate(TPairRun& run) {
   if (!Glide() || Cancelled()) return;
   TWork& w = SubstanceContext.MartinHouWork;
   const TPairCheck& c = run.Check;
   const bool searched = !Failed();
+  const bool wetFirst = (c.C1 == kMhH && c.C2 == kMhV) || (c.C1 == kMhU && c.C2 == kMhS);
   if (searched && (w.x == kVapourQuality || (w.x == kLiquidQuality && c.C1 != kMhT)) &&
-      c.Met(kInputsMet) && !(w.x == kVapourQuality && TPairCheck::InsideGlide(w.T, w.P)))
+      c.Met(kInputsMet) &&
+      !(w.x == kVapourQuality && (wetFirst || TPairCheck::InsideGlide(w.T, w.P))))
     return;
   Extended t = c.C1 == kMhT ? c.Y1 : w.T, x = 0.5L;
   if (searched && w.x >= 0 && w.x <= 1) x = w.x;

@@ -321,14 +321,17 @@ const TJoinMemo* JoinAbove(Extended t, Extended p) {
 // kDomeBand Tc the saturated liquid thins on to the vapour's volume, so
 // that both meet at Tc (and with them the latent heat the volumes give goes
 // to nothing); a liquid of Tc thinner than the vapour keeps its
-// correlation's volume, and a blend's bubble liquid, whose vapour of Tc is
-// the dew line's, its own.
+// correlation's volume. A blend's bubble liquid closes on the fluid of Tc
+// at the bubble pressure, which lies above the dew line's there: its
+// correlation's volume lay below that fluid's (R404A by 11 %, R407C 14 %,
+// R410A 19 %), and the liquid just below Tc grew as P rose a little above
+// Pc.
 constexpr Extended kDomeBand = 1e-3L;
 
 Extended Vf(Extended t) {
   const Extended v = 1 / SaturatedLiquidDensityMH(t);
   const Extended tc = Tc(), near = 1 - (1 - t / tc) / kDomeBand;
-  if (!(near > 0) || Glide()) return v;
+  if (!(near > 0)) return v;
   TJoinMemo& m = JoinMemo();
   if (!m.DomeGapKnown) {
     TErrorProbe probe;
