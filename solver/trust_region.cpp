@@ -353,8 +353,10 @@ void TRegionPass::Run() {
     ++Newton.TotalIterations;
     FormBlockJacobian();
     if (Failed()) return;
+    // The stop below judges a row at 0 against its terms where the latest
+    // Jacobian was taken, as the Newton passes' stop does.
+    MeasureZeroSideSizes();
     if (firstJacobian) {
-      MeasureZeroSideSizes();
       WeighRows();
       fnorm = Length(residual_);
     }
