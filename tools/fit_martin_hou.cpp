@@ -29,6 +29,8 @@
 // R404A's terms take the near-critical band in too, held to a vapour root
 // at the first curve's pressure up to Tc (see ThroughTc); R404A's latent
 // heat takes the tables' rows up to their last, and ends at nothing at Tc.
+// R507A's curve takes Clapeyron's slope in as R141b's does, at a weight of
+// its own; R410A's terms the band's isotherm at 1.028 Tc.
 // FIT_TRACE=1 prints the misses row by row to stderr.
 //
 //   fit_martin_hou --tables DIR NAME
@@ -592,6 +594,15 @@ struct TTableSource {
   // fitted to Clapeyron's slope as well and its liquid ending at the
   // fluid's density at Tc and Pc, a blend's two lines ending at Pc.
   bool ThroughTc = false;
+  // A pure fluid's curve fitted to Clapeyron's slope at this weight too
+  // (ThroughTc weighs its slope rows its own way). Its latent heat is that
+  // slope times T vfg; the curve fitted to the pressure alone lets the slope
+  // fall short towards Tc (R507A's latent heat 1.8 % low at 0.994 Tc).
+  L SlopeWeight = 0;
+  // The terms fitted to the near-critical band's isotherms above this T/Tc
+  // too (0: none), where the dense supercritical fluid otherwise misses by
+  // per cents (R410A's at 1.028 Tc and 1.28 Pc by 2.3 %).
+  L BandAbove = 0;
 };
 
 // A cubic A + B T + C T^2 + D T^3 fitted to relative misses.
@@ -832,7 +843,7 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
         ac.push_back({1 / T, 1, T, std::pow(1 - T / s.Tc, 1.5L), T * T});
         const L lb = std::log((*r)[cPb] / kKPaPerPsia), ld = std::log((*r)[cPd] / kKPaPerPsia);
         yc.push_back(s.Blend ? (curve == 0 ? lb : ld) : (lb + ld) / 2);
-        if (s.ThroughTc && !s.Blend) {
+        if (!s.Blend && (s.ThroughTc || s.SlopeWeight > 0)) {
           // The slope too, as Clapeyron's equation gives it from the
           // tables' latent heat and volumes, which the latent heat of a
           // pure fluid takes from this curve. The liquid's entropy misses by
@@ -849,7 +860,7 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
           for (const auto& q : sat.Rows)
             if (hfgT0 == 0 && q[0] >= 273.15L) hfgT0 = (q[cHv] - q[cHl]) / q[0];
           const L ratio = std::max<L>(1, ((*r)[cHv] - (*r)[cHl]) / (*r)[0] / hfgT0);
-          const L ws = 0.37L * std::pow(ratio, 1.15L);
+          const L ws = s.ThroughTc ? 0.37L * std::pow(ratio, 1.15L) : s.SlopeWeight;
           const L vfg = 1 / (*r)[cRv] - 1 / (*r)[cRl];
           const L slope = ((*r)[cHv] - (*r)[cHl]) / ((*r)[0] * vfg) / (*r)[cPb] / kRankine;
           const L root = std::sqrt(1 - T / s.Tc);
@@ -893,7 +904,12 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
   for (size_t i = 0; i < one.Rows.size(); ++i) {
     const auto& r = one.Rows[i];
     if (!vapourRow(i) || r[cP] > pMaxKPa) continue;
-    if (!s.ThroughTc && std::fabs(r[0] / sat.TcK - 1) < 0.03L) continue;  // near-critical band
+    // The near-critical band left out, but for its isotherms above
+    // BandAbove where the set asks for them.
+    const L reduced = r[0] / sat.TcK;
+    if (!s.ThroughTc && std::fabs(reduced - 1) < 0.03L &&
+        !(s.BandAbove > 0 && reduced > s.BandAbove))
+      continue;
     const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;         // kPa
     points.push_back({r[0] * kRankine, 1 / (r[cR] * kLbmFt3PerKgM3), r[cP] / kKPaPerPsia,
                       1 / (std::max(rdp, 0.05L * r[cP]) / kKPaPerPsia)});
@@ -1259,9 +1275,13 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
                    static_cast<double>(tEndK));
   }
   // The coldest temperature from 0.95 Tc up whose isotherm stays below the
-  // first curve's pressure beyond vc: no vapour root there.
+  // first curve's pressure beyond vc: no vapour root there. Checked for the
+  // fits that reach into the near-critical band or slope of the curve,
+  // which can lose that root (the saturated liquid built on it then falls
+  // in h along an isobar just below Tc).
+  const bool rootChecked = s.ThroughTc || s.BandAbove > 0 || s.SlopeWeight > 0;
   L noRoot = 0;
-  for (int i = 0; i < 2000 && s.ThroughTc && noRoot == 0; ++i) {
+  for (int i = 0; i < 2000 && rootChecked && noRoot == 0; ++i) {
     const L T = s.Tc * (0.95L + 0.05L * i / 2000);
     L top = 0;
     for (int j = 0; j <= 400; ++j)
@@ -1279,12 +1299,18 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
        worstV, worstVBand, worstH, worstS);
   Note(fit, "of the latent heat at 0 C; isentropic end temperature %.2e; cp0 %.2e. b %.5f, k %.3f.",
        worstIsentrope, worstCp0, b[mhB0], b[mhK]);
+  if (s.SlopeWeight > 0)
+    Note(fit, "The curve is fitted to Clapeyron's slope of the tables too, its rows weighed %.2f.",
+         s.SlopeWeight);
+  if (s.BandAbove > 0)
+    Note(fit, "The terms take the near-critical band's isotherms above %.2f Tc in too.",
+         s.BandAbove);
   if (s.ThroughTc)
     Note(fit, "Latent heat above 0.995 Tc at the tables' temperatures %.2e (at their T/Tc %.2e).",
          worstHfgLast, worstHfgLastReduced);
-  if (s.ThroughTc && noRoot == 0)
+  if (rootChecked && noRoot == 0)
     Note(fit, "A vapour root at the first curve's pressure from 0.95 Tc to Tc.", 0);
-  else if (s.ThroughTc)
+  else if (rootChecked)
     Note(fit, "No vapour root at the first curve's pressure from %.5f Tc.", noRoot);
   return fit;
 }
@@ -1293,9 +1319,17 @@ int RunTables(const std::string& folder, const char* only) {
   const TTableSource sources[] = {
       {"R141b", 20, 0.09179409529L, 859.23L, 616.4115L, 0.034597L, false, false, true},
       {"R407C", 21, 0.1245L, 647.9L, 667.0L, 0.03124L, true, true},
-      {"R410A", 22, 0.147852L, 621.5L, 714.5L, 0.03276L, true, false},
+      // R410A's band from 1.02 Tc: its isotherm of 1.028 Tc. The one of
+      // 1.0035 Tc too took the vapour root at the bubble pressure away from
+      // 0.998 Tc up, where the saturated liquid's h and s then fell with T
+      // along the isobars near Pc; held to that root by ThroughTc's floors,
+      // the terms let the fluid step along the isotherms there.
+      {"R410A", 22, 0.147852L, 621.5L, 714.5L, 0.03276L, true, false, false, 0, 1.02L},
       {"R404A", 23, 0.10999L, 621.54L, 541.888L, 0.03279L, true, false, true},
-      {"R507A", 24, 0.10859L, 619.0L, 538.8L, 0.03253L, false, false},
+      // R507A's slope rows by a scan of their weight: the largest miss of
+      // the latent heat to 0.995 Tc is least at 0.4 (0.91 %; 1.29 % at 0.3,
+      // 1.13 % at 0.5), the pressure's 0.17 % (0.10 % without the rows).
+      {"R507A", 24, 0.10859L, 619.0L, 538.8L, 0.03253L, false, false, false, 0.4L},
   };
   std::printf("// Written by tools/fit_martin_hou.cpp --tables; do not edit by hand.\n\n");
   for (const TTableSource& s : sources) {

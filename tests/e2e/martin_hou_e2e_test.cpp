@@ -284,8 +284,10 @@ TEST_F(MartinHouE2E, R141bFollowsItsTablesToTheColdEndOfTheCurve) {
 }
 
 // Within 3 % of Tc the refitted sets still follow their tables: the
-// density of vapour and supercritical states within 2 %, the latent heat
-// within 1.5 % (R404A's up to 0.9975 Tc, at the tables' temperatures);
+// density of vapour and supercritical states within 2 % (R410A's dense
+// fluid at 1.028 Tc missed by 2.3 %), the latent heat within 1.5 % (R404A's
+// up to 0.9975 Tc, at the tables' temperatures; R507A's at 0.994 Tc, taken
+// from the slope of its vapour-pressure curve, missed by 1.8 %);
 // and R404A's saturated liquid, taken from the vapour at the bubble
 // pressure, rises with T up to Tc (where the equation had no vapour root
 // its h fell by 0.3 kJ/kg from 0.9955 to 0.997 Tc).
@@ -298,6 +300,7 @@ TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
       {"rho404", "1/Volume(R404A, T=345.7142857, P=3759.480189)", 406.3504199, 0.02},
       {"rho141", "1/Volume(R141b, T=491.4285714, P=5495.229349)", 575.2795418, 0.02},
       {"rho141v", "1/Volume(R141b, T=482.8571429, P=4152.839915)", 243.3094439, 0.02},
+      {"rho410", "1/Volume(R410A, T=354.2857143, P=6262.130062)", 595.8301400, 0.02},
       {"hfg141", "Enthalpy(R141b, T=474.9396269, x=1) - Enthalpy(R141b, T=474.9396269, x=0)",
        531.2540881 - 485.101839, 0.015},
       {"hfg404", "Enthalpy(R404A, T=343.8351665, x=1) - Enthalpy(R404A, T=343.8351665, x=0)",
@@ -305,6 +308,8 @@ TEST_F(MartinHouE2E, RefittedFluidsFollowTheirTablesNearTc) {
       // The tables' fourth row from the last, 0.0025 Tc below theirs.
       {"hfg404a", "Enthalpy(R404A, T=344.4245503, x=1) - Enthalpy(R404A, T=344.4245503, x=0)",
        359.3339694 - 330.1478254, 0.015},
+      {"hfg507", "Enthalpy(R507A, T=341.6286612, x=1) - Enthalpy(R507A, T=341.6286612, x=0)",
+       360.9528662 - 320.2720204, 0.015},
   };
   std::string model = "$UNITS SI K kPa MASS\n";
   for (const auto& c : cases) model += std::string(c.Name) + " = " + c.Call + "\n";
@@ -430,8 +435,8 @@ TEST_F(MartinHouE2E, BlendWetStatesComeBackFromEveryPair) {
   } states[] = {
       {"R407C", -20, 0.3, "260.983521519", "93.7424437785", "86.8847678565", "0.385254417678",
        "0.0262704087776"},
-      {"R410A", 10, 0.9, "1084.94736048", "260.772795046", "237.382425294", "0.943846621645",
-       "0.0215541737573"},
+      {"R410A", 10, 0.9, "1084.94736048", "260.779738086", "237.389785881", "0.943884992955",
+       "0.0215537889885"},
       {"R404A", -30, 0.02, "207.744139384", "16.7709026068", "16.2257646598", "0.0700376773066",
        "0.00262349712983"},
   };
@@ -1966,8 +1971,8 @@ TEST_F(MartinHouE2E, GlideBlendWetStateFromTemperatureAndAValue) {
       {"R407C, T=-20, h=25.1831454985", 0.001, 280.834967495},
       {"R407C, T=-20, h=139.595967963", 0.5, 0},
       {"R407C, T=-20, s=0.107972231514", 0.001, 0},
-      {"R410A, T=-20, h=28.4990056743", 0.001, 0},
-      {"R410A, T=-20, u=28.1514118999", 0.001, 0},
+      {"R410A, T=-20, h=28.496319182", 0.001, 0},
+      {"R410A, T=-20, u=28.1487269418", 0.001, 0},
       {"R404A, T=-20, h=26.3678736446", 0.001, 0},
       {"R404A, T=-20, v=0.000880911230732", 0.001, 0},
       // 0.0013 K below Tc, where the blend's latent heat has turned
