@@ -114,11 +114,6 @@ char32_t MapByRuns(const TCaseRun (&runs)[N], char32_t cp) {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-bool HasHighByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 char32_t AsciiUpper(char32_t cp) { return cp >= 'a' && cp <= 'z' ? cp - 32 : cp; }
 char32_t AsciiLower(char32_t cp) { return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp; }
 
@@ -274,6 +269,13 @@ std::string TextLower(std::string_view text) {
 void UpperLettersInPlace(char* text, std::size_t n) {
   const std::string_view view(text, n);
   for (std::size_t i = 0; i < n;) {
+    // Every name the compiler reads comes here, nearly always in ASCII: a
+    // byte below 0x80 is a letter of its own, without the decoding.
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      text[i] = UpperChar(text[i]);
+      ++i;
+      continue;
+    }
     std::size_t bytes = 1;
     const char32_t cp = LetterAt(view, i, bytes);
     if (cp < 0x80) {
