@@ -38,6 +38,8 @@ bool PlainFormEnabled = true;
 namespace {
 
 constexpr std::size_t kMaxDigits = 18;
+// The digits of a number's exponent the walk takes ("1.5E-0003").
+constexpr std::ptrdiff_t kMaxExponentDigits = 4;
 // How many names before it a name is compared with for a repeat.
 constexpr std::size_t kNamesLookedBack = 8;
 
@@ -92,7 +94,8 @@ bool IsDigit(char c) { return kChars.Digit[Byte(c)] != 0; }
 // Tokens are copied a block at a time: no name or number that the walk
 // takes is longer.
 constexpr std::size_t kTokenBlock = 32;
-static_assert(kNameLength <= static_cast<int32_t>(kTokenBlock) && kMaxDigits + 1 <= kTokenBlock);
+static_assert(kNameLength <= static_cast<int32_t>(kTokenBlock) &&
+              kMaxDigits + 1 + 2 + kMaxExponentDigits <= kTokenBlock);
 
 // Keeps a name's first eight characters, by its length: all eight from
 // eight on, up to the longest name the walk takes.
@@ -294,21 +297,41 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
         while ((d = Byte(*++p) - unsigned{'0'}) <= 9) value = value * 10 + d;
       }
       std::size_t digits = static_cast<std::size_t>(p - start);
+      std::size_t fraction = 0;
+      if (d == kPoint) {
+        const char* const point = ++p;
+        d = Byte(*p) - unsigned{'0'};
+        readDigits();
+        if (d == kPoint) return false;
+        fraction = static_cast<std::size_t>(p - point);
+        digits += fraction;
+      }
+      if (digits == 0 || digits > kMaxDigits) return false;
       Extended number;
-      if (d != kPoint) {
-        if (digits > kMaxDigits) return false;
+      if (*p == 'E' || *p == 'e') {
+        // An exponent: models write their small and large numbers so
+        // ("9.81E-3"), and each such equation went the general way. A
+        // power the reader rounds otherwise is left to it.
+        const char* q = p + 1;
+        const bool negative = *q == '-';
+        if (*q == '+' || *q == '-') ++q;
+        const char* const first = q;
+        int32_t exponent = 0;
+        for (; IsDigit(*q); ++q) {
+          if (q - first == kMaxExponentDigits) return false;
+          exponent = exponent * 10 + (*q - '0');
+        }
+        if (q == first ||
+            !ScaledDecimalValue(
+                value, (negative ? -exponent : exponent) - static_cast<int32_t>(fraction), number))
+          return false;
+        p = q;
+      } else if (fraction == 0) {
         // Below 10^18, so below 2^63: the signed conversion gives the
         // same bits as PlainDecimalValue(value, 0) without its test of the
         // top bit.
         number = static_cast<Extended>(static_cast<int64_t>(value));
       } else {
-        const char* const point = ++p;
-        d = Byte(*p) - unsigned{'0'};
-        readDigits();
-        if (d == kPoint) return false;
-        const auto fraction = static_cast<std::size_t>(p - point);
-        digits += fraction;
-        if (digits == 0 || digits > kMaxDigits) return false;
         number = PlainDecimalValue(value, fraction);
       }
       *out++ = op::kConstant;
