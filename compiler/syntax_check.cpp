@@ -238,7 +238,7 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
 
 bool RefuseOtherLetterAtOperand(std::string_view text) {
   // Every statement comes here: one in ASCII alone has no other letter.
-  if (!HasHighByte(text)) return false;
+  if (!HoldsHighBytes(text)) return false;
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\'') quoted = !quoted;

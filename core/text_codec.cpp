@@ -103,8 +103,6 @@ int HexValue(char c) {
   return -1;
 }
 
-}  // namespace
-
 // Whether any byte is 0x80 or above: sixty-four bytes a step, since a large
 // model's text is read through here once before it is compiled. The high
 // bits are what a byte mask of the vector unit gathers.
@@ -133,6 +131,10 @@ bool HasHighByte(std::string_view text) {
     if (static_cast<unsigned char>(p[i]) >= 0x80) return true;
   return false;
 }
+
+}  // namespace
+
+bool HoldsHighBytes(std::string_view text) { return HasHighByte(text); }
 
 bool HeldByCp1252(char32_t cp) { return cp == '?' || ToCp1252(cp) != '?'; }
 

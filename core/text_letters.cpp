@@ -114,6 +114,11 @@ char32_t MapByRuns(const TCaseRun (&runs)[N], char32_t cp) {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+bool HasHighByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 char32_t AsciiUpper(char32_t cp) { return cp >= 'a' && cp <= 'z' ? cp - 32 : cp; }
 char32_t AsciiLower(char32_t cp) { return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp; }
 
