@@ -186,6 +186,41 @@ int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view up
   return entry.Index;
 }
 
+// The value, in `number`, of the number that ends at p in an exponent
+// ("9.81E-3", "2e+05"), its digits and point read again back to where they
+// start (no further back than `text`): the end of the exponent, or null
+// where the walk leaves the number to the general reader (no digits, more
+// than kMaxExponentDigits, or a power of ten the reader rounds otherwise).
+// Models write their small and large numbers so, and each such equation
+// went the general way. Out of line, met where the walk would have given
+// up: a number without one pays nothing.
+[[gnu::noinline]] const char* ReadExponent(const char* text, const char* p, Extended& number) {
+  const char* start = p;
+  while (start > text && (IsDigit(start[-1]) || start[-1] == '.')) --start;
+  uint64_t whole = 0;
+  int32_t fraction = 0;
+  bool point = false;
+  for (const char* q = start; q < p; ++q) {
+    if (*q == '.') {
+      point = true;
+      continue;
+    }
+    whole = whole * 10 + static_cast<uint64_t>(*q - '0');
+    if (point) ++fraction;
+  }
+  const char* q = p + 1;
+  const bool negative = *q == '-';
+  if (*q == '+' || *q == '-') ++q;
+  const char* const first = q;
+  int32_t exponent = 0;
+  for (; IsDigit(*q); ++q) {
+    if (q - first == kMaxExponentDigits) return nullptr;
+    exponent = exponent * 10 + (*q - '0');
+  }
+  const int32_t power = (negative ? -exponent : exponent) - fraction;
+  return q != first && ScaledDecimalValue(whole, power, number) ? q : nullptr;
+}
+
 // Operands and binary operators alternate, parentheses balance and one "="
 // stands outside them: no sign to fold, no pair the syntax check refuses.
 // Such a text is put into postfix code here, before anything is compiled,
@@ -194,6 +229,10 @@ int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view up
 // blank strip takes them out, and the text without them is kept. False
 // where the text is not of that form. The text is not empty: an empty one
 // would find no room before the first text has made it.
+// kExponents: numbers may have exponents. The walk without them is the one
+// nearly every equation takes: the test for one, in the walk, cost the
+// equations that have none a few instructions a number.
+template <bool kExponents>
 bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
   const std::size_t n = whole.size();
   if (n > room.Fits) MakeRoom(room, n);
@@ -297,41 +336,21 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
         while ((d = Byte(*++p) - unsigned{'0'}) <= 9) value = value * 10 + d;
       }
       std::size_t digits = static_cast<std::size_t>(p - start);
-      std::size_t fraction = 0;
-      if (d == kPoint) {
-        const char* const point = ++p;
-        d = Byte(*p) - unsigned{'0'};
-        readDigits();
-        if (d == kPoint) return false;
-        fraction = static_cast<std::size_t>(p - point);
-        digits += fraction;
-      }
-      if (digits == 0 || digits > kMaxDigits) return false;
       Extended number;
-      if (*p == 'E' || *p == 'e') {
-        // An exponent: models write their small and large numbers so
-        // ("9.81E-3"), and each such equation went the general way. A
-        // power the reader rounds otherwise is left to it.
-        const char* q = p + 1;
-        const bool negative = *q == '-';
-        if (*q == '+' || *q == '-') ++q;
-        const char* const first = q;
-        int32_t exponent = 0;
-        for (; IsDigit(*q); ++q) {
-          if (q - first == kMaxExponentDigits) return false;
-          exponent = exponent * 10 + (*q - '0');
-        }
-        if (q == first ||
-            !ScaledDecimalValue(
-                value, (negative ? -exponent : exponent) - static_cast<int32_t>(fraction), number))
-          return false;
-        p = q;
-      } else if (fraction == 0) {
+      if (d != kPoint) {
+        if (digits > kMaxDigits) return false;
         // Below 10^18, so below 2^63: the signed conversion gives the
         // same bits as PlainDecimalValue(value, 0) without its test of the
         // top bit.
         number = static_cast<Extended>(static_cast<int64_t>(value));
       } else {
+        const char* const point = ++p;
+        d = Byte(*p) - unsigned{'0'};
+        readDigits();
+        if (d == kPoint) return false;
+        const auto fraction = static_cast<std::size_t>(p - point);
+        digits += fraction;
+        if (digits == 0 || digits > kMaxDigits) return false;
         number = PlainDecimalValue(value, fraction);
       }
       *out++ = op::kConstant;
@@ -343,6 +362,7 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
     }
     // The closing parentheses after an operand, then a binary operator, the
     // "=" or the end. Mostly one blank or none stands before the operator.
+  afterOperand:
     c = *p;
     if (c == ' ') c = *++p;
     unsigned char code;
@@ -364,6 +384,17 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
       *++top = op::kOpenParenthesis;
     } else if (c == '\0' && p == t + n) {
       break;
+    } else if (kExponents && (Byte(c) | 0x20u) == unsigned{'e'} &&
+               (IsDigit(p[-1]) || p[-1] == '.')) {
+      // "E" or "e" right after a number's digits (a name takes every letter
+      // and digit it meets, so none ends there): its exponent, which the
+      // block the number was kept from holds too. An "E" after that would
+      // be read as one more exponent of the same number.
+      const char* const end = ReadExponent(t, p, consts[-1]);
+      if (!end || (Byte(*end) | 0x20u) == unsigned{'e'}) return false;
+      k += end - p;
+      p = end;
+      goto afterOperand;
     } else {
       return false;
     }
@@ -382,6 +413,27 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
   return true;
 }
 
+// Whether the text holds a number with an exponent: "E" or "e" right after
+// a digit or a point.
+bool HoldsExponent(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if ((Byte(text[i]) | 0x20u) == unsigned{'e'} && (IsDigit(text[i - 1]) || text[i - 1] == '.'))
+      return true;
+  return false;
+}
+
+// The walk of a text with a number with an exponent, apart from the other:
+// it is rarely taken.
+[[gnu::noinline]] bool ReadPlainFormWithExponents(std::string_view text, TPlainRoom& room) {
+  return HoldsExponent(text) && ReadPlainForm<true>(text, room);
+}
+
+// ReadPlainForm of a text whose numbers may have exponents. In line: a
+// call more for every equation cost as much as the walks' difference.
+[[gnu::always_inline]] inline bool ReadAnyPlainForm(std::string_view text, TPlainRoom& room) {
+  return ReadPlainForm<false>(text, room) || ReadPlainFormWithExponents(text, room);
+}
+
 // The recognizers leave a name alone unless it is followed by "(", ends in
 // "#" or "$", is PI or names a called subprogram: true while no subprogram
 // is called.
@@ -392,7 +444,8 @@ bool RecognizersLeavePlainNames() {
   return true;
 }
 
-bool PlainFormAllowed() {
+// In line: it is asked of every equation.
+[[gnu::always_inline]] inline bool PlainFormAllowed() {
   return PlainFormEnabled && Compile.CurrentRoutineIndex == 0 && !Statement.CallArgumentList &&
          !Statement.FunctionArgumentList && Chars.DecimalSeparator == '.' &&
          Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode == 0;
@@ -480,14 +533,15 @@ bool CompileReadPlainForm(const std::string& text) {
 }  // namespace
 
 bool CompilePlainForm(const std::string& text) {
-  if (text.empty() || !PlainFormAllowed() || !Compile.CurrentEquation || !ReadPlainForm(text, PlainRoom))
+  if (text.empty() || !PlainFormAllowed() || !Compile.CurrentEquation ||
+      !ReadAnyPlainForm(text, PlainRoom))
     return false;
   return CompileReadPlainForm(text);
 }
 
 bool ReadPlainEquation(std::string& text, std::size_t maxLength) {
   // bytes: the plain form takes ASCII alone, a byte a character.
-  if (text.empty() || !PlainFormAllowed() || !ReadPlainForm(text, PlainRoom) ||
+  if (text.empty() || !PlainFormAllowed() || !ReadAnyPlainForm(text, PlainRoom) ||
       PlainRoom.KeptCount > maxLength)
     return false;
   if (PlainRoom.KeptCount != text.size()) text.assign(PlainRoom.Kept.data(), PlainRoom.KeptCount);

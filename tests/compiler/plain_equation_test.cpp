@@ -140,6 +140,7 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       "x = 2E+ 1\n",
       "x = 2e 3\n",
       "x = 1e5e3\n",
+      "x = 1e+5e3 + 2.5E-1e2\n",
       "x = 1e3.5\n",
       "x = 4e-3y + 1\n",
       "x = .e5\n",
@@ -296,8 +297,9 @@ TEST_F(PlainEquationTest, TakesOnlyThePlainForms) {
   };
   // Exponents: within the powers of ten exact in extended, and beyond.
   const Row exponents[] = {
-      {"x=1.5E-3*y+2e+27", true}, {"x=1e28", false}, {"x=1e-28", false}, {"x=1e0027", true},
-      {"x=1e00027", false},       {"x=2e", false},   {"x=2e-", false},   {"x=2ey", false},
+      {"x=1.5E-3*y+2e+27", true}, {"x=1e28", false},    {"x=1e-28", false},
+      {"x=1e0027", true},         {"x=1e00027", false}, {"x=2e", false},
+      {"x=2e-", false},           {"x=2ey", false},     {"x=1e+5e3", false},
   };
   std::vector<Row> all(std::begin(rows), std::end(rows));
   all.insert(all.end(), std::begin(exponents), std::end(exponents));
