@@ -13,6 +13,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -845,10 +846,18 @@ template <int R>
   return t;
 }
 
-// Whether the processor has the registers of four doubles (and the system
-// keeps them).
+// Whether the processor has the registers of four doubles and the system
+// keeps them (their state is in XCR0), asked when first wanted rather than
+// by the start-up of every program.
 bool HaveQuads() {
-  static const bool have = __builtin_cpu_supports("avx");
+  static const bool have = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_AVX) || !(ecx & bit_OSXSAVE))
+      return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 6u) == 6u;
+  }();
   return have;
 }
 #endif
