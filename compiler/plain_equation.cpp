@@ -233,7 +233,8 @@ int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view up
 // nearly every equation takes: the test for one, in the walk, cost the
 // equations that have none a few instructions a number.
 template <bool kExponents>
-bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
+bool ReadPlainForm(std::string_view whole) {
+  TPlainRoom& room = PlainRoom;
   const std::size_t n = whole.size();
   if (n > room.Fits) MakeRoom(room, n);
   char* const t = room.Raw.data();
@@ -424,14 +425,13 @@ bool HoldsExponent(std::string_view text) {
 
 // The walk of a text with a number with an exponent, apart from the other:
 // it is rarely taken.
-[[gnu::noinline]] bool ReadPlainFormWithExponents(std::string_view text, TPlainRoom& room) {
-  return HoldsExponent(text) && ReadPlainForm<true>(text, room);
+[[gnu::noinline]] bool ReadPlainFormWithExponents(std::string_view text) {
+  return HoldsExponent(text) && ReadPlainForm<true>(text);
 }
 
-// ReadPlainForm of a text whose numbers may have exponents. In line: a
-// call more for every equation cost as much as the walks' difference.
-[[gnu::always_inline]] inline bool ReadAnyPlainForm(std::string_view text, TPlainRoom& room) {
-  return ReadPlainForm<false>(text, room) || ReadPlainFormWithExponents(text, room);
+// ReadPlainForm of a text whose numbers may have exponents.
+bool ReadAnyPlainForm(std::string_view text) {
+  return ReadPlainForm<false>(text) || ReadPlainFormWithExponents(text);
 }
 
 // The recognizers leave a name alone unless it is followed by "(", ends in
@@ -444,8 +444,7 @@ bool RecognizersLeavePlainNames() {
   return true;
 }
 
-// In line: it is asked of every equation.
-[[gnu::always_inline]] inline bool PlainFormAllowed() {
+bool PlainFormAllowed() {
   return PlainFormEnabled && Compile.CurrentRoutineIndex == 0 && !Statement.CallArgumentList &&
          !Statement.FunctionArgumentList && Chars.DecimalSeparator == '.' &&
          Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode == 0;
@@ -533,15 +532,17 @@ bool CompileReadPlainForm(const std::string& text) {
 }  // namespace
 
 bool CompilePlainForm(const std::string& text) {
-  if (text.empty() || !PlainFormAllowed() || !Compile.CurrentEquation ||
-      !ReadAnyPlainForm(text, PlainRoom))
+  if (text.empty() || !PlainFormAllowed() || !Compile.CurrentEquation || !ReadAnyPlainForm(text))
     return false;
   return CompileReadPlainForm(text);
 }
 
 bool ReadPlainEquation(std::string& text, std::size_t maxLength) {
-  // bytes: the plain form takes ASCII alone, a byte a character.
-  if (text.empty() || !PlainFormAllowed() || !ReadAnyPlainForm(text, PlainRoom) ||
+  // bytes: the plain form takes ASCII alone, a byte a character. A number
+  // with an exponent is left to CompilePlainForm, which the compile asks
+  // of a text the blank strip shortened: the walk that takes exponents
+  // here cost every equation without one.
+  if (text.empty() || !PlainFormAllowed() || !ReadPlainForm<false>(text) ||
       PlainRoom.KeptCount > maxLength)
     return false;
   if (PlainRoom.KeptCount != text.size()) text.assign(PlainRoom.Kept.data(), PlainRoom.KeptCount);
