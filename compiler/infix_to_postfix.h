@@ -69,6 +69,30 @@ inline Extended PlainDecimalValue(uint64_t whole, std::size_t fraction) {
   const Extended whole80 = static_cast<Extended>(whole);
   return fraction == 0 ? whole80 : whole80 / kPowers[fraction];
 }
+// The value of a decimal of at most 18 digits, read as the whole number
+// `whole`, times ten to the power `power` (an exponent less the digits after
+// the separator), where that value is exactly the general number reader's:
+// a power of ten up to 10^27 is exact in the 64-bit mantissa, so one
+// multiplication or division rounds as the reader does. False for a power
+// beyond that, which the general reader takes.
+inline bool ScaledDecimalValue(uint64_t whole, int32_t power, Extended& value) {
+  static constexpr int32_t kExactPowers = 27;
+  static constexpr auto kPowers = [] {
+    std::array<Extended, kExactPowers + 1> powers{};
+    Extended p = 1;
+    for (auto& ten : powers) {
+      ten = p;
+      p *= 10;
+    }
+    return powers;
+  }();
+  if (power < -kExactPowers || power > kExactPowers) return false;
+  const Extended whole80 = static_cast<Extended>(whole);
+  value = power == 0  ? whole80
+          : power > 0 ? whole80 * kPowers[static_cast<std::size_t>(power)]
+                      : whole80 / kPowers[static_cast<std::size_t>(-power)];
+  return true;
+}
 
 // The variable a name of an equation stands for, made where it is new; 0,
 // with the message set, where the name is refused.

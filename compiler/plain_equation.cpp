@@ -38,6 +38,8 @@ bool PlainFormEnabled = true;
 namespace {
 
 constexpr std::size_t kMaxDigits = 18;
+// The digits of a number's exponent the walk takes ("1.5E-0003").
+constexpr std::ptrdiff_t kMaxExponentDigits = 4;
 // How many names before it a name is compared with for a repeat.
 constexpr std::size_t kNamesLookedBack = 8;
 
@@ -92,7 +94,8 @@ bool IsDigit(char c) { return kChars.Digit[Byte(c)] != 0; }
 // Tokens are copied a block at a time: no name or number that the walk
 // takes is longer.
 constexpr std::size_t kTokenBlock = 32;
-static_assert(kNameLength <= static_cast<int32_t>(kTokenBlock) && kMaxDigits + 1 <= kTokenBlock);
+static_assert(kNameLength <= static_cast<int32_t>(kTokenBlock) &&
+              kMaxDigits + 1 + 2 + kMaxExponentDigits <= kTokenBlock);
 
 // Keeps a name's first eight characters, by its length: all eight from
 // eight on, up to the longest name the walk takes.
@@ -183,6 +186,41 @@ int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view up
   return entry.Index;
 }
 
+// The value, in `number`, of the number that ends at p in an exponent
+// ("9.81E-3", "2e+05"), its digits and point read again back to where they
+// start (no further back than `text`): the end of the exponent, or null
+// where the walk leaves the number to the general reader (no digits, more
+// than kMaxExponentDigits, or a power of ten the reader rounds otherwise).
+// Models write their small and large numbers so, and each such equation
+// went the general way. Out of line, met where the walk would have given
+// up: a number without one pays nothing.
+[[gnu::noinline]] const char* ReadExponent(const char* text, const char* p, Extended& number) {
+  const char* start = p;
+  while (start > text && (IsDigit(start[-1]) || start[-1] == '.')) --start;
+  uint64_t whole = 0;
+  int32_t fraction = 0;
+  bool point = false;
+  for (const char* q = start; q < p; ++q) {
+    if (*q == '.') {
+      point = true;
+      continue;
+    }
+    whole = whole * 10 + static_cast<uint64_t>(*q - '0');
+    if (point) ++fraction;
+  }
+  const char* q = p + 1;
+  const bool negative = *q == '-';
+  if (*q == '+' || *q == '-') ++q;
+  const char* const first = q;
+  int32_t exponent = 0;
+  for (; IsDigit(*q); ++q) {
+    if (q - first == kMaxExponentDigits) return nullptr;
+    exponent = exponent * 10 + (*q - '0');
+  }
+  const int32_t power = (negative ? -exponent : exponent) - fraction;
+  return q != first && ScaledDecimalValue(whole, power, number) ? q : nullptr;
+}
+
 // Operands and binary operators alternate, parentheses balance and one "="
 // stands outside them: no sign to fold, no pair the syntax check refuses.
 // Such a text is put into postfix code here, before anything is compiled,
@@ -191,7 +229,12 @@ int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view up
 // blank strip takes them out, and the text without them is kept. False
 // where the text is not of that form. The text is not empty: an empty one
 // would find no room before the first text has made it.
-bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
+// kExponents: numbers may have exponents. The walk without them is the one
+// nearly every equation takes: the test for one, in the walk, cost the
+// equations that have none a few instructions a number.
+template <bool kExponents>
+bool ReadPlainForm(std::string_view whole) {
+  TPlainRoom& room = PlainRoom;
   const std::size_t n = whole.size();
   if (n > room.Fits) MakeRoom(room, n);
   char* const t = room.Raw.data();
@@ -320,6 +363,7 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
     }
     // The closing parentheses after an operand, then a binary operator, the
     // "=" or the end. Mostly one blank or none stands before the operator.
+  afterOperand:
     c = *p;
     if (c == ' ') c = *++p;
     unsigned char code;
@@ -341,6 +385,17 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
       *++top = op::kOpenParenthesis;
     } else if (c == '\0' && p == t + n) {
       break;
+    } else if (kExponents && (Byte(c) | 0x20u) == unsigned{'e'} &&
+               (IsDigit(p[-1]) || p[-1] == '.')) {
+      // "E" or "e" right after a number's digits (a name takes every letter
+      // and digit it meets, so none ends there): its exponent, which the
+      // block the number was kept from holds too. An "E" after that would
+      // be read as one more exponent of the same number.
+      const char* const end = ReadExponent(t, p, consts[-1]);
+      if (!end || (Byte(*end) | 0x20u) == unsigned{'e'}) return false;
+      k += end - p;
+      p = end;
+      goto afterOperand;
     } else {
       return false;
     }
@@ -357,6 +412,26 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
   room.NameCount = static_cast<std::size_t>(names - room.Names.data());
   room.KeptCount = static_cast<std::size_t>(k - room.Kept.data());
   return true;
+}
+
+// Whether the text holds a number with an exponent: "E" or "e" right after
+// a digit or a point.
+bool HoldsExponent(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if ((Byte(text[i]) | 0x20u) == unsigned{'e'} && (IsDigit(text[i - 1]) || text[i - 1] == '.'))
+      return true;
+  return false;
+}
+
+// The walk of a text with a number with an exponent, apart from the other:
+// it is rarely taken.
+[[gnu::noinline]] bool ReadPlainFormWithExponents(std::string_view text) {
+  return HoldsExponent(text) && ReadPlainForm<true>(text);
+}
+
+// ReadPlainForm of a text whose numbers may have exponents.
+bool ReadAnyPlainForm(std::string_view text) {
+  return ReadPlainForm<false>(text) || ReadPlainFormWithExponents(text);
 }
 
 // The recognizers leave a name alone unless it is followed by "(", ends in
@@ -457,14 +532,17 @@ bool CompileReadPlainForm(const std::string& text) {
 }  // namespace
 
 bool CompilePlainForm(const std::string& text) {
-  if (text.empty() || !PlainFormAllowed() || !Compile.CurrentEquation || !ReadPlainForm(text, PlainRoom))
+  if (text.empty() || !PlainFormAllowed() || !Compile.CurrentEquation || !ReadAnyPlainForm(text))
     return false;
   return CompileReadPlainForm(text);
 }
 
 bool ReadPlainEquation(std::string& text, std::size_t maxLength) {
-  // bytes: the plain form takes ASCII alone, a byte a character.
-  if (text.empty() || !PlainFormAllowed() || !ReadPlainForm(text, PlainRoom) ||
+  // bytes: the plain form takes ASCII alone, a byte a character. A number
+  // with an exponent is left to CompilePlainForm, which the compile asks
+  // of a text the blank strip shortened: the walk that takes exponents
+  // here cost every equation without one.
+  if (text.empty() || !PlainFormAllowed() || !ReadPlainForm<false>(text) ||
       PlainRoom.KeptCount > maxLength)
     return false;
   if (PlainRoom.KeptCount != text.size()) text.assign(PlainRoom.Kept.data(), PlainRoom.KeptCount);

@@ -21,6 +21,7 @@
 #include "core/kyv_types.h"
 #include "core/message_ids.h"
 #include "core/options.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/text_letters.h"
 #include "model/compile_state.h"
@@ -236,6 +237,8 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
 }
 
 bool RefuseOtherLetterAtOperand(std::string_view text) {
+  // Every statement comes here: one in ASCII alone has no other letter.
+  if (!HoldsHighBytes(text)) return false;
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\'') quoted = !quoted;

@@ -134,6 +134,8 @@ bool HasHighByte(std::string_view text) {
 
 }  // namespace
 
+bool HoldsHighBytes(std::string_view text) { return HasHighByte(text); }
+
 bool HeldByCp1252(char32_t cp) { return cp == '?' || ToCp1252(cp) != '?'; }
 
 std::string Cp1252ToUtf8(std::string_view text) {

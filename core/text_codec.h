@@ -32,6 +32,9 @@ std::string Utf8ToCp1252(std::string_view text);
 bool HeldByCp1252(char32_t cp);
 // Whether the text holds a character Windows-1252 has no byte for.
 bool HoldsUnheldCharacters(std::string_view text);
+// Whether any byte of the text is 0x80 or above, read a vector at a time:
+// for long texts (a statement, a file).
+bool HoldsHighBytes(std::string_view text);
 // The code point of the UTF-8 letter that begins at byte `at`, 0 where none
 // does (`bytes` gets its length then 1).
 char32_t LetterAt(std::string_view text, std::size_t at, std::size_t& bytes);

@@ -274,6 +274,13 @@ std::string TextLower(std::string_view text) {
 void UpperLettersInPlace(char* text, std::size_t n) {
   const std::string_view view(text, n);
   for (std::size_t i = 0; i < n;) {
+    // Every name the compiler reads comes here, nearly always in ASCII: a
+    // byte below 0x80 is a letter of its own, without the decoding.
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      text[i] = UpperChar(text[i]);
+      ++i;
+      continue;
+    }
     std::size_t bytes = 1;
     const char32_t cp = LetterAt(view, i, bytes);
     if (cp < 0x80) {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <cpuid.h>
+#include <immintrin.h>
 #endif
 
 #include <amd.h>
@@ -795,6 +796,70 @@ inline void UpdateColumnPairs(TFactorValue* x, const int32_t* columns,
     _mm_storeh_pd(x + columns[2 * r + 1], v[r]);
   }
 }
+
+// UpdateColumnPairs four columns to a register, where the processor has
+// them: the same subtractions, each rounded as alone (a product and a
+// difference, never fused), at half the instructions. The grid's
+// refactorisations spent half their time in the loop over the steps.
+template <int R>
+[[gnu::target("avx"), gnu::always_inline]] inline void UpdateColumnQuads(
+    TFactorValue* x, const int32_t* columns, const TFactorValue* const* upper, std::size_t t,
+    const TFactorValue* multipliers, int32_t k) {
+  __m256d v[R];
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r)
+    v[r] = _mm256_set_pd(x[columns[4 * r + 3]], x[columns[4 * r + 2]], x[columns[4 * r + 1]],
+                         x[columns[4 * r]]);
+  for (int32_t p = 0; p < k; ++p) {
+    const TFactorValue* u = upper[p] + t;
+    const __m256d m = _mm256_broadcast_sd(multipliers + p);
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r)
+      v[r] = _mm256_sub_pd(v[r], _mm256_mul_pd(m, _mm256_loadu_pd(u + 4 * r)));
+  }
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r) {
+    const __m128d low = _mm256_castpd256_pd128(v[r]);
+    const __m128d high = _mm256_extractf128_pd(v[r], 1);
+    _mm_storel_pd(x + columns[4 * r], low);
+    _mm_storeh_pd(x + columns[4 * r + 1], low);
+    _mm_storel_pd(x + columns[4 * r + 2], high);
+    _mm_storeh_pd(x + columns[4 * r + 3], high);
+  }
+}
+
+// The columns from the start of `columns` that UpdateColumnQuads takes, by
+// sixteen, eight and four; how many it took.
+[[gnu::target("avx"), gnu::noinline]] std::size_t UpdateColumnsByQuads(
+    TFactorValue* x, const int32_t* columns, std::size_t length, const TFactorValue* const* upper,
+    const TFactorValue* multipliers, int32_t k) {
+  std::size_t t = 0;
+  for (; t + 16 <= length; t += 16) UpdateColumnQuads<4>(x, columns + t, upper, t, multipliers, k);
+  if (t + 8 <= length) {
+    UpdateColumnQuads<2>(x, columns + t, upper, t, multipliers, k);
+    t += 8;
+  }
+  if (t + 4 <= length) {
+    UpdateColumnQuads<1>(x, columns + t, upper, t, multipliers, k);
+    t += 4;
+  }
+  return t;
+}
+
+// Whether the processor has the registers of four doubles and the system
+// keeps them (their state is in XCR0), asked when first wanted rather than
+// by the start-up of every program.
+bool HaveQuads() {
+  static const bool have = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_AVX) || !(ecx & bit_OSXSAVE))
+      return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 6u) == 6u;
+  }();
+  return have;
+}
 #endif
 
 void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
@@ -838,6 +903,7 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
     upper[p] += k - 1 - p;
     scaled[p] = _mm_set1_pd(multipliers[p]);
   }
+  if (HaveQuads()) t = UpdateColumnsByQuads(x, columns, length, upper, multipliers, k);
   for (; t + 16 <= length; t += 16) UpdateColumnPairs<8>(x, columns + t, upper, t, scaled, k);
   if (t + 8 <= length) {
     UpdateColumnPairs<4>(x, columns + t, upper, t, scaled, k);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "compiler/compile_fixture.h"
 #include "core/opcodes.h"
@@ -126,6 +128,23 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       "x = 999999999999999999 - 100000000000000000*y + 0 + 7 + 00 + 0.0\ny = 1\n",
       "x = 123456789012345678 + 12345678901234567.8 + .123456789012345678\n",
       "x = y\t+ 1\t\ny = 2\n",
+      // exponents: both letters, signs, leading zeros, the powers whose
+      // value is one rounding of exact operands and those beyond, the
+      // longest mantissa, and forms that are no number
+      "x = 1E5 + y\ny = 1.5e-3\n",
+      "x = 9.9980003999200015e-09*(y^3 + y) + 2.E+0 + .5e1 - 0e-7\ny = 1E0004\n",
+      "x = 123456789012345678E27 + 1e-27*y + 3e28 + 3e-28\ny = 0.1e00001\n",
+      "x = 123456789012345.678e-12 + 1.23456789012345678e-09 + 1e00000\n",
+      "x = 1.5E-3x\n",
+      "x = 2e + 1\n",
+      "x = 2E+ 1\n",
+      "x = 2e 3\n",
+      "x = 1e5e3\n",
+      "x = 1e+5e3 + 2.5E-1e2\n",
+      "x = 1e3.5\n",
+      "x = 4e-3y + 1\n",
+      "x = .e5\n",
+      "x = 7E-\n",
       "x = ( ( y ) ) * 2 ^ 3 - 1 . 5\ny = 2\n",
       "x = 1 .5\n",
       "x = 1. 5\n",
@@ -136,7 +155,8 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       // seven, repeated further back than the names compared for a repeat
       "abcdefg = 2\nabcdefghi = 3\nABCDEFGH + abcdefg + abcdefghi = Abcdefgh*2\n",
       "abcdefgh = 1\nabcdefgx = 2\ny = abcdefgh + abcdefgx + abcdefgh\n",
-      "a = 1\nb = a + c + d + e + f + g + h + i + j + k + a + A\nc=1;d=1;e=1;f=1;g=1;h=1;i=1;j=1;k=1\n",
+      "a = 1\nb = a + c + d + e + f + g + h + i + j + k + a + "
+      "A\nc=1;d=1;e=1;f=1;g=1;h=1;i=1;j=1;k=1\n",
       // the longest name the walk takes and one longer; long subscripts
       "a23456789012345678901234567890 = 1\na234567890123456789012345678901 = 2\n",
       "x = y[123456789012] + u[1,2,3,4,5,6,7,8,9,10]\ny[123456789012] = 1\n",
@@ -157,7 +177,6 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       "x = +y + 2\ny = 1\n",
       "x = pi*y\ny = 2\n",
       "x = sin(y)\ny = 1\n",
-      "x = 1E5 + y\ny = 1.5e-3\n",
       "x = y**2\ny = 3\n",
       "x = y--2\ny = 3\n",
       "a$ = 'abc'\n",
@@ -224,28 +243,67 @@ TEST_F(PlainEquationTest, TakesOnlyThePlainForms) {
   const Row rows[] = {
       // first: an empty text before any other has sized the walk's room
       {"", false},
-      {"y[1]=2*x+1", true},    {"(a-b)*(c+d)^e=f/g", true}, {"x=.5", true},
-      {"x=-y", false},         {"x=pi", false},             {"x=PI*2", false},
-      {"x=1e5", false},        {"x=y=z", false},            {"x=(y", false},
-      {"x=y)", false},         {"x=f(y)", false},           {"x=y#", false},
-      {"x=y$", false},         {"x[1,2]=u[3,4,5]", true},         {"x=2x", false},
-      {"x=1.2.3", false},      {"x+y", false},              {"x=y**2", false},
-      {"x=1234567890123456789", false}, {"x=u[1,]", false},      {"x=u[a,1]", false},
+      {"y[1]=2*x+1", true},
+      {"(a-b)*(c+d)^e=f/g", true},
+      {"x=.5", true},
+      {"x=-y", false},
+      {"x=pi", false},
+      {"x=PI*2", false},
+      {"x=1e5", true},
+      {"x=y=z", false},
+      {"x=(y", false},
+      {"x=y)", false},
+      {"x=f(y)", false},
+      {"x=y#", false},
+      {"x=y$", false},
+      {"x[1,2]=u[3,4,5]", true},
+      {"x=2x", false},
+      {"x=1.2.3", false},
+      {"x+y", false},
+      {"x=y**2", false},
+      {"x=1234567890123456789", false},
+      {"x=u[1,]", false},
+      {"x=u[a,1]", false},
       {"x=u[1][2]", false},
       // numbers: a point at either end, eighteen digits with the point anywhere
-      {"x=1.+y", true},        {"x=.", false},              {"x=1..2", false},
-      {"x=.5.", false},        {"x=1.2.", false},           {"x=y+.", false},
-      {"x=123456789.012345678", true}, {"x=123456789.0123456789", false},
+      {"x=1.+y", true},
+      {"x=.", false},
+      {"x=1..2", false},
+      {"x=.5.", false},
+      {"x=1.2.", false},
+      {"x=y+.", false},
+      {"x=123456789.012345678", true},
+      {"x=123456789.0123456789", false},
       // the longest name, a long subscript, and characters of no plain form
-      {"a23456789012345678901234567890=1", true},  {"a234567890123456789012345678901=1", false},
-      {"x=y[123456789012]+u[1,2,3,4,5,6,7]", true}, {"x=pi1+p_i", true},
-      {"x=y&2", false},        {"x=y\xC1" "2", false},     {"x=\xC0y", false},
-      {"x=y\xE9", false},      {"x\xE9=1", false},          {"x=y\t+1", false},
+      {"a23456789012345678901234567890=1", true},
+      {"a234567890123456789012345678901=1", false},
+      {"x=y[123456789012]+u[1,2,3,4,5,6,7]", true},
+      {"x=pi1+p_i", true},
+      {"x=y&2", false},
+      {"x=y\xC1"
+       "2",
+       false},
+      {"x=\xC0y", false},
+      {"x=y\xE9", false},
+      {"x\xE9=1", false},
+      {"x=y\t+1", false},
       // blanks around operators and parentheses, and at the end; an empty subscript
-      {"x=y *  (2)", true},    {"x=(y )  ", true},          {"x= .5", true},
-      {"x=999999999999999999", true}, {"x=y[]", false},     {"x=y[1] [2]", false},
+      {"x=y *  (2)", true},
+      {"x=(y )  ", true},
+      {"x= .5", true},
+      {"x=999999999999999999", true},
+      {"x=y[]", false},
+      {"x=y[1] [2]", false},
   };
-  for (const Row& row : rows) {
+  // Exponents: within the powers of ten exact in extended, and beyond.
+  const Row exponents[] = {
+      {"x=1.5E-3*y+2e+27", true}, {"x=1e28", false},    {"x=1e-28", false},
+      {"x=1e0027", true},         {"x=1e00027", false}, {"x=2e", false},
+      {"x=2e-", false},           {"x=2ey", false},     {"x=1e+5e3", false},
+  };
+  std::vector<Row> all(std::begin(rows), std::end(rows));
+  all.insert(all.end(), std::begin(exponents), std::end(exponents));
+  for (const Row& row : all) {
     SCOPED_TRACE(row.text);
     Model.CurrentProgramUnit = Model.MainProgramUnit;
     TEquationRecord record;
