@@ -1584,6 +1584,52 @@ TEST_F(MartinHouE2E, LiquidMeetsTheFluidAtTcAboveTheVapourPressureOfTc) {
   }
 }
 
+// A blend's bubble liquid of Tc is the fluid it meets there, in h and s as
+// in v: R410A's lay 43 kJ/kg above it, R407C's 6.7, and h fell by that much
+// along the isotherm just below Tc as P passed the bubble pressure of Tc
+// (R410A 9.4 kJ/kg over 0.02 kPa), and along the isobar just above it as T
+// passed Tc (R407C 1.3 kJ/kg over 4 mK). R404A's saturated liquid took a
+// vapour volume 35 % off the root at a few temperatures (17 kJ/kg high at
+// 71.404152 C), and Propane_mh's joined liquid grew as P rose at 0.99879
+// Tc (v 0.0035817 at 1.0125 Pc, 0.0036079 at 1.02 Pc).
+TEST_F(MartinHouE2E, BlendLiquidMeetsItsFluidAtTcAndRunsOn) {
+  auto one = [&](const std::string& call) { return OneInKelvin(call); };
+  for (const char* fluid : {"R410A", "R407C", "R404A"}) {
+    SCOPED_TRACE(fluid);
+    const std::string f = fluid, tc = "T=T_Crit(" + f + ")";
+    const std::string fluidOfTc =
+        "(" + f + ", " + tc + "*(1+1e-9), P=Pressure(" + f + ", " + tc + ", x=0))";
+    EXPECT_NEAR(static_cast<double>(one("Enthalpy(" + f + ", " + tc + ", x=0)")),
+                static_cast<double>(one("Enthalpy" + fluidOfTc)), 0.01);
+    EXPECT_NEAR(static_cast<double>(one("Entropy(" + f + ", " + tc + ", x=0)")),
+                static_cast<double>(one("Entropy" + fluidOfTc)), 1e-4);
+  }
+  // Neighbouring states a user types: each pair differs by the fluid's own
+  // slope, `most` at most, and `rises` says which way.
+  const struct {
+    const char *Low, *High;
+    double Most;
+    bool Rises;
+  } pairs[] = {
+      {"Enthalpy(R410A, T=345.2605, P=4978.58)", "Enthalpy(R410A, T=345.2605, P=4978.60)", 0.01,
+       true},
+      {"Enthalpy(R407C, T=T_Crit(R407C)*(1-5e-6), P=P_Crit(R407C)*1.011672)",
+       "Enthalpy(R407C, T=T_Crit(R407C)*(1+5e-6), P=P_Crit(R407C)*1.011672)", 3, true},
+      {"Enthalpy(R404A, T=344.554, x=0)", "Enthalpy(R404A, T=344.554152, x=0)", 0.01, true},
+      {"Volume(Propane_mh, T=T_Crit(Propane_mh)*0.99879, P=P_Crit(Propane_mh)*1.0125)",
+       "Volume(Propane_mh, T=T_Crit(Propane_mh)*0.99879, P=P_Crit(Propane_mh)*1.02)", 1e-4, false},
+  };
+  for (const auto& c : pairs) {
+    SCOPED_TRACE(std::string(c.Low) + " to " + c.High);
+    const long double low = one(c.Low), high = one(c.High);
+    EXPECT_LT(std::fabs(high - low), c.Most);
+    if (c.Rises)
+      EXPECT_GT(high, low);
+    else
+      EXPECT_LE(high, low);
+  }
+}
+
 TEST_F(MartinHouE2E, SupercriticalLiquidRisesThroughTc) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   auto one = [&](const std::string& call) {
@@ -1975,10 +2021,10 @@ TEST_F(MartinHouE2E, GlideBlendWetStateFromTemperatureAndAValue) {
       {"R410A, T=-20, u=28.1487269418", 0.001, 0},
       {"R404A, T=-20, h=26.3678736446", 0.001, 0},
       {"R404A, T=-20, v=0.000880911230732", 0.001, 0},
-      // 0.0013 K below Tc, where the blend's latent heat has turned
+      // 0.0013 K below Tc, where the blend's own latent heat has turned
       // negative (refused as beyond the range's pressures)
-      {"R407C, T=86.7934332209, h=249.518310472", 0.131624380252, 4634.35656027},
-      {"R407C, T=86.7934332209, s=0.815068121946", 0.131624380252, 4634.35656027},
+      {"R407C, T=86.7934332209, h=244.367562005", 0.131624380252, 4634.35656031},
+      {"R407C, T=86.7934332209, s=0.800758332001", 0.131624380252, 4634.35656031},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Inputs);
@@ -2020,9 +2066,9 @@ TEST_F(MartinHouE2E, R407CStatesNearTcComeBackFromTheirPairs) {
     const char* Back;  // the answer's own inputs: wet by (T, x), else by (T, P)
   } cases[] = {
       // wet, 0.012 K below Tc, above Pc
-      {"Pressure", "Enthalpy", "4604.50443881", "252.970581321", 86.7821389979, 1e-6, "x=x"},
-      {"Pressure", "Entropy", "4604.50443881", "0.824873373762", 86.7821389979, 1e-6, "x=x"},
-      {"Enthalpy", "Entropy", "252.970581321", "0.824873373762", 86.7821389979, 1e-6, "x=x"},
+      {"Pressure", "Enthalpy", "4604.50443881", "249.806712996", 86.7821389979, 1e-6, "x=x"},
+      {"Pressure", "Entropy", "4604.50443881", "0.816083250912", 86.7821389979, 1e-6, "x=x"},
+      {"Enthalpy", "Entropy", "249.806712996", "0.816083250912", 86.7821389979, 1e-6, "x=x"},
       // the fluid 0.09 K and 2.3 K above Tc, between the dew pressure of Tc
       // and Pc
       {"Pressure", "Volume", "4556.60299421", "0.00301636318313", 86.883221192, 1e-6,
@@ -2031,8 +2077,8 @@ TEST_F(MartinHouE2E, R407CStatesNearTcComeBackFromTheirPairs) {
        "P=4565.8508471"},
       // wet, 0.35 K below Tc, below Pc, where a state 8 mK away has the
       // same h and v to 12 digits; a dense fluid at 95.9 C shares them too
-      {"Enthalpy", "Volume", "229.760515572", "0.00162021849695", 86.4493330413, 1e-2, "x=x"},
-      {"IntEnergy", "Entropy", "222.288044049", "0.7602930416", 86.4493330413, 1e-3, "x=x"},
+      {"Enthalpy", "Volume", "229.662273796", "0.00162021849625", 86.4493330413, 1e-2, "x=x"},
+      {"IntEnergy", "Entropy", "222.189802276", "0.760019845496", 86.4493330413, 1e-3, "x=x"},
       // the compressed liquid at 86 kPa
       {"Enthalpy", "Entropy", "-37.5569612601", "-0.182608537109", -72.0692960243, 1e-6,
        "P=85.988442077"},

@@ -180,6 +180,11 @@ struct TSubstanceContext {
     // there, which the saturated liquid closes over its last part.
     bool DomeGapKnown = false;
     Extended DomeGap = 0;
+    // A blend's bubble liquid (by its own latent heat) where the dome's
+    // last part begins and at Tc, and the vapour of its bubble pressure at
+    // Tc, which the liquid is brought to over that part.
+    bool BubbleEndsKnown = false;
+    Extended BubbleLiquidFrom = 0, BubbleLiquidTc = 0, BubbleVapourTc = 0;
     Extended FromP = 0, FromAtP = 0;
   };
   static constexpr int32_t kMartinHouLiquidJoins = 8;

@@ -549,7 +549,7 @@ Extended SaturatedLiquidValue(Extended t, int32_t code) {
   if (Err.CalcErrorCode > 0) return 0;
   const Extended vg = VolumeMH(t, ps), vf = Vf(t);
   if (Err.CalcErrorCode > 0) return 0;
-  const Extended hfg = LatentHeatMH(t, vg, vf, ps);
+  const Extended hfg = Hfg(t, vg, vf, ps);
   if (code == kMhS) return EntropyMH(t, vg) - hfg / t;
   const Extended hf = EnthalpyMH(ps, vg, t) - hfg;
   return code == kMhU ? hf - Jp * ps * vf : hf;
@@ -654,7 +654,7 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
   const Extended ps = VaporPressureMH(tmin);
   if (Err.CalcErrorCode > 0) return false;
   const Extended vg = VolumeMH(tmin, ps), vf = Vf(tmin);
-  const Extended hfg = LatentHeatMH(tmin, vg, vf, ps);
+  const Extended hfg = Hfg(tmin, vg, vf, ps);
   Extended top, bottom;
   switch (code) {
     case kMhV:

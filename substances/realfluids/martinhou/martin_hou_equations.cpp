@@ -596,6 +596,15 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
     const bool held = z < 0.9L * zc;
     if (held) vn = zc * r * t / p;
     bool converged = std::fabs(res) < tol && !held;
+    // Where the volume meets the tolerance on the all but flat top of the
+    // isotherm's loop, the last step flies far past the vapour's root (R404A
+    // at 0.99784 Tc on its bubble pressure: from 0.0020 to 0.0036 m3/kg,
+    // and the saturated liquid built on it 17 kJ/kg high at that T alone):
+    // the volume that met the tolerance is kept, and the largest root above
+    // it is found from there.
+    if (converged && std::fabs(vn - from) > 1e-3L * from &&
+        !(std::fabs(isotherm.Pressure(vn) - p) < tol))
+      vn = from;
     if ((converged && slope > 0) || z < 0.05L) {
       v = 0.9L * vstart;
       converged = false;
@@ -1406,9 +1415,11 @@ Extended EntropyMH(Extended t, Extended v) {
   return cut > 0 ? ContinuedEntropy(t, v, cut) : EquationEntropy(t, v);
 }
 
+bool MartinHouLatentHeatIsPolynomial() { return std::round(MH(mhBeta)) > 0.001L; }
+
 Extended LatentHeatMH(Extended t, Extended vg, Extended vf, Extended p) {
   const Extended tc = MH(mhTc);
-  if (std::round(MH(mhBeta)) > 0.001L) {
+  if (MartinHouLatentHeatIsPolynomial()) {
     const Extended z = RealPower(1 - t / tc, 0.3333L) - MH(mhTau0);
     return MH(mhH1) + z * (MH(mhH1 + 1) + z * (MH(mhH1 + 2) + z * (MH(mhH1 + 3) + z * MH(mhH1 + 4))));
   }

@@ -90,6 +90,9 @@ Extended MartinHouFluidBranchTop(Extended t);
 Extended EnthalpyMH(Extended p, Extended v, Extended t);
 Extended EntropyMH(Extended t, Extended v);
 Extended LatentHeatMH(Extended t, Extended vg, Extended vf, Extended p);
+// Whether the set gives its latent heat as a polynomial in T alone (the
+// blends'), not by the volumes and the slope of the vapour pressure.
+bool MartinHouLatentHeatIsPolynomial();
 // T1 on the first curve and T2 on the second (T1 again without `glide`).
 void SaturationTemperaturesMH(Extended p, bool glide, Extended& t1, Extended& t2);
 // The first curve's temperature by bracketing; Tc for pressures at or above

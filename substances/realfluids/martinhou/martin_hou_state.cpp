@@ -29,7 +29,7 @@ void SaturatedMixture(Extended t, Extended p, Extended x) {
   TWork& w = SubstanceContext.MartinHouWork;
   const Extended vf = Vf(t);
   const Extended vg = VolumeMH(t, p);
-  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  const Extended hfg = Hfg(t, vg, vf, p);
   const Extended hg = EnthalpyMH(p, vg, t);
   const Extended sg = EntropyMH(t, vg);
   w.T = t;

@@ -259,6 +259,10 @@ inline Extended Pc() { return MH(mhPc); }
 // The saturated liquid's volume: the correlation's, closing on the
 // saturated vapour's at Tc (martin_hou_state_liquid.cpp).
 Extended Vf(Extended t);
+// The latent heat the saturated states are built with: LatentHeatMH, but
+// that a blend's own polynomial gives way over the last part below Tc to
+// the one the volumes give, which goes to nothing with them at Tc.
+Extended Hfg(Extended t, Extended vg, Extended vf, Extended p);
 inline bool Glide() { return SubstanceContext.MartinHouCall->GlideFlag; }
 // The top of the family's range, and of the current fluid's, which may stop
 // below it.

@@ -16,7 +16,7 @@ bool RuleLiquidAt(Extended t, Extended p, TLiquidAt& l, bool open = false) {
   if (Failed()) return false;
   const Extended vf = open ? 1 / SaturatedLiquidDensityMH(t) : Vf(t);
   const Extended vg = VolumeMH(t, ps);
-  const Extended hfg = LatentHeatMH(t, vg, vf, ps);
+  const Extended hfg = Hfg(t, vg, vf, ps);
   const Extended hf = EnthalpyMH(ps, vg, t) - hfg;
   l.v = vf;
   l.s = EntropyMH(t, vg) - hfg / t;
@@ -227,10 +227,19 @@ Extended JoinNodePressure(int32_t i, Extended floor) {
                      std::pow(10.0L, kNodeDecades * (Extended(i) / (TJoinMemo::kNodes - 1) - 1));
 }
 
-// From at node i, searched for when first needed.
+// From at node i, searched for when first needed, and no higher than the
+// node's below: the gap that asks for the widest band may pass through 0
+// as P rises (Propane_mh's of h, the liquid of Tc below the fluid at the
+// floor and above it higher up), where the band narrowed until another's
+// gap took over (by 1.5E-3 Tc from 1.003 to 1.016 Pc), and the joined
+// volume just below Tc ran back up to the rule's as P rose there. A band
+// wider than its condition asks still meets it.
 bool JoinNodeFrom(int32_t i, Extended floor, TJoinMemo& m, Extended& from) {
   if (!m.NodeKnown[i]) {
-    if (!SearchJoinFrom(JoinNodePressure(i, floor), m, m.NodeFrom[i])) return false;
+    Extended found, below = Tc();
+    if (!SearchJoinFrom(JoinNodePressure(i, floor), m, found)) return false;
+    if (i > 0 && !JoinNodeFrom(i - 1, floor, m, below)) return false;
+    m.NodeFrom[i] = std::min(found, below);
     m.NodeKnown[i] = true;
   }
   from = m.NodeFrom[i];
@@ -342,6 +351,58 @@ Extended Vf(Extended t) {
   }
   const Extended x = std::min<Extended>(near, 1);
   return v + m.DomeGap * x * x * (3 - 2 * x);
+}
+
+// A blend's latent-heat polynomial does not reach 0 at Tc (R410A's gives
+// -43 kJ/kg there, R407C's -6.5), so that its bubble liquid of Tc, the
+// vapour of the bubble pressure less it, lay off the fluid it meets there,
+// and h stepped by the difference along the isotherms at the bubble
+// pressure of Tc (R410A: 15 kJ/kg within 5E-6 Pc just below Tc). Over the
+// last kDomeBand Tc, where the liquid's volume closes on the vapour's, the
+// liquid's rise by its own latent heat is scaled to end on the vapour of
+// Tc (R410A's to a ninth, R404A's all but whole), so that the latent heat
+// goes to nothing there and the liquid still rises as it warms; below, the
+// set's own values stand. (Given way to the latent heat the volumes give,
+// which lies well above the polynomial there, R410A's by 12 kJ/kg at 0.999
+// Tc, the liquid fell as it warmed.) Like the polynomial it is a latent
+// heat of T alone, taken with the vapour of the bubble pressure. A set of
+// one curve keeps its own: R508B's liquid of Tc, 11 kJ/kg above its fluid
+// there, the join's floor ramp brings in, and the band that gap asks for
+// from the floor up keeps the joined volume below the fluid's of Tc, which
+// falls steeply just above a floor so near Pc.
+Extended Hfg(Extended t, Extended vg, Extended vf, Extended p) {
+  const Extended own = LatentHeatMH(t, vg, vf, p);
+  const Extended tc = Tc(), from = tc * (1 - kDomeBand);
+  if (!Glide() || !MartinHouLatentHeatIsPolynomial() || !(t > from)) return own;
+  TJoinMemo& m = JoinMemo();
+  // The bubble line's vapour and the liquid its own latent heat gives.
+  auto bubble = [&](Extended tt, Extended& vapour, Extended& liquid) {
+    const Extended pb = VaporPressureMH(tt);
+    const Extended vb = VolumeMH(tt, pb);
+    vapour = EnthalpyMH(pb, vb, tt);
+    liquid = vapour - LatentHeatMH(tt, vb, vf, pb);
+    return !Failed();
+  };
+  if (!m.BubbleEndsKnown) {
+    TErrorProbe probe;
+    Extended vapour;
+    if (!bubble(from, vapour, m.BubbleLiquidFrom) ||
+        !bubble(tc, m.BubbleVapourTc, m.BubbleLiquidTc))
+      return own;
+    m.BubbleEndsKnown = true;
+  }
+  const Extended a = m.BubbleLiquidFrom, rise = m.BubbleLiquidTc - a;
+  const Extended scale = (m.BubbleVapourTc - a) / rise;
+  if (!(rise > 0) || !(scale > 0)) return own;
+  Extended vapour, liquid;
+  const Extended pb = VaporPressureMH(t);
+  if (p == pb) {
+    vapour = EnthalpyMH(pb, vg, t);
+    liquid = vapour - own;
+  } else if (!bubble(t, vapour, liquid)) {
+    return own;
+  }
+  return vapour - (a + scale * (liquid - a));
 }
 
 // The rule's liquid, joined to the fluid of Tc above the vapour pressure of

@@ -89,7 +89,7 @@ void StatePX(Extended p, Extended x) {
   const Extended t = t1 + x * (t2 - t1);
   const Extended vf = Vf(t1);
   const Extended vg = VolumeMH(t, p);
-  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  const Extended hfg = Hfg(t, vg, vf, p);
   w.T = t;
   w.v = vg - (1 - x) * (vg - vf);
   w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
@@ -136,7 +136,7 @@ void StateVX(Extended v, Extended x) {
   if (Failed()) return;
   const Extended vg = VolumeMH(t, p);
   const Extended vf = Vf(t);
-  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  const Extended hfg = Hfg(t, vg, vf, p);
   w.T = t;
   w.P = p;
   w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
@@ -378,7 +378,7 @@ void StatePV(Extended p, Extended v) {
   const Extended vf = Vf(t1);
   const Extended x = (v - vf) / (vg - vf);
   const Extended t = t1 + x * (t2 - t1);
-  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  const Extended hfg = Hfg(t, vg, vf, p);
   w.T = t;
   w.x = x;
   w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
@@ -735,7 +735,7 @@ void StatePS(Extended p, Extended s) {
   }
   if (Failed()) return;
   const Extended vf = Vf(t1);
-  const Extended hfg = LatentHeatMH(t1, vg, vf, p);
+  const Extended hfg = Hfg(t1, vg, vf, p);
   const Extended x = 1 - (sg - s) / (hfg / t1);
   w.v = vf + x * (vg - vf);
   w.T = t1 + x * (t2 - t1);
@@ -807,7 +807,7 @@ void StatePH(Extended p, Extended h) {
   const Extended ps = VaporPressureMH(t);
   if (Failed()) return;
   const Extended vf = Vf(t);
-  const Extended hfg = LatentHeatMH(t, vg, vf, ps);
+  const Extended hfg = Hfg(t, vg, vf, ps);
   const Extended x = 1 - (hg - h) / hfg;
   w.T = t;
   w.x = x;
@@ -857,7 +857,7 @@ void StatePHGlide(Extended p, Extended h) {
     vg = VolumeMH(t, p);
     if (Failed()) return;
     const Extended vf = Vf(t);
-    hfg = LatentHeatMH(t, vg, vf, p);
+    hfg = Hfg(t, vg, vf, p);
     x = 1 - (hg - h) / hfg;
     w.T = t;
     w.v = vf + x * (vg - vf);

@@ -90,7 +90,7 @@ void StateTV(Extended t, Extended v) {
   const Extended p = Glide() ? p1 + x * (pd - p1) : pd;
   // Along a glide the vapour's pressure, and so its volume, moves with x.
   if (Glide()) vg = VolumeMH(t, p);
-  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  const Extended hfg = Hfg(t, vg, vf, p);
   w.P = p;
   w.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
   w.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
@@ -187,7 +187,7 @@ void StateTH(Extended t, Extended h) {
   const Extended vg = VolumeMH(t, pd);
   const Extended hg = EnthalpyMH(pd, vg, t);
   const Extended vf = Vf(t);
-  const Extended hfg = h > hg ? 0 : LatentHeatMH(t, vg, vf, pd);
+  const Extended hfg = h > hg ? 0 : Hfg(t, vg, vf, pd);
   if (Failed()) return;
   // Above the vapour's enthalpy, or where the latent heat has turned negative
   // just below Tc, the fluid; failing it, the liquid compressed to that
@@ -243,7 +243,7 @@ void StateTS(Extended t, Extended s) {
   const Extended vf = Vf(t);
   if (s > sg) return FluidStateTS(t, s);
   Extended p = pd;
-  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  const Extended hfg = Hfg(t, vg, vf, p);
   // Just below Tc the saturated liquid's volume may pass the vapour's and
   // the latent heat turn negative: no wet state lies there, but for the
   // band between a blend's ends.
@@ -332,7 +332,7 @@ void StateTU(Extended t, Extended u) {
   const Extended ug = hg - Jp * pd * vg;
   if (u > ug) return SinglePhaseTU(t, u);
   const Extended vf = Vf(t);
-  const Extended hfg = LatentHeatMH(t, vg, vf, pd);
+  const Extended hfg = Hfg(t, vg, vf, pd);
   const Extended ufg = hfg - Jp * (vg - vf) * pd;
   const Extended x = Glide() ? GlideQualityOfValue(t, kMhU, u, ufg) : 1 - (ug - u) / ufg;
   if (Failed()) return;

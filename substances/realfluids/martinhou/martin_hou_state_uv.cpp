@@ -161,7 +161,7 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     if (Failed()) return kFailed;
     vg = VolumeMH(t, p);
     vf = Vf(t);
-    hfg = LatentHeatMH(t, vg, vf, p);
+    hfg = Hfg(t, vg, vf, p);
     const Extended xv = (v - vf) / (vg - vf);
     const Extended target = hGiven ? energy : energy + Jp * p * v;
     const Extended hf = EnthalpyMH(p, vg, t) - hfg;
@@ -326,7 +326,7 @@ void StateSV(Extended s, Extended v) {
     vg = VolumeMH(t, p);
     const Extended vf = Vf(t);
     const Extended sg = EntropyMH(t, vg);
-    hfg = LatentHeatMH(t, vg, vf, p);
+    hfg = Hfg(t, vg, vf, p);
     const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
     const Extended xv = (v - vf) / (vg - vf);
     w.x = (xs + xv) / 2;

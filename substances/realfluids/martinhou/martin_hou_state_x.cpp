@@ -12,7 +12,7 @@ bool SaturatedAt(Extended t, Extended x, bool twoCurves, TSaturatedAt& r) {
   if (Failed()) return false;
   r.vg = VolumeMH(t, r.P);
   r.vf = Vf(t);
-  r.hfg = LatentHeatMH(t, r.vg, r.vf, r.P);
+  r.hfg = Hfg(t, r.vg, r.vf, r.P);
   return true;
 }
 
@@ -331,7 +331,7 @@ bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2) 
     if (TrialFailed() || !(p2 != p1)) return false;
     x = std::clamp<Extended>((p - p1) / (p2 - p1), 0, 1);
     const Extended vf = Vf(t), vg = VolumeMH(t, p);
-    const Extended hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended hfg = Hfg(t, vg, vf, p);
     const Extended h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
     r = h - Jp * p * (vf + x * (vg - vf)) - u;
     return !TrialFailed() && std::isfinite(r);
@@ -433,7 +433,7 @@ void StatePU(Extended p, Extended u) {
     if (!Glide()) {
       const Extended vf = Vf(t1);
       const Extended vg = VolumeMH(t1, p);
-      const Extended hfg = LatentHeatMH(t1, vg, vf, p);
+      const Extended hfg = Hfg(t1, vg, vf, p);
       const Extended hg = EnthalpyMH(p, vg, t1);
       const Extended ug = hg - Jp * p * vg;
       const Extended uf = hg - hfg - Jp * p * vf;
@@ -492,11 +492,11 @@ void StatePU(Extended p, Extended u) {
           hT = EnthalpyMH(p, vT, tt);
         } else if (p > p1) {
           const Extended vg = VolumeMH(tt, p1);
-          hT = EnthalpyMH(p1, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), p1);
+          hT = EnthalpyMH(p1, vg, tt) - Hfg(tt, vg, Vf(tt), p1);
         } else {
           w.x = (p - p1) / (p2 - p1);
           const Extended vg = VolumeMH(tt, p);
-          hT = EnthalpyMH(p, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), p);
+          hT = EnthalpyMH(p, vg, tt) - Hfg(tt, vg, Vf(tt), p);
         }
         return u - (hT - Jp * p * vT);
       },
