@@ -460,8 +460,7 @@ namespace {
 [[gnu::always_inline]] inline float KeptZeroSideSize(Extended terms, Extended slopes) {
   constexpr Extended least = std::numeric_limits<float>::min();
   constexpr Extended most = std::numeric_limits<float>::max();
-  return static_cast<float>(
-      std::clamp(ZeroSideSize(terms, slopes, StopCriteria.RelativeResidual), least, most));
+  return static_cast<float>(std::clamp(ZeroSideSize(terms, slopes), least, most));
 }
 
 }  // namespace
@@ -977,8 +976,7 @@ namespace {
 // left side written the other.
 Extended SideFreeScale(const TEquationRecord& equation) {
   if (equation.SideAtZero) return 1;
-  const Extended right = equation.Scale;
-  const Extended sides = std::max(std::fabs(equation.Residual + right), std::fabs(right));
+  const Extended sides = equation.LargerSideSize();
   return sides > kRelativeScaleFloor ? sides : 1;
 }
 
@@ -1031,9 +1029,7 @@ void ChooseJudgedSides() {
     uint8_t side = JudgeSmallerSides ? kJudgedLarger : kJudgedRight;
     if (JudgeSmallerSides && equation && !equation->SideAtZero &&
         equation->Residual != EmptyValue) {
-      const Extended right = std::fabs(equation->Scale);
-      const Extended left = std::fabs(equation->Residual + equation->Scale);
-      side = left < right ? kJudgedLeft : kJudgedRight;
+      side = equation->LeftSideSize() < equation->RightSideSize() ? kJudgedLeft : kJudgedRight;
     }
     Newton.JudgedSide[r] = side;
   }
@@ -1049,10 +1045,10 @@ Extended LargestOnJudgedSides(int32_t first, int32_t last) {
     if (!equation) continue;
     Extended scale = 1;
     if (!equation->SideAtZero) {
-      const Extended right = std::fabs(equation->Scale);
-      const Extended left = std::fabs(equation->Residual + equation->Scale);
       const uint8_t side = Newton.JudgedSide[r];
-      scale = side == kJudgedLeft ? left : side == kJudgedRight ? right : std::max(left, right);
+      scale = side == kJudgedLeft    ? equation->LeftSideSize()
+              : side == kJudgedRight ? equation->RightSideSize()
+                                     : equation->LargerSideSize();
       if (!(scale > kRelativeScaleFloor)) scale = 1;
     }
     largest = std::max(largest, std::fabs(equation->Residual) / scale);
@@ -1370,24 +1366,6 @@ bool SolveTimeExceeded() {
   return ElapsedSinceStart() > static_cast<int64_t>(StopCriteria.MaxTimeSeconds) * 1000;
 }
 
-namespace {
-
-// The sizes whose kept ZeroSideSize is 1, where the cap holds the share:
-// every size of a block of large terms in equations written = 0. The kept
-// size grows with the size, so both ends keeping 1 tell it of every size
-// between them, which then need neither the cap's division nor the clamp.
-struct TSizesKeepingOne {
-  Extended From = 1.001E4L;
-  Extended To = 0;
-  TSizesKeepingOne() {
-    const Extended tolerance = StopCriteria.RelativeResidual;
-    const Extended to = tolerance > 0 ? 0.99L * tolerance / kTermsRounding : From;
-    if (From <= to && KeptZeroSideSize(From, 0) == 1 && KeptZeroSideSize(to, 0) == 1) To = to;
-  }
-};
-
-}  // namespace
-
 void MeasureZeroSideSizes() {
   TProgramUnit& unit = Unit();
   const int32_t first = Blocks.BlockFirst;
@@ -1399,7 +1377,6 @@ void MeasureZeroSideSizes() {
   TVariableRecord* const* const bunched = ofBlock ? columns->Bunched.data() : nullptr;
   const std::size_t bunchedCount = ofBlock ? columns->Bunched.size() : 0;
   const TIncidenceNode* const nodes = Blocks.Nodes.data();
-  const TSizesKeepingOne ones;
   // The rows that have lists (RowEquation is null outside them).
   TEquationRecord* const* const equations = Blocks.RowEquations.data();
   const int32_t top = std::min(last, static_cast<int32_t>(Blocks.RowEquations.size()) - 1);
@@ -1419,9 +1396,7 @@ void MeasureZeroSideSizes() {
       terms += std::fabs(node.Value * v->Value);
       slopes += std::fabs(node.Value);
     }
-    const Extended size = std::max(terms, slopes * kDifferenceSmallValue);
-    equation->ZeroSideSize =
-        size >= ones.From && size <= ones.To ? 1.0f : KeptZeroSideSize(terms, slopes);
+    equation->ZeroSideSize = KeptZeroSideSize(terms, slopes);
   }
 }
 

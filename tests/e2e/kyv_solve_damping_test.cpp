@@ -292,6 +292,7 @@ TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroNeitherLoosensNorTightensItsStop)
     guesses += "x[" + k + "]\t" + std::to_string(1 - i / 60.0) + "\t-1E99\t1E99\tA3\t1\t\n";
   }
   std::ofstream(dir_ / "vd.var", std::ios::binary) << guesses;
+  std::map<std::string, double> dimensionedEnds;
   for (const std::string factor : {"", "1E-6*", "1E6*"}) {
     auto scaled = [&](std::string text) {
       for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, factor);
@@ -306,14 +307,15 @@ TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroNeitherLoosensNorTightensItsStop)
         {{"x[1]", 1637.70322946, 1e-6}, {"x[2]", 0.533372899552, 1e-9}});
     ExpectSolvedTo(Solve(scaled("@(x + 0.125*(x + 1.5)^3) = 0\n$INCLUDE 'cubic.var'\n")),
                    {{"x", -0.246309448348, 1e-9}});
-    ExpectSolvedTo(Solve(scaled(dimensioned + "$INCLUDE 'vd.var'\n")),
-                   {{"x[1]", 1, 1e-9}, {"x[30]", 1, 1e-9}, {"x[60]", 1, 1e-9}});
+    const Outcome run = Solve(scaled(dimensioned + "$INCLUDE 'vd.var'\n"));
+    ExpectSolvedTo(run, {{"x[1]", 1, 1e-9}, {"x[30]", 1, 1e-9}, {"x[60]", 1, 1e-9}});
+    dimensionedEnds[factor] = static_cast<double>(Values(run.output)["x[60]"]);
   }
-  // As written, the rows' terms reach 1E5, and the stop keeps to the
-  // absolute test: against a share of the terms x[60] stood 3.5E-11 from 1.
-  std::erase(dimensioned, '@');
-  ExpectSolvedTo(Solve(dimensioned + "$INCLUDE 'vd.var'\n"),
-                 {{"x[59]", 1, 1e-12}, {"x[60]", 1, 1e-12}});
+  // As written, the rows' terms reach 1E5: the same equations scaled stop
+  // where they stop, to their last digits. Held to the absolute test there,
+  // x[60] stood 3.5E-11 nearer 1 than with a factor of 1E-6.
+  EXPECT_EQ(dimensionedEnds[""], dimensionedEnds["1E-6*"]);
+  EXPECT_EQ(dimensionedEnds[""], dimensionedEnds["1E6*"]);
 }
 
 // A boundary-value chain of 3,000 unknowns written as its difference
