@@ -56,13 +56,15 @@ TLimitHoldState LimitHolds;
 namespace {
 
 constexpr Extended kClampMargin = 1E-100L;
-// In the passes that judge each row against one of its sides, a Newton move
-// that crosses a limit ends this share of its room before the limit, where
-// the unknown's moves in the step before met no limit. Landed at the limit
-// itself (0 for a pressure, say), an unknown took with it the columns of
-// the rows it enters squared: the Jacobian went singular there, and whether
-// the pass took that landing turned on the units the rows were written in.
-// A limit met again in the next step holds the unknown at it, as before.
+// In the passes that judge each row against one of its sides, the first
+// Newton move of an unknown that crosses a limit ends this share of its
+// room before the limit. Landed at the limit itself (0 for a pressure, say),
+// an unknown took with it the columns of the rows it enters squared: the
+// Jacobian went singular there, and whether the pass took that landing
+// turned on the units the rows were written in. A limit met again in the
+// pass holds the unknown at it, as before: stopped short each time, an
+// unknown the steps keep pushing crept toward its limit until its steps
+// looked stopped.
 constexpr Extended kShortOfLimitShare = 0.1L;
 constexpr Extended kSmallValue = kDifferenceSmallValue;
 constexpr Extended kRelativeStep = kDifferenceRelativeStep;
@@ -531,7 +533,7 @@ inline void StopShortOfLimit(const TVariableRecord& v, Extended old, Extended& v
 
 // Whether the move of position i in this iteration ends short of a limit it
 // crosses: in the passes that judge against sides, unless a limit cut the
-// unknown's move in the step before (a move the damping retries keeps the
+// unknown's move before in the pass (a move the damping retries keeps the
 // choice its Newton move made).
 bool StopsShortAt(int32_t i, bool retry) {
   if (!RelativeAcceptance) return false;
