@@ -358,6 +358,13 @@ struct TEquationRecord final {
   Extended MeasuredResidual() const {
     return SideAtZero && RelResidual != EmptyValue ? RelResidual / ZeroSideSize : RelResidual;
   }
+  // The size of each side at the last evaluation: "=" keeps the right side
+  // as the scale and left minus right as the residual. With a side at 0 the
+  // scale is 1, no side's: each side is then taken at the other's size,
+  // the residual's.
+  Extended RightSideSize() const { return std::fabs(SideAtZero ? Residual : Scale); }
+  Extended LeftSideSize() const { return std::fabs(SideAtZero ? Residual : Residual + Scale); }
+  Extended LargerSideSize() const { return std::max(LeftSideSize(), RightSideSize()); }
   // Whether the equation misses a relative tolerance; one never evaluated misses nothing.
   bool MissesTolerance(Extended tolerance) const {
     return RelResidual != EmptyValue && std::fabs(MeasuredResidual()) > tolerance;

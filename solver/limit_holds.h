@@ -25,6 +25,8 @@ struct TLimitHoldState {
   // for none in this block), and whether that limit was the lower one.
   std::vector<int32_t> ClampIteration;
   std::vector<uint8_t> ClampLower;
+  // Whether that move ended short of the limit, not at it.
+  std::vector<uint8_t> StoppedShort;
   // After a block stopped at the iteration limit: its unit and the unknowns
   // a limit held in its last iterations, in the order of the unit's
   // variables. Empty after any other end of a solve.

@@ -56,6 +56,16 @@ TLimitHoldState LimitHolds;
 namespace {
 
 constexpr Extended kClampMargin = 1E-100L;
+// In the passes that judge each row against one of its sides, the first
+// Newton move of an unknown that crosses a limit ends this share of its
+// room before the limit. Landed at the limit itself (0 for a pressure, say),
+// an unknown took with it the columns of the rows it enters squared: the
+// Jacobian went singular there, and whether the pass took that landing
+// turned on the units the rows were written in. A limit met again in the
+// pass holds the unknown at it, as before: stopped short each time, an
+// unknown the steps keep pushing crept toward its limit until its steps
+// looked stopped.
+constexpr Extended kShortOfLimitShare = 0.1L;
 constexpr Extended kSmallValue = kDifferenceSmallValue;
 constexpr Extended kRelativeStep = kDifferenceRelativeStep;
 constexpr Extended kFirstDampedFraction = 0.2L;
@@ -452,8 +462,7 @@ namespace {
 [[gnu::always_inline]] inline float KeptZeroSideSize(Extended terms, Extended slopes) {
   constexpr Extended least = std::numeric_limits<float>::min();
   constexpr Extended most = std::numeric_limits<float>::max();
-  return static_cast<float>(
-      std::clamp(ZeroSideSize(terms, slopes, StopCriteria.RelativeResidual), least, most));
+  return static_cast<float>(std::clamp(ZeroSideSize(terms, slopes), least, most));
 }
 
 }  // namespace
@@ -507,6 +516,31 @@ inline void ClampVariable(TProgramUnit& unit, TVariableRecord& v, Extended& valu
   if (v.IsString) return;
   RefreshLimits(unit, v);
   ClampToOwnLimits(v, value, moved);
+}
+
+// The passes that judge each row against one of its sides; declared here
+// for the moves, set by SolveBlock.
+bool RelativeAcceptance = false;
+
+// A Newton move from `old` that the clamp left at a limit, taken to end short
+// of it instead (kShortOfLimitShare) where `old` lies inside.
+inline void StopShortOfLimit(const TVariableRecord& v, Extended old, Extended& value) {
+  if (value <= v.Lower + kClampMargin && old > v.Lower)
+    value = v.Lower + std::max(kClampMargin, kShortOfLimitShare * (old - v.Lower));
+  else if (value >= v.Upper - kClampMargin && old < v.Upper)
+    value = v.Upper - std::max(kClampMargin, kShortOfLimitShare * (v.Upper - old));
+}
+
+// Whether the move of position i in this iteration ends short of a limit it
+// crosses: in the passes that judge against sides, unless a limit cut the
+// unknown's move before in the pass (a move the damping retries keeps the
+// choice its Newton move made).
+bool StopsShortAt(int32_t i, bool retry) {
+  if (!RelativeAcceptance) return false;
+  const auto at = static_cast<std::size_t>(i);
+  if (at >= LimitHolds.ClampIteration.size()) return false;
+  if (retry) return LimitHolds.StoppedShort[at] != 0;
+  return LimitHolds.ClampIteration[at] == 0;
 }
 
 }  // namespace
@@ -913,11 +947,14 @@ namespace {
 // MoveVariable on a variable already at hand: taken in line by the Newton
 // move of every unknown, where the call and the look-ups of the unit and
 // the record again cost as much as the move.
+// `stopShort`: a limit the move crosses ends it short of the limit.
 [[gnu::always_inline]] inline void MoveHeldVariable(int32_t position, TProgramUnit& unit,
-                                                    TVariableRecord& v, Extended old) {
+                                                    TVariableRecord& v, Extended old,
+                                                    bool stopShort = false) {
   Extended x = v.Value;
   bool moved = false;
   ClampVariable(unit, v, x, moved);
+  if (moved && stopShort) StopShortOfLimit(v, old, x);
   TakeMove(Newton.Step[position], v, x, moved, old);
 }
 
@@ -941,8 +978,7 @@ namespace {
 // left side written the other.
 Extended SideFreeScale(const TEquationRecord& equation) {
   if (equation.SideAtZero) return 1;
-  const Extended right = equation.Scale;
-  const Extended sides = std::max(std::fabs(equation.Residual + right), std::fabs(right));
+  const Extended sides = equation.LargerSideSize();
   return sides > kRelativeScaleFloor ? sides : 1;
 }
 
@@ -972,8 +1008,7 @@ bool GrewOnBaseScales(int32_t first, int32_t last, Extended limit) {
 // equations cannot be evaluated at stops the block. Some blocks (a loop of
 // pipes from flows guessed at 1, say) reach their root only this way, and
 // others only the first way: the second is tried only where the first
-// fails.
-bool RelativeAcceptance = false;
+// fails. (RelativeAcceptance, above.)
 
 // The side each row is judged against in the second way. First the side
 // written on the right; where that leaves the block unsolved, the one that
@@ -996,9 +1031,7 @@ void ChooseJudgedSides() {
     uint8_t side = JudgeSmallerSides ? kJudgedLarger : kJudgedRight;
     if (JudgeSmallerSides && equation && !equation->SideAtZero &&
         equation->Residual != EmptyValue) {
-      const Extended right = std::fabs(equation->Scale);
-      const Extended left = std::fabs(equation->Residual + equation->Scale);
-      side = left < right ? kJudgedLeft : kJudgedRight;
+      side = equation->LeftSideSize() < equation->RightSideSize() ? kJudgedLeft : kJudgedRight;
     }
     Newton.JudgedSide[r] = side;
   }
@@ -1014,10 +1047,10 @@ Extended LargestOnJudgedSides(int32_t first, int32_t last) {
     if (!equation) continue;
     Extended scale = 1;
     if (!equation->SideAtZero) {
-      const Extended right = std::fabs(equation->Scale);
-      const Extended left = std::fabs(equation->Residual + equation->Scale);
       const uint8_t side = Newton.JudgedSide[r];
-      scale = side == kJudgedLeft ? left : side == kJudgedRight ? right : std::max(left, right);
+      scale = side == kJudgedLeft    ? equation->LeftSideSize()
+              : side == kJudgedRight ? equation->RightSideSize()
+                                     : equation->LargerSideSize();
       if (!(scale > kRelativeScaleFloor)) scale = 1;
     }
     largest = std::max(largest, std::fabs(equation->Residual) / scale);
@@ -1028,6 +1061,8 @@ Extended LargestOnJudgedSides(int32_t first, int32_t last) {
 // The damping of the block's pass gave up with a trial still worse than
 // the step's start.
 bool DampingRanOut = false;
+// The damping of the last step gave up so.
+bool StepRanOut = false;
 
 }  // namespace
 
@@ -1042,6 +1077,7 @@ void DampStep() {
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
   const bool mayDamp = Newton.PreviousLargestResidual > StopCriteria.RelativeResidual;
+  StepRanOut = false;
   // The largest residual of the step's start, each against the size of its
   // equation's sides there.
   Extended startLargest = 0;
@@ -1094,14 +1130,17 @@ void DampStep() {
           ReportBlockInconsistency();
           break;
         }
-        Unit().Variable(index).Value = Newton.BaseValue[i] + fraction * Newton.FullMove[i];
-        MoveVariable(i, index, Newton.BaseValue[i]);
+        TProgramUnit& unit = Unit();
+        TVariableRecord& v = unit.Variable(index);
+        v.Value = Newton.BaseValue[i] + fraction * Newton.FullMove[i];
+        MoveHeldVariable(i, unit, v, Newton.BaseValue[i], StopsShortAt(i, true));
       }
       if (Failed()) break;
       fraction /= 2;
       evaluateTrial(false);
     }
-    if (counter >= kDampingCounterLimit && (Failed() || worse())) DampingRanOut = true;
+    StepRanOut = counter >= kDampingCounterLimit && (Failed() || worse());
+    if (StepRanOut) DampingRanOut = true;
   }
   if (Failed() || !retried) return;
   for (int32_t r = first; r <= last; ++r)
@@ -1238,12 +1277,14 @@ bool SolveLoneUnknownBlock(int32_t block) {
   return true;
 }
 
-// A limit cut the Newton move at position i short in this iteration.
-[[gnu::noinline]] void NoteClamp(int32_t i, bool lower) {
+// A limit cut the Newton move at position i short in this iteration;
+// `stoppedShort`: the move ended short of the limit.
+[[gnu::noinline]] void NoteClamp(int32_t i, bool lower, bool stoppedShort) {
   const auto at = static_cast<std::size_t>(i);
   if (at >= LimitHolds.ClampIteration.size()) return;
   LimitHolds.ClampIteration[at] = Newton.IterationCount;
   LimitHolds.ClampLower[at] = lower ? 1 : 0;
+  LimitHolds.StoppedShort[at] = stoppedShort ? 1 : 0;
 }
 
 // The positions of the block start without clamps: an earlier block used them.
@@ -1327,24 +1368,6 @@ bool SolveTimeExceeded() {
   return ElapsedSinceStart() > static_cast<int64_t>(StopCriteria.MaxTimeSeconds) * 1000;
 }
 
-namespace {
-
-// The sizes whose kept ZeroSideSize is 1, where the cap holds the share:
-// every size of a block of large terms in equations written = 0. The kept
-// size grows with the size, so both ends keeping 1 tell it of every size
-// between them, which then need neither the cap's division nor the clamp.
-struct TSizesKeepingOne {
-  Extended From = 1.001E4L;
-  Extended To = 0;
-  TSizesKeepingOne() {
-    const Extended tolerance = StopCriteria.RelativeResidual;
-    const Extended to = tolerance > 0 ? 0.99L * tolerance / kTermsRounding : From;
-    if (From <= to && KeptZeroSideSize(From, 0) == 1 && KeptZeroSideSize(to, 0) == 1) To = to;
-  }
-};
-
-}  // namespace
-
 void MeasureZeroSideSizes() {
   TProgramUnit& unit = Unit();
   const int32_t first = Blocks.BlockFirst;
@@ -1356,7 +1379,6 @@ void MeasureZeroSideSizes() {
   TVariableRecord* const* const bunched = ofBlock ? columns->Bunched.data() : nullptr;
   const std::size_t bunchedCount = ofBlock ? columns->Bunched.size() : 0;
   const TIncidenceNode* const nodes = Blocks.Nodes.data();
-  const TSizesKeepingOne ones;
   // The rows that have lists (RowEquation is null outside them).
   TEquationRecord* const* const equations = Blocks.RowEquations.data();
   const int32_t top = std::min(last, static_cast<int32_t>(Blocks.RowEquations.size()) - 1);
@@ -1376,9 +1398,7 @@ void MeasureZeroSideSizes() {
       terms += std::fabs(node.Value * v->Value);
       slopes += std::fabs(node.Value);
     }
-    const Extended size = std::max(terms, slopes * kDifferenceSmallValue);
-    equation->ZeroSideSize =
-        size >= ones.From && size <= ones.To ? 1.0f : KeptZeroSideSize(terms, slopes);
+    equation->ZeroSideSize = KeptZeroSideSize(terms, slopes);
   }
 }
 
@@ -1450,7 +1470,11 @@ void IterateBlock(int32_t block) {
           Extended x = wanted;
           bool moved = false;
           ClampToOwnLimits(*own, x, moved);
-          if (moved) NoteClamp(i, x > wanted);
+          if (moved) [[unlikely]] {
+            const bool stopShort = StopsShortAt(i, false);
+            if (stopShort) StopShortOfLimit(*own, old, x);
+            NoteClamp(i, x > wanted, stopShort);
+          }
           TakeMove(step[i], *own, x, moved, old);
           continue;
         }
@@ -1466,13 +1490,19 @@ void IterateBlock(int32_t block) {
         Newton.FullMove[i] = -Newton.Step[i];
         const Extended wanted = old - Newton.Step[i];
         v.Value = wanted;
-        MoveHeldVariable(i, unit, v, old);
-        if (v.Value != wanted && !v.IsString) NoteClamp(i, v.Value > wanted);
+        const bool stopShort = StopsShortAt(i, false);
+        MoveHeldVariable(i, unit, v, old, stopShort);
+        if (v.Value != wanted && !v.IsString) NoteClamp(i, v.Value > wanted, stopShort);
       }
     }
     if (!Failed()) DampStep();
     if (!Failed()) {
-      Newton.BlockConverged = BlockResidualsHold() || BlockStepsStopped();
+      // In the passes that judge against sides, a step the damping gave up
+      // on moves the unknowns too little to say they stopped: those passes
+      // end their steps short of the limits they meet, where the first way
+      // held the unknowns at them.
+      Newton.BlockConverged =
+          BlockResidualsHold() || (BlockStepsStopped() && !(StepRanOut && RelativeAcceptance));
       if (!Newton.BlockConverged) ClearWarningsAfter(warningsMark);
     }
     timeExceeded = SolveTimeExceeded();
@@ -1721,6 +1751,7 @@ void SolveProgramUnit() {
         Newton.StartValue.resize(size);
         LimitHolds.ClampIteration.assign(size, 0);
         LimitHolds.ClampLower.assign(size, 0);
+        LimitHolds.StoppedShort.assign(size, 0);
       }))
     return;
   LimitHolds.Unit = nullptr;

@@ -141,34 +141,24 @@ inline Extended DifferenceStep(Extended value) {
 // What the residual of an equation with a side at 0 is measured against when
 // its unknowns are judged found (TEquationRecord::ZeroSideSize): a share of
 // the size of its terms, each derivative times its variable's value, at the
-// latest point the derivatives were taken, but never more than 1, the
-// yardstick of an equation written with a right side of 1, unless 1 asks
-// for more than the arithmetic's rounding of those terms holds. An equation
+// latest point the derivatives were taken, whatever that size. An equation
 // with both sides non-zero is measured against its right side, which a
 // factor on the equation scales with it; the terms do the same for a side at
-// 0 below the cap. Measured against 1 alone, a factor of 1E-6 on the equation
-// let a point far from its root pass (a stencil times its step squared
-// stopped after one Newton step), and one of 1E6 asked for more digits than
-// the arithmetic holds. Against the terms whole, a sum of many large terms
-// that cancel stopped 1E-6 short of its root: the share holds as many digits
-// as the absolute test where the terms are near 1E4, and more below; above,
-// the absolute test stands, so that no equation as written stops looser than
-// against 1 until 1 lies within its rounding.
+// 0. Measured against 1 alone, a factor of 1E-6 on the equation let a point
+// far from its root pass (a stencil times its step squared stopped after
+// one Newton step), and one of 1E6 asked for more digits than the
+// arithmetic holds; against 1 where the terms lay between 1E4 and 1E9, the
+// factor still decided how many digits a row was asked for. Against the
+// terms whole, a sum of many large terms that cancel stopped 1E-6 short of
+// its root: the share asks some 1E-10 of the terms, well above the rounding
+// of their sum (1E-15 of it).
 // A variable at 0 (a root where the equation's variables vanish) counts at
 // the size of the derivatives' own step, so that such a root is not asked
 // for more digits than its neighbours.
 inline constexpr Extended kZeroSideTermsShare = 1E-4L;
-// The rounding of a sum of terms evaluated in doubles, as a multiple of the
-// size of the terms.
-inline constexpr Extended kTermsRounding = 4 * 2.220446049250313E-16L;
-inline Extended ZeroSideSize(Extended terms, Extended slopes, Extended tolerance) {
-  const Extended size = std::max(terms, slopes * kDifferenceSmallValue);
-  const Extended share = kZeroSideTermsShare * size;
-  // The cap is never below 1: a share up to 1 stands without it.
-  if (share <= 1) return share > 0 ? share : 1;
-  const Extended cap = tolerance > 0 ? std::max<Extended>(1, kTermsRounding * size / tolerance) : 1;
-  const Extended judged = std::min(share, cap);
-  return judged > 0 && std::isfinite(judged) ? judged : 1;
+inline Extended ZeroSideSize(Extended terms, Extended slopes) {
+  const Extended share = kZeroSideTermsShare * std::max(terms, slopes * kDifferenceSmallValue);
+  return share > 0 && std::isfinite(share) ? share : 1;
 }
 // Keeps the size in the equation's record.
 void NoteZeroSideSize(TEquationRecord& equation, Extended terms, Extended slopes);

@@ -84,14 +84,6 @@ Extended ScaledLength(const std::vector<Extended>& v, const std::vector<Extended
   return std::sqrt(sum);
 }
 
-// The size of an equation's sides at its last evaluation, the larger of
-// the two; written either way round, or with a factor on both, the same
-// against its residual.
-Extended SidesSize(const TEquationRecord& e) {
-  if (e.SideAtZero) return std::fabs(e.Residual);
-  return std::max(std::fabs(e.Residual + e.Scale), std::fabs(e.Scale));
-}
-
 class TRegionPass {
  public:
   explicit TRegionPass(int32_t block)
@@ -174,7 +166,9 @@ void TRegionPass::WeighRows() {
                std::max(std::fabs(base_[static_cast<std::size_t>(c)]), kTermFloor);
     }
     const TEquationRecord* e = Blocks.RowEquation(row);
-    const Extended size = std::max(e ? SidesSize(*e) : 0, terms);
+    // The larger side: written either way round, or with a factor on both,
+    // the same against the residual.
+    const Extended size = std::max(e ? e->LargerSideSize() : 0, terms);
     weight_[r] = size > kRelativeScaleFloor && std::isfinite(size) ? 1 / size : 1;
     residual_[r] = weight_[r] * raw_[r];
   }

@@ -87,9 +87,10 @@ const char kGasGuesses[] =
     "P_A\t3.8E6\t0\t1.0000E+99\tA3\t0\tPa\nP_B\t3.7E6\t0\t1.0000E+99\tA3\t0\tPa\n"
     "P_C\t3.6E6\t0\t1.0000E+99\tA3\t0\tPa\nP_D\t3.5E6\t0\t1.0000E+99\tA3\t0\tPa\n";
 
-// The model with each equation line turned round and both sides scaled by
-// `factor` (a line of a DUPLICATE keeps its indent; directives stay).
-std::string TurnedRound(const std::string& model, const std::string& factor) {
+// The model with each equation line turned round (where `turned`) and both
+// sides scaled by `factor` (a line of a DUPLICATE keeps its indent;
+// directives stay).
+std::string TurnedRound(const std::string& model, const std::string& factor, bool turned = true) {
   std::string out;
   std::size_t start = 0;
   while (start < model.size()) {
@@ -103,7 +104,8 @@ std::string TurnedRound(const std::string& model, const std::string& factor) {
       continue;
     }
     const std::string left = line.substr(text, equals - text), right = line.substr(equals + 3);
-    out += line.substr(0, text) + factor + "(" + right + ") = " + factor + "(" + left + ")\n";
+    const std::string a = factor + "(" + left + ")", b = factor + "(" + right + ")";
+    out += line.substr(0, text) + (turned ? b + " = " + a : a + " = " + b) + "\n";
   }
   return out;
 }
@@ -162,17 +164,24 @@ TEST_F(NewtonDamping, AKnownValueOnEitherSideAndAnyScaleSolvesThePipe) {
 // side that was the smaller, whichever way round it is written: turned round,
 // the network stopped with 55. (From these guesses the first steps are some
 // 1E17 long: a factor on every line changes them by its rounding alone, and
-// the iteration then takes other steps.)
+// the iteration then takes other steps.) A factor of 1E-6 on every line
+// stopped with 55 too: the other way's step set every node pressure to its
+// limit of 0, where the loop's rows have a side at 0 and were measured
+// against 1, which their residuals of some 1E6 passed and those of 1E12 as
+// written did not. The values are the network's root as an independent
+// solver finds it.
 TEST_F(NewtonDamping, TheGasNetworkSolvesFromFlowsGuessedAtOne) {
   std::ofstream(dir_ / "gas.var", std::ios::binary) << kGasGuesses;
-  const std::string written = kGasNetwork;
-  for (const std::string& model : {written, TurnedRound(written, "")}) {
-    SCOPED_TRACE(model);
-    ExpectSolvedTo(Solve(model), {{"m[2]", 12.5848813951, 1e-8},
-                                  {"m[4]", 2.58488139514, 1e-8},
-                                  {"P_A", 3855588.30048, 1e-3},
-                                  {"P_B", 3659531.0439, 1e-3}});
-  }
+  for (const bool turned : {false, true})
+    for (const std::string factor : {"", "1E-6*", "1E6*"}) {
+      const std::string model =
+          turned || !factor.empty() ? TurnedRound(kGasNetwork, factor, turned) : kGasNetwork;
+      SCOPED_TRACE(model);
+      ExpectSolvedTo(Solve(model), {{"m[2]", 12.5848813951, 1e-8},
+                                    {"m[4]", 2.58488139514, 1e-8},
+                                    {"P_A", 3855588.30048, 1e-3},
+                                    {"P_B", 3659531.04227, 1e-3}});
+    }
 }
 
 // A Jacobian singular at the guesses sends the block to a random restart:
@@ -283,6 +292,7 @@ TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroNeitherLoosensNorTightensItsStop)
     guesses += "x[" + k + "]\t" + std::to_string(1 - i / 60.0) + "\t-1E99\t1E99\tA3\t1\t\n";
   }
   std::ofstream(dir_ / "vd.var", std::ios::binary) << guesses;
+  std::map<std::string, double> dimensionedEnds;
   for (const std::string factor : {"", "1E-6*", "1E6*"}) {
     auto scaled = [&](std::string text) {
       for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, factor);
@@ -297,14 +307,15 @@ TEST_F(NewtonDamping, AFactorOnAnEquationAtZeroNeitherLoosensNorTightensItsStop)
         {{"x[1]", 1637.70322946, 1e-6}, {"x[2]", 0.533372899552, 1e-9}});
     ExpectSolvedTo(Solve(scaled("@(x + 0.125*(x + 1.5)^3) = 0\n$INCLUDE 'cubic.var'\n")),
                    {{"x", -0.246309448348, 1e-9}});
-    ExpectSolvedTo(Solve(scaled(dimensioned + "$INCLUDE 'vd.var'\n")),
-                   {{"x[1]", 1, 1e-9}, {"x[30]", 1, 1e-9}, {"x[60]", 1, 1e-9}});
+    const Outcome run = Solve(scaled(dimensioned + "$INCLUDE 'vd.var'\n"));
+    ExpectSolvedTo(run, {{"x[1]", 1, 1e-9}, {"x[30]", 1, 1e-9}, {"x[60]", 1, 1e-9}});
+    dimensionedEnds[factor] = static_cast<double>(Values(run.output)["x[60]"]);
   }
-  // As written, the rows' terms reach 1E5, and the stop keeps to the
-  // absolute test: against a share of the terms x[60] stood 3.5E-11 from 1.
-  std::erase(dimensioned, '@');
-  ExpectSolvedTo(Solve(dimensioned + "$INCLUDE 'vd.var'\n"),
-                 {{"x[59]", 1, 1e-12}, {"x[60]", 1, 1e-12}});
+  // As written, the rows' terms reach 1E5: the same equations scaled stop
+  // where they stop, to their last digits. Held to the absolute test there,
+  // x[60] stood 3.5E-11 nearer 1 than with a factor of 1E-6.
+  EXPECT_EQ(dimensionedEnds[""], dimensionedEnds["1E-6*"]);
+  EXPECT_EQ(dimensionedEnds[""], dimensionedEnds["1E6*"]);
 }
 
 // A boundary-value chain of 3,000 unknowns written as its difference

@@ -503,39 +503,37 @@ TEST_F(NewtonTest, ALoneUnknownTheOneEvaluationCannotSettleIsLeftToNewton) {
   EXPECT_EQ(Err.CalcErrorCode, 6);
 }
 
-// The yardstick of a row with a side at 0 in each of its ranges: a share of
-// its terms, the cap of 1, the rounding of large terms, and 1 where the
-// terms give no size.
-TEST_F(NewtonTest, AZeroSideSizeIsAShareOfItsTermsCappedAtOneUnlessRoundingAsksMore) {
+// The yardstick of a row with a side at 0: a share of its terms at every
+// size, and 1 where the terms give no size.
+TEST_F(NewtonTest, AZeroSideSizeIsAShareOfItsTermsAtEverySize) {
   const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
   const Extended inf = std::numeric_limits<Extended>::infinity();
   struct {
-    Extended terms, slopes, tolerance, size;
+    Extended terms, slopes, size;
   } cases[] = {
-      {2E-3L, 2E-3L, 1E-6L, 2E-7L},      // a share of the terms
-      {0, 1E3L, 1E-6L, 1E-6L},           // variables at 0: the slopes at the step
-      {1E4L, 0, 1E-6L, 1},               // a share of exactly 1
-      {3E4L, 0, 1E-6L, 1},               // the cap
-      {3E10L, 0, 1E-6L, 26.645352591L},  // the rounding of the terms
-      {3E10L, 0, 0, 1},                  // no tolerance: the cap alone
-      {0, 0, 1E-6L, 1},                  // no terms
-      {-5, -5, 1E-6L, 1},                // a negative slope's terms
-      {nan, 1, 1E-6L, 1},
-      {inf, 0, 1E-6L, 1},
+      {2E-3L, 2E-3L, 2E-7L},  // a share of the terms
+      {0, 1E3L, 1E-6L},       // variables at 0: the slopes at the step
+      {1E4L, 0, 1},           // a share of exactly 1
+      {3E4L, 0, 3},           // terms between 1E4 and 1E9 (once held at 1)
+      {3E10L, 0, 3E6L},       // large terms
+      {0, 0, 1},              // no terms
+      {-5, -5, 1},            // a negative slope's terms
+      {nan, 1, 1},
+      {inf, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<double>(c.terms)) + " " +
                  std::to_string(static_cast<double>(c.slopes)));
-    EXPECT_NEAR(static_cast<double>(ZeroSideSize(c.terms, c.slopes, c.tolerance)),
-                static_cast<double>(c.size), 1E-9 * static_cast<double>(c.size));
+    EXPECT_NEAR(static_cast<double>(ZeroSideSize(c.terms, c.slopes)), static_cast<double>(c.size),
+                1E-9 * static_cast<double>(c.size));
   }
 }
 
 // Each row of a block written = 0 is measured against its own terms at the
 // point of the latest Jacobian, each derivative times its own variable's
-// value: rows of small, moderate and large terms in one block. The
-// differences of the large row leave the first step just short of the root
-// (x = 4, y = 1, z = 2.5), where the second Jacobian is taken.
+// value: rows of small, moderate and large terms in one block. The rows are
+// straight lines: the first step reaches the root (x = 4, y = 1, z = 2.5)
+// within the share of each row's terms, which are those at the guesses.
 TEST_F(NewtonTest, EachRowAtZeroIsMeasuredAgainstItsOwnTermsAtTheJacobian) {
   StopCriteria.RelativeResidual = 1E-6L;
   const std::string text =
@@ -551,10 +549,9 @@ TEST_F(NewtonTest, EachRowAtZeroIsMeasuredAgainstItsOwnTermsAtTheJacobian) {
     const char* text;
     double size;
   } rows[] = {
-      {"1E-3*(x+2*y+4*z-16)=0", 1.6E-6},  // 1E-4 of 1E-3 * (4 + 2 * 1 + 4 * 2.5)
-      {"1E4*(x-4*y)=0", 1},               // capped: 1E-4 of 1E4 * (4 + 4 * 1)
-      // 1E10 * (2 * 2.5 + 4 + 1) at the arithmetic's rounding against 1E-6
-      {"1E10*(2*z-x-y)=0", 4 * 2.220446049250313E-16 * 1E11 / 1E-6},
+      {"1E-3*(x+2*y+4*z-16)=0", 1.9E-6},  // 1E-4 of 1E-3 * (2 + 2 * 0.5 + 4 * 4)
+      {"1E4*(x-4*y)=0", 4},               // 1E-4 of 1E4 * (2 + 4 * 0.5)
+      {"1E10*(2*z-x-y)=0", 1.05E7},       // 1E-4 of 1E10 * (2 * 4 + 2 + 0.5)
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
