@@ -30,7 +30,8 @@
 // at the first curve's pressure up to Tc (see ThroughTc); R404A's latent
 // heat takes the tables' rows up to their last, and ends at nothing at Tc.
 // R507A's curve takes Clapeyron's slope in as R141b's does, at a weight of
-// its own; R410A's terms the band's isotherm at 1.028 Tc.
+// its own; R410A's terms the band's isotherm at 1.028 Tc, at a weight of
+// its own.
 // FIT_TRACE=1 prints the misses row by row to stderr.
 //
 //   fit_martin_hou --tables DIR NAME
@@ -603,6 +604,8 @@ struct TTableSource {
   // too (0: none), where the dense supercritical fluid otherwise misses by
   // per cents (R410A's at 1.028 Tc and 1.28 Pc by 2.3 %).
   L BandAbove = 0;
+  // The weight of those isotherms' rows against the others'.
+  L BandWeight = 1;
 };
 
 // A cubic A + B T + C T^2 + D T^3 fitted to relative misses.
@@ -911,8 +914,9 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
         !(s.BandAbove > 0 && reduced > s.BandAbove))
       continue;
     const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;         // kPa
+    const L weight = !s.ThroughTc && std::fabs(reduced - 1) < 0.03L ? s.BandWeight : 1;
     points.push_back({r[0] * kRankine, 1 / (r[cR] * kLbmFt3PerKgM3), r[cP] / kKPaPerPsia,
-                      1 / (std::max(rdp, 0.05L * r[cP]) / kKPaPerPsia)});
+                      weight / (std::max(rdp, 0.05L * r[cP]) / kKPaPerPsia)});
   }
   // Through Tc the saturated vapour is fitted at the set's own curve, where
   // a user meets it: near Tc a miss of the curve of 0.1 % moves its volume
@@ -1303,8 +1307,9 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     Note(fit, "The curve is fitted to Clapeyron's slope of the tables too, its rows weighed %.2f.",
          s.SlopeWeight);
   if (s.BandAbove > 0)
-    Note(fit, "The terms take the near-critical band's isotherms above %.2f Tc in too.",
-         s.BandAbove);
+    Note(fit,
+         "The terms take the near-critical band's isotherms above %.2f Tc in too, weighed %.2f.",
+         s.BandAbove, s.BandWeight);
   if (s.ThroughTc)
     Note(fit, "Latent heat above 0.995 Tc at the tables' temperatures %.2e (at their T/Tc %.2e).",
          worstHfgLast, worstHfgLastReduced);
@@ -1323,8 +1328,15 @@ int RunTables(const std::string& folder, const char* only) {
       // 1.0035 Tc too took the vapour root at the bubble pressure away from
       // 0.998 Tc up, where the saturated liquid's h and s then fell with T
       // along the isobars near Pc; held to that root by ThroughTc's floors,
-      // the terms let the fluid step along the isotherms there.
-      {"R410A", 22, 0.147852L, 621.5L, 714.5L, 0.03276L, true, false, false, 0, 1.02L},
+      // the terms let the fluid step along the isotherms there. At full
+      // weight the isotherm of 1.028 Tc alone took the root from 0.9997 Tc
+      // (the blend's liquid, rising to the vapour of Tc, then had none to
+      // meet); by a scan of its weight, 0.25 keeps the root to Tc (the
+      // isotherms' top at least 0.28 % above the bubble pressure from 0.98
+      // Tc, 0.43 % without the rows) with the band's density within 1.65 %
+      // (2.27 % without; 1.32 % at 0.3, where that top is 0.04 % above and
+      // gone by 0.36).
+      {"R410A", 22, 0.147852L, 621.5L, 714.5L, 0.03276L, true, false, false, 0, 1.02L, 0.25L},
       {"R404A", 23, 0.10999L, 621.54L, 541.888L, 0.03279L, true, false, true},
       // R507A's slope rows by a scan of their weight: the largest miss of
       // the latent heat to 0.995 Tc is least at 0.4 (0.91 %; 1.29 % at 0.3,
