@@ -250,13 +250,19 @@ bool JoinNodeFrom(int32_t i, Extended floor, TJoinMemo& m, Extended& from) {
 // gap opening there lets the liquid from it rise to the join's end: R508B's
 // floor lies so near Pc that its fluid of Tc shrinks by a tenth of a
 // percent within 1E-4 Pc of it, and its joined volume lay above the fluid's
-// just below Tc. Where the floor lies below Pc, From is taken down to where
-// the rule's liquid lies kEndSpare of each gap below the end, so that the
-// joined h, s and v still rise to it (the nodes' condition asks more).
-// Above Pc (the bubble pressure of a blend's Tc) the gap at the floor is
-// the blend's own, and From kept on the curve brings it in along the
-// isotherms.
+// just below Tc. For such a set From is taken down to where the rule's
+// liquid lies kEndSpare of each gap below the end, so that the joined h, s
+// and v still rise to it (the nodes' condition asks more). (A blend's
+// bubble pressure of Tc above Pc keeps a gap of its own at the floor, which
+// From kept on the curve brings in along the isotherms.)
 constexpr Extended kEndSpare = 0.05L;
+
+// A set of one curve whose own latent heat falls below zero at Tc: its
+// liquid of Tc lies above its vapour (R508B's by 11 kJ/kg).
+bool OwnLiquidOfTcAboveVapour() {
+  return !Glide() && MartinHouLatentHeatIsPolynomial() && LatentHeatMH(Tc(), 0, 0, 0) < 0;
+}
+
 bool FromMeetingTheEnd(Extended p, TJoinMemo& m, Extended& from) {
   TJoinEnds e;
   if (!JoinEndsAt(p, m, e)) return false;
@@ -305,7 +311,7 @@ bool InterpolateJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& fro
     // (linearly the liquid of Tc fell as it warmed just above the floor,
     // R502 at Pc; as the square root, its volume rose with P).
     from = Tc() + (a - Tc()) * std::pow((p - floor) / (first - floor), 0.75L);
-    return !(floor < Pc()) || FromMeetingTheEnd(p, m, from);
+    return !OwnLiquidOfTcAboveVapour() || FromMeetingTheEnd(p, m, from);
   }
   if (!(p < top)) return JoinNodeFrom(last, floor, m, from);
   const Extended x = (std::log10((p - floor) / (top - floor)) / kNodeDecades + 1) * last;
@@ -408,14 +414,15 @@ Extended Vf(Extended t) {
 // which lies well above the polynomial there, R410A's by 12 kJ/kg at 0.999
 // Tc, the liquid fell as it warmed.) Like the polynomial it is a latent
 // heat of T alone, taken with the vapour of the bubble pressure. A set of
-// one curve keeps its own but where its liquid of Tc lies above the vapour
-// (R508B's by 11 kJ/kg): just above the vapour pressure of Tc no
-// saturation line parts the two, and that liquid fell onto the fluid as it
-// warmed through Tc, along isobars as far as Pc.
+// one curve keeps its own but where its liquid of Tc lies above the
+// vapour: just above the vapour pressure of Tc no saturation line parts
+// the two, and that liquid fell onto the fluid as it warmed through Tc,
+// along isobars as far as Pc.
 Extended Hfg(Extended t, Extended vg, Extended vf, Extended p) {
   const Extended own = LatentHeatMH(t, vg, vf, p);
   const Extended tc = Tc(), from = tc * (1 - kDomeBand);
-  if (!MartinHouLatentHeatIsPolynomial() || !(t > from)) return own;
+  const bool closes = Glide() ? MartinHouLatentHeatIsPolynomial() : OwnLiquidOfTcAboveVapour();
+  if (!closes || !(t > from)) return own;
   TJoinMemo& m = JoinMemo();
   // The bubble line's vapour and the liquid its own latent heat gives.
   auto bubble = [&](Extended tt, Extended& vapour, Extended& liquid) {
@@ -433,7 +440,6 @@ Extended Hfg(Extended t, Extended vg, Extended vf, Extended p) {
       return own;
     m.BubbleEndsKnown = true;
   }
-  if (!Glide() && !(m.BubbleLiquidTc > m.BubbleVapourTc)) return own;
   const Extended a = m.BubbleLiquidFrom, rise = m.BubbleLiquidTc - a;
   const Extended scale = (m.BubbleVapourTc - a) / rise;
   if (!(rise > 0) || !(scale > 0)) return own;
