@@ -415,8 +415,8 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {15, kMhP, 4343.05977488L, kMhV, 0.00144838428273L, 196.822125L, 4343.05977488L},
       // a liquid at 0.9995 Pc, where the latent heat is negative: once a
       // wet state of quality 4.4
-      {76, kMhP, 3923.9122676L, kMhH, 124.732865509L, 13.9681096688L, 3923.9122676L},
-      {76, kMhP, 3923.9122676L, kMhS, 0.450670185678L, 13.9681096688L, 3923.9122676L},
+      {76, kMhP, 3923.9122676L, kMhH, 118.692757618L, 13.9681096688L, 3923.9122676L},
+      {76, kMhP, 3923.9122676L, kMhS, 0.429629583584L, 13.9681096688L, 3923.9122676L},
       // the fluid at 1.03 Tc: the saturated liquid tried first left its
       // pressure in the state (Cp taken 230 kPa off)
       {18, kMhP, 3976.4534262L, kMhS, 0.362305920972L, 30.02554104L, 3976.4534262L},
@@ -871,6 +871,35 @@ TEST_F(MartinHouSweep, LiquidAbovePcRisesThroughTc) {
         // and the joined one with it (R508B's h rises 1.2 kJ/kg over the last
         // 1E-7 of Tc below it, to the fluid's).
         EXPECT_LT(above - below, 0.1L * (below - cold)) << code;
+      }
+    }
+  }
+}
+
+// Just above the vapour pressure of Tc, where the join begins, h and s rise
+// with T along an isobar from the liquid through Tc into the fluid: R508B's
+// own latent heat left its saturated liquid of Tc 11 kJ/kg above the fluid
+// there, and between that pressure and Pc its liquid fell by up to 6.6
+// kJ/kg over the last 1E-5 Tc (at 0.999904790634 Pc from 128.16 to 126.13).
+TEST_F(MartinHouSweep, LiquidJustAboveTheJoinsFloorRisesThroughTc) {
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tk = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    const Extended pv = Call(*fluid, kMhP, kMhT, fluid->TCrit() - 1e-9L, kMhX, 0);
+    ASSERT_LE(Err.CalcErrorCode, 0);
+    for (const Extended above : {0.3L, 1.0L, 2.8L, 6.0L, 10.0L}) {
+      const Extended p = pv + above * 1e-5L * pc;
+      SCOPED_TRACE(::testing::Message() << f.Name << " P " << static_cast<double>(p));
+      for (const int32_t code : {kMhH, kMhS}) {
+        Extended last = -HUGE_VALL;
+        for (const Extended tr :
+             {0.999L, 0.9999L, 1 - 5e-5L, 1 - 2e-5L, 1 - 5e-6L, 1 - 1e-6L, 1 + 1e-6L, 1 + 5e-6L}) {
+          const Extended q = Call(*fluid, code, kMhT, tr * tk - 273.15L, kMhP, p);
+          ASSERT_LE(Err.CalcErrorCode, 0);
+          EXPECT_GT(q, last - 1e-9L * std::fabs(q))
+              << "code " << code << " at " << static_cast<double>(tr) << " Tc";
+          last = q;
+        }
       }
     }
   }

@@ -111,7 +111,7 @@ bool RuleAndFluidOfTc(Extended p, TJoinMemo& m, TJoinEnds& e, bool approximate) 
 }
 
 // Where a set's saturated liquid of Tc lies above its fluid there at the
-// floor (R508B by 11 kJ/kg, R502 by 0.4), the liquid cannot reach the fluid
+// floor (R502's by 0.4 kJ/kg), the liquid cannot reach the fluid
 // at Tc without falling as it warms just above the floor: that part of the
 // gap comes in over a ramp of kFloorRamp Pc, and until then the liquid of
 // Tc keeps the rest of it above the fluid, as the saturated liquid does
@@ -246,6 +246,54 @@ bool JoinNodeFrom(int32_t i, Extended floor, TJoinMemo& m, Extended& from) {
   return true;
 }
 
+// Below the first node the curve above may keep From nearer Tc than the
+// gap opening there lets the liquid from it rise to the join's end: R508B's
+// floor lies so near Pc that its fluid of Tc shrinks by a tenth of a
+// percent within 1E-4 Pc of it, and its joined volume lay above the fluid's
+// just below Tc. For such a set From is taken down to where the rule's
+// liquid lies kEndSpare of each gap below the end, so that the joined h, s
+// and v still rise to it (the nodes' condition asks more). (A blend's
+// bubble pressure of Tc above Pc keeps a gap of its own at the floor, which
+// From kept on the curve brings in along the isotherms.)
+constexpr Extended kEndSpare = 0.05L;
+
+// A set of one curve whose own latent heat falls below zero at Tc: its
+// liquid of Tc lies above its vapour (R508B's by 11 kJ/kg).
+bool OwnLiquidOfTcAboveVapour() {
+  return !Glide() && MartinHouLatentHeatIsPolynomial() && LatentHeatMH(Tc(), 0, 0, 0) < 0;
+}
+
+bool FromMeetingTheEnd(Extended p, TJoinMemo& m, Extended& from) {
+  TJoinEnds e;
+  if (!JoinEndsAt(p, m, e)) return false;
+  const std::array<Extended, 3> end = {e.End.h, e.End.s, e.End.v};
+  const std::array<Extended, 3> gap = {e.Top.h - e.End.h, e.Top.s - e.End.s, e.Top.v - e.End.v};
+  if (!(gap[0] > 0) && !(gap[1] > 0) && !(gap[2] > 0)) return true;
+  auto spare = [&](Extended t) {
+    TLiquidAt l;
+    if (!RuleLiquidAt(t, p, l)) return kFailed;
+    const std::array<Extended, 3> q = {l.h, l.s, l.v};
+    Extended least = HUGE_VALL;
+    for (size_t k = 0; k < 3; ++k)
+      if (gap[k] > 0) least = std::min(least, (end[k] - q[k]) / gap[k]);
+    return least - kEndSpare;
+  };
+  const Extended start = spare(from);
+  if (Failed()) return false;
+  if (start >= 0) return true;
+  const Extended lowest = LowestTemperature();
+  Extended hi = from, fhi = start, lo = from, flo = start;
+  for (Extended d = 1e-7L; flo < 0 && lo > lowest; d *= 3) {
+    hi = lo;
+    fhi = flo;
+    lo = std::max(lowest, from - d * Tc());
+    flo = spare(lo);
+    if (Failed()) return false;
+  }
+  if (flo < 0) return from = lowest, true;
+  return BracketedRoot(spare, lo, flo, hi, fhi, 1e-9L, from) && !Failed();
+}
+
 // From at p: between the nodes along log(p - floor), from Tc at the floor
 // itself to the first node, and the last node's
 // above the top. The search at each pressure would cost some twenty of the
@@ -263,7 +311,7 @@ bool InterpolateJoinFrom(Extended p, Extended floor, TJoinMemo& m, Extended& fro
     // (linearly the liquid of Tc fell as it warmed just above the floor,
     // R502 at Pc; as the square root, its volume rose with P).
     from = Tc() + (a - Tc()) * std::pow((p - floor) / (first - floor), 0.75L);
-    return true;
+    return !OwnLiquidOfTcAboveVapour() || FromMeetingTheEnd(p, m, from);
   }
   if (!(p < top)) return JoinNodeFrom(last, floor, m, from);
   const Extended x = (std::log10((p - floor) / (top - floor)) / kNodeDecades + 1) * last;
@@ -366,14 +414,15 @@ Extended Vf(Extended t) {
 // which lies well above the polynomial there, R410A's by 12 kJ/kg at 0.999
 // Tc, the liquid fell as it warmed.) Like the polynomial it is a latent
 // heat of T alone, taken with the vapour of the bubble pressure. A set of
-// one curve keeps its own: R508B's liquid of Tc, 11 kJ/kg above its fluid
-// there, the join's floor ramp brings in, and the band that gap asks for
-// from the floor up keeps the joined volume below the fluid's of Tc, which
-// falls steeply just above a floor so near Pc.
+// one curve keeps its own but where its liquid of Tc lies above the
+// vapour: just above the vapour pressure of Tc no saturation line parts
+// the two, and that liquid fell onto the fluid as it warmed through Tc,
+// along isobars as far as Pc.
 Extended Hfg(Extended t, Extended vg, Extended vf, Extended p) {
   const Extended own = LatentHeatMH(t, vg, vf, p);
   const Extended tc = Tc(), from = tc * (1 - kDomeBand);
-  if (!Glide() || !MartinHouLatentHeatIsPolynomial() || !(t > from)) return own;
+  const bool closes = Glide() ? MartinHouLatentHeatIsPolynomial() : OwnLiquidOfTcAboveVapour();
+  if (!closes || !(t > from)) return own;
   TJoinMemo& m = JoinMemo();
   // The bubble line's vapour and the liquid its own latent heat gives.
   auto bubble = [&](Extended tt, Extended& vapour, Extended& liquid) {
