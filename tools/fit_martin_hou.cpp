@@ -913,7 +913,7 @@ TFit FitTables(const TTableSource& s, const std::string& folder) {
     if (!s.ThroughTc && std::fabs(reduced - 1) < 0.03L &&
         !(s.BandAbove > 0 && reduced > s.BandAbove))
       continue;
-    const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;         // kPa
+    const L rdp = r[cR] * r[cW] * r[cW] * r[cCv] / r[cCp] / 1000;  // kPa
     const L weight = !s.ThroughTc && std::fabs(reduced - 1) < 0.03L ? s.BandWeight : 1;
     points.push_back({r[0] * kRankine, 1 / (r[cR] * kLbmFt3PerKgM3), r[cP] / kKPaPerPsia,
                       weight / (std::max(rdp, 0.05L * r[cP]) / kKPaPerPsia)});
