@@ -550,6 +550,16 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // and s are all but parallel: the polish of the (T, P) call's values
       // overshot on every step and stopped short (210)
       {38, kMhH, 378.682038354L, kMhS, 1.02911315841L, 200.95736666L, 4013.25890601L},
+      // a joined liquid at 0.998 Tc and 1.017 Pc, whose h and v a second
+      // state 0.55 K above has too, and a third between them, all within one
+      // step of the walk along the join's pressures: the walk met only the
+      // far one, which the (T, P) call gives back to too few digits (210)
+      {38, kMhH, 339.503288737L, kMhV, 0.00176175017541L, 203.502851811L, 4283.1152126L},
+      // R407C's wet state of quality 0.68 2 K below Tc from its h or u and
+      // v, whose search found none and whose scan's start lay 0.1 K below
+      // Tc, where the steps stopped (210)
+      {44, kMhH, 248.494644249L, kMhV, 0.00259038821477L, 84.8112660552L, 4399.85162911L},
+      {44, kMhU, 237.094773507L, kMhV, 0.00259038821477L, 84.8112660552L, 4399.85162911L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)

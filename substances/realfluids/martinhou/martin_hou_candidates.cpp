@@ -477,12 +477,14 @@ void GlideWetCandidate(TPairRun& run) {
       probe.Keep();
       return;
     }
-    // Near Tc the search's wet state may lie where the steps from it find
-    // none (R407C's (h, v) of a wet state 0.3 K below Tc came back at another
-    // temperature and quality): the scan's start is tried too.
-    if (searched && c.C1 != kMhT && !Cancelled()) {
+    // Near Tc the search's wet state, or the scan's start, may lie where
+    // the steps from it find none (R407C's (h, v) of a wet state 0.3 K below
+    // Tc came back at another temperature and quality; one 2 K below Tc
+    // started 0.1 K below Tc, where the steps stopped): the scan's start,
+    // and the scan in T, are tried too.
+    if (c.C1 != kMhT && !Cancelled()) {
       StartAfresh(run.Before);
-      if ((GlideWetStart(c, t, x) && GlideWetOf(c, t, x)) ||
+      if ((searched && GlideWetStart(c, t, x) && GlideWetOf(c, t, x)) ||
           (!Cancelled() && (StartAfresh(run.Before), GlideWetByScan(c)))) {
         probe.Keep();
         return;

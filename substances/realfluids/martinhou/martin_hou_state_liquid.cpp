@@ -589,14 +589,21 @@ bool JoinedTemperatureOf(Extended p, int32_t code, Extended value, Extended& t,
 
 // Pressures from just above where the join begins to the top of the range:
 // closer together towards its floor, where the join's gap opens, and evenly
-// over the rest.
-std::vector<Extended> JoinPressures(Extended floor) {
-  constexpr int32_t kNearFloor = 24, kEven = 60;
+// over the rest. A fine walk steps by a thousandth of Pc up to 0.1 Pc above
+// the floor, where just below Tc h and v rise steeply together along
+// isobars and a pair of them may be met three times within one even step.
+std::vector<Extended> JoinPressures(Extended floor, bool fine = false) {
+  constexpr int32_t kNearFloor = 24, kEven = 60, kFine = 90;
   const Extended top = HighestPressure(), near = floor + 0.01L * Pc();
   std::vector<Extended> walk;
   for (int32_t i = 0; i < kNearFloor; ++i)
     walk.push_back(floor + (near - floor) * std::pow(10.0L, -8 + 8.0L * i / kNearFloor));
-  for (int32_t i = 0; i <= kEven; ++i) walk.push_back(near + (top - near) * i / kEven);
+  const Extended fineTop = std::min(top, floor + 0.1L * Pc());
+  for (int32_t i = 0; fine && i < kFine; ++i) walk.push_back(near + (fineTop - near) * i / kFine);
+  for (int32_t i = 0; i <= kEven; ++i) {
+    const Extended p = near + (top - near) * i / kEven;
+    if (!fine || p >= fineTop) walk.push_back(p);
+  }
   return walk;
 }
 
@@ -675,7 +682,7 @@ bool DipOnWalk(Residual& residual, const std::vector<Extended>& walk, Found&& fo
 // on over every pressure, and a root is a state only where the inner input
 // is met.
 bool JoinedLiquidOnWalk(int32_t code1, Extended value1, int32_t code2, Extended value2,
-                        bool firstInner, Extended floor) {
+                        bool firstInner, Extended floor, bool fine) {
   const int32_t inner = firstInner ? code1 : code2, outer = firstInner ? code2 : code1;
   const Extended innerValue = firstInner ? value1 : value2;
   const Extended outerValue = firstInner ? value2 : value1;
@@ -704,7 +711,7 @@ bool JoinedLiquidOnWalk(int32_t code1, Extended value1, int32_t code2, Extended 
       return false;
     return StoreJoinedLiquid(tt, polished, code1, value1, code2, value2);
   };
-  const std::vector<Extended> walk = JoinPressures(floor);
+  const std::vector<Extended> walk = JoinPressures(floor, fine);
   Extended p;
   if (BracketFirstOnWalk(
           residual, walk, [](Extended) { return false; }, found, p))
@@ -740,7 +747,7 @@ bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended valu
     // one of the walk.
     const bool firstRises = code1 == kMhH || code1 == kMhS || code1 == kMhV;
     const TErrorState entry = Err;
-    if (JoinedLiquidOnWalk(code1, value1, code2, value2, firstRises, floor)) return true;
+    if (JoinedLiquidOnWalk(code1, value1, code2, value2, firstRises, floor, false)) return true;
     // The other input's temperature at each pressure is taken instead where
     // the first tells none or too little: the saturated liquid's volume is
     // held at vc over the last part below Tc, where the joined volume is
@@ -749,7 +756,14 @@ bool JoinedLiquidOf(int32_t code1, Extended value1, int32_t code2, Extended valu
     // 0.99 Tc and 1.04 Pc).
     if (Cancelled()) return false;
     Err = entry;
-    return JoinedLiquidOnWalk(code1, value1, code2, value2, !firstRises, floor);
+    if (JoinedLiquidOnWalk(code1, value1, code2, value2, !firstRises, floor, false)) return true;
+    // Where the walks found a root only at a twin whose values the (T, P)
+    // call does not give back to the inputs' digits (R141b's (h, v) at
+    // 0.998 Tc, where v rises steeply in T), the fine walk meets the first
+    // state of the inputs.
+    if (Cancelled()) return false;
+    Err = entry;
+    return JoinedLiquidOnWalk(code1, value1, code2, value2, firstRises, floor, true);
   }
   return StoreJoinedLiquid(t, p, code1, value1, code2, value2);
 }
