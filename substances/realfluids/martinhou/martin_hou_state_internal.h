@@ -260,8 +260,10 @@ inline Extended Pc() { return MH(mhPc); }
 // saturated vapour's at Tc (martin_hou_state_liquid.cpp).
 Extended Vf(Extended t);
 // The latent heat the saturated states are built with: LatentHeatMH, but
-// that a blend's own polynomial gives way over the last part below Tc to
-// the one the volumes give, which goes to nothing with them at Tc.
+// that where a set's own polynomial does not reach 0 at Tc (the glide
+// blends', R508B's), the liquid's rise over the last part below Tc is
+// scaled to end on the vapour of the bubble pressure at Tc, so that the
+// latent heat goes to nothing there.
 Extended Hfg(Extended t, Extended vg, Extended vf, Extended p);
 inline bool Glide() { return SubstanceContext.MartinHouCall->GlideFlag; }
 // The top of the family's range, and of the current fluid's, which may stop
