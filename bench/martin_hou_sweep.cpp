@@ -5,7 +5,8 @@
 // the isobars and isotherms through Pc from 0.85 to 1.05 Tc, isobars
 // through Tc near Pc and from 1.01 to 3 Pc, and above Pc from Tc to 2 Tc,
 // scanned for steps and spikes;
-// and the edges of the range the messages name.
+// and the edges of the range the messages name; and folds of the state
+// surface, where two states share the values of an input pair.
 // Each run draws a fresh seed and prints it; --seed S (or KYV_SWEEP_SEED)
 // draws the same states again.
 
@@ -61,7 +62,7 @@ struct TSweepOptions {
   unsigned long long Seed = 0;
   int States = 100;
   const char* Fluid = nullptr;
-  bool Pairs = true, Dew = true, Scans = true, Steps = true, Verbose = false;
+  bool Pairs = true, Dew = true, Scans = true, Steps = true, Folds = true, Verbose = false;
 };
 
 // One state of the sweep (T in C, P in kPa, the others per kg).
@@ -584,6 +585,119 @@ long SweepSteps(TFluidSweep& f, std::mt19937_64& random, int states, bool verbos
   return bad;
 }
 
+// Folds of the state surface: over 0.9 to 1.1 Tc and 0.9 to 1.5 Pc, and
+// below Tc on to the top of the range, the Jacobian d(a, b)/d(T, P) of each
+// input pair whose sign a single-phase state fixes, by central differences
+// of the (T, P) call. For every pair here it is below zero (cp, cv > 0,
+// (dv/dP)_T < 0): (h, v) cv v_P - v v_T, (u, v) cv v_P, (h, s) -v cp/T,
+// (P, h) -cp, (P, s) -cp/T, (T, v) v_P, (u, s) P cv v_P/T, (s, v) cv v_P/T.
+// A cell where it lies above zero at the difference and at half of it
+// folds: two states there share the pair's values, and a call of the pair
+// may answer the other. The grid is jittered within its cells and closer
+// together towards Tc and Pc.
+long SweepFolds(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  constexpr int32_t kPairsWithSign[][2] = {{H, V}, {U, V}, {H, S}, {P, H},
+                                           {P, S}, {T, V}, {U, S}, {S, V}};
+  constexpr int32_t kSigned = 8;
+  // Differences of a millionth of Tc and Pc see the join's ramps and the
+  // band's start; their half tells a fold from rounding.
+  constexpr Extended kDifference = 1e-6L;
+  struct TValues {
+    Extended q[8];
+    bool ok;
+  };
+  auto at = [&](Extended tK, Extended p) {
+    TValues r{{}, true};
+    f.Call(H, T, tK - 273.15L, P, p);
+    r.ok = Err.CalcErrorCode <= 0;
+    const TLastState& last = SubstanceContext.MartinHouLastState;
+    for (int32_t k = T; k <= X; ++k) r.q[k] = last[k - 1];
+    return r;
+  };
+  auto wet = [](Extended x) { return x >= 0 && x <= 1; };
+  // The Jacobians at (tK, p) with differences of `d` Tc and Pc; false where
+  // a point fails, is wet, or lies across the saturation line from another.
+  auto jacobians = [&](Extended tK, Extended p, Extended d, Extended(&j)[kSigned],
+                       Extended(&size)[kSigned]) {
+    const Extended dt = d * f.TcK, dp = d * f.Pc;
+    const TValues pts[4] = {at(tK - dt / 2, p), at(tK + dt / 2, p), at(tK, p - dp / 2),
+                            at(tK, p + dp / 2)};
+    const bool line = p <= f.VpTc;
+    for (const TValues& v : pts) {
+      if (!v.ok || wet(v.q[X])) return false;
+      if (line && (v.q[X] < 0) != (pts[0].q[X] < 0)) return false;
+    }
+    for (int32_t i = 0; i < kSigned; ++i) {
+      const int32_t a = kPairsWithSign[i][0], b = kPairsWithSign[i][1];
+      const Extended aT = (pts[1].q[a] - pts[0].q[a]) / dt, aP = (pts[3].q[a] - pts[2].q[a]) / dp;
+      const Extended bT = (pts[1].q[b] - pts[0].q[b]) / dt, bP = (pts[3].q[b] - pts[2].q[b]) / dp;
+      j[i] = aT * bP - aP * bT;
+      size[i] = std::fabs(aT * bP) + std::fabs(aP * bT);
+    }
+    return true;
+  };
+  long folds[kSigned] = {}, cells = 0, unsure = 0;
+  Extended lowT[kSigned], highT[kSigned], lowP[kSigned], highP[kSigned];
+  std::fill(std::begin(lowT), std::end(lowT), HUGE_VALL);
+  std::fill(std::begin(lowP), std::end(lowP), HUGE_VALL);
+  std::fill(std::begin(highT), std::end(highT), -HUGE_VALL);
+  std::fill(std::begin(highP), std::end(highP), -HUGE_VALL);
+  auto cell = [&](Extended tK, Extended p) {
+    Extended j[kSigned], size[kSigned], half[kSigned], halfSize[kSigned];
+    if (!jacobians(tK, p, kDifference, j, size) ||
+        !jacobians(tK, p, kDifference / 2, half, halfSize))
+      return;
+    ++cells;
+    for (int32_t i = 0; i < kSigned; ++i) {
+      const bool wrong = j[i] > 1e-9L * size[i], wrongHalf = half[i] > 1e-9L * halfSize[i];
+      if (wrong != wrongHalf) ++unsure;
+      if (!wrong || !wrongHalf) continue;
+      ++folds[i];
+      lowT[i] = std::min(lowT[i], tK / f.TcK);
+      highT[i] = std::max(highT[i], tK / f.TcK);
+      lowP[i] = std::min(lowP[i], p / f.Pc);
+      highP[i] = std::max(highP[i], p / f.Pc);
+      if (verbose)
+        std::printf(
+            "FOLD %s T=%.10Lg C P=%.10Lg kPa (T/Tc=%.8Lg P/Pc=%.8Lg) (%c, %c): "
+            "%.4Lg, at half the difference %.4Lg (of terms %.4Lg)\n",
+            f.Name, tK - 273.15L, p, tK / f.TcK, p / f.Pc, kLetter[kPairsWithSign[i][0]],
+            kLetter[kPairsWithSign[i][1]], j[i], half[i], size[i]);
+    }
+  };
+  // Reduced offsets from -1 to 1 squeezed towards 0, so that cells are
+  // finest at Tc and Pc.
+  auto squeezed = [](Extended x) { return x * std::fabs(x); };
+  constexpr int32_t kT = 120, kP = 100, kHigh = 40;
+  const Extended top = std::min(f.Top, 4 * f.Pc);
+  for (int32_t i = 0; i < kT; ++i) {
+    const Extended tK = f.TcK * (1 + 0.1L * squeezed(-1 + 2 * (i + Extended(unit(random))) / kT));
+    for (int32_t k = 0; k < kP; ++k) {
+      // Squeezed towards Pc from 0.9 Pc below it and 0.5 above.
+      const Extended x = -1 + 2 * (k + Extended(unit(random))) / kP;
+      cell(tK, f.Pc * (1 + (x < 0 ? 0.1L : 0.5L) * squeezed(x)));
+    }
+    if (tK >= f.TcK) continue;
+    for (int32_t k = 0; k < kHigh && 1.5L * f.Pc < top; ++k)
+      cell(tK, 1.5L * f.Pc + (top - 1.5L * f.Pc) * (k + Extended(unit(random))) / kHigh);
+  }
+  long bad = 0;
+  std::printf("%-11s folds: %ld cells,", f.Name, cells);
+  for (int32_t i = 0; i < kSigned; ++i) {
+    std::printf(" %c%c %ld", kLetter[kPairsWithSign[i][0]], kLetter[kPairsWithSign[i][1]],
+                folds[i]);
+    bad += folds[i];
+  }
+  std::printf(" (%ld unsure at half the difference)\n", unsure);
+  for (int32_t i = 0; i < kSigned; ++i)
+    if (folds[i] > 0)
+      std::printf("%-11s   (%c, %c) folds over T/Tc %.6Lg to %.6Lg, P/Pc %.6Lg to %.6Lg\n", f.Name,
+                  kLetter[kPairsWithSign[i][0]], kLetter[kPairsWithSign[i][1]], lowT[i], highT[i],
+                  lowP[i], highP[i]);
+  return bad;
+}
+
 // The edges of the range the messages name: the lowest and highest
 // temperature (2 Tc) and the highest pressure (4 Pc, or the fluid's own
 // top below it), each passed 1E-6 to
@@ -662,6 +776,7 @@ bool ParseOptions(int argc, char** argv, TSweepOptions& o) {
       o.Dew = part == "dew";
       o.Scans = part == "scans";
       o.Steps = part == "steps";
+      o.Folds = part == "folds";
     } else if (a == "--verbose") {
       o.Verbose = true;
     } else {
@@ -681,7 +796,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: martin_hou_sweep [--seed S] [--states N] [--fluid NAME] "
-                 "[--only pairs|dew|scans|steps] [--verbose]\n");
+                 "[--only pairs|dew|scans|steps|folds] [--verbose]\n");
     return 2;
   }
   std::printf("seed %llu\n", o.Seed);
@@ -709,6 +824,9 @@ int main(int argc, char** argv) {
     std::mt19937_64 steps(o.Seed ^
                           (0x94d049bb133111ebULL + static_cast<unsigned long long>(fluid.Index)));
     if (o.Steps) bad += SweepSteps(f, steps, o.States, o.Verbose);
+    std::mt19937_64 folds(o.Seed ^
+                          (0xd6e8feb86659fd93ULL + static_cast<unsigned long long>(fluid.Index)));
+    if (o.Folds) bad += SweepFolds(f, folds, o.Verbose);
     std::fflush(stdout);
   }
   std::printf("seed %llu: %ld bad\n", o.Seed, bad);
