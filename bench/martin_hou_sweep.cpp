@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -599,7 +600,7 @@ long SweepFolds(TFluidSweep& f, std::mt19937_64& random, bool verbose) {
   std::uniform_real_distribution<double> unit(0, 1);
   constexpr int32_t kPairsWithSign[][2] = {{H, V}, {U, V}, {H, S}, {P, H},
                                            {P, S}, {T, V}, {U, S}, {S, V}};
-  constexpr int32_t kSigned = 8;
+  constexpr auto kSigned = static_cast<int32_t>(std::size(kPairsWithSign));
   // Differences of a millionth of Tc and Pc see the join's ramps and the
   // band's start; their half tells a fold from rounding.
   constexpr Extended kDifference = 1e-6L;
